@@ -1,0 +1,11 @@
+# DROX_SANITIZE: "" (none), "address" (AddressSanitizer + UBSan) or "thread".
+set(DROX_SANITIZE "" CACHE STRING "Sanitizer build: address or thread")
+if(DROX_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+elseif(DROX_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT DROX_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "DROX_SANITIZE must be empty, address or thread")
+endif()

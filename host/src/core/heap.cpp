@@ -1,0 +1,6 @@
+#include <maxsdk/heap.h>
+
+#include <cstdlib>
+
+void* HostHeapAlloc(std::size_t size) noexcept { return std::malloc(size ? size : 1); }
+void HostHeapFree(void* p) noexcept { std::free(p); }
