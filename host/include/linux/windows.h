@@ -58,3 +58,5 @@ extern "C" {
 BOOL DisableThreadLibraryCalls(HMODULE module);
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 }
+
+#include "win32_ui.h"

@@ -1,0 +1,2 @@
+// The headless window system: filled in by the user-interface layer.
+#pragma once
