@@ -9,3 +9,7 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
   # SSE2 arithmetic, never the x87 unit's extended precision.
   target_compile_options(drox_warnings INTERFACE -mfpmath=sse -msse2)
 endif()
+if(WIN32)
+  # Wide-character platform calls everywhere, as the host's own builds use.
+  add_compile_definitions(UNICODE _UNICODE)
+endif()

@@ -1,0 +1,12 @@
+// Writes a parsed script as C++ source: constant tables in the layout of
+// <resource_registry.h>, registered with the host while the module loads.
+#pragma once
+#include <string>
+
+#include "resource_script.h"
+
+namespace rc {
+
+std::string emitCpp(const ResourceScript& script, const std::string& scriptName);
+
+}  // namespace rc
