@@ -5,6 +5,7 @@
 //
 // Threads: user-interface thread only.
 #pragma once
+#include "heap.h"
 #include "iparamb.h"
 #include "maxtypes.h"
 #include "ref.h"
@@ -36,13 +37,17 @@ public:
     virtual IOResult ReadWStringChunk(MSTR& s) = 0;
     // Bytes of the open chunk's content.
     virtual ULONG CurChunkLength() = 0;
-    // The loader owns the callback from here and runs it once after the whole file.
+    // The loader owns the callback from here and runs it once after the whole file;
+    // registering the same pending callback twice runs it once.
     virtual void RegisterPostLoadCallback(PostLoadCallback* cb) = 0;
     // Marks the file as holding obsolete data that was converted on load.
     virtual void SetObsolete() = 0;
 };
 
-class PostLoadCallback {
+// Allocated with new: the loader calls proc once and never touches the callback again
+// (it deletes itself there); a callback the loader never runs, because the load failed,
+// is deleted by the loader.
+class PostLoadCallback : public MaxHeapOperators {
 public:
     virtual ~PostLoadCallback() = default;
     // Runs once; a callback that owns itself deletes itself here.

@@ -121,6 +121,10 @@ private:
     };
     std::vector<Dependent> dependents_;
     int notifyDepth_ = 0;
+    // Being torn down: never deleted a second time, never given new dependents.
+    bool deleting_ = false;
+    // Orphaned while its notification ran: deleted once that notification ends.
+    bool deleteWhenIdle_ = false;
 };
 
 // Clones each target once: asking again for the same target hands back the same clone.

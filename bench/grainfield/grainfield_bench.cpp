@@ -1,0 +1,82 @@
+// ns per evaluation of a Noise texmap (EvalColor with Regular, Fractal 3 and Turbulence 3
+// noise, EvalNormalPerturb with Regular) beside one raw noise4 call; every case walks the
+// same pre-generated non-integer points. Goal: EvalColor with Regular noise within 1.3x
+// of one noise4 call.
+#include <benchmark/benchmark.h>
+#include <maxsdk/noise.h>
+#include <test_shade_context.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+#include "noise.h"
+
+namespace {
+
+constexpr std::size_t kSampleCount = 1024;
+
+const std::vector<Point3>& Points() {
+    static const std::vector<Point3> points = [] {
+        std::mt19937 rng(20240611u);
+        std::uniform_real_distribution<float> coord(-2500.0f, 2500.0f);
+        std::vector<Point3> out;
+        while (out.size() < kSampleCount) {
+            Point3 p(coord(rng), coord(rng), coord(rng));
+            float r = 1.0f / 25.0f;
+            if (p.x * r != std::floor(p.x * r) && p.y * r != std::floor(p.y * r) && p.z * r != std::floor(p.z * r))
+                out.push_back(p);
+        }
+        return out;
+    }();
+    return points;
+}
+
+void BM_noise4(benchmark::State& state) {
+    const auto& pts = Points();
+    const float r = 1.0f / 25.0f;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Point3& p = pts[i++ & (kSampleCount - 1)];
+        benchmark::DoNotOptimize(noise4(Point3(p.x * r, p.y * r, p.z * r), 0.0f));
+    }
+}
+BENCHMARK(BM_noise4);
+
+struct NoiseFixture {
+    explicit NoiseFixture(int type) : noise(new Noise()) {
+        noise->type = type;
+        Interval valid = FOREVER;
+        noise->Update(0, valid);
+    }
+    ~NoiseFixture() { noise->DeleteMe(); }
+    Noise* noise;
+    TestShadeContext sc;
+};
+
+void BM_EvalColor(benchmark::State& state) {
+    NoiseFixture f(static_cast<int>(state.range(0)));
+    const auto& pts = Points();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        f.sc.pObj = pts[i++ & (kSampleCount - 1)];
+        benchmark::DoNotOptimize(f.noise->EvalColor(f.sc));
+    }
+}
+BENCHMARK(BM_EvalColor)->Arg(NOISE_REGULAR)->Arg(NOISE_FRACTAL)->Arg(NOISE_TURBULENCE)->ArgName("type");
+
+void BM_EvalNormalPerturb(benchmark::State& state) {
+    NoiseFixture f(NOISE_REGULAR);
+    const auto& pts = Points();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        f.sc.pObj = pts[i++ & (kSampleCount - 1)];
+        benchmark::DoNotOptimize(f.noise->EvalNormalPerturb(f.sc));
+    }
+}
+BENCHMARK(BM_EvalNormalPerturb);
+
+}  // namespace
+
+BENCHMARK_MAIN();

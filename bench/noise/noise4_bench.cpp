@@ -1,0 +1,89 @@
+// ns per call of noise4 (as dispatched, and per kernel) against glm's 4-D Perlin and
+// simplex noise and stb's 3-D Perlin noise. Every contender walks the same
+// pre-generated non-integer points, one call per iteration.
+#include "maxsdk/noise.h"
+#include "maxsdk/noise_testing.h"
+
+#include <benchmark/benchmark.h>
+#include <glm/gtc/noise.hpp>
+#include <stb/stb_perlin.h>
+
+#include <cmath>
+#include <cstddef>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    float x, y, z, w;
+};
+
+// Enough points to defeat branch-history learning, few enough to stay in L1.
+constexpr std::size_t kSampleCount = 1024;
+
+const std::vector<Sample>& Samples() {
+    static const std::vector<Sample> samples = [] {
+        std::mt19937 rng(20240611u);
+        std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
+        std::vector<Sample> out;
+        while (out.size() < kSampleCount) {
+            const Sample s{coord(rng), coord(rng), coord(rng), coord(rng)};
+            if (s.x != std::floor(s.x) && s.y != std::floor(s.y) && s.z != std::floor(s.z) &&
+                s.w != std::floor(s.w)) {
+                out.push_back(s);
+            }
+        }
+        return out;
+    }();
+    return samples;
+}
+
+template <typename Fn>
+void RunOverSamples(benchmark::State& state, Fn fn) {
+    const std::vector<Sample>& samples = Samples();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(fn(samples[i]));
+        i = (i + 1) % kSampleCount;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_noise4(benchmark::State& state) {
+    RunOverSamples(state, [](const Sample& s) { return noise4(Point3(s.x, s.y, s.z), s.w); });
+}
+
+void BM_noise4_kernel(benchmark::State& state, Noise4Kernel kernel) {
+    if (!Noise4KernelAvailableForTesting(kernel)) {
+        state.SkipWithError("kernel not available on this machine");
+        return;
+    }
+    RunOverSamples(state, [kernel](const Sample& s) {
+        return Noise4WithKernelForTesting(kernel, Point3(s.x, s.y, s.z), s.w);
+    });
+}
+
+void BM_glm_perlin_vec4(benchmark::State& state) {
+    RunOverSamples(state, [](const Sample& s) { return glm::perlin(glm::vec4(s.x, s.y, s.z, s.w)); });
+}
+
+void BM_glm_simplex_vec4(benchmark::State& state) {
+    RunOverSamples(state, [](const Sample& s) { return glm::simplex(glm::vec4(s.x, s.y, s.z, s.w)); });
+}
+
+void BM_stb_perlin_noise3(benchmark::State& state) {
+    RunOverSamples(state, [](const Sample& s) { return stb_perlin_noise3(s.x, s.y, s.z, 0, 0, 0); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_noise4);
+BENCHMARK_CAPTURE(BM_noise4_kernel, scalar, Noise4Kernel::Scalar);
+BENCHMARK_CAPTURE(BM_noise4_kernel, sse2, Noise4Kernel::Sse2);
+BENCHMARK_CAPTURE(BM_noise4_kernel, avx2, Noise4Kernel::Avx2);
+BENCHMARK(BM_glm_perlin_vec4);
+BENCHMARK(BM_glm_simplex_vec4);
+BENCHMARK(BM_stb_perlin_noise3);
+
+BENCHMARK_MAIN();

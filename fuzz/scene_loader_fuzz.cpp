@@ -1,0 +1,15 @@
+// libFuzzer target: any byte string through the scene loader. A successful load is freed
+// again, so leaks and double frees show up under AddressSanitizer.
+#include "scene_test_classes.h"
+
+#include <hostapp/scene_file.h>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    RegisterSceneTestClasses();
+    SceneLoadResult r = LoadScene(data, size);
+    if (r.ok) DeleteSceneRoots(r.roots);
+    if (SceneTestNode::live != 0) std::abort();
+    return 0;
+}

@@ -1,0 +1,49 @@
+// The host's renderer: ray traces a Scene into an Image.
+//
+// It first calls Update at the render time on every material and texmap reachable from the
+// nodes' materials (on the calling thread), then shades square tiles on a pool of threads,
+// each tile with shade contexts of its own. Every pixel is sampled on a fixed grid, so the
+// picture is bit-identical whatever the thread count.
+//
+// Camera rays have ray level 0; reflection and refraction rays one more than the ray they
+// leave, up to maxRayLevel. Light the surface does not stop (its output transparency) carries
+// the ray on at the same level, refracted (one level up) when the sample set an index of
+// refraction other than 1. Shadow rays shade each occluder in shadow mode and are attenuated
+// by its transparency; nodes with castShadows off never block them.
+#pragma once
+#include "image.h"
+#include "scene.h"
+
+#include <functional>
+#include <string>
+
+namespace render {
+
+struct RenderSettings {
+    int width = 160;
+    int height = 120;
+    int threads = 0;          // 0: every core
+    TimeValue time = 0;
+    int maxRayLevel = 4;
+    int samplesPerSide = 1;   // each pixel takes samplesPerSide^2 samples on a regular grid
+    int tileSize = 16;
+    // Called as tiles finish, from whichever thread finished one (serialised).
+    std::function<void(int tilesDone, int tilesTotal)> progress;
+};
+
+struct RenderStats {
+    double seconds = 0.0;    // shading time, after the materials' Update
+    long long samples = 0;   // camera samples taken
+    int threads = 0;         // threads the pool ran with
+    double SamplesPerSecond() const { return seconds > 0.0 ? static_cast<double>(samples) / seconds : 0.0; }
+};
+
+// Renders; false with a one-line reason in *error for settings out of range or a node whose
+// mesh is invalid. Nothing is rendered then.
+bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderStats* stats,
+            std::string* error);
+
+// The number of threads an automatic setting (0) gives.
+int DefaultRenderThreads();
+
+}  // namespace render

@@ -1,0 +1,84 @@
+#include <maxsdk/imtl.h>
+
+#include <cstdint>
+
+namespace {
+
+IOResult WriteULong(ISave* isave, USHORT_ID id, std::uint32_t v) {
+    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    ULONG written = 0;
+    isave->BeginChunk(id);
+    IOResult res = isave->Write(b, 4, &written);
+    isave->EndChunk();
+    return res;
+}
+
+IOResult ReadULong(ILoad* iload, std::uint32_t& v) {
+    unsigned char b[4] = {};
+    ULONG read = 0;
+    IOResult res = iload->Read(b, 4, &read);
+    if (res == IO_OK)
+        v = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
+            (std::uint32_t{b[3]} << 24);
+    return res;
+}
+
+}  // namespace
+
+MtlBase& MtlBase::operator=(const MtlBase& from) {
+    name_ = from.name_;
+    mtlFlags_ = from.mtlFlags_;
+    gbufID_ = from.gbufID_;
+    return *this;
+}
+
+MSTR MtlBase::GetFullName(bool localized) {
+    MSTR className;
+    GetClassName(className, localized);
+    return name_ + MSTR(_M(" (")) + className + MSTR(_M(")"));
+}
+
+IOResult MtlBase::Save(ISave* isave) {
+    if (!name_.isNull()) {
+        isave->BeginChunk(MTLBASE_NAME_CHUNK);
+        IOResult res = isave->WriteWString(name_.data());
+        isave->EndChunk();
+        if (res != IO_OK) return res;
+    }
+    if (IOResult res = WriteULong(isave, MTLBASE_FLAGS_CHUNK, mtlFlags_); res != IO_OK) return res;
+    return WriteULong(isave, MTLBASE_GBUF_CHUNK, static_cast<std::uint32_t>(gbufID_));
+}
+
+IOResult MtlBase::Load(ILoad* iload) {
+    while (iload->OpenChunk() == IO_OK) {
+        IOResult res = IO_OK;
+        std::uint32_t v = 0;
+        switch (iload->CurChunkID()) {
+            case MTLBASE_NAME_CHUNK: {
+                MSTR s;
+                res = iload->ReadWStringChunk(s);
+                if (res == IO_OK) name_ = s;
+                break;
+            }
+            case MTLBASE_FLAGS_CHUNK:
+                res = ReadULong(iload, v);
+                if (res == IO_OK) mtlFlags_ = v;
+                break;
+            case MTLBASE_GBUF_CHUNK:
+                res = ReadULong(iload, v);
+                if (res == IO_OK) gbufID_ = static_cast<int>(v);
+                break;
+            default:
+                break;
+        }
+        iload->CloseChunk();
+        if (res != IO_OK) return res;
+    }
+    return IO_OK;
+}
+
+float Texmap::EvalMono(ShadeContext& sc) {
+    AColor c = EvalColor(sc);
+    return (c.r + c.g + c.b) / 3.0f;
+}

@@ -1,0 +1,3 @@
+#include <maxsdk/plugapi.h>
+
+const MCHAR* const TEXMAP_CAT_3D = _M("3D Maps");

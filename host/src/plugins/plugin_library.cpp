@@ -1,0 +1,164 @@
+#include <hostapp/class_directory.h>
+#include <hostapp/plugin_library.h>
+
+#include "native_module.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <exception>
+#include <system_error>
+
+namespace {
+
+// More classes than any library could sensibly publish: the count is garbage.
+constexpr int kMaxClassesPerLibrary = 10000;
+
+constexpr std::array<const char*, 5> kEntryPoints = {"LibDescription", "LibNumberClasses", "LibClassDesc",
+                                                     "LibVersion", "CanAutoDefer"};
+
+std::string Hex(ULONG word) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(word));
+    return text;
+}
+
+PluginLoadResult Failure(const std::filesystem::path& file, PluginLoadError error, const std::string& reason) {
+    PluginLoadResult result;
+    result.error = error;
+    result.message = PathToUtf8(file) + ": " + reason;
+    return result;
+}
+
+WStr Copy(const MCHAR* text) { return WStr(text); }
+
+}  // namespace
+
+struct PluginLibraryLoader {
+    static PluginLoadResult Load(const std::filesystem::path& file);
+};
+
+PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return Failure(file, PluginLoadError::MissingFile, "no such file");
+    if (std::filesystem::is_directory(file, ec)) {
+        return Failure(file, PluginLoadError::NotLoadable, "cannot be loaded: is a folder");
+    }
+
+    std::string reason;
+    plugins::NativeModule module = plugins::OpenNativeModule(file, reason);
+    if (module.handle == nullptr) return Failure(file, PluginLoadError::NotLoadable, "cannot be loaded: " + reason);
+
+    // From here on the library must be closed on every way out.
+    std::unique_ptr<PluginLibrary> library(new PluginLibrary());
+    library->file_ = file;
+    library->module_ = module.handle;
+    library->instance_ = module.instance;
+
+    std::array<void*, kEntryPoints.size()> entry{};
+    std::string missing;
+    for (size_t i = 0; i < kEntryPoints.size(); ++i) {
+        entry[i] = plugins::NativeModuleExport(module, kEntryPoints[i]);
+        if (entry[i] == nullptr) missing += (missing.empty() ? "" : ", ") + std::string(kEntryPoints[i]);
+    }
+    if (std::none_of(entry.begin(), entry.end(), [](void* e) { return e != nullptr; })) {
+        return Failure(file, PluginLoadError::NotAPlugin, "not a plug-in library: it exports none of the plug-in entry points");
+    }
+    if (!missing.empty()) {
+        return Failure(file, PluginLoadError::MissingExport, "not a plug-in library: missing export " + missing);
+    }
+    const auto libDescription = reinterpret_cast<LibDescriptionFn>(entry[0]);
+    const auto libNumberClasses = reinterpret_cast<LibNumberClassesFn>(entry[1]);
+    const auto libClassDesc = reinterpret_cast<LibClassDescFn>(entry[2]);
+    const auto libVersion = reinterpret_cast<LibVersionFn>(entry[3]);
+    const auto canAutoDefer = reinterpret_cast<CanAutoDeferFn>(entry[4]);
+
+    // A library of another generation may differ in every other entry point: ask it nothing more.
+    const ULONG word = libVersion();
+    if (!IsCompatibleVersionWord(word)) {
+        return Failure(file, PluginLoadError::WrongVersion,
+                       "built for host release " + std::to_string(VersionWordRelease(word)) + ", API " +
+                           std::to_string(VersionWordApi(word)) + " (version word " + Hex(word) +
+                           "); this host is release " + std::to_string(MAX_RELEASE) + ", API " +
+                           std::to_string(MAX_API_NUM));
+    }
+    library->versionWord_ = word;
+    library->description_ = Copy(libDescription());
+    library->canAutoDefer_ = canAutoDefer();
+
+    const int count = libNumberClasses();
+    if (count < 0 || count > kMaxClassesPerLibrary) {
+        return Failure(file, PluginLoadError::BadClassTable, "reports " + std::to_string(count) + " classes");
+    }
+    for (int i = 0; i < count; ++i) {
+        ClassDesc* cd = libClassDesc(i);
+        if (cd == nullptr) {
+            return Failure(file, PluginLoadError::BadClassTable,
+                           "class descriptor " + std::to_string(i) + " of " + std::to_string(count) + " is null");
+        }
+        PluginClassInfo info;
+        info.desc = cd;
+        info.className = Copy(cd->ClassName());
+        info.nonLocalizedClassName = Copy(cd->NonLocalizedClassName());
+        if (const MCHAR* category = cd->Category()) info.category = Copy(category);
+        info.superClassID = cd->SuperClassID();
+        info.classID = cd->ClassID();
+        info.isPublic = cd->IsPublic();
+        library->classes_.push_back(std::move(info));
+    }
+
+    for (const PluginClassInfo& info : library->classes_) RegisterClassDesc(info.desc);
+    library->registered_ = true;
+
+    PluginLoadResult result;
+    result.library = std::move(library);
+    return result;
+}
+
+PluginLibrary::~PluginLibrary() {
+    if (registered_) {
+        for (const PluginClassInfo& info : classes_) UnregisterClassDesc(info.desc);
+    }
+    plugins::NativeModule module{module_, instance_};
+    plugins::CloseNativeModule(module);
+}
+
+void* PluginLibrary::FindExport(const char* name) const {
+    return plugins::NativeModuleExport(plugins::NativeModule{module_, instance_}, name);
+}
+
+PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept {
+    try {
+        return PluginLibraryLoader::Load(file);
+    } catch (const std::exception& e) {
+        try {
+            return Failure(file, PluginLoadError::NotLoadable, std::string("cannot be loaded: ") + e.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    PluginLoadResult result;
+    result.error = PluginLoadError::NotLoadable;
+    return result;
+}
+
+std::filesystem::path DefaultPluginFolder() {
+    const std::filesystem::path program = plugins::RunningProgramFile();
+    return program.empty() ? std::filesystem::path("plugins") : program.parent_path() / "plugins";
+}
+
+std::vector<std::filesystem::path> FindPluginLibraries(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && it->path().extension() == kPluginLibrarySuffix) files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string PathToUtf8(const std::filesystem::path& file) {
+    const std::u8string text = file.u8string();
+    return std::string(text.begin(), text.end());
+}

@@ -1,0 +1,61 @@
+#include <hostapp/render/node.h>
+
+#include <algorithm>
+
+namespace render {
+
+Matrix3 NodeTransform::ToMatrix() const {
+    return Matrix3::Scale(scale) * Matrix3::RotateX(rotation.x) * Matrix3::RotateY(rotation.y) *
+           Matrix3::RotateZ(rotation.z) * Matrix3::Translation(position);
+}
+
+Mesh MeshRecipe::Build() const {
+    switch (kind) {
+        case Sphere: return MakeSphere(size1, segments);
+        case Plane: return MakePlane(size1, size2, segments);
+        default: return Mesh();
+    }
+}
+
+RenderNode::RenderNode(const MCHAR* name, std::shared_ptr<const Mesh> mesh, MeshRecipe recipe)
+    : name_(name), mesh_(std::move(mesh)), recipe_(recipe) {
+    keys_.push_back({0, NodeTransform{}});
+}
+
+void RenderNode::SetTransform(const NodeTransform& tm, TimeValue t) {
+    if (keys_.size() == 1 && keys_[0].first == 0 && t == 0) {
+        keys_[0].second = tm;
+        return;
+    }
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), t,
+                               [](const auto& k, TimeValue v) { return k.first < v; });
+    if (it != keys_.end() && it->first == t) it->second = tm;
+    else keys_.insert(it, {t, tm});
+}
+
+NodeTransform RenderNode::TransformAt(TimeValue t) const {
+    if (t <= keys_.front().first) return keys_.front().second;
+    if (t >= keys_.back().first) return keys_.back().second;
+    auto hi = std::upper_bound(keys_.begin(), keys_.end(), t,
+                               [](TimeValue v, const auto& k) { return v < k.first; });
+    auto lo = hi - 1;
+    float f = static_cast<float>(t - lo->first) / static_cast<float>(hi->first - lo->first);
+    auto mix = [f](const Point3& a, const Point3& b) { return a + (b - a) * f; };
+    return {mix(lo->second.position, hi->second.position), mix(lo->second.rotation, hi->second.rotation),
+            mix(lo->second.scale, hi->second.scale)};
+}
+
+Matrix3 RenderNode::GetObjectTM(TimeValue t, Interval* valid) {
+    if (valid) {
+        if (keys_.size() > 1) {
+            Interval here;
+            if (t <= keys_.front().first) here.Set(TIME_NegInfinity, keys_.front().first);
+            else if (t >= keys_.back().first) here.Set(keys_.back().first, TIME_PosInfinity);
+            else here.SetInstant(t);
+            *valid &= here;
+        }
+    }
+    return TransformAt(t).ToMatrix();
+}
+
+}  // namespace render

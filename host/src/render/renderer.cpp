@@ -1,0 +1,202 @@
+#include "trace_thread.h"
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <numbers>
+#include <set>
+#include <thread>
+
+#if __has_include(<tbb/task_arena.h>)
+#include <tbb/blocked_range.h>
+#include <tbb/info.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
+#define DROX_RENDER_WITH_TBB 1
+#endif
+
+namespace render {
+
+namespace {
+
+Matrix3 Transpose3(const Matrix3& m) {
+    const Point3 &a = m.GetRow(0), &b = m.GetRow(1), &c = m.GetRow(2);
+    return Matrix3({a.x, b.x, c.x}, {a.y, b.y, c.y}, {a.z, b.z, c.z}, {0.0f, 0.0f, 0.0f});
+}
+
+// Every material and texmap reachable through references from the nodes' materials, each once.
+void CollectMtlBases(ReferenceTarget* t, std::set<ReferenceTarget*>& seen, std::vector<MtlBase*>& out) {
+    if (!t || !seen.insert(t).second) return;
+    SClass_ID sc = t->SuperClassID();
+    if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID) out.push_back(static_cast<MtlBase*>(t));
+    for (int i = 0; i < t->NumRefs(); ++i) CollectMtlBases(t->GetReference(i), seen, out);
+}
+
+bool Validate(const Scene& scene, const RenderSettings& s, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (s.width < 1 || s.height < 1 || s.width > 16384 || s.height > 16384)
+        return fail("image size must be 1 to 16384 pixels each way");
+    if (s.threads < 0 || s.threads > 1024) return fail("thread count must be 0 (all cores) to 1024");
+    if (s.maxRayLevel < 0 || s.maxRayLevel > 64) return fail("ray depth limit must be 0 to 64");
+    if (s.samplesPerSide < 1 || s.samplesPerSide > 16) return fail("samples per side must be 1 to 16");
+    if (s.tileSize < 1 || s.tileSize > 4096) return fail("tile size must be 1 to 4096");
+    if (!(scene.camera.fovDegrees > 0.0f && scene.camera.fovDegrees < 180.0f))
+        return fail("camera field of view must lie between 0 and 180 degrees");
+    for (int i = 0; i < scene.NumNodes(); ++i) {
+        const RenderNode& n = scene.Node(i);
+        if (!n.GetMesh() || !n.GetMesh()->IsValid())
+            return fail("node \"" + n.Name().ToUTF8() + "\" has an invalid mesh");
+    }
+    return true;
+}
+
+void Prepare(Scene& scene, const RenderSettings& s, PreparedScene& ps) {
+    ps.settings = &s;
+    ps.camToWorld = scene.camera.CamToWorld();
+    ps.worldToCam = Inverse(ps.camToWorld);
+    ps.tanHalfFov = std::tan(scene.camera.fovDegrees * (std::numbers::pi_v<float> / 360.0f));
+    ps.pixelAngle = 2.0f * ps.tanHalfFov / static_cast<float>(s.width);
+    ps.background = scene.background;
+    ps.ambient = scene.ambient;
+    for (int i = 0; i < scene.NumNodes(); ++i) {
+        RenderNode& n = scene.Node(i);
+        PreparedNode pn;
+        pn.node = &n;
+        pn.mtl = n.GetMtl();
+        pn.mesh = n.GetMesh().get();
+        pn.index = i;
+        pn.objToWorld = n.GetObjectTM(s.time);
+        pn.worldToObj = Inverse(pn.objToWorld);
+        pn.objToCam = pn.objToWorld * ps.worldToCam;
+        pn.camToObj = Inverse(pn.objToCam);
+        pn.normalToCam = Transpose3(pn.camToObj);
+        pn.objScale = pn.camToObj.VectorTransform(Point3(1.0f, 0.0f, 0.0f)).Length();
+        pn.box = pn.mesh->Bounds();
+        ps.nodes.push_back(pn);
+        const Mesh& m = *pn.mesh;
+        for (int f = 0; f < static_cast<int>(m.faces.size()); ++f) {
+            const auto& fc = m.faces[f];
+            Point3 p0 = pn.objToCam.PointTransform(m.verts[fc[0]]);
+            Point3 p1 = pn.objToCam.PointTransform(m.verts[fc[1]]);
+            Point3 p2 = pn.objToCam.PointTransform(m.verts[fc[2]]);
+            ps.triangles.push_back({p0, p1 - p0, p2 - p0, i, f});
+        }
+    }
+    ps.bvh.Build(ps.triangles);
+    for (const PointLight& l : scene.lights)
+        ps.lights.push_back({ps.worldToCam.PointTransform(l.position), l.color * l.multiplier, l.castShadows});
+}
+
+void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
+    const RenderSettings& s = *ps.settings;
+    TraceThread thread(ps);
+    const int x0 = (tile % tilesX) * s.tileSize, y0 = (tile / tilesX) * s.tileSize;
+    const int x1 = std::min(x0 + s.tileSize, s.width), y1 = std::min(y0 + s.tileSize, s.height);
+    const int n = s.samplesPerSide;
+    const float step = 1.0f / static_cast<float>(n);
+    const float weight = 1.0f / static_cast<float>(n * n);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            Color sum;
+            int gbuf = 0, node = -1;
+            for (int j = 0; j < n; ++j) {
+                for (int i = 0; i < n; ++i) {
+                    int g = 0, nd = -1;
+                    float sx = static_cast<float>(x) + (static_cast<float>(i) + 0.5f) * step;
+                    float sy = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) * step;
+                    sum += thread.CameraSample({x, y}, sx, sy, g, nd);
+                    // The centre-most sample names the pixel's surface.
+                    if (i == n / 2 && j == n / 2) { gbuf = g; node = nd; }
+                }
+            }
+            size_t at = static_cast<size_t>(y) * s.width + x;
+            image.pixels[at] = sum * weight;
+            image.gbufIds[at] = gbuf;
+            image.nodeIds[at] = node;
+        }
+    }
+}
+
+}  // namespace
+
+int DefaultRenderThreads() {
+#if DROX_RENDER_WITH_TBB
+    return tbb::info::default_concurrency();
+#else
+    unsigned n = std::thread::hardware_concurrency();
+    return n ? static_cast<int>(n) : 1;
+#endif
+}
+
+bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderStats* stats, std::string* error) {
+    if (!Validate(scene, settings, error)) return false;
+
+    std::vector<MtlBase*> mtls;
+    std::set<ReferenceTarget*> seen;
+    for (int i = 0; i < scene.NumNodes(); ++i) CollectMtlBases(scene.Node(i).GetMtl(), seen, mtls);
+    for (MtlBase* m : mtls) {
+        Interval valid = FOREVER;
+        m->Update(settings.time, valid);
+    }
+
+    PreparedScene ps;
+    Prepare(scene, settings, ps);
+    image.Resize(settings.width, settings.height);
+
+    const int tilesX = (settings.width + settings.tileSize - 1) / settings.tileSize;
+    const int tilesY = (settings.height + settings.tileSize - 1) / settings.tileSize;
+    const int tiles = tilesX * tilesY;
+    const int threads = settings.threads > 0 ? settings.threads : DefaultRenderThreads();
+    std::atomic<int> done{0};
+    std::mutex progressLock;
+    auto finished = [&] {
+        int d = ++done;
+        if (settings.progress) {
+            std::lock_guard<std::mutex> lock(progressLock);
+            settings.progress(d, tiles);
+        }
+    };
+
+    auto start = std::chrono::steady_clock::now();
+#if DROX_RENDER_WITH_TBB
+    tbb::task_arena arena(threads);
+    arena.execute([&] {
+        tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1),
+                          [&](const tbb::blocked_range<int>& r) {
+                              for (int t = r.begin(); t != r.end(); ++t) {
+                                  RenderTile(ps, t, tilesX, image);
+                                  finished();
+                              }
+                          },
+                          tbb::simple_partitioner());
+    });
+#else
+    std::atomic<int> next{0};
+    auto worker = [&] {
+        for (int t = next++; t < tiles; t = next++) {
+            RenderTile(ps, t, tilesX, image);
+            finished();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& th : pool) th.join();
+#endif
+    auto end = std::chrono::steady_clock::now();
+
+    if (stats) {
+        stats->seconds = std::chrono::duration<double>(end - start).count();
+        stats->samples = static_cast<long long>(settings.width) * settings.height * settings.samplesPerSide *
+                         settings.samplesPerSide;
+        stats->threads = threads;
+    }
+    return true;
+}
+
+}  // namespace render

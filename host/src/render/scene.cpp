@@ -1,0 +1,35 @@
+#include <hostapp/render/scene.h>
+
+#include <maxsdk/imtl.h>
+
+namespace render {
+
+Scene::~Scene() { DeleteAllRefsFromMe(); }
+
+RenderNode& Scene::AddNode(std::unique_ptr<RenderNode> node, Mtl* mtl) {
+    nodes_.push_back(std::move(node));
+    ReplaceReference(NumNodes() - 1, mtl, TRUE);
+    return *nodes_.back();
+}
+
+void Scene::SetNodeMtl(int i, Mtl* mtl) {
+    if (i >= 0 && i < NumNodes()) ReplaceReference(i, mtl, TRUE);
+}
+
+RenderNode* Scene::FindNode(const MCHAR* name) {
+    for (auto& n : nodes_)
+        if (n->Name() == name) return n.get();
+    return nullptr;
+}
+
+RefTargetHandle Scene::GetReference(int i) {
+    return i >= 0 && i < NumNodes() ? nodes_[i]->mtl_ : nullptr;
+}
+
+void Scene::SetReference(int i, RefTargetHandle target) {
+    if (i < 0 || i >= NumNodes()) return;
+    // Only materials are ever placed here, through AddNode and SetNodeMtl.
+    nodes_[i]->mtl_ = static_cast<Mtl*>(target);
+}
+
+}  // namespace render

@@ -1,0 +1,220 @@
+#include <hostapp/render/scene.h>
+
+#include <maxsdk/ioapi.h>
+
+#include <cmath>
+#include <new>
+
+namespace render {
+
+namespace {
+
+constexpr USHORT_ID kCameraChunk = 0x0100;
+constexpr USHORT_ID kBackgroundChunk = 0x0110;
+constexpr USHORT_ID kAmbientChunk = 0x0120;
+constexpr USHORT_ID kLightChunk = 0x0130;
+constexpr USHORT_ID kNodeChunk = 0x0140;
+constexpr USHORT_ID kNodeNameChunk = 0x0141;
+constexpr USHORT_ID kNodeRecipeChunk = 0x0142;
+constexpr USHORT_ID kNodeFlagsChunk = 0x0143;
+constexpr USHORT_ID kNodeKeyChunk = 0x0144;
+constexpr int kMaxSegments = 1024;
+
+// The scene's numbers travel as raw little-endian 32-bit words, like the rest of the file.
+class Writer {
+public:
+    explicit Writer(ISave* s) : s_(s) {}
+    void F(float v) { Raw(&v, 4); }
+    void I(int v) { Raw(&v, 4); }
+    void P(const Point3& p) { F(p.x); F(p.y); F(p.z); }
+    void C(const Color& c) { F(c.r); F(c.g); F(c.b); }
+    bool ok = true;
+
+private:
+    void Raw(const void* p, ULONG n) {
+        ULONG w = 0;
+        if (s_->Write(p, n, &w) != IO_OK || w != n) ok = false;
+    }
+    ISave* s_;
+};
+
+class Reader {
+public:
+    explicit Reader(ILoad* l) : l_(l) {}
+    float F() { float v = 0; Raw(&v, 4); if (!std::isfinite(v)) ok = false; return v; }
+    int I() { int v = 0; Raw(&v, 4); return v; }
+    Point3 P() { float x = F(), y = F(), z = F(); return {x, y, z}; }
+    Color C() { float r = F(), g = F(), b = F(); return {r, g, b}; }
+    bool ok = true;
+
+private:
+    void Raw(void* p, ULONG n) {
+        ULONG r = 0;
+        if (l_->Read(p, n, &r) != IO_OK || r != n) ok = false;
+    }
+    ILoad* l_;
+};
+
+class RenderSceneClassDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 0; }
+    void* Create(BOOL) override { return new (std::nothrow) Scene; }
+    const MCHAR* ClassName() override { return _M("Render Scene"); }
+    const MCHAR* NonLocalizedClassName() override { return _M("Render Scene"); }
+    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
+    Class_ID ClassID() override { return RENDER_SCENE_CLASS_ID; }
+    const MCHAR* Category() override { return _M(""); }
+};
+
+RenderSceneClassDesc sceneDesc;
+
+IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out) {
+    MSTR name;
+    MeshRecipe recipe;
+    bool haveRecipe = false;
+    bool castShadows = true;
+    int gbuf = 0;
+    std::vector<std::pair<TimeValue, NodeTransform>> keys;
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        Reader in(iload);
+        switch (iload->CurChunkID()) {
+            case kNodeNameChunk:
+                if (iload->ReadWStringChunk(name) != IO_OK) in.ok = false;
+                break;
+            case kNodeRecipeChunk:
+                recipe.kind = static_cast<MeshRecipe::Kind>(in.I());
+                recipe.size1 = in.F();
+                recipe.size2 = in.F();
+                recipe.segments = in.I();
+                haveRecipe = true;
+                break;
+            case kNodeFlagsChunk:
+                castShadows = in.I() != 0;
+                gbuf = in.I();
+                break;
+            case kNodeKeyChunk: {
+                TimeValue t = in.I();
+                NodeTransform tm;
+                tm.position = in.P();
+                tm.rotation = in.P();
+                tm.scale = in.P();
+                keys.push_back({t, tm});
+                break;
+            }
+            default: break;
+        }
+        iload->CloseChunk();
+        if (!in.ok) return IO_ERROR;
+    }
+    if (r != IO_END || !haveRecipe || recipe.segments > kMaxSegments || recipe.kind == MeshRecipe::Custom)
+        return IO_ERROR;
+    auto mesh = std::make_shared<Mesh>(recipe.Build());
+    if (mesh->faces.empty() || !mesh->IsValid()) return IO_ERROR;
+    out = std::make_unique<RenderNode>(name.data(), std::move(mesh), recipe);
+    out->castShadows = castShadows;
+    out->gbufId = gbuf;
+    for (const auto& [t, tm] : keys) out->SetTransform(tm, t);
+    return IO_OK;
+}
+
+}  // namespace
+
+ClassDesc* GetRenderSceneDesc() { return &sceneDesc; }
+
+IOResult Scene::Save(ISave* isave) {
+    Writer out(isave);
+    isave->BeginChunk(kCameraChunk);
+    out.P(camera.position);
+    out.P(camera.target);
+    out.P(camera.up);
+    out.F(camera.fovDegrees);
+    isave->EndChunk();
+    isave->BeginChunk(kBackgroundChunk);
+    out.C(background.color1);
+    out.C(background.color2);
+    out.I(background.checkerPixels);
+    isave->EndChunk();
+    isave->BeginChunk(kAmbientChunk);
+    out.C(ambient);
+    isave->EndChunk();
+    for (const PointLight& l : lights) {
+        isave->BeginChunk(kLightChunk);
+        out.P(l.position);
+        out.C(l.color);
+        out.F(l.multiplier);
+        out.I(l.castShadows ? 1 : 0);
+        isave->EndChunk();
+    }
+    for (const auto& n : nodes_) {
+        if (n->Recipe().kind == MeshRecipe::Custom) return IO_ERROR;
+        isave->BeginChunk(kNodeChunk);
+        isave->BeginChunk(kNodeNameChunk);
+        isave->WriteWString(n->Name().data());
+        isave->EndChunk();
+        isave->BeginChunk(kNodeRecipeChunk);
+        out.I(n->Recipe().kind);
+        out.F(n->Recipe().size1);
+        out.F(n->Recipe().size2);
+        out.I(n->Recipe().segments);
+        isave->EndChunk();
+        isave->BeginChunk(kNodeFlagsChunk);
+        out.I(n->castShadows ? 1 : 0);
+        out.I(n->gbufId);
+        isave->EndChunk();
+        for (const auto& [t, tm] : n->Keys()) {
+            isave->BeginChunk(kNodeKeyChunk);
+            out.I(t);
+            out.P(tm.position);
+            out.P(tm.rotation);
+            out.P(tm.scale);
+            isave->EndChunk();
+        }
+        isave->EndChunk();
+    }
+    return out.ok ? IO_OK : IO_ERROR;
+}
+
+IOResult Scene::Load(ILoad* iload) {
+    IOResult r;
+    while ((r = iload->OpenChunk()) == IO_OK) {
+        Reader in(iload);
+        IOResult sub = IO_OK;
+        switch (iload->CurChunkID()) {
+            case kCameraChunk:
+                camera.position = in.P();
+                camera.target = in.P();
+                camera.up = in.P();
+                camera.fovDegrees = in.F();
+                break;
+            case kBackgroundChunk:
+                background.color1 = in.C();
+                background.color2 = in.C();
+                background.checkerPixels = in.I();
+                if (background.checkerPixels < 0) in.ok = false;
+                break;
+            case kAmbientChunk: ambient = in.C(); break;
+            case kLightChunk: {
+                PointLight l;
+                l.position = in.P();
+                l.color = in.C();
+                l.multiplier = in.F();
+                l.castShadows = in.I() != 0;
+                lights.push_back(l);
+                break;
+            }
+            case kNodeChunk: {
+                std::unique_ptr<RenderNode> node;
+                sub = LoadNode(iload, node);
+                if (sub == IO_OK) nodes_.push_back(std::move(node));
+                break;
+            }
+            default: break;
+        }
+        iload->CloseChunk();
+        if (!in.ok || sub != IO_OK) return IO_ERROR;
+    }
+    return r == IO_END ? IO_OK : r;
+}
+
+}  // namespace render

@@ -1,0 +1,356 @@
+// Saving and loading object graphs as scene files.
+#include <hostapp/class_directory.h>
+#include <hostapp/scene_file.h>
+
+#include <cstring>
+#include <fstream>
+#include <unordered_map>
+
+namespace {
+
+// Holds every object of a load (or of a deletion) as one extra dependent, so that
+// releasing them one by one frees each exactly once whatever references they share.
+class ObjectHolder : public ReferenceMaker {
+public:
+    ~ObjectHolder() override { DeleteAllRefsFromMe(); }
+    int Add(ReferenceTarget* t) {
+        slots_.push_back(nullptr);
+        int i = static_cast<int>(slots_.size()) - 1;
+        ReplaceReference(i, t, FALSE);
+        return i;
+    }
+    // Lets go of slot i without deleting its target, which then belongs to the caller.
+    void Release(int i) { ReplaceReference(i, nullptr, FALSE); }
+    int NumRefs() override { return static_cast<int>(slots_.size()); }
+    RefTargetHandle GetReference(int i) override {
+        return i >= 0 && i < NumRefs() ? slots_[static_cast<size_t>(i)] : nullptr;
+    }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+        return REF_DONTCARE;
+    }
+
+protected:
+    void SetReference(int i, RefTargetHandle t) override {
+        if (i >= 0 && i < NumRefs()) slots_[static_cast<size_t>(i)] = t;
+    }
+
+private:
+    std::vector<ReferenceTarget*> slots_;
+};
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+std::uint32_t GetU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void WriteChunk(MemorySave& out, USHORT_ID id, const std::vector<std::uint8_t>& bytes) {
+    ULONG n = 0;
+    out.BeginChunk(id);
+    out.Write(bytes.data(), static_cast<ULONG>(bytes.size()), &n);
+    out.EndChunk();
+}
+
+// The whole content of the open chunk; false on a short read.
+bool ReadAll(MemoryLoad& in, std::vector<std::uint8_t>& bytes) {
+    ULONG len = in.CurChunkLength();
+    bytes.resize(len);
+    ULONG n = 0;
+    return in.Read(bytes.data(), len, &n) == IO_OK;
+}
+
+// A list of object indices: a count, then that many signed 32-bit indices.
+bool ParseIndexList(const std::vector<std::uint8_t>& bytes, std::vector<std::int32_t>& out) {
+    if (bytes.size() < 4) return false;
+    std::uint32_t n = GetU32(bytes.data());
+    if (n > (bytes.size() - 4) / 4) return false;
+    out.resize(n);
+    for (std::uint32_t k = 0; k < n; ++k) out[k] = static_cast<std::int32_t>(GetU32(bytes.data() + 4 + 4 * k));
+    return true;
+}
+
+struct LoadedObject {
+    ReferenceTarget* object = nullptr;  // null for a skipped class
+    std::vector<std::int32_t> refs;
+};
+
+class SceneReader {
+public:
+    SceneReader(const std::uint8_t* data, std::size_t size) : in_(data, size) {}
+
+    SceneLoadResult Run() {
+        SceneLoadResult result;
+        if (!ReadFrame() || !RestoreReferences()) {
+            result.error = error_;
+            return result;  // holder_ and in_ free the objects and the callbacks not run
+        }
+        in_.RunPostLoadCallbacks();
+        // Roots go last: a root may be referenced only by an object that is now freed.
+        std::vector<int> rootSlot(static_cast<size_t>(holder_.NumRefs()), 0);
+        for (std::int32_t r : roots_) {
+            int slot = r >= 0 ? objects_[static_cast<size_t>(r)].slot : -1;
+            if (slot >= 0) rootSlot[static_cast<size_t>(slot)] = 1;
+        }
+        for (int i = 0; i < holder_.NumRefs(); ++i) {
+            if (!rootSlot[static_cast<size_t>(i)]) holder_.DeleteReference(i);
+        }
+        for (std::int32_t r : roots_) {
+            ReferenceTarget* t = r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
+            result.roots.push_back(t);
+        }
+        for (int i = 0; i < holder_.NumRefs(); ++i) holder_.Release(i);
+        result.ok = true;
+        result.obsolete = in_.Obsolete();
+        result.skippedObjects = skipped_;
+        return result;
+    }
+
+private:
+    struct Entry {
+        LoadedObject loaded;
+        int slot = -1;  // in holder_, or -1
+    };
+
+    bool Fail(const char* why) {
+        if (error_.empty()) error_ = why;
+        return false;
+    }
+
+    bool ReadFrame() {
+        if (in_.OpenChunk() != IO_OK || in_.CurChunkID() != SCENE_CHUNK) return Fail("not a scene file");
+        bool header = false, rootsSeen = false;
+        std::vector<std::uint8_t> bytes;
+        IOResult r;
+        while ((r = in_.OpenChunk()) == IO_OK) {
+            USHORT_ID id = in_.CurChunkID();
+            if (id == SCENE_HEADER_CHUNK) {
+                if (!ReadAll(in_, bytes) || bytes.size() < 8) return Fail("truncated header");
+                if (GetU32(bytes.data()) != SCENE_MAGIC) return Fail("not a scene file");
+                if (GetU32(bytes.data() + 4) > SCENE_FORMAT_VERSION) return Fail("scene format too new");
+                header = true;
+            } else if (!header) {
+                return Fail("missing header");
+            } else if (id == SCENE_OBJECT_CHUNK) {
+                if (!ReadObject()) return false;
+            } else if (id == SCENE_ROOTS_CHUNK) {
+                if (rootsSeen || !ReadAll(in_, bytes) || !ParseIndexList(bytes, roots_)) return Fail("bad root list");
+                rootsSeen = true;
+            }
+            in_.CloseChunk();
+        }
+        if (r != IO_END || in_.Corrupt()) return Fail("corrupt chunk structure");
+        if (!header) return Fail("missing header");
+        for (std::int32_t i : roots_) {
+            if (i < -1 || i >= static_cast<std::int32_t>(objects_.size())) return Fail("bad object index");
+        }
+        return true;
+    }
+
+    bool ReadObject() {
+        Entry e;
+        bool classSeen = false, refsSeen = false, skip = false;
+        std::vector<std::uint8_t> bytes;
+        IOResult r;
+        while ((r = in_.OpenChunk()) == IO_OK) {
+            USHORT_ID id = in_.CurChunkID();
+            if (id == SCENE_OBJECT_CLASS_CHUNK) {
+                if (classSeen || !ReadAll(in_, bytes) || bytes.size() < 12) return Fail("bad class chunk");
+                classSeen = true;
+                SClass_ID sclass = GetU32(bytes.data());
+                Class_ID cid(GetU32(bytes.data() + 4), GetU32(bytes.data() + 8));
+                ClassDesc* cd = FindClassDesc(sclass, cid);
+                // A utility's Create hands out an object that is no reference target.
+                if (!cd || sclass == UTILITY_CLASS_ID) {
+                    skip = true;
+                    ++skipped_;
+                } else {
+                    void* made = cd->Create(TRUE);
+                    auto* target = made ? dynamic_cast<ReferenceTarget*>(static_cast<Animatable*>(made)) : nullptr;
+                    if (!target) return Fail("class could not create an object");
+                    e.loaded.object = target;
+                    e.slot = holder_.Add(target);
+                }
+            } else if (id == SCENE_OBJECT_REFS_CHUNK) {
+                if (refsSeen || !ReadAll(in_, bytes) || !ParseIndexList(bytes, e.loaded.refs)) return Fail("bad reference list");
+                refsSeen = true;
+            } else if (id == SCENE_OBJECT_DATA_CHUNK) {
+                if (!classSeen) return Fail("object data before its class");
+                if (!skip) {
+                    std::size_t fence = in_.BeginObject();
+                    IOResult lr = e.loaded.object->Load(&in_);
+                    in_.EndObject(fence);
+                    if (lr != IO_OK || in_.Corrupt()) return Fail("object failed to load");
+                }
+            }
+            in_.CloseChunk();
+        }
+        if (r != IO_END) return Fail("corrupt chunk structure");
+        if (!classSeen) return Fail("object without class");
+        objects_.push_back(std::move(e));
+        return true;
+    }
+
+    // Parents before children (which also refuses cycles), so that every
+    // ReplaceReference's cycle check only walks what a constructor made.
+    bool RestoreReferences() {
+        const std::size_t n = objects_.size();
+        std::vector<std::uint32_t> parents(n, 0);
+        for (const Entry& e : objects_) {
+            for (std::int32_t r : e.loaded.refs) {
+                if (r < -1 || r >= static_cast<std::int32_t>(n)) return Fail("bad object index");
+                if (r >= 0) ++parents[static_cast<size_t>(r)];
+            }
+        }
+        std::vector<std::size_t> order;
+        order.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (parents[i] == 0) order.push_back(i);
+        }
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            for (std::int32_t r : objects_[order[k]].loaded.refs) {
+                if (r >= 0 && --parents[static_cast<size_t>(r)] == 0) order.push_back(static_cast<size_t>(r));
+            }
+        }
+        if (order.size() != n) return Fail("reference cycle");
+        for (std::size_t i : order) {
+            Entry& e = objects_[i];
+            ReferenceTarget* maker = e.loaded.object;
+            if (!maker) continue;
+            int slots = maker->NumRefs();
+            for (std::size_t s = 0; s < e.loaded.refs.size() && s < static_cast<size_t>(slots); ++s) {
+                std::int32_t r = e.loaded.refs[s];
+                ReferenceTarget* target = r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
+                if (maker->GetReference(static_cast<int>(s)) == target) continue;
+                if (maker->ReplaceReference(static_cast<int>(s), target, TRUE) != REF_SUCCEED) {
+                    return Fail("reference refused");
+                }
+            }
+        }
+        return true;
+    }
+
+    // Declared first: destroyed last, after the holder has freed the objects.
+    MemoryLoad in_;
+    ObjectHolder holder_;
+    std::vector<Entry> objects_;
+    std::vector<std::int32_t> roots_;
+    int skipped_ = 0;
+    std::string error_;
+};
+
+}  // namespace
+
+SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots) {
+    SceneSaveResult result;
+    std::unordered_map<ReferenceTarget*, std::int32_t> index;
+    std::vector<ReferenceTarget*> objects;
+    auto visit = [&](ReferenceTarget* t) {
+        if (!t || index.count(t)) return;
+        index[t] = static_cast<std::int32_t>(objects.size());
+        objects.push_back(t);
+    };
+    for (ReferenceTarget* r : roots) visit(r);
+    // Breadth-first: no recursion however deep the graph.
+    for (std::size_t k = 0; k < objects.size(); ++k) {
+        ReferenceTarget* t = objects[k];
+        for (int i = 0; i < t->NumRefs(); ++i) visit(t->GetReference(i));
+    }
+    MemorySave out;
+    std::vector<std::uint8_t> bytes;
+    out.BeginChunk(SCENE_CHUNK);
+    bytes.clear();
+    PutU32(bytes, SCENE_MAGIC);
+    PutU32(bytes, SCENE_FORMAT_VERSION);
+    WriteChunk(out, SCENE_HEADER_CHUNK, bytes);
+    for (ReferenceTarget* t : objects) {
+        out.BeginChunk(SCENE_OBJECT_CHUNK);
+        bytes.clear();
+        Class_ID cid = t->ClassID();
+        PutU32(bytes, t->SuperClassID());
+        PutU32(bytes, cid.PartA());
+        PutU32(bytes, cid.PartB());
+        WriteChunk(out, SCENE_OBJECT_CLASS_CHUNK, bytes);
+        bytes.clear();
+        int n = t->NumRefs();
+        PutU32(bytes, static_cast<std::uint32_t>(n));
+        for (int i = 0; i < n; ++i) {
+            ReferenceTarget* r = t->GetReference(i);
+            PutU32(bytes, static_cast<std::uint32_t>(r ? index[r] : -1));
+        }
+        WriteChunk(out, SCENE_OBJECT_REFS_CHUNK, bytes);
+        out.BeginChunk(SCENE_OBJECT_DATA_CHUNK);
+        IOResult r = t->Save(&out);
+        out.EndChunk();
+        out.EndChunk();
+        if (r != IO_OK) {
+            result.error = "object failed to save";
+            return result;
+        }
+    }
+    bytes.clear();
+    PutU32(bytes, static_cast<std::uint32_t>(roots.size()));
+    for (ReferenceTarget* r : roots) PutU32(bytes, static_cast<std::uint32_t>(r ? index[r] : -1));
+    WriteChunk(out, SCENE_ROOTS_CHUNK, bytes);
+    out.EndChunk();
+    if (!out.Complete()) {
+        result.error = "unbalanced or oversized chunks";
+        return result;
+    }
+    result.bytes = out.Bytes();
+    result.ok = true;
+    return result;
+}
+
+SceneSaveResult SaveSceneFile(const std::filesystem::path& path, const std::vector<ReferenceTarget*>& roots) {
+    SceneSaveResult result = SaveScene(roots);
+    if (!result.ok) return result;
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
+    f.close();
+    if (!f) {
+        result.ok = false;
+        result.error = "cannot write " + path.string();
+    }
+    return result;
+}
+
+SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size) {
+    SceneReader reader(data, size);
+    return reader.Run();
+}
+
+SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes) { return LoadScene(bytes.data(), bytes.size()); }
+
+SceneLoadResult LoadSceneFile(const std::filesystem::path& path) {
+    // Larger than any scene this host writes; refusing early keeps memory bounded.
+    constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;
+    SceneLoadResult result;
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMaxBytes) {
+        result.error = ec ? "cannot read " + path.string() : "file too large";
+        return result;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::ifstream f(path, std::ios::binary);
+    f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!f) {
+        result.error = "cannot read " + path.string();
+        return result;
+    }
+    return LoadScene(bytes);
+}
+
+void DeleteSceneRoots(std::vector<ReferenceTarget*>& roots) {
+    {
+        ObjectHolder holder;
+        for (ReferenceTarget* r : roots) {
+            if (r) holder.Add(r);
+        }
+        holder.DeleteAllRefsFromMe();
+    }
+    roots.clear();
+}

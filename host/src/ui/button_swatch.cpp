@@ -1,0 +1,220 @@
+// The custom button (click, drag and drop, tooltip request) and the colour swatch with
+// its colour picker.
+#include <cstdlib>
+
+#include "../../include/hostapp/drag_and_drop.h"
+#include "control_state.h"
+
+namespace hostui {
+namespace {
+
+template <typename State>
+LRESULT createOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
+    if (msg == WM_NCDESTROY) {
+        delete stateOf<State>(hwnd);
+        SetWindowLongPtrW(hwnd, 0, 0);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+POINT pointOf(LPARAM lParam) {
+    return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
+}
+
+bool inside(HWND hwnd, POINT p) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    return p.x >= 0 && p.y >= 0 && (p.x < r.right || r.right == 0) && (p.y < r.bottom || r.bottom == 0);
+}
+
+constexpr int kDragThreshold = 4;
+
+// The text the parent gives for the button's tooltip, asked as the platform's tooltips ask.
+Text requestTooltip(HWND hwnd) {
+    HWND parent = GetParent(hwnd);
+    if (!parent) return {};
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = hwnd;
+    info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    info.hdr.code = TTN_GETDISPINFOW;
+    SendMessageW(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
+        MCHAR buf[256];
+        const int n = LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info.lpszText)), buf, 256);
+        return n > 0 ? Text(buf, static_cast<std::size_t>(n)) : Text();
+    }
+    if (info.lpszText) return Text(info.lpszText);
+    return Text(info.szText);
+}
+
+}  // namespace
+
+LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ButtonState* s = stateOf<ButtonState>(hwnd);
+    switch (msg) {
+        case CCM_GET_DADMGR: return s ? reinterpret_cast<LRESULT>(s->dad) : 0;
+        case CCM_GET_TOOLTIP: {
+            if (!s) return 0;
+            auto* out = reinterpret_cast<MCHAR*>(lParam);
+            const auto room = static_cast<std::size_t>(wParam);
+            if (!out || room == 0) return 0;
+            const std::size_t n = s->tooltip.size() < room - 1 ? s->tooltip.size() : room - 1;
+            s->tooltip.copy(out, n);
+            out[n] = 0;
+            return static_cast<LRESULT>(n);
+        }
+        case BM_CLICK:
+            SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+            SendMessageW(hwnd, WM_LBUTTONUP, 0, 0);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (!s || !IsWindowEnabled(hwnd)) return 0;
+            s->pressed = true;
+            s->dragging = false;
+            s->down = pointOf(lParam);
+            SetCapture(hwnd);
+            return 0;
+        case WM_MOUSEMOVE: {
+            if (!s) return 0;
+            const POINT p = pointOf(lParam);
+            if (!s->pressed) {
+                // The pointer resting on the button: the platform's tooltip asks for its text.
+                s->tooltip = requestTooltip(hwnd);
+                return 0;
+            }
+            if (!s->dragging && s->dad &&
+                (std::abs(p.x - s->down.x) > kDragThreshold || std::abs(p.y - s->down.y) > kDragThreshold)) {
+                s->dragging = s->dad->GetDragType(hwnd, s->down) != 0;
+            }
+            return 0;
+        }
+        case WM_LBUTTONUP: {
+            if (!s || !s->pressed) return 0;
+            const bool dragged = s->dragging;
+            s->pressed = false;
+            s->dragging = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            POINT p = pointOf(lParam);
+            if (dragged) {
+                POINT screen = p;
+                ClientToScreen(hwnd, &screen);
+                HWND target = WindowFromPoint(screen);
+                if (target) {
+                    POINT local = screen;
+                    ScreenToClient(target, &local);
+                    HostDragAndDrop(hwnd, target, local);
+                }
+                return 0;
+            }
+            if (inside(hwnd, p)) notifyParent(hwnd, WM_COMMAND, BN_CLICKED);
+            return 0;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        default: return createOrDestroy<ButtonState>(hwnd, msg, wParam, lParam);
+    }
+}
+
+namespace {
+
+struct PickerState {
+    HWND swatch = nullptr;
+    bool down = false;
+    bool moved = false;
+    COLORREF start = 0;
+    COLORREF pressed = 0;
+};
+
+void openPicker(HWND swatch, SwatchState* s) {
+    if (s->picker || !s->active) return;
+    HWND top = swatch;
+    while (GetWindowLongW(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
+    s->picker = CreateWindowExW(WS_EX_TOOLWINDOW, kColorPickerClass, s->title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE,
+                                0, 0, 272, 300, top, nullptr, nullptr, nullptr);
+    if (PickerState* p = stateOf<PickerState>(s->picker)) p->swatch = swatch;
+}
+
+// Sets the swatch's colour; reports it when it changed or when the pick is final.
+void applyColor(HWND swatch, COLORREF c, WORD final) {
+    SwatchState* s = stateOf<SwatchState>(swatch);
+    if (!s) return;
+    const bool changed = s->color != c;
+    s->color = c;
+    InvalidateRect(swatch, nullptr, FALSE);
+    if (changed) notifyParent(swatch, CC_COLOR_CHANGE, final);
+}
+
+}  // namespace
+
+LRESULT CALLBACK colorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    SwatchState* s = stateOf<SwatchState>(hwnd);
+    switch (msg) {
+        case CCM_GET_PICKER: return s ? reinterpret_cast<LRESULT>(s->picker) : 0;
+        case WM_LBUTTONUP:
+            if (s && IsWindowEnabled(hwnd)) openPicker(hwnd, s);
+            return 0;
+        case WM_DESTROY:
+            if (s && s->picker) DestroyWindow(s->picker);
+            return 0;
+        default: return createOrDestroy<SwatchState>(hwnd, msg, wParam, lParam);
+    }
+}
+
+LRESULT CALLBACK colorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    PickerState* p = stateOf<PickerState>(hwnd);
+    const POINT pt = pointOf(lParam);
+    HWND swatch = p ? p->swatch : nullptr;
+    SwatchState* s = stateOf<SwatchState>(swatch);
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+            if (!p || !s) return 0;
+            p->down = true;
+            p->moved = false;
+            p->start = s->color;
+            p->pressed = pickerColorAt(pt.x, pt.y);
+            SetCapture(hwnd);
+            return 0;
+        case WM_MOUSEMOVE:
+            if (!p || !s || !p->down) return 0;
+            if (!p->moved) {
+                p->moved = true;
+                notifyParent(swatch, CC_COLOR_BUTTONDOWN, 0);
+                applyColor(swatch, p->pressed, 0);
+            }
+            applyColor(swatch, pickerColorAt(pt.x, pt.y), 0);
+            return 0;
+        case WM_LBUTTONUP:
+            if (!p || !s || !p->down) return 0;
+            p->down = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            if (p->moved) {
+                applyColor(swatch, pickerColorAt(pt.x, pt.y), 0);
+                notifyParent(swatch, CC_COLOR_BUTTONUP, 1);
+            } else {
+                applyColor(swatch, pickerColorAt(pt.x, pt.y), 1);
+            }
+            return 0;
+        case WM_RBUTTONDOWN:
+            if (!p || !s || !p->down) return 0;
+            p->down = false;
+            if (GetCapture() == hwnd) ReleaseCapture();
+            if (p->moved) {
+                s->color = p->start;
+                InvalidateRect(swatch, nullptr, FALSE);
+                notifyParent(swatch, CC_COLOR_BUTTONUP, 0);
+            }
+            return 0;
+        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_DESTROY:
+            if (s && s->picker == hwnd) s->picker = nullptr;
+            return 0;
+        default: return createOrDestroy<PickerState>(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace hostui

@@ -1,0 +1,95 @@
+// What the host's custom controls keep per window, and the private messages between
+// them, their interfaces and the drivers. Each control's window holds its state in
+// extra window bytes 0..7, made at WM_NCCREATE and freed at WM_NCDESTROY.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "../../include/maxsdk/custcont.h"
+
+namespace hostui {
+
+inline constexpr const MCHAR* kCustEditClass = _M("CustEdit");
+inline constexpr const MCHAR* kSpinnerClass = _M("SpinnerControl");
+inline constexpr const MCHAR* kCustButtonClass = _M("CustButton");
+inline constexpr const MCHAR* kColorSwatchClass = _M("ColorSwatch");
+inline constexpr const MCHAR* kColorPickerClass = _M("HostColorPicker");
+
+// Private messages (the host's own range).
+constexpr UINT CCM_EDIT_LINK = WM_USER + 0x700;          // wParam: spinner window of the edit box
+constexpr UINT CCM_SPINNER_TAKE_TEXT = WM_USER + 0x701;  // the linked edit's Enter
+constexpr UINT CCM_GET_DADMGR = WM_USER + 0x702;         // answers the window's DADMgr*
+constexpr UINT CCM_GET_PICKER = WM_USER + 0x703;         // answers the swatch's open picker window
+constexpr UINT CCM_GET_TOOLTIP = WM_USER + 0x704;        // wParam size, lParam buffer, as WM_GETTEXT
+
+using Text = std::basic_string<MCHAR>;
+
+struct EditState {
+    HWND spinner = nullptr;
+};
+
+struct SpinnerState {
+    bool isInt = false;
+    float value = 0.0f;
+    float min = 0.0f;
+    float max = 100.0f;
+    float scale = 0.1f;
+    HWND edit = nullptr;
+    bool dragging = false;
+    float dragStart = 0.0f;
+    int lastY = 0;
+};
+
+struct ButtonState {
+    HIMAGELIST images = nullptr;
+    int imageIndex[4] = {-1, -1, -1, -1};
+    int imageW = 0;
+    int imageH = 0;
+    DADMgr* dad = nullptr;
+    bool pressed = false;
+    bool dragging = false;
+    POINT down{0, 0};
+    Text tooltip;
+};
+
+struct SwatchState {
+    COLORREF color = 0;
+    Text title;
+    bool active = true;
+    HWND picker = nullptr;
+};
+
+template <typename State>
+State* stateOf(HWND hwnd) {
+    return IsWindow(hwnd) ? reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0)) : nullptr;
+}
+
+bool hasClass(HWND hwnd, const MCHAR* name);
+void notifyParent(HWND control, UINT msg, WORD high);
+Text formatValue(float v, bool isInt);
+bool parseValue(const Text& text, float& out);
+Text windowText(HWND hwnd);
+
+LRESULT CALLBACK custEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK spinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK colorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK colorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Spinner operations the interface and the edit box share.
+void spinnerSet(HWND spinner, float v, bool notify, WORD dragging);
+
+// The colour under a point of the picker: 256 x 256 cells of red (x) and green (y),
+// each a 16 x 16 tile of blue values.
+inline COLORREF pickerColorAt(int x, int y) {
+    const int cx = x < 0 ? 0 : (x > 4095 ? 4095 : x);
+    const int cy = y < 0 ? 0 : (y > 4095 ? 4095 : y);
+    return RGB(cx / 16, cy / 16, (cx % 16) * 16 + cy % 16);
+}
+inline POINT pickerPointOf(COLORREF c) {
+    const int b = GetBValue(c);
+    return POINT{GetRValue(c) * 16 + b / 16, GetGValue(c) * 16 + b % 16};
+}
+
+}  // namespace hostui

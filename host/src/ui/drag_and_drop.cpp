@@ -1,0 +1,123 @@
+// The drag-and-drop engine and the editor panels' map and material managers.
+#include "../../include/hostapp/drag_and_drop.h"
+
+#include "../../include/maxsdk/imtl.h"
+#include "../../include/maxsdk/ref.h"
+#include "control_state.h"
+
+namespace {
+
+// The answer to the copy-or-instance question, which a real host asks the user.
+DropChoice& dropChoice() {
+    static DropChoice choice = DropChoice::Instance;
+    return choice;
+}
+
+MtlBase* thingOf(ParamDlg* dlg) { return dlg ? static_cast<MtlBase*>(dlg->GetThing()) : nullptr; }
+
+}  // namespace
+
+DADMgr* HostDADMgrOf(HWND hwnd) {
+    if (!IsWindow(hwnd)) return nullptr;
+    if (!hostui::hasClass(hwnd, hostui::kCustButtonClass)) return nullptr;
+    return reinterpret_cast<DADMgr*>(SendMessageW(hwnd, hostui::CCM_GET_DADMGR, 0, 0));
+}
+
+void HostSetDropChoice(DropChoice choice) { dropChoice() = choice; }
+DropChoice HostDropChoice() { return dropChoice(); }
+
+namespace {
+
+DragResult& lastResult() {
+    static DragResult last = DragResult::NotStarted;
+    return last;
+}
+
+DragResult runDrag(HWND from, HWND to, POINT pointInTo);
+
+}  // namespace
+
+DragResult HostLastDragResult() { return lastResult(); }
+void HostResetLastDragResult() { lastResult() = DragResult::NotStarted; }
+
+DragResult HostDragAndDrop(HWND from, HWND to, POINT pointInTo) {
+    lastResult() = runDrag(from, to, pointInTo);
+    return lastResult();
+}
+
+namespace {
+
+DragResult runDrag(HWND from, HWND to, POINT pointInTo) {
+    DADMgr* source = HostDADMgrOf(from);
+    if (!source) return DragResult::NotStarted;
+    const POINT origin{0, 0};
+    const SClass_ID type = source->GetDragType(from, origin);
+    if (type == 0) return DragResult::NotStarted;
+    DADMgr* target = HostDADMgrOf(to);
+    if (target && target == source && source->LetMeHandleLocalDAD()) {
+        source->LocalDragAndDrop(from, to, pointInTo);
+        return DragResult::Local;
+    }
+    ReferenceTarget* dragged = source->GetInstance(from, origin, type);
+    if (!target || !target->OkToDrop(dragged, from, to, pointInTo, type, FALSE)) return DragResult::Refused;
+
+    DropChoice choice = DropChoice::Instance;
+    if (dragged) choice = source->CopyOnly(from, origin, type) ? DropChoice::Copy : dropChoice();
+    if (choice == DropChoice::Cancel) return DragResult::Cancelled;
+    if (choice == DropChoice::Instance) {
+        target->Drop(dragged, to, pointInTo, type, source, FALSE);
+        return DragResult::Dropped;
+    }
+    ReferenceTarget* copy = CloneRefHierarchy(dragged);
+    if (!copy) return DragResult::Refused;
+    target->Drop(copy, to, pointInTo, type, source, TRUE);
+    copy->MaybeAutoDelete();
+    return DragResult::Dropped;
+}
+
+}  // namespace
+
+SClass_ID TexDADMgr::GetDragType(HWND hwnd, POINT) {
+    return dlg_ && dlg_->FindSubTexFromHWND(hwnd) >= 0 ? TEXMAP_CLASS_ID : 0;
+}
+
+BOOL TexDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type, BOOL) {
+    if (hfrom == hto || type != TEXMAP_CLASS_ID || !dlg_ || dlg_->FindSubTexFromHWND(hto) < 0) return FALSE;
+    // A map cannot go into itself.
+    return dropThis != nullptr && dropThis == dlg_->GetThing() ? FALSE : TRUE;
+}
+
+ReferenceTarget* TexDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
+    MtlBase* thing = thingOf(dlg_);
+    const int slot = dlg_ ? dlg_->FindSubTexFromHWND(hwnd) : -1;
+    return thing && slot >= 0 ? thing->GetSubTexmap(slot) : nullptr;
+}
+
+void TexDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type, DADMgr*, BOOL) {
+    MtlBase* thing = thingOf(dlg_);
+    const int slot = dlg_ ? dlg_->FindSubTexFromHWND(hwnd) : -1;
+    if (!thing || slot < 0 || type != TEXMAP_CLASS_ID) return;
+    thing->SetSubTexmap(slot, static_cast<Texmap*>(dropThis));
+}
+
+SClass_ID MtlDADMgr::GetDragType(HWND hwnd, POINT) {
+    return dlg_ && dlg_->FindSubMtlFromHWND(hwnd) >= 0 ? MATERIAL_CLASS_ID : 0;
+}
+
+BOOL MtlDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type, BOOL) {
+    if (hfrom == hto || type != MATERIAL_CLASS_ID || !dlg_ || dlg_->FindSubMtlFromHWND(hto) < 0) return FALSE;
+    return dropThis != nullptr && dropThis == dlg_->GetThing() ? FALSE : TRUE;
+}
+
+ReferenceTarget* MtlDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
+    auto* mtl = static_cast<Mtl*>(thingOf(dlg_));
+    const int slot = dlg_ ? dlg_->FindSubMtlFromHWND(hwnd) : -1;
+    return mtl && slot >= 0 ? mtl->GetSubMtl(slot) : nullptr;
+}
+
+void MtlDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type, DADMgr*, BOOL) {
+    auto* mtl = static_cast<Mtl*>(thingOf(dlg_));
+    const int slot = dlg_ ? dlg_->FindSubMtlFromHWND(hwnd) : -1;
+    if (!mtl || slot < 0 || type != MATERIAL_CLASS_ID) return;
+    mtl->SetSubMtl(slot, static_cast<Mtl*>(dropThis));
+}

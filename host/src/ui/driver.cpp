@@ -1,0 +1,197 @@
+// User gestures made of the platform's own messages.
+#include "../../include/hostapp/ui_driver.h"
+
+#include <cmath>
+
+#include "../../include/hostapp/material_editor.h"
+#include "../../include/hostapp/utilities_panel.h"
+#include "../../include/maxsdk/hold.h"
+#include "control_state.h"
+
+namespace ui_driver {
+namespace {
+
+LPARAM at(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y))); }
+
+POINT centreOf(HWND hwnd) {
+    RECT r{0, 0, 0, 0};
+    GetClientRect(hwnd, &r);
+    return POINT{r.right / 2, r.bottom / 2};
+}
+
+// Moves the held spinner; the pointer wraps at the screen's edge, as on the host, so
+// long drags stay inside the 16-bit pointer coordinates.
+void moveSpinnerTo(HWND spinner, float target) {
+    ISpinnerControl* s = GetISpinner(spinner);
+    if (!s) return;
+    const float scale = s->GetScale();
+    int y = 0;
+    for (int guard = 0; guard < 100000 && scale > 0.0f && s->GetFVal() != target; ++guard) {
+        const float steps = std::nearbyint((target - s->GetFVal()) / scale);
+        if (steps == 0.0f) break;
+        const int step = static_cast<int>(steps > 16000.0f ? 16000.0f : (steps < -16000.0f ? -16000.0f : steps));
+        if (y - step > 30000 || y - step < -30000) {
+            y = y - step > 30000 ? -30000 : 30000;
+            SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, at(0, y));
+        }
+        const float before = s->GetFVal();
+        y -= step;
+        SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, at(0, y));
+        if (s->GetFVal() == before) break;  // held at a limit
+    }
+    ReleaseISpinner(s);
+}
+
+}  // namespace
+
+void Pump() {
+    MSG msg;
+    for (int guard = 0; guard < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
+        if (msg.message == WM_QUIT) break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void DragSpinner(HWND spinner, float target) {
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at(0, 0));
+    moveSpinnerTo(spinner, target);
+    SendMessageW(spinner, WM_LBUTTONUP, 0, at(0, 0));
+    Pump();
+}
+
+void CancelSpinnerDrag(HWND spinner, float through) {
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at(0, 0));
+    moveSpinnerTo(spinner, through);
+    SendMessageW(spinner, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, at(0, 0));
+    SendMessageW(spinner, WM_RBUTTONUP, 0, at(0, 0));
+    SendMessageW(spinner, WM_LBUTTONUP, 0, at(0, 0));
+    Pump();
+}
+
+void TypeAndEnter(HWND edit, const MCHAR* text) {
+    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
+    SendMessageW(edit, WM_LBUTTONUP, 0, at(1, 1));
+    // Select-all then typing over it: the old text goes.
+    SetWindowTextW(edit, _M(""));
+    for (const MCHAR* c = text; c && *c; ++c) SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(*c), 1);
+    SendMessageW(edit, WM_CHAR, VK_RETURN, 1);
+    Pump();
+}
+
+void Click(HWND control) {
+    SendMessageW(control, BM_CLICK, 0, 0);
+    Pump();
+}
+
+void PickListEntry(HWND combo, int index) {
+    // The list reports a pick to its parent as a selection change.
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    if (HWND parent = GetParent(combo)) {
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    }
+    Pump();
+}
+
+namespace {
+
+HWND openPicker(HWND swatch) {
+    SendMessageW(swatch, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
+    SendMessageW(swatch, WM_LBUTTONUP, 0, at(1, 1));
+    return reinterpret_cast<HWND>(SendMessageW(swatch, hostui::CCM_GET_PICKER, 0, 0));
+}
+
+void closePicker(HWND picker) {
+    if (IsWindow(picker)) SendMessageW(picker, WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+void PickColor(HWND swatch, COLORREF rgb) {
+    HWND picker = openPicker(swatch);
+    if (picker) {
+        const POINT p = hostui::pickerPointOf(rgb & 0xFFFFFFu);
+        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, at(p.x, p.y));
+        SendMessageW(picker, WM_LBUTTONUP, 0, at(p.x, p.y));
+        closePicker(picker);
+    }
+    Pump();
+}
+
+void DragColor(HWND swatch, COLORREF rgb, bool cancel) {
+    HWND picker = openPicker(swatch);
+    IColorSwatch* s = GetIColorSwatch(swatch);
+    if (picker && s) {
+        const POINT from = hostui::pickerPointOf(s->GetColor());
+        const POINT to = hostui::pickerPointOf(rgb & 0xFFFFFFu);
+        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, at(from.x, from.y));
+        SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON, at((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON, at(to.x, to.y));
+        if (cancel) SendMessageW(picker, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, at(to.x, to.y));
+        SendMessageW(picker, WM_LBUTTONUP, 0, at(to.x, to.y));
+        closePicker(picker);
+    }
+    if (s) ReleaseIColorSwatch(s);
+    Pump();
+}
+
+DragResult DragAndDrop(HWND from, HWND to, DropChoice choice) {
+    const DropChoice before = HostDropChoice();
+    HostSetDropChoice(choice);
+    const POINT start = centreOf(from);
+    POINT target = centreOf(to);
+    MapWindowPoints(to, from, &target, 1);
+    SendMessageW(from, WM_LBUTTONDOWN, MK_LBUTTON, at(start.x, start.y));
+    SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, at(start.x + 10, start.y + 10));
+    SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, at(target.x, target.y));
+    HostResetLastDragResult();
+    SendMessageW(from, WM_LBUTTONUP, 0, at(target.x, target.y));
+    const DragResult result = HostLastDragResult();
+    HostSetDropChoice(before);
+    Pump();
+    return result;
+}
+
+MSTR Tooltip(HWND control) {
+    const POINT c = centreOf(control);
+    SendMessageW(control, WM_MOUSEMOVE, 0, at(c.x, c.y));
+    MCHAR buf[256] = {0};
+    SendMessageW(control, hostui::CCM_GET_TOOLTIP, 256, reinterpret_cast<LPARAM>(buf));
+    Pump();
+    return MSTR(buf);
+}
+
+ParamDlg* OpenPanel(MaterialEditor& editor, MtlBase* thing) {
+    ParamDlg* d = editor.Show(thing);
+    Pump();
+    return d;
+}
+
+void ClosePanel(MaterialEditor& editor) {
+    editor.Close();
+    Pump();
+}
+
+void OpenUtility(UtilitiesPanel& panel, UtilityObj* utility) {
+    panel.OpenUtility(utility);
+    Pump();
+}
+
+void CloseUtility(UtilitiesPanel& panel) {
+    panel.CloseUtility();
+    Pump();
+}
+
+BOOL Undo() {
+    const BOOL r = theHold.Undo();
+    Pump();
+    return r;
+}
+
+BOOL Redo() {
+    const BOOL r = theHold.Redo();
+    Pump();
+    return r;
+}
+
+}  // namespace ui_driver

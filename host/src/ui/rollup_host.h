@@ -1,0 +1,44 @@
+// Rollup pages stacked top to bottom in a container window: each page a titled frame
+// holding the page's dialog. Shared by the material editor and the command panel.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+#include "../../include/maxsdk/wstr.h"
+
+class RollupHost {
+public:
+    explicit RollupHost(HWND container) : container_(container) {}
+    ~RollupHost() { Clear(); }
+    RollupHost(const RollupHost&) = delete;
+    RollupHost& operator=(const RollupHost&) = delete;
+
+    HWND Add(HINSTANCE hInst, const MCHAR* name, const DLGTEMPLATE* memory, DLGPROC proc, const MCHAR* title,
+             LPARAM param, DWORD flags, int category);
+    void Delete(HWND dialog);
+    void Clear();
+
+    int Count() const { return static_cast<int>(pages_.size()); }
+    HWND Dialog(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].dialog : nullptr; }
+    MSTR Title(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].title : MSTR(); }
+    int Category(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].category : 0; }
+    DWORD Flags(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].flags : 0; }
+
+private:
+    struct Page {
+        HWND frame;
+        HWND dialog;
+        MSTR title;
+        DWORD flags;
+        int category;
+    };
+    bool valid(int i) const { return i >= 0 && i < Count(); }
+    void Layout();
+
+    HWND container_;
+    std::vector<Page> pages_;
+};
+
+// The class of the page frames.
+void RegisterRollupFrameClass();

@@ -1,0 +1,138 @@
+// Noise: the Grainfield 3-D procedural texture map. Blends two colours (each replaceable by
+// a sub-map) by a thresholded Regular, Fractal or Turbulence noise taken at the point its
+// coordinates stage delivers, optionally locked to world space; bump vectors come from
+// forward differences of the same noise. Every result passes through its output stage.
+//
+// References: 0 coordinates stage, 1 parameter block, 2 and 3 the Color 1 and Color 2
+// sub-maps, 4 output stage. Times are host ticks; sizes are in coordinate units.
+//
+// Threads: EvalColor, EvalMono and EvalNormalPerturb run on many render threads at once and
+// only read the cache that Update filled; everything else runs on the user-interface thread.
+#pragma once
+#include <maxsdk/imtl.h>
+#include <maxsdk/iparamb.h>
+
+#include "noise_eval.h"
+
+class NoiseDlg;
+
+constexpr Class_ID NOISE_CLASS_ID(0x7c904d20, 0x05233275);
+
+// Parameter-block indices, equal to the parameter IDs.
+enum NoiseParam : int {
+    NOISE_PB_SIZE = 0,
+    NOISE_PB_COLOR1 = 1,
+    NOISE_PB_COLOR2 = 2,
+    NOISE_PB_PHASE = 3,
+    NOISE_PB_LEVELS = 4,
+    NOISE_PB_LOW_THRESHOLD = 5,
+    NOISE_PB_HIGH_THRESHOLD = 6,
+};
+constexpr int NOISE_NUM_PARAMS = 7;
+constexpr DWORD NOISE_PB_VERSION = 3;
+// The current layout: every parameter animatable, its ID its index.
+extern ParamBlockDescID noiseParamDesc[NOISE_NUM_PARAMS];
+
+enum NoiseRef : int {
+    NOISE_REF_XYZGEN = 0,
+    NOISE_REF_PBLOCK = 1,
+    NOISE_REF_MAP1 = 2,
+    NOISE_REF_MAP2 = 3,
+    NOISE_REF_TEXOUT = 4,
+};
+constexpr int NOISE_NUM_REFS = 5;
+constexpr int NOISE_NUM_SUBTEX = 2;
+
+class Noise : public Tex3D {
+public:
+    Noise();
+
+    void GetClassName(MSTR& s, bool localized) const override;
+    void GetClassName(MSTR& s) const override { GetClassName(s, true); }
+    SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
+    Class_ID ClassID() override { return NOISE_CLASS_ID; }
+
+    int NumSubs() override { return NOISE_NUM_REFS; }
+    Animatable* SubAnim(int i) override { return GetReference(i); }
+    MSTR SubAnimName(int i, bool localized) override;
+    MSTR SubAnimName(int i) override { return SubAnimName(i, true); }
+
+    int NumRefs() override { return NOISE_NUM_REFS; }
+    RefTargetHandle GetReference(int i) override;
+
+    IOResult Save(ISave* isave) override;
+    IOResult Load(ILoad* iload) override;
+
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
+    RefTargetHandle Clone(RemapDir& remap) override;
+
+    ULONG Requirements(int subMtlNum) override { return xyzGen->Requirements(subMtlNum); }
+    void MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) override {
+        xyzGen->MappingsRequired(subMtlNum, mapreq, bumpreq);
+    }
+
+    void Update(TimeValue t, Interval& valid) override;
+    void Reset() override;
+    Interval Validity(TimeValue t) override;
+    ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) override;
+
+    AColor EvalColor(ShadeContext& sc) override;
+    float EvalMono(ShadeContext& sc) override;
+    Point3 EvalNormalPerturb(ShadeContext& sc) override;
+
+    void GetUVTransform(Matrix3& uvtrans) override { uvtrans.IdentityMatrix(); }
+    void SetOutputLevel(TimeValue t, float v) override { texout->SetOutputLevel(t, v); }
+    void ReadSXPData(const MCHAR* name, void* data) override;
+
+    // ISubMap
+    int NumSubTexmaps() override { return NOISE_NUM_SUBTEX; }
+    Texmap* GetSubTexmap(int i) override { return (i == 0 || i == 1) ? subTex[i] : nullptr; }
+    void SetSubTexmap(int i, Texmap* m) override;
+    MSTR GetSubTexmapSlotName(int i, bool localized) override;
+    MSTR GetSubTexmapSlotName(int i) override { return GetSubTexmapSlotName(i, true); }
+
+    // Setters for the panel, Reset and ReadSXPData: the cache first, then the block at t.
+    void SetColor(int i, Color c, TimeValue t);
+    void SetSize(float v, TimeValue t);
+    void SetPhase(float v, TimeValue t);
+    void SetLevels(float v, TimeValue t);
+    void SwapColors();
+    void BroadcastChange();
+
+    // Raises a Levels below 1 (or NaN) at time 0 to 1; true when it changed the block.
+    bool RepairLevels();
+
+    IParamBlock* GetParamBlock() const { return pblock; }
+    XYZGen* GetXYZGen() const { return xyzGen; }
+    TextureOutput* GetTexOut() const { return texout; }
+    const Interval& CacheValidity() const { return ivalid; }
+
+    // The cache the shading reads, filled by Update; the panel writes type and lockToWorld
+    // directly and then calls BroadcastChange.
+    Color col[2];
+    float size = 0.0f;
+    int type = NOISE_REGULAR;  // NoiseKind; not animatable, outside the block
+    int lockToWorld = 0;       // evaluate at world-space instead of object-space positions
+    float phase = 0.0f;
+    float levels = 0.0f;
+    float lowThresh = 0.0f;
+    float highThresh = 0.0f;
+    NoiseDlg* paramDlg = nullptr;  // the open editor panel, which clears this when it goes
+
+protected:
+    void SetReference(int i, RefTargetHandle target) override;
+
+private:
+    // The texture-space point of the sample, already scaled by the size.
+    Point3 ScaledPoint(ShadeContext& sc);
+    float NoiseAt(Point3 q) const { return NoiseValue(q, type, levels, phase, lowThresh, highThresh); }
+    void InvalidateOpenPanel();
+    void UpdateOpenPanelMapButtons();
+
+    XYZGen* xyzGen = nullptr;
+    IParamBlock* pblock = nullptr;
+    Texmap* subTex[NOISE_NUM_SUBTEX] = {nullptr, nullptr};
+    TextureOutput* texout = nullptr;
+    Interval ivalid;
+};

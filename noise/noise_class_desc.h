@@ -1,0 +1,25 @@
+// Grainfield's class descriptor: how the host creates, names and files the Noise texmap,
+// and the maker's extension that DroxLib shows in the about panel.
+// A constant-initialised static of the library; user-interface thread only.
+#pragma once
+#include <drox/drox_class_desc.h>
+
+class NoiseClassDesc : public DroxClassDesc {
+public:
+    constexpr NoiseClassDesc() = default;
+
+    int IsPublic() override;
+    void* Create(BOOL loading = FALSE) override;
+    const MCHAR* ClassName() override;
+    const MCHAR* NonLocalizedClassName() override;
+    SClass_ID SuperClassID() override;
+    Class_ID ClassID() override;
+    const MCHAR* Category() override;
+
+    float PluginVersion() override;
+    WStr BuildDate() override;
+    ULONG HostVersion() override;
+    WStr CopyrightText() override;
+};
+
+DroxClassDesc* GetNoiseDesc();

@@ -1,0 +1,54 @@
+// The three render-time evaluations: they read the cache and the references, write only the
+// G-buffer ID into the caller's own context, take no lock and allocate nothing.
+#include "my_shade_context.h"
+#include "noise.h"
+
+namespace {
+
+constexpr float kBumpStep = 0.1f;
+constexpr float kBumpScale = 10.0f;
+constexpr float kMonoWeight = 0.33333334f;
+
+float Intensity(const Color& c) { return (c.r + c.g + c.b) * kMonoWeight; }
+
+}  // namespace
+
+Point3 Noise::ScaledPoint(ShadeContext& sc) {
+    if (int id = GetGBufID(); id != 0) sc.SetGBufferID(id);
+    Point3 p, dp;
+    if (!lockToWorld) {
+        xyzGen->GetXYZ(sc, p, dp);
+    } else {
+        Point3 w = sc.PObj();
+        w = sc.PointFrom(w, REF_OBJECT);
+        w = sc.PointTo(w, REF_WORLD);
+        MyShadeContext wrapper(&sc, w);
+        xyzGen->GetXYZ(wrapper, p, dp);
+    }
+    return SamplePoint(p, size);
+}
+
+AColor Noise::EvalColor(ShadeContext& sc) {
+    float v = NoiseAt(ScaledPoint(sc));
+    AColor c1 = subTex[0] ? subTex[0]->EvalColor(sc) : AColor(col[0], 1.0f);
+    AColor c2 = subTex[1] ? subTex[1]->EvalColor(sc) : AColor(col[1], 1.0f);
+    float u = 1.0f - v;
+    return texout->Filter(AColor(c1.r * u + c2.r * v, c1.g * u + c2.g * v, c1.b * u + c2.b * v,
+                                 c1.a * u + c2.a * v));
+}
+
+float Noise::EvalMono(ShadeContext& sc) {
+    float v = NoiseAt(ScaledPoint(sc));
+    float m1 = subTex[0] ? subTex[0]->EvalMono(sc) : Intensity(col[0]);
+    float m2 = subTex[1] ? subTex[1]->EvalMono(sc) : Intensity(col[1]);
+    return texout->Filter((1.0f - v) * m1 + m2 * v);
+}
+
+Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
+    Point3 q = ScaledPoint(sc);
+    float vc = NoiseAt(q);
+    float vx = NoiseAt(Point3(q.x + kBumpStep, q.y, q.z));
+    float vy = NoiseAt(Point3(q.x, q.y + kBumpStep, q.z));
+    float vz = NoiseAt(Point3(q.x, q.y, q.z + kBumpStep));
+    return texout->Filter(Point3((vx - vc) * kBumpScale, (vy - vc) * kBumpScale, (vz - vc) * kBumpScale));
+}

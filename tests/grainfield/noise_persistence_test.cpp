@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+#include <hostapp/class_directory.h>
+#include <hostapp/scene_file.h>
+#include <test_shade_context.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "grainfield_test_support.h"
+
+namespace {
+
+// Lets the scene loader recreate Noise objects, as the plug-in's descriptor does.
+class TestNoiseClassDesc : public ClassDesc {
+public:
+    int IsPublic() override { return 1; }
+    void* Create(BOOL) override { return new (std::nothrow) Noise(); }
+    const MCHAR* ClassName() override { return _M("Grainfield"); }
+    const MCHAR* NonLocalizedClassName() override { return _M("Grainfield"); }
+    SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
+    Class_ID ClassID() override { return NOISE_CLASS_ID; }
+    const MCHAR* Category() override { return _M(""); }
+};
+TestNoiseClassDesc noiseClassDesc;
+HostClassRegistrar noiseClassRegistrar(&noiseClassDesc);
+
+// Records the top-level chunks a Save writes: their IDs, in order, with their raw content.
+class RecordingSave : public ISave {
+public:
+    struct Chunk {
+        USHORT_ID id;
+        std::vector<unsigned char> bytes;
+        int children = 0;
+    };
+    std::vector<Chunk> chunks;
+    bool failWrites = false;
+
+    void BeginChunk(USHORT_ID id) override {
+        if (depth_++ == 0)
+            chunks.push_back({id, {}, 0});
+        else if (depth_ == 2)
+            ++chunks.back().children;
+    }
+    void EndChunk() override { --depth_; }
+    IOResult Write(const void* buf, ULONG nbytes, ULONG* nwritten) override {
+        if (failWrites) return IO_ERROR;
+        if (depth_ == 1) {
+            auto* b = static_cast<const unsigned char*>(buf);
+            chunks.back().bytes.insert(chunks.back().bytes.end(), b, b + nbytes);
+        }
+        if (nwritten) *nwritten = nbytes;
+        return IO_OK;
+    }
+    IOResult WriteWString(const MCHAR*) override { return failWrites ? IO_ERROR : IO_OK; }
+    int depth() const { return depth_; }
+
+private:
+    int depth_ = 0;
+};
+
+std::vector<USHORT_ID> Ids(const RecordingSave& s) {
+    std::vector<USHORT_ID> ids;
+    for (const auto& c : s.chunks) ids.push_back(c.id);
+    return ids;
+}
+
+TEST(NoiseSave, WritesTheTabledChunksInOrder) {
+    auto n = MakeNoise();
+    n->type = NOISE_TURBULENCE;
+    RecordingSave off;
+    EXPECT_EQ(n->Save(&off), IO_OK);
+    EXPECT_EQ(Ids(off), (std::vector<USHORT_ID>{0x4000, 0x1010, 0x2001}));
+    EXPECT_GT(off.chunks[0].children, 0) << "the base data goes inside 0x4000";
+    EXPECT_EQ(off.chunks[1].bytes, (std::vector<unsigned char>{2, 0, 0, 0}));
+    EXPECT_TRUE(off.chunks[2].bytes.empty());
+    EXPECT_EQ(off.depth(), 0);
+
+    n->lockToWorld = 1;
+    n->type = -2;
+    RecordingSave on;
+    EXPECT_EQ(n->Save(&on), IO_OK);
+    EXPECT_EQ(Ids(on), (std::vector<USHORT_ID>{0x4000, 0x1010, 0x2001, 0x3001}));
+    EXPECT_EQ(on.chunks[1].bytes, (std::vector<unsigned char>{0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_TRUE(on.chunks[3].bytes.empty());
+}
+
+TEST(NoiseSave, FailingBaseDataStopsTheSave) {
+    auto n = MakeNoise();
+    n->SetName(_M("Dust"));
+    RecordingSave s;
+    s.failWrites = true;
+    EXPECT_NE(n->Save(&s), IO_OK);
+    EXPECT_EQ(Ids(s), (std::vector<USHORT_ID>{0x4000}));
+}
+
+// A chunk stream built with the host's writer, read back through the host's reader.
+struct ChunkStream {
+    MemorySave save;
+    ChunkStream& Chunk(USHORT_ID id, std::vector<unsigned char> content = {}) {
+        save.BeginChunk(id);
+        ULONG written = 0;
+        if (!content.empty()) save.Write(content.data(), static_cast<ULONG>(content.size()), &written);
+        save.EndChunk();
+        return *this;
+    }
+    ChunkStream& Base(const MCHAR* name) {
+        save.BeginChunk(0x4000);
+        save.BeginChunk(MTLBASE_NAME_CHUNK);
+        save.WriteWString(name);
+        save.EndChunk();
+        save.EndChunk();
+        return *this;
+    }
+};
+
+struct LoadCase {
+    const char* what;
+    std::function<void(ChunkStream&)> build;
+    int type;
+    int lock;
+};
+
+TEST(NoiseLoad, ReadsTypeAndWorldLockFromTheChunks) {
+    const LoadCase cases[] = {
+        {"turbulence flag", [](ChunkStream& s) { s.Base(_M("a")).Chunk(0x1000); }, NOISE_TURBULENCE, 0},
+        {"no type chunk", [](ChunkStream& s) { s.Base(_M("a")).Chunk(0x2001); }, NOISE_REGULAR, 0},
+        {"stored type", [](ChunkStream& s) { s.Chunk(0x1010, {1, 0, 0, 0}).Chunk(0x2001); }, NOISE_FRACTAL, 0},
+        {"unvalidated type", [](ChunkStream& s) { s.Chunk(0x1010, {7, 0, 0, 0}); }, 7, 0},
+        {"flag then type", [](ChunkStream& s) { s.Chunk(0x1000).Chunk(0x1010, {1, 0, 0, 0}); }, NOISE_FRACTAL, 0},
+        {"type then flag", [](ChunkStream& s) { s.Chunk(0x1010, {1, 0, 0, 0}).Chunk(0x1000); }, NOISE_TURBULENCE, 0},
+        {"world lock", [](ChunkStream& s) { s.Chunk(0x1010, {0, 0, 0, 0}).Chunk(0x2001).Chunk(0x3001); }, NOISE_REGULAR, 1},
+        {"unknown and padded chunks",
+         [](ChunkStream& s) {
+             s.Chunk(0x7777, {1, 2, 3}).Chunk(0x2001, {9, 9}).Chunk(0x3001, {5}).Chunk(0x1000, {1, 1, 1, 1});
+         },
+         NOISE_TURBULENCE, 1},
+    };
+    for (const auto& c : cases) {
+        ChunkStream stream;
+        c.build(stream);
+        auto n = MakeNoise();
+        MemoryLoad load(stream.save.Bytes().data(), stream.save.Bytes().size());
+        EXPECT_EQ(n->Load(&load), IO_OK) << c.what;
+        EXPECT_EQ(load.NumPendingCallbacks(), 2) << c.what;
+        load.RunPostLoadCallbacks();
+        EXPECT_EQ(n->type, c.type) << c.what;
+        EXPECT_EQ(n->lockToWorld, c.lock) << c.what;
+        EXPECT_FALSE(load.Obsolete()) << c.what;
+    }
+}
+
+TEST(NoiseLoad, BaseDataIsReadInsideItsChunk) {
+    ChunkStream stream;
+    stream.Base(_M("Gravel")).Chunk(0x1010, {2, 0, 0, 0});
+    auto n = MakeNoise();
+    MemoryLoad load(stream.save.Bytes().data(), stream.save.Bytes().size());
+    EXPECT_EQ(n->Load(&load), IO_OK);
+    EXPECT_EQ(n->GetName(), _M("Gravel"));
+    EXPECT_EQ(n->type, NOISE_TURBULENCE);
+}
+
+TEST(NoiseLoad, ShortTypeChunkFailsAfterRegisteringTheCallbacks) {
+    ChunkStream stream;
+    stream.Chunk(0x1010, {1, 0}).Chunk(0x3001);
+    auto n = MakeNoise();
+    MemoryLoad load(stream.save.Bytes().data(), stream.save.Bytes().size());
+    EXPECT_NE(n->Load(&load), IO_OK);
+    EXPECT_EQ(load.NumPendingCallbacks(), 2);
+    EXPECT_EQ(n->lockToWorld, 0);
+}
+
+struct RepairCase {
+    float levels;
+    float expected;
+    bool obsolete;
+};
+
+TEST(NoiseLoad, LevelsBelowOneAreRepairedAtTimeZero) {
+    const RepairCase cases[] = {
+        {0.5f, 1.0f, true},
+        {3.0f, 3.0f, false},
+        {1.0f, 1.0f, false},
+        {-2.0f, 1.0f, true},
+        {std::numeric_limits<float>::quiet_NaN(), 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        auto n = MakeNoise();
+        n->GetParamBlock()->SetValue(NOISE_PB_LEVELS, 0, c.levels);
+        ChunkStream stream;
+        stream.Chunk(0x1010, {0, 0, 0, 0}).Chunk(0x2001);
+        MemoryLoad load(stream.save.Bytes().data(), stream.save.Bytes().size());
+        ASSERT_EQ(n->Load(&load), IO_OK);
+        load.RunPostLoadCallbacks();
+        EXPECT_EQ(n->GetParamBlock()->GetFloat(NOISE_PB_LEVELS, 0), c.expected) << c.levels;
+        EXPECT_EQ(load.Obsolete(), c.obsolete) << c.levels;
+        EXPECT_EQ(n->GetParamBlock()->NumParams(), 7);
+    }
+}
+
+ParamBlockDescID layoutV1[] = {
+    {TYPE_FLOAT, nullptr, TRUE, 0},
+    {TYPE_POINT3, nullptr, TRUE, 1},
+    {TYPE_POINT3, nullptr, TRUE, 2},
+};
+ParamBlockDescID layoutV2[] = {
+    {TYPE_FLOAT, nullptr, TRUE, 0},
+    {TYPE_POINT3, nullptr, TRUE, 1},
+    {TYPE_POINT3, nullptr, TRUE, 2},
+    {TYPE_FLOAT, nullptr, TRUE, 3},
+};
+
+struct OldLayout {
+    ParamBlockDescID* desc;
+    int count;
+    DWORD version;
+};
+
+TEST(NoiseLoad, OlderBlockLayoutsCarrySizeAndColoursOverById) {
+    for (const OldLayout& layout : {OldLayout{layoutV1, 3, 1}, OldLayout{layoutV2, 4, 2}}) {
+        auto n = MakeNoise();
+        IParamBlock* old = CreateParameterBlock(layout.desc, layout.count, layout.version);
+        ASSERT_NE(old, nullptr);
+        old->SetValue(0, 0, 12.0f);
+        old->SetValue(1, 0, Point3(0.1f, 0.2f, 0.3f));
+        old->SetValue(2, 0, Point3(0.7f, 0.8f, 0.9f));
+        if (layout.count > 3) old->SetValue(3, 0, 0.625f);
+        n->ReplaceReference(NOISE_REF_PBLOCK, old);
+        SceneSaveResult saved = SaveScene({n.get()});
+        ASSERT_TRUE(saved.ok) << saved.error;
+
+        SceneLoadResult loaded = LoadScene(saved.bytes);
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        ASSERT_EQ(loaded.roots.size(), 1u);
+        auto* back = static_cast<Noise*>(loaded.roots[0]);
+        IParamBlock* pb = back->GetParamBlock();
+        ASSERT_EQ(pb->GetVersion(), 3u) << layout.version;
+        ASSERT_EQ(pb->NumParams(), 7);
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_SIZE), 12.0f);
+        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR1), Color(0.1f, 0.2f, 0.3f));
+        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR2), Color(0.7f, 0.8f, 0.9f));
+        if (layout.count > 3) {
+            EXPECT_EQ(pb->GetFloat(NOISE_PB_PHASE), 0.625f);
+        }
+        EXPECT_GE(pb->GetFloat(NOISE_PB_LEVELS), 1.0f);
+        EXPECT_TRUE(loaded.obsolete);
+        DeleteSceneRoots(loaded.roots);
+    }
+}
+
+TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
+    auto n = MakeNoise();
+    n->type = NOISE_FRACTAL;
+    n->lockToWorld = 1;
+    n->SetName(_M("Granite"));
+    n->SetGBufID(5);
+    n->SetSize(6.5f, 0);
+    n->SetLevels(4.5f, 0);
+    n->SetColor(0, Color(0.9f, 0.3f, 0.1f), 0);
+    IParamBlock* pb = n->GetParamBlock();
+    pb->SetValue(NOISE_PB_LOW_THRESHOLD, 0, 0.2f);
+    pb->SetValue(NOISE_PB_HIGH_THRESHOLD, 0, 0.85f);
+    ASSERT_TRUE(pb->SetAnimated(NOISE_PB_PHASE));
+    pb->SetValue(NOISE_PB_PHASE, 0, 0.0f);
+    pb->SetValue(NOISE_PB_PHASE, 480, 2.0f);
+    n->GetXYZGen()->SetCoordSystem(XYZ_WORLD);
+    n->GetTexOut()->SetOutputLevel(0, 0.75f);
+    Noise* sub = new Noise();
+    sub->type = NOISE_TURBULENCE;
+    n->SetSubTexmap(1, sub);
+
+    SceneSaveResult saved = SaveScene({n.get()});
+    ASSERT_TRUE(saved.ok) << saved.error;
+    SceneLoadResult loaded = LoadScene(saved.bytes);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.roots.size(), 1u);
+    auto* back = static_cast<Noise*>(loaded.roots[0]);
+    EXPECT_FALSE(loaded.obsolete);
+    EXPECT_EQ(back->GetName(), _M("Granite"));
+    EXPECT_EQ(back->GetGBufID(), 5);
+    EXPECT_EQ(back->type, NOISE_FRACTAL);
+    EXPECT_EQ(back->lockToWorld, 1);
+    ASSERT_NE(back->GetSubTexmap(1), nullptr);
+    EXPECT_EQ(back->GetSubTexmap(0), nullptr);
+
+    TestShadeContext sc;
+    sc.objToWorld = Matrix3::RotateZ(0.5f) * Matrix3::Translation(Point3(3, -2, 1));
+    for (TimeValue t : {0, 240, 480}) {
+        Interval v1 = FOREVER, v2 = FOREVER;
+        n->Update(t, v1);
+        back->Update(t, v2);
+        EXPECT_EQ(v1, v2);
+        for (int i = 0; i < 200; ++i) {
+            float f = static_cast<float>(i);
+            sc.pObj = Point3(f * 0.37f - 30.0f, f * 0.11f, 20.0f - f * 0.23f);
+            AColor a = n->EvalColor(sc), b = back->EvalColor(sc);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
+            ASSERT_EQ(Bits(n->EvalMono(sc)), Bits(back->EvalMono(sc))) << i;
+            Point3 pa = n->EvalNormalPerturb(sc), pb2 = back->EvalNormalPerturb(sc);
+            ASSERT_EQ(std::memcmp(&pa, &pb2, sizeof pa), 0) << i;
+        }
+    }
+    DeleteSceneRoots(loaded.roots);
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+#include "scene_test_classes.h"
+
+#include <hostapp/scene_file.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+class Scene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterSceneTestClasses();
+        SceneTestNode::live = 0;
+    }
+    void TearDown() override { EXPECT_EQ(SceneTestNode::live, 0) << "objects leaked"; }
+
+    // top -> (left, right, block); left -> right; right -> (nothing, nothing, block).
+    std::vector<std::uint8_t> SmallGraph() {
+        auto* top = new SceneTestNode();
+        auto* left = new SceneTestNode();
+        auto* right = new SceneTestNode();
+        top->value = 1;
+        top->name = _M("top");
+        left->value = -2;
+        right->value = 3;
+        right->name = _M("\u00e9");
+        top->ReplaceReference(0, left);
+        top->ReplaceReference(1, right);
+        left->ReplaceReference(0, right);
+        top->Block()->SetValue(0, 0, 0.5f);
+        right->Block()->SetAnimated(1);
+        right->Block()->SetValue(1, 0, Color(0, 0, 0));
+        right->Block()->SetValue(1, 100, Color(1, 1, 1));
+        SceneSaveResult saved = SaveScene({top, nullptr, right});
+        EXPECT_TRUE(saved.ok) << saved.error;
+        top->DeleteMe();
+        EXPECT_EQ(SceneTestNode::live, 0);
+        return saved.bytes;
+    }
+};
+
+TEST_F(Scene, SmallGraphRoundTrips) {
+    auto bytes = SmallGraph();
+    SceneLoadResult loaded = LoadScene(bytes);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_FALSE(loaded.obsolete);
+    EXPECT_EQ(loaded.skippedObjects, 0);
+    ASSERT_EQ(loaded.roots.size(), 3u);
+    EXPECT_EQ(loaded.roots[1], nullptr);
+    auto* top = static_cast<SceneTestNode*>(loaded.roots[0]);
+    auto* right = static_cast<SceneTestNode*>(loaded.roots[2]);
+    ASSERT_NE(top, nullptr);
+    auto* left = static_cast<SceneTestNode*>(top->refs[0]);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(top->refs[1], right);
+    EXPECT_EQ(left->refs[0], right) << "a shared object loads once";
+    EXPECT_EQ(right->refs[0], nullptr);
+    EXPECT_EQ(SceneTestNode::live, 3);
+    EXPECT_EQ(top->value, 1);
+    EXPECT_EQ(top->name, MSTR(_M("top")));
+    EXPECT_EQ(left->value, -2);
+    EXPECT_EQ(right->name, MSTR(_M("\u00e9")));
+    EXPECT_EQ(top->Block()->GetFloat(0), 0.5f) << "the loaded block replaced the constructor's";
+    EXPECT_EQ(right->Block()->NumKeys(1), 2);
+    EXPECT_EQ(right->Block()->GetColor(1, 50), Color(0.5f, 0.5f, 0.5f));
+    EXPECT_NE(top->Block(), right->Block());
+    DeleteSceneRoots(loaded.roots);
+    EXPECT_TRUE(loaded.roots.empty());
+}
+
+TEST_F(Scene, FileFormRoundTrips) {
+    auto* node = new SceneTestNode();
+    node->value = 77;
+    auto path = std::filesystem::temp_directory_path() / ("scene_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".drxs");
+    SceneSaveResult saved = SaveSceneFile(path, {node});
+    node->DeleteMe();
+    ASSERT_TRUE(saved.ok) << saved.error;
+    SceneLoadResult loaded = LoadSceneFile(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots.at(0))->value, 77);
+    DeleteSceneRoots(loaded.roots);
+    EXPECT_FALSE(LoadSceneFile(path).ok);
+}
+
+TEST_F(Scene, EveryTruncationFailsCleanly) {
+    auto bytes = SmallGraph();
+    for (size_t n = 0; n < bytes.size(); ++n) {
+        SceneLoadResult r = LoadScene(bytes.data(), n);
+        EXPECT_FALSE(r.ok) << n << " of " << bytes.size() << " bytes";
+        EXPECT_FALSE(r.error.empty());
+        EXPECT_TRUE(r.roots.empty());
+        ASSERT_EQ(SceneTestNode::live, 0) << "freed after failing at " << n;
+    }
+}
+
+TEST_F(Scene, DamagedBytesNeverCrashOrLeak) {
+    auto bytes = SmallGraph();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        for (std::uint8_t flip : {std::uint8_t{0xFF}, std::uint8_t{0x01}, std::uint8_t{0x80}}) {
+            auto damaged = bytes;
+            damaged[i] ^= flip;
+            SceneLoadResult r = LoadScene(damaged);
+            if (r.ok) DeleteSceneRoots(r.roots);
+            ASSERT_EQ(SceneTestNode::live, 0) << "byte " << i;
+        }
+    }
+}
+
+// Builds scene files by hand, for the shapes our own saver never writes.
+struct SceneBuilder {
+    MemorySave out;
+    void U32s(USHORT_ID id, std::initializer_list<std::uint32_t> words) {
+        std::vector<std::uint8_t> b;
+        for (std::uint32_t w : words) {
+            for (int s = 0; s < 32; s += 8) b.push_back(static_cast<std::uint8_t>(w >> s));
+        }
+        ULONG n;
+        out.BeginChunk(id);
+        out.Write(b.data(), static_cast<ULONG>(b.size()), &n);
+        out.EndChunk();
+    }
+    void Header(std::uint32_t magic = SCENE_MAGIC, std::uint32_t version = SCENE_FORMAT_VERSION) {
+        U32s(SCENE_HEADER_CHUNK, {magic, version});
+    }
+    void Object(Class_ID cid, std::initializer_list<std::uint32_t> refs, SClass_ID sclass = REF_TARGET_CLASS_ID) {
+        out.BeginChunk(SCENE_OBJECT_CHUNK);
+        U32s(SCENE_OBJECT_CLASS_CHUNK, {sclass, cid.PartA(), cid.PartB()});
+        std::vector<std::uint32_t> list{static_cast<std::uint32_t>(refs.size())};
+        list.insert(list.end(), refs.begin(), refs.end());
+        out.BeginChunk(SCENE_OBJECT_REFS_CHUNK);
+        for (std::uint32_t w : list) {
+            ULONG n;
+            out.Write(&w, 4, &n);
+        }
+        out.EndChunk();
+        out.EndChunk();
+    }
+};
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+TEST_F(Scene, HostileStructuresAreRefused) {
+    const Class_ID node = SceneTestNode::kClassID;
+    const Class_ID unknown(0x7E57DEADu, 0);
+    struct Case {
+        const char* name;
+        std::function<void(SceneBuilder&)> build;
+        bool ok;
+        int skipped;
+    };
+    const Case cases[] = {
+        {"valid pair", [&](SceneBuilder& b) { b.Header(); b.Object(node, {1}); b.Object(node, {}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, true, 0},
+        {"wrong magic", [&](SceneBuilder& b) { b.Header(0x1234); }, false, 0},
+        {"newer format", [&](SceneBuilder& b) { b.Header(SCENE_MAGIC, SCENE_FORMAT_VERSION + 1); }, false, 0},
+        {"object before header", [&](SceneBuilder& b) { b.Object(node, {}); b.Header(); }, false, 0},
+        {"root index past the table", [&](SceneBuilder& b) { b.Header(); b.Object(node, {}); b.U32s(SCENE_ROOTS_CHUNK, {1, 1}); }, false, 0},
+        {"negative root index", [&](SceneBuilder& b) { b.Header(); b.Object(node, {}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0xFFFFFFFEu}); }, false, 0},
+        {"reference index past the table", [&](SceneBuilder& b) { b.Header(); b.Object(node, {5}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, false, 0},
+        {"self reference", [&](SceneBuilder& b) { b.Header(); b.Object(node, {0}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, false, 0},
+        {"two-object cycle", [&](SceneBuilder& b) { b.Header(); b.Object(node, {1}); b.Object(node, {kNone, 0}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, false, 0},
+        {"root count beyond the chunk", [&](SceneBuilder& b) { b.Header(); b.Object(node, {}); b.U32s(SCENE_ROOTS_CHUNK, {0x40000000u, 0}); }, false, 0},
+        {"unknown class is skipped", [&](SceneBuilder& b) { b.Header(); b.Object(node, {1}); b.Object(unknown, {kNone}); b.U32s(SCENE_ROOTS_CHUNK, {2, 0, 1}); }, true, 1},
+        {"cycle through an unknown class", [&](SceneBuilder& b) { b.Header(); b.Object(node, {1}); b.Object(unknown, {0}); }, false, 0},
+        {"utility classes are never created", [&](SceneBuilder& b) { b.Header(); b.Object(node, {}, UTILITY_CLASS_ID); }, true, 1},
+        {"more references than slots", [&](SceneBuilder& b) { b.Header(); b.Object(node, {kNone, kNone, kNone, kNone, kNone}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        SceneBuilder b;
+        b.out.BeginChunk(SCENE_CHUNK);
+        c.build(b);
+        b.out.EndChunk();
+        SceneLoadResult r = LoadScene(b.out.Bytes());
+        EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.error;
+        EXPECT_EQ(r.skippedObjects, c.ok ? c.skipped : 0) << c.name;
+        if (c.ok && std::string(c.name) == "unknown class is skipped") {
+            ASSERT_EQ(r.roots.size(), 2u);
+            EXPECT_EQ(static_cast<SceneTestNode*>(r.roots[0])->refs[0], nullptr) << "a reference to a skipped object is none";
+            EXPECT_EQ(r.roots[1], nullptr);
+        }
+        if (c.ok && std::string(c.name) == "more references than slots") {
+            EXPECT_EQ(static_cast<SceneTestNode*>(r.roots.at(0))->Block(), nullptr) << "a stored none clears the slot";
+        }
+        DeleteSceneRoots(r.roots);
+        ASSERT_EQ(SceneTestNode::live, 0) << c.name;
+    }
+}
+
+// Registers a callback from Load that checks the references are in place when it runs.
+class LateChecker : public SceneTestNode {
+public:
+    static constexpr Class_ID kID{0x7E570003u, 0};
+    static inline std::vector<int> seen;
+    Class_ID ClassID() override { return kID; }
+    IOResult Load(ILoad* iload) override {
+        struct Check : PostLoadCallback {
+            explicit Check(LateChecker* o, int p) : owner(o), priority(p) {}
+            void proc(ILoad* il) override {
+                seen.push_back(owner->refs[0] ? owner->value : -1);
+                il->SetObsolete();
+                delete this;
+            }
+            int Priority() override { return priority; }
+            LateChecker* owner;
+            int priority;
+        };
+        IOResult r = SceneTestNode::Load(iload);
+        iload->RegisterPostLoadCallback(new Check(this, 10 - value));
+        return r;
+    }
+};
+
+class LateCheckerDesc : public SceneTestNodeDesc {
+public:
+    void* Create(BOOL) override { return new LateChecker(); }
+    Class_ID ClassID() override { return LateChecker::kID; }
+};
+
+TEST_F(Scene, PostLoadCallbacksRunAfterReferencesByPriority) {
+    static LateCheckerDesc desc;
+    HostClassRegistrar registrar(&desc);
+    auto* a = new LateChecker();
+    auto* b = new LateChecker();
+    auto* shared = new SceneTestNode();
+    a->value = 1;
+    b->value = 7;
+    a->ReplaceReference(0, shared);
+    b->ReplaceReference(0, shared);
+    SceneSaveResult saved = SaveScene({a, b});
+    a->DeleteMe();
+    b->DeleteMe();
+    ASSERT_TRUE(saved.ok);
+    LateChecker::seen.clear();
+    SceneLoadResult r = LoadScene(saved.bytes);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(LateChecker::seen, (std::vector<int>{7, 1})) << "priority 3 before 9, both with references restored";
+    EXPECT_TRUE(r.obsolete);
+    DeleteSceneRoots(r.roots);
+
+    // A failed load runs none of the callbacks it collected.
+    LateChecker::seen.clear();
+    EXPECT_FALSE(LoadScene(saved.bytes.data(), saved.bytes.size() - 1).ok);
+    EXPECT_TRUE(LateChecker::seen.empty());
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The material editor's and the Utilities panel's rollups, time and button messages.
+#include <gtest/gtest.h>
+
+#include <hostapp/material_editor.h>
+#include <hostapp/ui_driver.h>
+#include <hostapp/utilities_panel.h>
+#include <maxsdk/custcont.h>
+
+#include "fixture_ids.h"
+#include "ui_fixture.h"
+
+using namespace uitest;
+
+namespace {
+
+// A panel procedure that posts the map-button message as the plug-ins' panels do.
+struct PagePoster {
+    static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_INITDIALOG) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, lParam);
+            return TRUE;
+        }
+        auto* editor = reinterpret_cast<MaterialEditor*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (editor && msg == WM_COMMAND && LOWORD(wParam) == IDC_BUTTON) {
+            PostMessageW(editor->Window(), WM_TEXMAP_BUTTON, 1, 1234);
+        }
+        if (editor && msg == WM_LBUTTONDOWN) editor->RollupMouseMessage(hwnd, msg, wParam, lParam);
+        return FALSE;
+    }
+};
+
+TEST(MaterialEditorPages, PagesStackInOrderAndTheEditorReceivesPostedButtonMessages) {
+    MaterialEditor editor;
+    HWND first = editor.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), PagePoster::Proc,
+                                      _M("Noise Parameters"), reinterpret_cast<LPARAM>(&editor), 0, 4000);
+    ASSERT_NE(first, nullptr);
+    HWND second = editor.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), PagePoster::Proc, _M("About"),
+                                       reinterpret_cast<LPARAM>(&editor));
+    ASSERT_EQ(editor.RollupCount(), 2);
+    EXPECT_EQ(editor.RollupDialog(0), first);
+    EXPECT_EQ(editor.RollupTitle(1), MSTR(_M("About")));
+    EXPECT_EQ(editor.RollupCategory(0), ROLLUP_CAT_STANDARD);
+    EXPECT_TRUE(IsWindowVisible(first)) << "the editor shows its pages";
+    RECT a, b;
+    GetWindowRect(first, &a);
+    GetWindowRect(second, &b);
+    EXPECT_GE(b.top, a.bottom) << "stacked top to bottom";
+
+    ui_driver::Click(GetDlgItem(first, IDC_BUTTON));
+    ASSERT_EQ(editor.ButtonMessages().size(), 1u);
+    EXPECT_EQ(editor.ButtonMessages()[0].message, WM_TEXMAP_BUTTON);
+    EXPECT_EQ(editor.ButtonMessages()[0].wParam, 1u);
+    EXPECT_EQ(editor.ButtonMessages()[0].lParam, 1234);
+    SendMessageW(first, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(editor.MouseMessageCount(), 1);
+
+    editor.DeleteRollupPage(first);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(editor.RollupCount(), 1);
+    EXPECT_EQ(editor.AddRollupPage(Module(), MAKEINTRESOURCEW(999), PagePoster::Proc, _M("x")), nullptr);
+    EXPECT_EQ(editor.RollupCount(), 1);
+}
+
+// A utility whose rollup has a Close button that asks the host to close it.
+class CloseButtonUtility : public UtilityObj {
+public:
+    IUtil* util = nullptr;
+    Interface* ip = nullptr;
+    HWND page = nullptr;
+    int begins = 0, ends = 0;
+    void BeginEditParams(Interface* i, IUtil* u) override {
+        ++begins;
+        ip = i;
+        util = u;
+        page = i->AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), Proc, _M("Swatch Bin"),
+                                reinterpret_cast<LPARAM>(this));
+    }
+    void EndEditParams(Interface* i, IUtil*) override {
+        ++ends;
+        i->DeleteRollupPage(page);
+        page = nullptr;
+        util = nullptr;
+    }
+    void DeleteThis() override {}
+    static INT_PTR CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_INITDIALOG) {
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, lParam);
+            return TRUE;
+        }
+        auto* self = reinterpret_cast<CloseButtonUtility*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self && msg == WM_COMMAND && LOWORD(wParam) == IDC_PUSH) {
+            self->util->CloseUtility();
+            return TRUE;
+        }
+        return FALSE;
+    }
+};
+
+TEST(UtilitiesPanelFlow, OpenAndCloseFromTheRollupsOwnButton) {
+    CloseButtonUtility u;  // outlives the panel, which closes it
+    UtilitiesPanel panel;
+    EXPECT_EQ(GetCOREInterface(), &panel);
+    EXPECT_TRUE(IsWindow(panel.GetMAXHWnd()));
+    ui_driver::OpenUtility(panel, &u);
+    ASSERT_NE(u.page, nullptr);
+    EXPECT_EQ(panel.RollupCount(), 1);
+    EXPECT_EQ(panel.OpenedUtility(), &u);
+    HWND page = u.page;
+    ui_driver::Click(GetDlgItem(page, IDC_PUSH));
+    EXPECT_EQ(u.ends, 1);
+    EXPECT_FALSE(IsWindow(page));
+    EXPECT_EQ(panel.RollupCount(), 0);
+    EXPECT_EQ(panel.OpenedUtility(), nullptr);
+    ui_driver::OpenUtility(panel, &u);
+    ui_driver::OpenUtility(panel, &u);
+    EXPECT_EQ(u.begins, 3);
+    EXPECT_EQ(u.ends, 2) << "opening closes the open utility first";
+    panel.SetTime(160);
+    EXPECT_EQ(GetCOREInterface()->GetTime(), 160);
+}
+
+TEST(UtilitiesPanelFlow, ClosingTheHostClosesTheOpenUtility) {
+    CloseButtonUtility u;
+    {
+        UtilitiesPanel panel;
+        ui_driver::OpenUtility(panel, &u);
+    }
+    EXPECT_EQ(u.ends, 1);
+    EXPECT_EQ(GetCOREInterface(), nullptr);
+}
+
+}  // namespace

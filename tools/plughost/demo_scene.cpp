@@ -1,0 +1,150 @@
+#include "demo_scene.h"
+
+#include <hostapp/class_directory.h>
+#include <hostapp/render/mirror_mtl.h>
+#include <maxsdk/bitmap.h>
+#include <maxsdk/stdmat.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool NameMatches(const MCHAR* name, const std::string& wanted) {
+    return name && Lower(MSTR(name).ToUTF8()) == wanted;
+}
+
+render::RenderNode& AddBall(render::Scene& s, const MCHAR* name, Point3 at, float radius, Mtl* mtl) {
+    render::MeshRecipe r{render::MeshRecipe::Sphere, radius, 0.0f, 48};
+    auto node = std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
+    node->SetTransform({at, {}, {1, 1, 1}});
+    return s.AddNode(std::move(node), mtl);
+}
+
+render::RenderNode& AddPlane(render::Scene& s, const MCHAR* name, const render::NodeTransform& tm, float w,
+                             float l, Mtl* mtl) {
+    render::MeshRecipe r{render::MeshRecipe::Plane, w, l, 4};
+    auto node = std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
+    node->SetTransform(tm);
+    return s.AddNode(std::move(node), mtl);
+}
+
+StdMat* Matte(Color c) {
+    StdMat* m = NewDefaultStdMat();
+    if (m) m->SetDiffuse(c, 0);
+    return m;
+}
+
+// Sets parameter i of reference 0 (the block) of a material.
+void SetBlock(ReferenceTarget* t, int i, int v) {
+    if (auto* pb = static_cast<IParamBlock*>(t->GetReference(0))) pb->SetValue(i, 0, v);
+}
+
+}  // namespace
+
+bool RenderHost::Start(std::string* error) {
+    RegisterClassDesc(GetStdMtlDesc());
+    RegisterClassDesc(GetBitmapTexDesc());
+    RegisterClassDesc(render::GetMirrorMtlDesc());
+    RegisterClassDesc(render::GetRenderSceneDesc());
+    for (const auto& file : FindPluginLibraries(DefaultPluginFolder())) {
+        PluginLoadResult loaded = LoadPluginLibrary(file);
+        if (!loaded) {
+            if (error) *error = loaded.message;
+            return false;
+        }
+        libraries_.push_back(std::move(loaded.library));
+    }
+    return true;
+}
+
+ReferenceTarget* RenderHost::Create(const std::string& className, SClass_ID sclass, std::string* error) {
+    const std::string wanted = Lower(className);
+    for (ClassDesc* cd : AllClassDescs()) {
+        if (sclass != 0 && cd->SuperClassID() != sclass) continue;
+        if (!NameMatches(cd->ClassName(), wanted) && !NameMatches(cd->NonLocalizedClassName(), wanted) &&
+            !NameMatches(cd->InternalName(), wanted))
+            continue;
+        auto* obj = static_cast<ReferenceTarget*>(cd->Create(FALSE));
+        if (!obj && error) *error = "class \"" + className + "\" could not create an object";
+        return obj;
+    }
+    if (error) *error = "unknown class \"" + className + "\"";
+    return nullptr;
+}
+
+bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) {
+    auto texmap = [&](const char* name) { return static_cast<Texmap*>(host.Create(name, TEXMAP_CLASS_ID, error)); };
+    auto utility = [&] { return static_cast<Mtl*>(host.Create("Utility Material", MATERIAL_CLASS_ID, error)); };
+
+    scene.camera.position = Point3(0.0f, -150.0f, 62.0f);
+    scene.camera.target = Point3(0.0f, 0.0f, 14.0f);
+    scene.camera.fovDegrees = 55.0f;
+    scene.background.color1 = Color(0.55f, 0.65f, 0.8f);
+    scene.ambient = Color(0.08f, 0.08f, 0.1f);
+    scene.lights.push_back({Point3(-90.0f, -110.0f, 150.0f), Color(1.0f, 0.97f, 0.9f), 1.0f, true});
+
+    AddPlane(scene, _M("Ground"), {}, 400.0f, 400.0f, Matte(Color(0.75f, 0.72f, 0.68f)));
+
+    // Grainfield-mapped ball, fractal noise between two colours.
+    Texmap* grain = texmap("Grainfield");
+    if (!grain) return false;
+    StdMat* grainMtl = Matte(Color(1, 1, 1));
+    grainMtl->SetSubTexmap(ID_DI, grain);
+    grainMtl->EnableMap(ID_DI, TRUE);
+    if (auto* pb = static_cast<IParamBlock*>(grain->GetReference(1))) {
+        pb->SetValue(0, 0, 9.0f);
+        pb->SetValue(1, 0, Color(0.1f, 0.25f, 0.6f));
+        pb->SetValue(2, 0, Color(0.95f, 0.85f, 0.3f));
+        pb->SetValue(4, 0, 4.0f);
+    }
+    AddBall(scene, _M("Grain Ball"), Point3(-38.0f, -10.0f, 20.0f), 20.0f, grainMtl);
+
+    // Ball with Grainfield bump through the utility material.
+    Mtl* bumpy = utility();
+    if (!bumpy) return false;
+    Texmap* bump = texmap("Grainfield");
+    if (!bump) return false;
+    if (auto* pb = static_cast<IParamBlock*>(bump->GetReference(1))) pb->SetValue(0, 0, 4.0f);
+    bumpy->SetSubMtl(0, Matte(Color(0.85f, 0.3f, 0.25f)));
+    SetBlock(bumpy, 0, 1);  // SubMtlOn
+    bumpy->SetSubTexmap(0, bump);
+    SetBlock(bumpy, 12, 1);  // BumpOn
+    if (auto* pb = static_cast<IParamBlock*>(bumpy->GetReference(0))) pb->SetValue(13, 0, 1.5f);
+    AddBall(scene, _M("Bump Ball"), Point3(4.0f, 5.0f, 16.0f), 16.0f, bumpy);
+
+    // Ball that casts no ray-traced shadow.
+    Mtl* noShadow = utility();
+    if (!noShadow) return false;
+    noShadow->SetSubMtl(0, Matte(Color(0.3f, 0.75f, 0.35f)));
+    SetBlock(noShadow, 0, 1);   // SubMtlOn
+    SetBlock(noShadow, 6, 0);   // RTShadows off
+    AddBall(scene, _M("No Shadow Ball"), Point3(40.0f, -30.0f, 14.0f), 14.0f, noShadow);
+
+    // Mirror at the back, and a ball only reflections see (ray-level band 1 to 100).
+    auto* mirror = new render::MirrorMtl;
+    AddPlane(scene, _M("Mirror"), {{10.0f, 70.0f, 40.0f}, {1.5707964f, 0.0f, 0.35f}, {1, 1, 1}}, 150.0f, 80.0f,
+             mirror);
+    Mtl* hidden = utility();
+    if (!hidden) return false;
+    hidden->SetSubMtl(0, Matte(Color(0.95f, 0.55f, 0.1f)));
+    SetBlock(hidden, 0, 1);   // SubMtlOn
+    SetBlock(hidden, 23, 1);  // RayLevelLow
+    AddBall(scene, _M("Reflected Ball"), Point3(30.0f, 30.0f, 12.0f), 12.0f, hidden);
+    return true;
+}
+
+void BuildPreviewScene(render::Scene& scene, Mtl* mtl) {
+    scene.camera.position = Point3(0.0f, -100.0f, 0.0f);
+    scene.camera.target = Point3(0.0f, 0.0f, 0.0f);
+    scene.camera.fovDegrees = 30.0f;
+    scene.background = {Color(0.15f, 0.15f, 0.15f), Color(0.55f, 0.55f, 0.55f), 8};
+    scene.ambient = Color(0.1f, 0.1f, 0.1f);
+    scene.lights.push_back({Point3(-40.0f, -100.0f, 40.0f), Color(1, 1, 1), 1.0f, true});
+    AddBall(scene, _M("Sample"), Point3(0, 0, 0), 20.0f, mtl);
+}

@@ -1,0 +1,32 @@
+// What the render and preview commands share: the host's classes and the plug-in libraries
+// entered in the class directory, objects made by class name, and the built-in scenes.
+#pragma once
+#include <hostapp/plugin_library.h>
+#include <hostapp/render/scene.h>
+#include <maxsdk/imtl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class RenderHost {
+public:
+    // Registers the host's own classes and loads every library in the plug-in folder;
+    // false with a one-line reason when a library fails to load.
+    bool Start(std::string* error);
+    // A new object of the class whose name (shown, non-localised or internal, any case) is
+    // given, of superclass sclass (0 for any); null with a reason.
+    ReferenceTarget* Create(const std::string& className, SClass_ID sclass, std::string* error);
+
+private:
+    std::vector<std::unique_ptr<PluginLibrary>> libraries_;
+};
+
+// The demo: a Grainfield-mapped ball on a ground plane under a shadowing light, a mirror
+// showing a ball the camera does not see directly (Overcoat, ray-level band from 1), a ball
+// with Grainfield bump, and a ball whose ray-traced shadows are off.
+bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error);
+
+// A material-editor sample: a sphere on a checkered background, lit from the front,
+// carrying mtl.
+void BuildPreviewScene(render::Scene& scene, Mtl* mtl);

@@ -1,0 +1,27 @@
+// Parameters of plug-in objects by the names the command line uses (NoiseSize, Color1,
+// RayLevelLow, ...): a table per class of where each lives, since the blocks address their
+// parameters by index and not every class answers the block's name query.
+#pragma once
+#include <maxsdk/classid.h>
+#include <maxsdk/ref.h>
+
+#include <string>
+#include <vector>
+
+// The names a class's parameters go by, in table order; empty for a class without a table.
+std::vector<std::string> ParameterNames(Class_ID cls);
+
+// Collects name=value settings for one object and applies them together.
+class ParameterSetter {
+public:
+    explicit ParameterSetter(ReferenceTarget* target) : target_(target) {}
+    // Checks the name and the value's shape; false with a one-line reason.
+    bool Add(const std::string& name, const std::string& value, std::string* error);
+    // Sets everything at time t; with asKey the block parameters become animated first, so
+    // each setting is a key at t. False with a one-line reason.
+    bool Apply(TimeValue t, bool asKey, std::string* error);
+
+private:
+    ReferenceTarget* target_;
+    std::vector<std::pair<std::string, std::string>> pending_;
+};
