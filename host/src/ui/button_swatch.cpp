@@ -8,6 +8,46 @@
 namespace hostui {
 namespace {
 
+// The window of this process under a screen point. Other programs' windows on the same
+// desktop (parallel test programs under Wine, say) are never a drop target.
+HWND DropTargetAt(POINT screen) {
+    HWND hit = WindowFromPoint(screen);
+#ifdef _WIN32
+    DWORD process = 0;
+    if (hit) GetWindowThreadProcessId(hit, &process);
+    if (hit && process == GetCurrentProcessId()) return hit;
+    struct Search {
+        POINT screen;
+        HWND found;
+    } search{screen, nullptr};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND top, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            RECT r;
+            if (!IsWindowVisible(top) || !GetWindowRect(top, &r) || !PtInRect(&r, s->screen)) return TRUE;
+            HWND w = top;
+            for (;;) {
+                POINT local = s->screen;
+                ScreenToClient(w, &local);
+                HWND child = ChildWindowFromPointEx(w, local, CWP_SKIPINVISIBLE);
+                if (!child || child == w) break;
+                w = child;
+            }
+            s->found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+#else
+    return hit;
+#endif
+}
+
+}  // namespace
+
+namespace {
+
 template <typename State>
 LRESULT createOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
@@ -99,7 +139,7 @@ LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (dragged) {
                 POINT screen = p;
                 ClientToScreen(hwnd, &screen);
-                HWND target = WindowFromPoint(screen);
+                HWND target = DropTargetAt(screen);
                 if (target) {
                     POINT local = screen;
                     ScreenToClient(target, &local);
