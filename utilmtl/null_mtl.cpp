@@ -1,6 +1,5 @@
 #include "null_mtl.h"
 
-#include <cmath>
 #include <new>
 
 namespace {
@@ -27,9 +26,6 @@ IParamBlock* NewNullMtlBlock() {
     }
     return CreateParameterBlock(desc, NullMtl::PB_COUNT, NullMtl::kParamBlockVersion);
 }
-
-// NaN counts as zero: such an amount switches its map off rather than poisoning the blend.
-bool AmountLive(float amount) { return amount != 0.0f && !std::isnan(amount); }
 
 template <class T>
 T* AsKind(RefTargetHandle target, SClass_ID kind) {
@@ -222,14 +218,6 @@ Interval NullMtl::Validity(TimeValue t) {
 bool NullMtl::SubMtlIsTwoSided() {
     return SubMaterial && (SubMaterial->Requirements(-1) & MTLREQ_2SIDE) != 0;
 }
-
-bool NullMtl::BumpActive() const { return BumpOn && AmountLive(BumpAmount) && BumpMap; }
-bool NullMtl::DisplacementActive() const {
-    return DisplacementOn && AmountLive(DisplacementAmount) && DisplacementMap;
-}
-bool NullMtl::ColorMapActive() const { return ColorOn && AmountLive(ColorAmount) && ColorMap; }
-bool NullMtl::TransMapActive() const { return TransOn && AmountLive(TransAmount) && TransparencyMap; }
-bool NullMtl::SubMtlActive() const { return SubMtlOn && AmountLive(SubMtlAmount) && SubMaterial; }
 
 ULONG NullMtl::Requirements(int subMtlNum) {
     ULONG r = SubMaterial ? SubMaterial->Requirements(subMtlNum) : 0;

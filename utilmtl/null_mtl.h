@@ -204,11 +204,14 @@ private:
     void ReloadOpenPanel();
     void RunOwedPanelReload();
 
-    bool BumpActive() const;
-    bool DisplacementActive() const;
-    bool ColorMapActive() const;
-    bool TransMapActive() const;
-    bool SubMtlActive() const;
+    // Active: switch on, amount neither zero nor NaN, reference present. Inline, as
+    // Shade asks for every sample.
+    static bool AmountLive(float amount) { return amount != 0.0f && amount == amount; }
+    bool BumpActive() const { return BumpOn && AmountLive(BumpAmount) && BumpMap; }
+    bool DisplacementActive() const { return DisplacementOn && AmountLive(DisplacementAmount) && DisplacementMap; }
+    bool ColorMapActive() const { return ColorOn && AmountLive(ColorAmount) && ColorMap; }
+    bool TransMapActive() const { return TransOn && AmountLive(TransAmount) && TransparencyMap; }
+    bool SubMtlActive() const { return SubMtlOn && AmountLive(SubMtlAmount) && SubMaterial; }
 
     IParamBlock* pblock = nullptr;
     Texmap* BumpMap = nullptr;

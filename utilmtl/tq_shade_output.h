@@ -1,6 +1,7 @@
 // TqShadeOutput: the base layer of a utility-material sample, built on the shading
-// thread's stack. Adds nothing to the host's ShadeOutput but a known starting state:
-// flags, G-buffer ID and element count 0, every element value (0, 0, 0, 1).
+// thread's stack. Adds nothing to the host's ShadeOutput (no data, no virtual
+// operations) but a known starting state: flags, G-buffer ID and element count 0,
+// every element value (0, 0, 0, 1).
 #pragma once
 #include <maxsdk/shadecontext.h>
 

@@ -2,6 +2,7 @@
 // against shading the standard material directly, in one process; then the extensions
 // one at a time. The wrapper's goal: at most 10% over the standard material alone.
 #include "null_mtl.h"
+#include "tq_shade_output.h"
 
 #include <maxsdk/lightdesc.h>
 #include <maxsdk/stdmat.h>
@@ -161,8 +162,18 @@ void BM_UtilityOverFlat(benchmark::State& state) {
     wrapper->DeleteMe();
 }
 
+// The part of the wrapper's cost that is building its base layer (576 bytes).
+void BM_BaseLayerConstruction(benchmark::State& state) {
+    for (auto _ : state) {
+        TqShadeOutput base;
+        benchmark::DoNotOptimize(&base);
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_BaseLayerConstruction);
 BENCHMARK(BM_FlatAlone);
 BENCHMARK(BM_UtilityOverFlat);
 BENCHMARK(BM_StandardAlone);

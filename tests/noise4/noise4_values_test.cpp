@@ -20,10 +20,10 @@ TEST(Noise4Values, GoldenBits) {
         std::uint32_t bits;
     };
     const Case cases[] = {
-        {Point3(0.5f, 0.5f, 0.5f), 0.5f, 0x3DBD70A4u},
-        {Point3(1.25f, -2.75f, 3.5f), 0.125f, 0x3E70CC75u},
-        {Point3(-17.3f, 4.01f, 99.9f), -3.3f, 0x3EDC27F5u},
-        {Point3(1000.7f, -2000.2f, 3000.3f), 77.7f, 0xBE057044u},
+        {Point3(0.5f, 0.5f, 0.5f), 0.5f, 0x3E7AE148u},
+        {Point3(1.25f, -2.75f, 3.5f), 0.125f, 0x3D8BB680u},
+        {Point3(-17.3f, 4.01f, 99.9f), -3.3f, 0xBE56D96Au},
+        {Point3(1000.7f, -2000.2f, 3000.3f), 77.7f, 0xBD1B00D4u},
         {Point3(0.0f, 0.0f, 0.0f), 0.0f, 0x00000000u},
         {Point3(3.0f, -4.0f, 5.0f), 6.0f, 0x00000000u},
     };

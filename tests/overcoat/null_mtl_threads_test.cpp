@@ -1,37 +1,16 @@
 // Shading one material from many threads at once: the same bits as one thread, and no
-// allocation per sample. The global allocator is replaced to count allocations per thread.
+// allocation per sample. The program counts allocations per thread.
 #include "overcoat_doubles.h"
 
 #include <maxsdk/stdmat.h>
 
+#include <allocation_counter.h>
 #include <gtest/gtest.h>
 #include <test_shade_context.h>
 
 #include <bit>
-#include <cstdlib>
-#include <new>
 #include <thread>
 #include <vector>
-
-namespace {
-thread_local long allocationsOnThisThread = 0;
-}  // namespace
-
-void* operator new(std::size_t n) {
-    ++allocationsOnThisThread;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    ++allocationsOnThisThread;
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& tag) noexcept { return operator new(n, tag); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -42,7 +21,7 @@ std::vector<unsigned> ShadeAll(NullMtl& m, long& allocations) {
     std::vector<unsigned> bits;
     bits.reserve(static_cast<size_t>(kSamples) * 8);
     TestShadeContext sc;
-    const long before = allocationsOnThisThread;
+    const long before = AllocationsOnThisThread();
     for (int i = 0; i < kSamples; ++i) {
         const float a = static_cast<float>(i) * 0.001f;
         sc.normal = Normalize(Point3(a, 0.5f - a, 1.0f));
@@ -57,7 +36,7 @@ std::vector<unsigned> ShadeAll(NullMtl& m, long& allocations) {
                            sc.out.t.g, sc.out.t.b, sc.normal.x, sc.out.ior};
         for (float f : v) bits.push_back(std::bit_cast<unsigned>(f));
     }
-    allocations = allocationsOnThisThread - before;
+    allocations = AllocationsOnThisThread() - before;
     return bits;
 }
 

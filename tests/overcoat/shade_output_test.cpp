@@ -59,3 +59,18 @@ TEST(ShadeOutputMixIn, KeepsItsOwnIdAndBlendsElementsOverTheLargerCount) {
 }
 
 }  // namespace
+
+#include "tq_shade_output.h"
+
+namespace {
+
+TEST(TqShadeOutput, StartsEmptyWithOpaqueBlackElements) {
+    TqShadeOutput b;
+    EXPECT_EQ(b.flags, 0u);
+    EXPECT_EQ(b.gbufId, 0);
+    EXPECT_EQ(b.nElements, 0);
+    for (const AColor& e : b.elementVals) EXPECT_EQ(e, AColor(0.0f, 0.0f, 0.0f, 1.0f));
+    static_assert(sizeof(TqShadeOutput) == sizeof(ShadeOutput));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include "noise4_kernels.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -13,22 +14,41 @@ std::atomic<void*> g_overrideUser{nullptr};
 
 // Decided once at load; before that (static initialisers of other libraries) the
 // SSE2 kernel answers, which gives the same bits.
-const bool g_useAvx2 = noise4_detail::Avx2Usable();
-
-float Unclamped(float x, float y, float z, float w) {
 #if defined(__SSE2__)
-    return g_useAvx2 ? noise4_detail::UnclampedAvx2(x, y, z, w)
-                     : noise4_detail::UnclampedSse2(x, y, z, w);
+const bool g_useAvx2 = noise4_detail::Avx2Usable();
+#endif
+
+#if defined(__SSE2__)
+// (x, y, z, t) in one register. x and y are copied as one 64-bit piece because the
+// calling convention already passes them so; lane by lane GCC goes through the stack.
+__m128 Pack(Point3 p, float t) {
+    double xy;
+    std::memcpy(&xy, &p, sizeof xy);
+    const __m128 zt = _mm_unpacklo_ps(_mm_set1_ps(p.z), _mm_set1_ps(t));
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)), zt);
+}
+#endif
+
+float Unclamped(Point3 p, float t) {
+#if defined(__SSE2__)
+    const __m128 v = Pack(p, t);
+    return g_useAvx2 ? noise4_detail::UnclampedAvx2(v) : noise4_detail::UnclampedSse2(v);
 #else
-    return noise4_detail::UnclampedScalar(x, y, z, w);
+    return noise4_detail::UnclampedScalar(p.x, p.y, p.z, t);
 #endif
 }
 
-// Only cells whose gradients nearly all point at one spot pass 1 (see kScale).
+// Only cells whose gradients nearly all point at one spot pass 1 (see kScale). The
+// kernels never return NaN, so min and max clamp exactly as the comparisons would.
 float Clamp(float v) {
+#if defined(__SSE2__)
+    const __m128 c = _mm_min_ss(_mm_set_ss(v), _mm_set_ss(1.0f));
+    return _mm_cvtss_f32(_mm_max_ss(c, _mm_set_ss(-1.0f)));
+#else
     v = v > 1.0f ? 1.0f : v;
     v = v < -1.0f ? -1.0f : v;
     return v;
+#endif
 }
 
 // The hot path's relaxed load only says an override is set; this acquire re-load pairs
@@ -36,7 +56,7 @@ float Clamp(float v) {
 [[gnu::noinline, gnu::cold]] float CallOverride(Point3 p, float t) {
     const Noise4Override fn = g_override.load(std::memory_order_acquire);
     if (fn == nullptr) {
-        return Clamp(Unclamped(p.x, p.y, p.z, t));
+        return Clamp(Unclamped(p, t));
     }
     return fn(g_overrideUser.load(std::memory_order_relaxed), p, t);
 }
@@ -47,7 +67,7 @@ float noise4(Point3 p, float t) {
     if (g_override.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {
         return CallOverride(p, t);
     }
-    return Clamp(Unclamped(p.x, p.y, p.z, t));
+    return Clamp(Unclamped(p, t));
 }
 
 void SetNoise4OverrideForTesting(Noise4Override fn, void* user) {
@@ -66,7 +86,11 @@ bool Noise4KernelAvailableForTesting(Noise4Kernel kernel) {
         return false;
 #endif
     case Noise4Kernel::Avx2:
+#if defined(__SSE2__)
         return noise4_detail::Avx2Usable();
+#else
+        return false;
+#endif
     }
     return false;
 }
@@ -78,15 +102,15 @@ float Noise4WithKernelForTesting(Noise4Kernel kernel, Point3 p, float t) {
     switch (kernel) {
 #if defined(__SSE2__)
     case Noise4Kernel::Sse2:
-        return Clamp(noise4_detail::UnclampedSse2(p.x, p.y, p.z, t));
-#endif
+        return Clamp(noise4_detail::UnclampedSse2(Pack(p, t)));
     case Noise4Kernel::Avx2:
-        return Clamp(noise4_detail::UnclampedAvx2(p.x, p.y, p.z, t));
+        return Clamp(noise4_detail::UnclampedAvx2(Pack(p, t)));
+#endif
     default:
         return Clamp(noise4_detail::UnclampedScalar(p.x, p.y, p.z, t));
     }
 }
 
 float Noise4UnclampedForTesting(Point3 p, float t) {
-    return Unclamped(p.x, p.y, p.z, t);
+    return Unclamped(p, t);
 }

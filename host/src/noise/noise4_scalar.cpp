@@ -36,17 +36,14 @@ float Fade(float f) {
     return ((f * f) * f) * (f * ((f * 6.0f) - 15.0f) + 10.0f);
 }
 
-// The gradient dot product as the SIMD kernels build it: a sign flip by xor and a
-// zero component as +0.0, summed pairwise.
-float GradientDot(std::uint32_t hash, const float d[4]) {
-    const std::uint32_t zeroSlot = (hash & kZeroSlotMask) >> kZeroSlotShift;
-    float term[4];
-    for (std::uint32_t k = 0; k < 4; ++k) {
-        const std::uint32_t sign = (hash << k) & 0x80000000u;
-        const float flipped = std::bit_cast<float>(std::bit_cast<std::uint32_t>(d[k]) ^ sign);
-        term[k] = zeroSlot == k ? 0.0f : flipped;
-    }
-    return (term[0] + term[1]) + (term[2] + term[3]);
+// Sign of the gradient component taken from bit 31 of bits, applied by xor as the SIMD
+// kernels do.
+float Flip(float d, std::uint32_t bits) {
+    return std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) ^ (bits & 0x80000000u));
+}
+
+bool Bit31(std::uint32_t bits) {
+    return (bits & 0x80000000u) != 0;
 }
 
 bool IsFinite(float v) {
@@ -75,25 +72,29 @@ float UnclampedScalar(float x, float y, float z, float w) {
         weight[k][0] = 1.0f - fade;
         weight[k][1] = fade;
     }
-    // Weighted corner sums per (bx, by) lane, adding the groups bz + 2 bw as
-    // (0 + 2) + (1 + 3) like the SIMD kernels.
-    float lane[4];
-    for (int by = 0; by < 2; ++by) {
-        for (int bx = 0; bx < 2; ++bx) {
-            float term[2][2];  // [bz][bw]
-            for (int bw = 0; bw < 2; ++bw) {
-                for (int bz = 0; bz < 2; ++bz) {
+    // Weighted corner terms in the AVX2 kernel's layout: lane bx + 2 by + 4 bz of the
+    // vector for bw; the lanes are then summed as that kernel reduces them.
+    float lane[2][8];
+    for (int bw = 0; bw < 2; ++bw) {
+        for (int bz = 0; bz < 2; ++bz) {
+            for (int by = 0; by < 2; ++by) {
+                for (int bx = 0; bx < 2; ++bx) {
                     const std::uint32_t h =
                         CornerHash(hash[0][bx], hash[1][by], hash[2][bz], hash[3][bw]);
-                    const float dist[4] = {d[0][bx], d[1][by], d[2][bz], d[3][bw]};
-                    term[bz][bw] = GradientDot(h, dist) * (weight[2][bz] * weight[3][bw]);
+                    const float xy = Flip(Bit31(h << 1) ? d[1][by] : d[0][bx], h);
+                    const float zw = Flip(Bit31(h << 3) ? d[3][bw] : d[2][bz], h << 2);
+                    const float wt = ((weight[0][bx] * weight[1][by]) * weight[2][bz]) *
+                                     (weight[3][bw] * kScale);
+                    lane[bw][bx + 2 * by + 4 * bz] = (xy + zw) * wt;
                 }
             }
-            const float sum = (term[0][0] + term[0][1]) + (term[1][0] + term[1][1]);
-            lane[bx + 2 * by] = sum * ((weight[0][bx] * weight[1][by]) * kScale);
         }
     }
-    return (lane[0] + lane[2]) + (lane[1] + lane[3]);
+    float quad[4];
+    for (int i = 0; i < 4; ++i) {
+        quad[i] = (lane[0][i] + lane[1][i]) + (lane[0][i + 4] + lane[1][i + 4]);
+    }
+    return (quad[0] + quad[2]) + (quad[1] + quad[3]);
 }
 
 }  // namespace noise4_detail
