@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the native release and runs the command-line host on the three plug-ins.
+# Builds the native release, lists the three plug-ins as the host sees them and renders
+# the demo scene with them to build/default/demo.png.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -14,10 +15,8 @@ if [ ! -x "$plughost" ]; then
   echo "demo: $plughost was not built" >&2
   exit 1
 fi
-shopt -s nullglob
-plugins=("$bin"/plugins/*.so)
-if [ ${#plugins[@]} -eq 0 ]; then
-  echo "demo: no plug-ins in $bin/plugins" >&2
-  exit 1
-fi
-"$plughost" info "${plugins[@]}"
+# What the host reads from each library, then the demo scene rendered with all of them.
+"$plughost" info
+picture=build/default/demo.png
+"$plughost" render -o "$picture"
+echo "demo: picture written to $root/$picture"

@@ -1,5 +1,7 @@
 #include "demo_scene.h"
 
+#include "param_names.h"
+
 #include <hostapp/class_directory.h>
 #include <hostapp/render/mirror_mtl.h>
 #include <maxsdk/bitmap.h>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
 namespace {
 
@@ -40,9 +43,12 @@ StdMat* Matte(Color c) {
     return m;
 }
 
-// Sets parameter i of reference 0 (the block) of a material.
-void SetBlock(ReferenceTarget* t, int i, int v) {
-    if (auto* pb = static_cast<IParamBlock*>(t->GetReference(0))) pb->SetValue(i, 0, v);
+// Sets parameters by name at time 0.
+bool Set(ReferenceTarget* t, std::initializer_list<std::pair<const char*, const char*>> values, std::string* error) {
+    ParameterSetter setter(t);
+    for (const auto& [name, value] : values)
+        if (!setter.Add(name, value, error)) return false;
+    return setter.Apply(0, false, error);
 }
 
 }  // namespace
@@ -78,6 +84,33 @@ ReferenceTarget* RenderHost::Create(const std::string& className, SClass_ID scla
     return nullptr;
 }
 
+namespace {
+
+bool CheckBitmapsFrom(ReferenceTarget* t, TimeValue time, std::set<ReferenceTarget*>& seen, std::string* error) {
+    if (!t || !seen.insert(t).second) return true;
+    if (t->SuperClassID() == TEXMAP_CLASS_ID && t->ClassID() == BMTEX_CLASS_ID) {
+        auto* bm = static_cast<BitmapTex*>(t);
+        Interval valid = FOREVER;
+        bm->Update(time, valid);
+        if (!bm->GetBitmap(time)) {
+            std::string file = MSTR(bm->GetMapName()).ToUTF8();
+            const char* why = bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file" : "not a readable PNG";
+            if (error) *error = "cannot read bitmap \"" + file + "\": " + (file.empty() ? "no file name" : why);
+            return false;
+        }
+    }
+    for (int i = 0; i < t->NumRefs(); ++i)
+        if (!CheckBitmapsFrom(t->GetReference(i), time, seen, error)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool CheckBitmaps(ReferenceTarget* root, TimeValue t, std::string* error) {
+    std::set<ReferenceTarget*> seen;
+    return CheckBitmapsFrom(root, t, seen, error);
+}
+
 bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) {
     auto texmap = [&](const char* name) { return static_cast<Texmap*>(host.Create(name, TEXMAP_CLASS_ID, error)); };
     auto utility = [&] { return static_cast<Mtl*>(host.Create("Utility Material", MATERIAL_CLASS_ID, error)); };
@@ -97,12 +130,9 @@ bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) 
     StdMat* grainMtl = Matte(Color(1, 1, 1));
     grainMtl->SetSubTexmap(ID_DI, grain);
     grainMtl->EnableMap(ID_DI, TRUE);
-    if (auto* pb = static_cast<IParamBlock*>(grain->GetReference(1))) {
-        pb->SetValue(0, 0, 9.0f);
-        pb->SetValue(1, 0, Color(0.1f, 0.25f, 0.6f));
-        pb->SetValue(2, 0, Color(0.95f, 0.85f, 0.3f));
-        pb->SetValue(4, 0, 4.0f);
-    }
+    if (!Set(grain, {{"NoiseType", "1"}, {"NoiseSize", "9"}, {"Color1", "0.1,0.25,0.6"},
+                     {"Color2", "0.95,0.85,0.3"}, {"Levels", "4"}}, error))
+        return false;
     AddBall(scene, _M("Grain Ball"), Point3(-38.0f, -10.0f, 20.0f), 20.0f, grainMtl);
 
     // Ball with Grainfield bump through the utility material.
@@ -110,20 +140,18 @@ bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) 
     if (!bumpy) return false;
     Texmap* bump = texmap("Grainfield");
     if (!bump) return false;
-    if (auto* pb = static_cast<IParamBlock*>(bump->GetReference(1))) pb->SetValue(0, 0, 4.0f);
     bumpy->SetSubMtl(0, Matte(Color(0.85f, 0.3f, 0.25f)));
-    SetBlock(bumpy, 0, 1);  // SubMtlOn
     bumpy->SetSubTexmap(0, bump);
-    SetBlock(bumpy, 12, 1);  // BumpOn
-    if (auto* pb = static_cast<IParamBlock*>(bumpy->GetReference(0))) pb->SetValue(13, 0, 1.5f);
+    if (!Set(bump, {{"NoiseType", "2"}, {"NoiseSize", "5"}}, error) ||
+        !Set(bumpy, {{"SubMtlOn", "1"}, {"BumpOn", "1"}, {"BumpAmount", "0.4"}}, error))
+        return false;
     AddBall(scene, _M("Bump Ball"), Point3(4.0f, 5.0f, 16.0f), 16.0f, bumpy);
 
     // Ball that casts no ray-traced shadow.
     Mtl* noShadow = utility();
     if (!noShadow) return false;
     noShadow->SetSubMtl(0, Matte(Color(0.3f, 0.75f, 0.35f)));
-    SetBlock(noShadow, 0, 1);   // SubMtlOn
-    SetBlock(noShadow, 6, 0);   // RTShadows off
+    if (!Set(noShadow, {{"SubMtlOn", "1"}, {"RTShadows", "0"}}, error)) return false;
     AddBall(scene, _M("No Shadow Ball"), Point3(40.0f, -30.0f, 14.0f), 14.0f, noShadow);
 
     // Mirror at the back, and a ball only reflections see (ray-level band 1 to 100).
@@ -133,8 +161,7 @@ bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) 
     Mtl* hidden = utility();
     if (!hidden) return false;
     hidden->SetSubMtl(0, Matte(Color(0.95f, 0.55f, 0.1f)));
-    SetBlock(hidden, 0, 1);   // SubMtlOn
-    SetBlock(hidden, 23, 1);  // RayLevelLow
+    if (!Set(hidden, {{"SubMtlOn", "1"}, {"RayLevelLow", "1"}}, error)) return false;
     AddBall(scene, _M("Reflected Ball"), Point3(30.0f, 30.0f, 12.0f), 12.0f, hidden);
     return true;
 }

@@ -27,6 +27,10 @@ private:
 // with Grainfield bump, and a ball whose ray-traced shadows are off.
 bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error);
 
+// Reads the file of every bitmap map reachable from root; false naming the first file that
+// is missing or no readable PNG.
+bool CheckBitmaps(ReferenceTarget* root, TimeValue t, std::string* error);
+
 // A material-editor sample: a sphere on a checkered background, lit from the front,
 // carrying mtl.
 void BuildPreviewScene(render::Scene& scene, Mtl* mtl);

@@ -1,6 +1,7 @@
 #include "param_names.h"
 
 #include <hostapp/scene_file.h>
+#include <maxsdk/bitmap.h>
 #include <maxsdk/imtl.h>
 #include <maxsdk/iparamb.h>
 
@@ -37,6 +38,9 @@ constexpr NamedParam kNullMtlParams[] = {
     {"RayLevelHigh", 0, 24}, {"RayLevelInvert", 0, 25}, {"OutOfBoundsMode", 0, 26},
 };
 
+// The bitmap map's file name is a plain member too, set through SetMapName.
+constexpr NamedParam kBitmapParams[] = {{"FileName", -1, 2}};
+
 struct Table {
     const NamedParam* begin;
     const NamedParam* end;
@@ -45,6 +49,7 @@ struct Table {
 Table TableOf(Class_ID cls) {
     if (cls == kNoiseClass) return {std::begin(kNoiseParams), std::end(kNoiseParams)};
     if (cls == kNullMtlClass) return {std::begin(kNullMtlParams), std::end(kNullMtlParams)};
+    if (cls == BMTEX_CLASS_ID) return {std::begin(kBitmapParams), std::end(kBitmapParams)};
     return {nullptr, nullptr};
 }
 
@@ -128,7 +133,10 @@ bool ParameterSetter::Add(const std::string& name, const std::string& value, std
     }
     bool ok = false;
     std::string shape;
-    if (p->ref < 0) {
+    if (p->ref < 0 && p->index == 2) {
+        ok = !value.empty();
+        shape = "a file name";
+    } else if (p->ref < 0) {
         ok = ParseInt(value).has_value();
         shape = "a whole number";
     } else {
@@ -150,6 +158,10 @@ bool ParameterSetter::Apply(TimeValue t, bool asKey, std::string* error) {
     std::optional<int> noiseType, lockToWorld;
     for (const auto& [name, value] : pending_) {
         const NamedParam* p = Find(cls, name);
+        if (p->ref < 0 && p->index == 2) {
+            static_cast<BitmapTex*>(target_)->SetMapName(MSTR::FromUTF8(value).data(), false);
+            continue;
+        }
         if (p->ref < 0) {
             (p->index == 0 ? noiseType : lockToWorld) = *ParseInt(value);
             continue;

@@ -97,6 +97,7 @@ int RunPreview(const PreviewOptions& o) {
         ParameterSetter key(obj);
         if (!key.Add(name, value, &error) || !key.Apply(FrameToTicks(frame), true, &error)) status = Fail(error);
     }
+    if (!status && !CheckBitmaps(scene, 0, &error)) status = Fail(error);
     if (!status) {
         const std::filesystem::path out = Utf8Path(o.output);
         if (o.frames <= 0) {

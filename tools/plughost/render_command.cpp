@@ -125,6 +125,7 @@ int RunRender(const RenderOptions& o) {
     for (ReferenceTarget* r : loaded.roots)
         if (r && r->ClassID() == render::RENDER_SCENE_CLASS_ID) scene = static_cast<render::Scene*>(r);
     if (!scene) status = Fail(o.scene + " holds no render scene");
+    if (!status && !CheckBitmaps(scene, settings.time, &error)) status = Fail(error);
     if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error)) status = Fail(error);
     if (!status && !RenderToPng(*scene, settings, Utf8Path(o.output), &error)) status = Fail(error);
     DeleteSceneRoots(loaded.roots);

@@ -26,6 +26,14 @@ std::string Utf8(const std::filesystem::path& p) {
 
 }  // namespace
 
+bool PngSupported() {
+#if DROX_HAVE_LIBPNG
+    return true;
+#else
+    return false;
+#endif
+}
+
 PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height, std::vector<std::uint8_t>& rgba,
                           std::string* error) {
     std::error_code ec;

@@ -8,7 +8,9 @@
 #include <set>
 #include <thread>
 
-#if __has_include(<tbb/task_arena.h>)
+// ThreadSanitizer builds run the plain thread pool: the sanitizer cannot start with oneTBB
+// loaded, and the shading code it is there to check is the same either way.
+#if __has_include(<tbb/task_arena.h>) && !defined(__SANITIZE_THREAD__)
 #include <tbb/blocked_range.h>
 #include <tbb/info.h>
 #include <tbb/parallel_for.h>

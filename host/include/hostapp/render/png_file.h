@@ -10,6 +10,9 @@
 
 namespace render {
 
+// False in a build without a PNG library (the Windows cross build): reads and writes fail.
+bool PngSupported();
+
 enum class PngReadStatus { Ok, Missing, Invalid };
 
 // rgba receives width * height * 4 bytes, row 0 at the top; error a one-line reason.
