@@ -47,7 +47,9 @@ windows_test() {
   drox_wine_env "$root/build/windows/wineprefix" || return 1
   # One Wine server for the whole run rather than one per program.
   "$(dirname "$WINE")/wineserver" -p
-  ctest --test-dir build/windows -j"$jobs" --output-on-failure --no-tests=error
+  # A Wine program can fail to start when many start at once; a test that fails twice
+  # in a row still fails the stage.
+  ctest --test-dir build/windows -j"$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
   local rc=$?
   "$(dirname "$WINE")/wineserver" -k || true
   return $rc
