@@ -138,7 +138,9 @@ void Noise::Update(TimeValue t, Interval& valid) {
         col[0].ClampMinMax();
         pblock->GetValue(NOISE_PB_COLOR2, t, col[1], ivalid);
         col[1].ClampMinMax();
-        pblock->GetValue(NOISE_PB_SIZE, t, size, ivalid);
+        float sizeValue = size;
+        pblock->GetValue(NOISE_PB_SIZE, t, sizeValue, ivalid);
+        SetSizeCache(sizeValue);
         pblock->GetValue(NOISE_PB_PHASE, t, phase, ivalid);
         pblock->GetValue(NOISE_PB_LEVELS, t, levels, ivalid);
         for (Texmap* m : subTex)
@@ -169,7 +171,7 @@ void Noise::SetColor(int i, Color c, TimeValue t) {
 }
 
 void Noise::SetSize(float v, TimeValue t) {
-    size = v;
+    SetSizeCache(v);
     pblock->SetValue(NOISE_PB_SIZE, t, v);
 }
 
@@ -234,7 +236,7 @@ RefTargetHandle Noise::Clone(RemapDir& remap) {
     mnew->col[1] = col[1];
     mnew->type = type;
     mnew->lockToWorld = lockToWorld;
-    mnew->size = size;
+    mnew->SetSizeCache(size);
     mnew->ivalid.SetEmpty();
     for (int i = 0; i < NOISE_NUM_SUBTEX; ++i)
         if (subTex[i]) mnew->ReplaceReference(NOISE_REF_MAP1 + i, remap.CloneRef(subTex[i]));

@@ -12,6 +12,8 @@
 #include <maxsdk/imtl.h>
 #include <maxsdk/iparamb.h>
 
+#include <limits>
+
 #include "noise_eval.h"
 
 class NoiseDlg;
@@ -127,9 +129,15 @@ private:
     // The texture-space point of the sample, already scaled by the size.
     Point3 ScaledPoint(ShadeContext& sc);
     float NoiseAt(Point3 q) const { return NoiseValue(q, type, levels, phase, lowThresh, highThresh); }
+    void SetSizeCache(float v) {
+        size = v;
+        invSize = 1.0f / v;
+    }
     void InvalidateOpenPanel();
     void UpdateOpenPanelMapButtons();
 
+    // 1 / size, the factor SamplePoint would compute on every sample.
+    float invSize = std::numeric_limits<float>::infinity();
     XYZGen* xyzGen = nullptr;
     IParamBlock* pblock = nullptr;
     Texmap* subTex[NOISE_NUM_SUBTEX] = {nullptr, nullptr};

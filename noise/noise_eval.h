@@ -5,7 +5,10 @@
 // Any input (zero, negative, NaN or infinite size, levels or thresholds) gives only what
 // IEEE arithmetic gives; the octave loop ends for every Levels value.
 #pragma once
+#include <maxsdk/noise.h>
 #include <maxsdk/point3.h>
+
+#include <cmath>
 
 enum NoiseKind : int {
     NOISE_REGULAR = 0,
@@ -14,13 +17,45 @@ enum NoiseKind : int {
 };
 
 // p scaled by the reciprocal of size (one division, three multiplications).
-Point3 SamplePoint(Point3 p, float size);
+inline Point3 SamplePoint(Point3 p, float size) {
+    const float r = 1.0f / size;
+    return {p.x * r, p.y * r, p.z * r};
+}
+
+// The sum of octaves of the fractal (Absolute false) or turbulence (true) kinds, before
+// the fractal kind's mapping to [0, 1].
+float OctaveSum(Point3 q, float levels, float phase, bool absolute);
+
+inline float RegularNoise(Point3 q, float phase) { return (noise4(q, phase) + 1.0f) * 0.5f; }
 
 // The unshaped value of the given noise kind at q; 0 for an unknown kind.
-float RawNoise(Point3 q, int type, float levels, float phase);
+inline float RawNoise(Point3 q, int type, float levels, float phase) {
+    switch (type) {
+        case NOISE_REGULAR:
+            return RegularNoise(q, phase);
+        case NOISE_FRACTAL:
+            if (levels == 1.0f || std::isnan(levels)) return RegularNoise(q, phase);
+            return (OctaveSum(q, levels, phase, false) + 1.0f) * 0.5f;
+        case NOISE_TURBULENCE:
+            return OctaveSum(q, levels, phase, true);
+        default:
+            return 0.0f;
+    }
+}
 
 // f remapped from [low, high] to [0, 1] through a cosine S-curve, flat outside.
-float ShapeThreshold(float f, float low, float high);
+inline float ShapeThreshold(float f, float low, float high) {
+    const float hi = high > low ? high : low;
+    const float d = hi > low ? hi - low : 0.0001f;
+    float t = f - low;
+    // x / 1 is x exactly; the default thresholds span 1, so most samples skip the division.
+    if (d != 1.0f) t = t / d;
+    // The clamped ends are 0 and 1 exactly either way (cos 0 = 1, cos of pi's float = -1);
+    // answering them directly skips the cosine and makes them platform-independent.
+    if (!(t > 0.0f)) return 0.0f;
+    if (t >= 1.0f) return 1.0f;
+    return 0.5f - std::cos(t * 3.1415927f) * 0.5f;
+}
 
 inline float NoiseValue(Point3 q, int type, float levels, float phase, float low, float high) {
     return ShapeThreshold(RawNoise(q, type, levels, phase), low, high);

@@ -25,7 +25,7 @@ Point3 Noise::ScaledPoint(ShadeContext& sc) {
         MyShadeContext wrapper(&sc, w);
         xyzGen->GetXYZ(wrapper, p, dp);
     }
-    return SamplePoint(p, size);
+    return {p.x * invSize, p.y * invSize, p.z * invSize};
 }
 
 AColor Noise::EvalColor(ShadeContext& sc) {

@@ -81,6 +81,7 @@ void BM_stb_perlin_noise3(benchmark::State& state) {
 BENCHMARK(BM_noise4);
 BENCHMARK_CAPTURE(BM_noise4_kernel, scalar, Noise4Kernel::Scalar);
 BENCHMARK_CAPTURE(BM_noise4_kernel, sse2, Noise4Kernel::Sse2);
+BENCHMARK_CAPTURE(BM_noise4_kernel, sse41, Noise4Kernel::Sse41);
 BENCHMARK_CAPTURE(BM_noise4_kernel, avx2, Noise4Kernel::Avx2);
 BENCHMARK(BM_glm_perlin_vec4);
 BENCHMARK(BM_glm_simplex_vec4);

@@ -34,6 +34,30 @@ TEST(ShapeThreshold, MapsThroughTheCosineCurveBitExactly) {
     }
 }
 
+// The curve answers ranges of width 1 and the clamped ends without the general arithmetic;
+// every value must still be the one the plain formula gives.
+TEST(ShapeThreshold, ShortcutsGiveThePlainFormulasBits) {
+    const auto plain = [](float f, float low, float high) {
+        float hi = high > low ? high : low;
+        float d = hi > low ? hi - low : 0.0001f;
+        float t = (f - low) / d;
+        if (!(t >= 0.0f))
+            t = 0.0f;
+        else if (t > 1.0f)
+            t = 1.0f;
+        return 0.5f - std::cos(t * 3.1415927f) * 0.5f;
+    };
+    const float ranges[][2] = {{0.0f, 1.0f}, {0.25f, 1.25f}, {-0.5f, 0.5f}, {0.2f, 0.7f}, {0.3f, 0.3f}};
+    for (const auto& r : ranges) {
+        for (float f = -0.75f; f < 1.75f; f += 0.0001f)
+            ASSERT_EQ(Bits(ShapeThreshold(f, r[0], r[1])), Bits(plain(f, r[0], r[1])))
+                << "f " << f << " low " << r[0] << " high " << r[1];
+        for (float f : {r[0], r[1], -0.0f, kInf, -kInf})
+            EXPECT_EQ(Bits(ShapeThreshold(f, r[0], r[1])), Bits(plain(f, r[0], r[1])))
+                << "f " << f << " low " << r[0] << " high " << r[1];
+    }
+}
+
 TEST(ShapeThreshold, CoincidingThresholdsRampOverTheTenThousandthAbove) {
     float mid = ShapeThreshold(0.40005f, 0.4f, 0.4f);
     EXPECT_GT(mid, 0.0f);

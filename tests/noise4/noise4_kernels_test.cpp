@@ -46,7 +46,7 @@ std::vector<Noise4Sample> KernelSamples() {
 TEST(Noise4Kernels, SimdKernelsMatchScalarReferenceBitForBit) {
     ASSERT_TRUE(Noise4KernelAvailableForTesting(Noise4Kernel::Scalar));
     std::vector<Noise4Kernel> simd;
-    for (const Noise4Kernel k : {Noise4Kernel::Sse2, Noise4Kernel::Avx2}) {
+    for (const Noise4Kernel k : {Noise4Kernel::Sse2, Noise4Kernel::Sse41, Noise4Kernel::Avx2}) {
         if (Noise4KernelAvailableForTesting(k)) {
             simd.push_back(k);
         }

@@ -24,7 +24,7 @@ public:
 };
 
 // The kernels behind noise4, each callable directly so tests can compare their bits.
-enum class Noise4Kernel { Scalar, Sse2, Avx2 };
+enum class Noise4Kernel { Scalar, Sse2, Avx2, Sse41 };
 
 // False when the kernel is not compiled in or the CPU lacks it.
 HOST_API bool Noise4KernelAvailableForTesting(Noise4Kernel kernel);

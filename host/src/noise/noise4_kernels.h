@@ -1,11 +1,22 @@
-// Internals of noise4 shared by its kernels (scalar reference, SSE2, AVX2).
+// Internals of noise4 shared by its kernels (scalar reference, SSE2, SSE4.1, AVX2).
 // Every kernel performs the same 32-bit float operations in the same order, so all
-// three return the same bits; only the lane width differs.
+// return the same bits; only the lane width and the instructions differ.
 #pragma once
+#include "maxsdk/noise_testing.h"
+#include "maxsdk/point3.h"
+
+#include <atomic>
+#include <bit>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// AVX2 only where GCC realigns the stack for 32-byte spills of ymm registers (not on
+// Windows); the narrower kernels give the same bits anyway.
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(_WIN32)
+#define NOISE4_HAVE_AVX2 1
 #endif
 
 // Hidden so the entry point reaches the kernels without going through the PLT.
@@ -52,14 +63,53 @@ inline constexpr float kIntegralFrom = 8388608.0f;
 // a gradient costs no compare, and the z/w term is one of four values shared by every
 // corner of a (z, w) face of the cell, so it can be looked up.
 
+// Test-only override (see noise_testing.h); user is published before fn.
+NOISE4_INTERNAL extern std::atomic<Noise4Override> g_override;
+NOISE4_INTERNAL extern std::atomic<void*> g_overrideUser;
+// The override's answer, or the real noise when it was reset meanwhile.
+NOISE4_INTERNAL float CallOverride(Point3 p, float t);
+
 // Scaled noise before the clamp; 0 when any coordinate is NaN or infinite. The SIMD
 // kernels take (x, y, z, w) in one register.
 NOISE4_INTERNAL float UnclampedScalar(float x, float y, float z, float w);
 #if defined(__SSE2__)
 NOISE4_INTERNAL float UnclampedSse2(__m128 xyzw);
-// True when the AVX2 kernel is compiled in and the CPU and OS support it.
+// True when the CPU (and for AVX2 the OS) supports the kernel and it is compiled in.
+NOISE4_INTERNAL bool Sse41Usable();
 NOISE4_INTERNAL bool Avx2Usable();
-NOISE4_INTERNAL float UnclampedAvx2(__m128 xyzw);  // only call when Avx2Usable()
+NOISE4_INTERNAL float UnclampedSse41(__m128 xyzw);  // only call when Sse41Usable()
+NOISE4_INTERNAL float UnclampedAvx2(__m128 xyzw);   // only call when Avx2Usable()
+
+// The whole of noise4 (override check, kernel, clamp) per kernel, so the exported
+// function can be any one of them without a further call.
+NOISE4_INTERNAL float Noise4Sse2(Point3 p, float t);
+NOISE4_INTERNAL float Noise4Sse41(Point3 p, float t);
+NOISE4_INTERNAL float Noise4Avx2(Point3 p, float t);
+
+// (x, y, z, t) in one register. x and y travel as one 64-bit piece because the calling
+// convention already passes them so; lane by lane GCC goes through the stack.
+struct PackedXY {
+    float x, y;
+};
+
+inline __m128 Pack(Point3 p, float t) {
+    const double xy = std::bit_cast<double>(PackedXY{p.x, p.y});
+    const __m128 zt = _mm_unpacklo_ps(_mm_set1_ps(p.z), _mm_set1_ps(t));
+    return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)), zt);
+}
 #endif
+
+// Only cells whose gradients nearly all point at one spot pass 1 (see kScale). The
+// kernels never return NaN, so min and max clamp exactly as the comparisons would.
+inline float Clamp(float v) {
+#if defined(__SSE2__)
+    const __m128 c = _mm_min_ss(_mm_set_ss(v), _mm_set_ss(1.0f));
+    return _mm_cvtss_f32(_mm_max_ss(c, _mm_set_ss(-1.0f)));
+#else
+    v = v > 1.0f ? 1.0f : v;
+    v = v < -1.0f ? -1.0f : v;
+    return v;
+#endif
+}
 
 }  // namespace noise4_detail
