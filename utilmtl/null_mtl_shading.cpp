@@ -55,32 +55,29 @@ void NullMtl::Shade(ShadeContext& sc) {
 
     if (IOROn) sc.SetIOR(IOR);
 
-    const Point3 n0 = sc.Normal();
+    // The normal is asked for only when it is overridden, to be put back afterwards.
+    const bool bump = BumpActive();
+    const bool normalChanged = Faceted || bump;
+    const Point3 n0 = normalChanged ? sc.Normal() : Point3();
     Point3 current = n0;
-    bool normalChanged = false;
     if (Faceted) {
         current = sc.GNormal();
         sc.SetNormal(current);
-        normalChanged = true;
     }
-    if (BumpActive()) {
+    if (bump) {
         Point3 d = BumpMap->EvalNormalPerturb(sc) * BumpAmount;
         if (sc.backFace) d = -d;
         sc.SetNormal(FNormalize(current + d));
-        normalChanged = true;
     }
 
     // Both after the normal changes, so normal-dependent maps see the faceted, bumped normal.
     const ::Color T = TransMapActive() ? Towards(Transparency, TransparencyMap->EvalColor(sc), TransAmount)
                                        : Transparency;
     const ::Color C = ColorMapActive() ? Towards(Color, ColorMap->EvalColor(sc), ColorAmount) : Color;
+    const ::Color baseC = PreMultiply ? ::Color(C.r * (kOne - T.r), C.g * (kOne - T.g), C.b * (kOne - T.b)) : C;
 
-    TqShadeOutput base;
-    base.c = C;
-    base.t = T;
     // Without a sub-material the override is the only index there is; with one it blends.
-    base.ior = IOROn ? IOR : kOne;
-    if (PreMultiply) base.c = ::Color(C.r * (kOne - T.r), C.g * (kOne - T.g), C.b * (kOne - T.b));
+    TqShadeOutput base(baseC, T, IOROn ? IOR : kOne);
 
     if (SubMtlActive()) {
         sc.out.Reset(-1);

@@ -7,9 +7,22 @@
 
 class TqShadeOutput : public ShadeOutput {
 public:
-    // Copied whole from a prepared layer: one pass over the element array instead of
-    // the base's zeroing followed by a second pass.
+    // Copied whole from a prepared layer: one block copy instead of 32 element stores.
     TqShadeOutput() : ShadeOutput(Initial()) {}
+
+    // The layer Shade blends into and copies from, with its colour, transparency and
+    // IOR. Its element values are left unwritten: its count is 0, MixIn reads none of a
+    // layer's elements at or past its count and writes all below the new one, and only
+    // elements below the count are copied out. So none of the (0, 0, 0, 1) values the
+    // other constructor writes could ever be read from this layer, and 512 bytes of
+    // stores per sample are saved. Hand it to nothing else.
+    TqShadeOutput(const Color& colour, const Color& transparency, float indexOfRefraction)
+        : ShadeOutput(ElementsUnwritten{}) {
+        c = colour;
+        t = transparency;
+        ior = indexOfRefraction;
+    }
+
     ~TqShadeOutput() override = default;
 
 private:

@@ -162,7 +162,7 @@ void BM_UtilityOverFlat(benchmark::State& state) {
     wrapper->DeleteMe();
 }
 
-// The part of the wrapper's cost that is building its base layer (576 bytes).
+// Building a base layer with its full starting state (576 bytes, 32 element values).
 void BM_BaseLayerConstruction(benchmark::State& state) {
     for (auto _ : state) {
         TqShadeOutput base;
@@ -171,9 +171,19 @@ void BM_BaseLayerConstruction(benchmark::State& state) {
     }
 }
 
+// The layer Shade builds, whose element values are never read and so never written.
+void BM_ShadingLayerConstruction(benchmark::State& state) {
+    for (auto _ : state) {
+        TqShadeOutput base(Color(1.0f, 0.0f, 1.0f), Color(0.0f, 0.0f, 0.0f), 1.0f);
+        benchmark::DoNotOptimize(&base);
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_BaseLayerConstruction);
+BENCHMARK(BM_ShadingLayerConstruction);
 BENCHMARK(BM_FlatAlone);
 BENCHMARK(BM_UtilityOverFlat);
 BENCHMARK(BM_StandardAlone);

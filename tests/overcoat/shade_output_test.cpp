@@ -74,3 +74,61 @@ TEST(TqShadeOutput, StartsEmptyWithOpaqueBlackElements) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShadeOutput, StartsWithZeroElementsAndCopiesAllOfThem) {
+    ShadeOutput o;
+    for (const AColor& e : o.elementVals) EXPECT_EQ(e, AColor(0.0f, 0.0f, 0.0f, 0.0f));
+    for (int i = 0; i < MAX_SHADEOUTPUT_ELEMENTS; ++i) o.elementVals[i] = AColor(static_cast<float>(i), 1.0f, 2.0f, 3.0f);
+    const ShadeOutput copy(o);
+    ShadeOutput assigned;
+    assigned = o;
+    for (int i = 0; i < MAX_SHADEOUTPUT_ELEMENTS; ++i) {
+        EXPECT_EQ(copy.elementVals[i], o.elementVals[i]) << i;
+        EXPECT_EQ(assigned.elementVals[i], o.elementVals[i]) << i;
+    }
+}
+
+// The layer Shade builds leaves its element values unwritten; through everything that can
+// read it (MixIn, then the elements below its count) it must be the fully built layer.
+TEST(TqShadeOutput, ShadingLayerBlendsExactlyAsTheFullyBuiltOne) {
+    const Color c(0.75f, 0.5f, 0.25f), t(0.125f, 0.25f, 0.5f);
+    const int counts[] = {0, 1, 3, MAX_SHADEOUTPUT_ELEMENTS, MAX_SHADEOUTPUT_ELEMENTS + 8, -2};
+    const float weights[] = {0.0f, 0.25f, 1.0f, -0.5f};
+    for (int count : counts) {
+        for (float f : weights) {
+            SCOPED_TRACE(::testing::Message() << "count " << count << ", f " << f);
+            ShadeOutput other = Layer({0.5f, 0.5f, 0.5f}, {0.25f, 0.25f, 0.25f}, 1.5f, 0x2, 4);
+            other.nElements = count;
+            for (int i = 0; i < MAX_SHADEOUTPUT_ELEMENTS; ++i) {
+                other.elementVals[i] = AColor(0.5f * static_cast<float>(i), -1.0f, 2.0f, 0.125f);
+            }
+            TqShadeOutput full;
+            full.c = c;
+            full.t = t;
+            full.ior = 1.25f;
+            TqShadeOutput shading(c, t, 1.25f);
+            EXPECT_EQ(shading.flags, 0u);
+            EXPECT_EQ(shading.gbufId, 0);
+            EXPECT_EQ(shading.nElements, 0);
+
+            full.MixIn(other, f);
+            shading.MixIn(other, f);
+            EXPECT_EQ(shading.c, full.c);
+            EXPECT_EQ(shading.t, full.t);
+            EXPECT_EQ(shading.ior, full.ior);
+            EXPECT_EQ(shading.flags, full.flags);
+            EXPECT_EQ(shading.gbufId, full.gbufId);
+            ASSERT_EQ(shading.nElements, full.nElements);
+            for (int i = 0; i < shading.nElements; ++i) EXPECT_EQ(shading.elementVals[i], full.elementVals[i]) << i;
+            // The full layer's (0, 0, 0, 1) never shows: a layer without elements blends as zero.
+            if (shading.nElements > 0) {
+                EXPECT_EQ(shading.elementVals[0], AColor((1.0f - f) * 0.0f, (1.0f - f) * -1.0f, (1.0f - f) * 2.0f,
+                                                         (1.0f - f) * 0.125f));
+            }
+        }
+    }
+}
+
+}  // namespace

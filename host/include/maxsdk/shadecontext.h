@@ -45,9 +45,13 @@ public:
     float ior = 1.0f;    // index of refraction
     int gbufId = 0;
     int nElements = 0;
-    AColor elementVals[MAX_SHADEOUTPUT_ELEMENTS];
+    // In an anonymous union only so that a derived layer may leave it unwritten (see the
+    // protected constructor); every public constructor fills it.
+    union {
+        AColor elementVals[MAX_SHADEOUTPUT_ELEMENTS];
+    };
 
-    ShadeOutput() = default;
+    constexpr ShadeOutput() : elementVals{} {}
     ShadeOutput(const ShadeOutput&) = default;
     ShadeOutput& operator=(const ShadeOutput&) = default;
     virtual ~ShadeOutput() = default;
@@ -65,8 +69,43 @@ public:
     }
 
     // Colour and transparency become f * this + (1 - f) * other, per channel; IOR blends
-    // alike; flags are ORed; elements blend per channel over the larger count.
-    void MixIn(ShadeOutput& other, float f);
+    // alike; flags are ORed; the G-buffer ID is this output's unless it has none; elements
+    // blend per channel over the larger count. An element at or past an output's own
+    // count holds a stale value (or none, see the protected constructor), so it blends
+    // as zero and is never read; every element below the new count is written. Inline:
+    // it runs per sample, and a caller's layer that never leaves the caller stays in
+    // registers.
+    void MixIn(ShadeOutput& other, float f) {
+        const float g = 1.0f - f;
+        c = Color(f * c.r + g * other.c.r, f * c.g + g * other.c.g, f * c.b + g * other.c.b);
+        t = Color(f * t.r + g * other.t.r, f * t.g + g * other.t.g, f * t.b + g * other.t.b);
+        ior = f * ior + g * other.ior;
+        flags |= other.flags;
+        if (gbufId == 0) gbufId = other.gbufId;
+
+        const int mine = ClampedCount(nElements);
+        const int theirs = ClampedCount(other.nElements);
+        const int n = mine > theirs ? mine : theirs;
+        const AColor zero(0.0f, 0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < n; ++i) {
+            const AColor a = i < mine ? elementVals[i] : zero;
+            const AColor b = i < theirs ? other.elementVals[i] : zero;
+            elementVals[i] = AColor(f * a.r + g * b.r, f * a.g + g * b.g, f * a.b + g * b.b, f * a.a + g * b.a);
+        }
+        nElements = n;
+    }
+
+protected:
+    struct ElementsUnwritten {};
+    // Every member but the element values, which stay indeterminate: only for a layer
+    // whose count stays 0 until MixIn writes the elements below the count, so that no
+    // element is read before it is written.
+    explicit ShadeOutput(ElementsUnwritten) {}
+
+private:
+    static int ClampedCount(int n) {
+        return n < 0 ? 0 : (n > MAX_SHADEOUTPUT_ELEMENTS ? MAX_SHADEOUTPUT_ELEMENTS : n);
+    }
 };
 
 class ShadeContext {
