@@ -47,6 +47,8 @@ windows_test() {
   drox_wine_env "$root/build/windows/wineprefix" || return 1
   # One Wine server for the whole run rather than one per program.
   "$(dirname "$WINE")/wineserver" -p
+  # The services Wine starts on first use would otherwise hold ctest's output open.
+  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
   # A Wine program can fail to start when many start at once; a test that fails twice
   # in a row still fails the stage.
   ctest --test-dir build/windows -j"$jobs" --output-on-failure --no-tests=error --repeat until-pass:2

@@ -17,3 +17,9 @@
 #define IDC_BUTTON 1013
 #define IDC_SWATCH 1014
 #define IDC_BUTTON2 1015
+
+// The slot panel: two map buttons and a sub-material button.
+#define IDD_SLOT_PANEL 202
+#define IDC_MAP_A 3001
+#define IDC_MAP_B 3002
+#define IDC_SUB_MTL 3003

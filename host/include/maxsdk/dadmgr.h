@@ -7,6 +7,9 @@
 // TexDADMgr and MtlDADMgr serve the map and sub-material buttons of an editor panel:
 // bound to the panel, they find the slot with FindSubTexFromHWND / FindSubMtlFromHWND
 // and act on the panel's object (GetThing) through its sub-map or sub-material operations.
+// An empty slot offers nothing to drag. They refuse an object of the other kind, and an
+// object that is the panel's object or holds it among its references (an instance of it
+// there would make a loop).
 // Threads: user-interface thread only.
 #pragma once
 #include <windows.h>

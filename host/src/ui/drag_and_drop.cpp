@@ -5,6 +5,9 @@
 #include "../../include/maxsdk/ref.h"
 #include "control_state.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The answer to the copy-or-instance question, which a real host asks the user.
@@ -77,14 +80,45 @@ DragResult runDrag(HWND from, HWND to, POINT pointInTo) {
 
 }  // namespace
 
-SClass_ID TexDADMgr::GetDragType(HWND hwnd, POINT) {
-    return dlg_ && dlg_->FindSubTexFromHWND(hwnd) >= 0 ? TEXMAP_CLASS_ID : 0;
+namespace {
+
+// Whether target is root or lies anywhere in root's references: dropping root there as
+// an instance would make a loop, which the reference system refuses after the fact.
+bool holds(ReferenceTarget* root, ReferenceTarget* target) {
+    std::vector<ReferenceTarget*> pending{root};
+    std::vector<ReferenceTarget*> seen;
+    while (!pending.empty()) {
+        ReferenceTarget* t = pending.back();
+        pending.pop_back();
+        if (!t || std::find(seen.begin(), seen.end(), t) != seen.end()) continue;
+        if (t == target) return true;
+        seen.push_back(t);
+        for (int i = 0, n = t->NumRefs(); i < n; ++i) pending.push_back(t->GetReference(i));
+    }
+    return false;
+}
+
+Mtl* mtlOf(ParamDlg* dlg) {
+    ReferenceTarget* thing = dlg ? dlg->GetThing() : nullptr;
+    return thing && thing->SuperClassID() == MATERIAL_CLASS_ID ? static_cast<Mtl*>(thing) : nullptr;
+}
+
+bool fits(ReferenceTarget* dropThis, SClass_ID type, SClass_ID wanted, ParamDlg* dlg) {
+    if (type != wanted || !dlg) return false;
+    if (!dropThis) return true;
+    return dropThis->SuperClassID() == wanted && !holds(dropThis, dlg->GetThing());
+}
+
+}  // namespace
+
+// An empty slot has nothing to drag; letting it go elsewhere must not empty that slot.
+SClass_ID TexDADMgr::GetDragType(HWND hwnd, POINT p) {
+    return GetInstance(hwnd, p, TEXMAP_CLASS_ID) ? TEXMAP_CLASS_ID : 0;
 }
 
 BOOL TexDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type, BOOL) {
-    if (hfrom == hto || type != TEXMAP_CLASS_ID || !dlg_ || dlg_->FindSubTexFromHWND(hto) < 0) return FALSE;
-    // A map cannot go into itself.
-    return dropThis != nullptr && dropThis == dlg_->GetThing() ? FALSE : TRUE;
+    if (hfrom == hto || !fits(dropThis, type, TEXMAP_CLASS_ID, dlg_)) return FALSE;
+    return dlg_->FindSubTexFromHWND(hto) >= 0 && thingOf(dlg_) ? TRUE : FALSE;
 }
 
 ReferenceTarget* TexDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
@@ -97,27 +131,29 @@ void TexDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type
     MtlBase* thing = thingOf(dlg_);
     const int slot = dlg_ ? dlg_->FindSubTexFromHWND(hwnd) : -1;
     if (!thing || slot < 0 || type != TEXMAP_CLASS_ID) return;
+    if (dropThis && dropThis->SuperClassID() != TEXMAP_CLASS_ID) return;
     thing->SetSubTexmap(slot, static_cast<Texmap*>(dropThis));
 }
 
-SClass_ID MtlDADMgr::GetDragType(HWND hwnd, POINT) {
-    return dlg_ && dlg_->FindSubMtlFromHWND(hwnd) >= 0 ? MATERIAL_CLASS_ID : 0;
+SClass_ID MtlDADMgr::GetDragType(HWND hwnd, POINT p) {
+    return GetInstance(hwnd, p, MATERIAL_CLASS_ID) ? MATERIAL_CLASS_ID : 0;
 }
 
 BOOL MtlDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type, BOOL) {
-    if (hfrom == hto || type != MATERIAL_CLASS_ID || !dlg_ || dlg_->FindSubMtlFromHWND(hto) < 0) return FALSE;
-    return dropThis != nullptr && dropThis == dlg_->GetThing() ? FALSE : TRUE;
+    if (hfrom == hto || !fits(dropThis, type, MATERIAL_CLASS_ID, dlg_)) return FALSE;
+    return dlg_->FindSubMtlFromHWND(hto) >= 0 && mtlOf(dlg_) ? TRUE : FALSE;
 }
 
 ReferenceTarget* MtlDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
-    auto* mtl = static_cast<Mtl*>(thingOf(dlg_));
+    Mtl* mtl = mtlOf(dlg_);
     const int slot = dlg_ ? dlg_->FindSubMtlFromHWND(hwnd) : -1;
     return mtl && slot >= 0 ? mtl->GetSubMtl(slot) : nullptr;
 }
 
 void MtlDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type, DADMgr*, BOOL) {
-    auto* mtl = static_cast<Mtl*>(thingOf(dlg_));
+    Mtl* mtl = mtlOf(dlg_);
     const int slot = dlg_ ? dlg_->FindSubMtlFromHWND(hwnd) : -1;
     if (!mtl || slot < 0 || type != MATERIAL_CLASS_ID) return;
+    if (dropThis && dropThis->SuperClassID() != MATERIAL_CLASS_ID) return;
     mtl->SetSubMtl(slot, static_cast<Mtl*>(dropThis));
 }

@@ -229,7 +229,8 @@ HWND buildDialog(HINSTANCE instance, const DialogSpec& d, HWND parent, DLGPROC p
     if (sameClassName(item.className, u"ComboBox") && (item.style & 3) != CBS_SIMPLE) cy = units.y + 8;
     HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
                                    item.style | WS_CHILD, x, y, cx, cy, dialog,
-                                   reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<WORD>(item.id))),
+                                   // Extended templates keep the whole 32-bit ID, as the platform does.
+                                   reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)),
                                    instance, nullptr);
     if (!find(dialog)) return nullptr;
     if (!control && !(d.style & DS_NOFAILCREATE)) {
