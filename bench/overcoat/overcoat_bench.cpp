@@ -6,6 +6,7 @@
 
 #include <maxsdk/lightdesc.h>
 #include <maxsdk/stdmat.h>
+#include <stub_mtl.h>
 #include <test_shade_context.h>
 
 #include <benchmark/benchmark.h>
@@ -35,7 +36,7 @@ public:
 };
 
 // A cheap map whose answers follow the sample position, so nothing folds away.
-class RippleMap : public Texmap {
+class RippleMap : public StubTexmap {
 public:
     AColor EvalColor(ShadeContext& sc) override {
         const Point3 p = sc.PObj();
@@ -45,38 +46,14 @@ public:
         const Point3 p = sc.PObj();
         return Point3(0.1f * p.y, -0.1f * p.x, 0.0f);
     }
-    void Update(TimeValue, Interval&) override {}
-    void Reset() override {}
-    Interval Validity(TimeValue) override { return FOREVER; }
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
-        return REF_SUCCEED;
-    }
 };
 
 // A material that only writes a colour: what is left is the wrapper's own cost.
-class FlatMtl : public Mtl {
+class FlatMtl : public StubMtl {
 public:
     void Shade(ShadeContext& sc) override {
         sc.out.c = Color(0.5f, 0.25f, 0.125f);
         sc.out.t = Color(0.0f, 0.0f, 0.0f);
-    }
-    Color GetAmbient(int, BOOL) override { return {}; }
-    Color GetDiffuse(int, BOOL) override { return {}; }
-    Color GetSpecular(int, BOOL) override { return {}; }
-    float GetShininess(int, BOOL) override { return 0.0f; }
-    float GetShinStr(int, BOOL) override { return 0.0f; }
-    float GetXParency(int, BOOL) override { return 0.0f; }
-    void SetAmbient(Color, TimeValue) override {}
-    void SetDiffuse(Color, TimeValue) override {}
-    void SetSpecular(Color, TimeValue) override {}
-    void SetShininess(float, TimeValue) override {}
-    void Update(TimeValue, Interval&) override {}
-    void Reset() override {}
-    Interval Validity(TimeValue) override { return FOREVER; }
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
-        return REF_SUCCEED;
     }
 };
 

@@ -9,23 +9,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "png_scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-class BitmapFiles : public ::testing::Test {
+class BitmapFiles : public PngScratchDir {
 protected:
-    void SetUp() override {
-        if (!render::PngSupported()) GTEST_SKIP() << "this build reads and writes no PNG files";
-        dir_ = fs::temp_directory_path() /
-               ("drox_bitmap_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
     // A 2 x 2 picture: top row c0 c1, bottom row c2 c3.
     fs::path WriteQuad(const char* name, std::array<std::array<std::uint8_t, 3>, 4> c) {
         std::vector<std::uint8_t> rgb;
@@ -36,8 +27,6 @@ protected:
         return p;
     }
     static MSTR Name(const fs::path& p) { return MSTR::FromUTF8(p.string()); }
-
-    fs::path dir_;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The render and preview commands as a user runs them: results on disk, one-line errors
 // and a non-zero status for bad input, and never a half-written file.
 #include "preview_command.h"
+#include "png_scratch_dir.h"
 #include "render_command.h"
 
 #include <hostapp/render/png_file.h>
@@ -44,20 +45,9 @@ std::vector<char> Bytes(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Commands : public ::testing::Test {
+class Commands : public PngScratchDir {
 protected:
-    void SetUp() override {
-        if (!render::PngSupported()) GTEST_SKIP() << "this build reads and writes no PNG files";
-        dir_ = fs::temp_directory_path() /
-               ("drox_cli_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
     std::string P(const char* name) const { return (dir_ / name).string(); }
-    fs::path dir_;
 };
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <maxsdk/inode.h>
 #include <maxsdk/lightdesc.h>
 #include <maxsdk/render.h>
+#include <stub_mtl.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
 
-// Shared do-nothing parts of a test material.
-class TestMtlBase : public Mtl {
+// A test material that records when and where the renderer updates it.
+class TestMtlBase : public StubMtl {
 public:
     Class_ID ClassID() override { return Class_ID(0x7e570001, 0x1); }
     void Update(TimeValue t, Interval& valid) override {
@@ -18,22 +19,6 @@ public:
         updateThread = std::this_thread::get_id();
         valid &= FOREVER;
     }
-    void Reset() override {}
-    Interval Validity(TimeValue) override { return FOREVER; }
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
-        return REF_SUCCEED;
-    }
-    Color GetAmbient(int, BOOL) override { return {}; }
-    Color GetDiffuse(int, BOOL) override { return {}; }
-    Color GetSpecular(int, BOOL) override { return {}; }
-    float GetShininess(int, BOOL) override { return 0.0f; }
-    float GetShinStr(int, BOOL) override { return 0.0f; }
-    float GetXParency(int, BOOL) override { return 0.0f; }
-    void SetAmbient(Color, TimeValue) override {}
-    void SetDiffuse(Color, TimeValue) override {}
-    void SetSpecular(Color, TimeValue) override {}
-    void SetShininess(float, TimeValue) override {}
 
     std::vector<TimeValue> updateTimes;
     std::thread::id updateThread;
@@ -117,17 +102,11 @@ public:
 };
 
 // A texmap whose Update the renderer must reach through the material's reference.
-class ProbeTexmap : public Texmap {
+class ProbeTexmap : public StubTexmap {
 public:
     Class_ID ClassID() override { return Class_ID(0x7e570002, 0x1); }
     AColor EvalColor(ShadeContext&) override { return AColor(1, 1, 1, 1); }
     Point3 EvalNormalPerturb(ShadeContext&) override { return {}; }
     void Update(TimeValue t, Interval&) override { updateTimes.push_back(t); }
-    void Reset() override {}
-    Interval Validity(TimeValue) override { return FOREVER; }
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
-        return REF_SUCCEED;
-    }
     std::vector<TimeValue> updateTimes;
 };

@@ -1,11 +1,14 @@
 #include <maxsdk/bitmap.h>
 
+#include "../core/host_class_desc.h"
+#include "../mtl/mtl_chunks.h"
+
 #include <cmath>
 #include <new>
 
 namespace {
 
-constexpr USHORT_ID kBaseChunk = 0x4000;
+using mtl_chunks::BASE_CHUNK;
 constexpr USHORT_ID kFileNameChunk = 0x1000;
 
 class HostBitmapTex : public BitmapTex {
@@ -75,9 +78,7 @@ public:
     }
 
     IOResult Save(ISave* isave) override {
-        isave->BeginChunk(kBaseChunk);
-        IOResult r = MtlBase::Save(isave);
-        isave->EndChunk();
+        IOResult r = mtl_chunks::SaveBaseChunk(isave, *this);
         if (r != IO_OK) return r;
         isave->BeginChunk(kFileNameChunk);
         r = isave->WriteWString(name_.data());
@@ -89,7 +90,7 @@ public:
         IOResult r = IO_OK;
         while ((r = iload->OpenChunk()) == IO_OK) {
             switch (iload->CurChunkID()) {
-                case kBaseChunk: r = MtlBase::Load(iload); break;
+                case BASE_CHUNK: r = MtlBase::Load(iload); break;
                 case kFileNameChunk: r = iload->ReadWStringChunk(name_); break;
                 default: break;
             }
@@ -114,15 +115,9 @@ private:
     bool tried_ = false;
 };
 
-class BitmapTexClassDesc : public ClassDesc {
+class BitmapTexClassDesc : public HostClassDesc<HostBitmapTex> {
 public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return new (std::nothrow) HostBitmapTex; }
-    const MCHAR* ClassName() override { return _M("Bitmap"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("Bitmap"); }
-    SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
-    Class_ID ClassID() override { return BMTEX_CLASS_ID; }
-    const MCHAR* Category() override { return _M("2D Maps"); }
+    BitmapTexClassDesc() : HostClassDesc(_M("Bitmap"), TEXMAP_CLASS_ID, BMTEX_CLASS_ID, 1, _M("2D Maps")) {}
     const MCHAR* InternalName() override { return _M("Bitmap"); }
 };
 

@@ -1,30 +1,9 @@
 #include <maxsdk/imtl.h>
 
-#include <cstdint>
+#include "mtl_chunks.h"
 
-namespace {
-
-IOResult WriteULong(ISave* isave, USHORT_ID id, std::uint32_t v) {
-    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
-    ULONG written = 0;
-    isave->BeginChunk(id);
-    IOResult res = isave->Write(b, 4, &written);
-    isave->EndChunk();
-    return res;
-}
-
-IOResult ReadULong(ILoad* iload, std::uint32_t& v) {
-    unsigned char b[4] = {};
-    ULONG read = 0;
-    IOResult res = iload->Read(b, 4, &read);
-    if (res == IO_OK)
-        v = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
-            (std::uint32_t{b[3]} << 24);
-    return res;
-}
-
-}  // namespace
+using mtl_chunks::ReadWord;
+using mtl_chunks::WriteWordChunk;
 
 MtlBase& MtlBase::operator=(const MtlBase& from) {
     name_ = from.name_;
@@ -46,8 +25,8 @@ IOResult MtlBase::Save(ISave* isave) {
         isave->EndChunk();
         if (res != IO_OK) return res;
     }
-    if (IOResult res = WriteULong(isave, MTLBASE_FLAGS_CHUNK, mtlFlags_); res != IO_OK) return res;
-    return WriteULong(isave, MTLBASE_GBUF_CHUNK, static_cast<std::uint32_t>(gbufID_));
+    if (IOResult res = WriteWordChunk(isave, MTLBASE_FLAGS_CHUNK, mtlFlags_); res != IO_OK) return res;
+    return WriteWordChunk(isave, MTLBASE_GBUF_CHUNK, static_cast<std::uint32_t>(gbufID_));
 }
 
 IOResult MtlBase::Load(ILoad* iload) {
@@ -62,11 +41,11 @@ IOResult MtlBase::Load(ILoad* iload) {
                 break;
             }
             case MTLBASE_FLAGS_CHUNK:
-                res = ReadULong(iload, v);
+                res = ReadWord(iload, v);
                 if (res == IO_OK) mtlFlags_ = v;
                 break;
             case MTLBASE_GBUF_CHUNK:
-                res = ReadULong(iload, v);
+                res = ReadWord(iload, v);
                 if (res == IO_OK) gbufID_ = static_cast<int>(v);
                 break;
             default:

@@ -5,6 +5,8 @@
 #include <maxsdk/hold.h>
 #include <maxsdk/ioapi.h>
 
+#include "../core/host_class_desc.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -106,18 +108,7 @@ ParamValue ReadValue(const std::uint8_t*& p) {
     return v;
 }
 
-class ParamBlockClassDesc : public ClassDesc {
-public:
-    int IsPublic() override { return 0; }
-    void* Create(BOOL) override { return new (std::nothrow) ParamBlock(); }
-    const MCHAR* ClassName() override { return _M("ParamBlock"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("ParamBlock"); }
-    SClass_ID SuperClassID() override { return PARAMETER_BLOCK_CLASS_ID; }
-    Class_ID ClassID() override { return PARAMBLOCK_CLASS_ID; }
-    const MCHAR* Category() override { return _M(""); }
-};
-
-ParamBlockClassDesc paramBlockDesc;
+HostClassDesc<ParamBlock> paramBlockDesc(_M("ParamBlock"), PARAMETER_BLOCK_CLASS_ID, PARAMBLOCK_CLASS_ID);
 HostClassRegistrar paramBlockRegistrar(&paramBlockDesc);
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <hostapp/render/mirror_mtl.h>
 
-#include <maxsdk/lightdesc.h>
 #include <maxsdk/render.h>
+
+#include "../core/host_class_desc.h"
+#include "../mtl/mtl_chunks.h"
+#include "diffuse_light.h"
 
 #include <new>
 
@@ -9,21 +12,10 @@ namespace render {
 
 namespace {
 
-constexpr USHORT_ID kBaseChunk = 0x4000;
+using mtl_chunks::BASE_CHUNK;
 constexpr USHORT_ID kColoursChunk = 0x1000;
 
-class MirrorMtlClassDesc : public ClassDesc {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return new (std::nothrow) MirrorMtl; }
-    const MCHAR* ClassName() override { return _M("Mirror"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("Mirror"); }
-    SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
-    Class_ID ClassID() override { return MIRROR_MTL_CLASS_ID; }
-    const MCHAR* Category() override { return _M("Materials"); }
-};
-
-MirrorMtlClassDesc mirrorDesc;
+HostClassDesc<MirrorMtl> mirrorDesc(_M("Mirror"), MATERIAL_CLASS_ID, MIRROR_MTL_CLASS_ID, 1, _M("Materials"));
 
 }  // namespace
 
@@ -38,15 +30,7 @@ void MirrorMtl::Shade(ShadeContext& sc) {
     sc.out.t = Color(0.0f, 0.0f, 0.0f);
     sc.out.c = Color(0.0f, 0.0f, 0.0f);
     if (sc.mode == SCMODE_SHADOW) return;
-    Color lit = sc.ambientLight;
-    for (int i = 0; i < sc.nLights; ++i) {
-        LightDesc* l = sc.Light(i);
-        Point3 n = sc.Normal(), dir;
-        Color col;
-        float dotNL = 0.0f, diff = 0.0f;
-        if (l && l->Illuminate(sc, n, col, dir, dotNL, diff)) lit += col * diff;
-    }
-    Color c = lit * diffuse;
+    Color c = DiffuseLight(sc) * diffuse;
     Color reflected;
     if (sc.globContext && sc.globContext->TraceRay(sc, sc.ReflectVector(), reflected)) c += reflected * tint;
     sc.out.c = c;
@@ -63,9 +47,7 @@ RefTargetHandle MirrorMtl::Clone(RemapDir& remap) {
 }
 
 IOResult MirrorMtl::Save(ISave* isave) {
-    isave->BeginChunk(kBaseChunk);
-    IOResult r = MtlBase::Save(isave);
-    isave->EndChunk();
+    IOResult r = mtl_chunks::SaveBaseChunk(isave, *this);
     if (r != IO_OK) return r;
     float v[6] = {tint.r, tint.g, tint.b, diffuse.r, diffuse.g, diffuse.b};
     ULONG n = 0;
@@ -79,7 +61,7 @@ IOResult MirrorMtl::Load(ILoad* iload) {
     IOResult r = IO_OK;
     while ((r = iload->OpenChunk()) == IO_OK) {
         switch (iload->CurChunkID()) {
-            case kBaseChunk: r = MtlBase::Load(iload); break;
+            case BASE_CHUNK: r = MtlBase::Load(iload); break;
             case kColoursChunk: {
                 float v[6];
                 ULONG n = 0;

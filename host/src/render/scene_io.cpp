@@ -2,6 +2,8 @@
 
 #include <maxsdk/ioapi.h>
 
+#include "../core/host_class_desc.h"
+
 #include <cmath>
 #include <new>
 
@@ -55,18 +57,7 @@ private:
     ILoad* l_;
 };
 
-class RenderSceneClassDesc : public ClassDesc {
-public:
-    int IsPublic() override { return 0; }
-    void* Create(BOOL) override { return new (std::nothrow) Scene; }
-    const MCHAR* ClassName() override { return _M("Render Scene"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("Render Scene"); }
-    SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
-    Class_ID ClassID() override { return RENDER_SCENE_CLASS_ID; }
-    const MCHAR* Category() override { return _M(""); }
-};
-
-RenderSceneClassDesc sceneDesc;
+HostClassDesc<Scene> sceneDesc(_M("Render Scene"), REF_TARGET_CLASS_ID, RENDER_SCENE_CLASS_ID);
 
 IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out) {
     MSTR name;

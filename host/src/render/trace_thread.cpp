@@ -1,5 +1,7 @@
 #include "trace_thread.h"
 
+#include "diffuse_light.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -86,15 +88,7 @@ void TraceThread::DefaultShade(RenderShadeContext& c) {
     c.out.t = Color(0.0f, 0.0f, 0.0f);
     if (c.mode == SCMODE_SHADOW) return;
     constexpr float kAlbedo = 0.7f;
-    Color sum = c.ambientLight;
-    for (int i = 0; i < c.nLights; ++i) {
-        LightDesc* l = c.Light(i);
-        Point3 n = c.Normal(), dir;
-        Color col;
-        float dotNL = 0.0f, diff = 0.0f;
-        if (l && l->Illuminate(c, n, col, dir, dotNL, diff)) sum += col * diff;
-    }
-    c.out.c = sum * kAlbedo;
+    c.out.c = DiffuseLight(c) * kAlbedo;
 }
 
 Color TraceThread::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, int* gbuf, int* nodeId) {

@@ -5,6 +5,8 @@
 #include <maxsdk/stdmat.h>
 #include <hostapp/class_directory.h>
 
+#include "../core/host_class_desc.h"
+
 #include <cmath>
 #include <new>
 
@@ -235,18 +237,7 @@ private:
     int twoSided_ = 0, mapOn_ = 0;
 };
 
-class StdMtlClassDesc : public ClassDesc {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return new (std::nothrow) StdMtl(); }
-    const MCHAR* ClassName() override { return _M("Standard"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("Standard"); }
-    SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
-    Class_ID ClassID() override { return DMTL_CLASS_ID; }
-    const MCHAR* Category() override { return _M(""); }
-};
-
-StdMtlClassDesc stdMtlDesc;
+HostClassDesc<StdMtl> stdMtlDesc(_M("Standard"), MATERIAL_CLASS_ID, DMTL_CLASS_ID, 1);
 HostClassRegistrar stdMtlRegistrar(&stdMtlDesc);
 
 }  // namespace

@@ -1,14 +1,13 @@
 // The host's output stage: output amount, RGB level and offset, invert.
 #include <hostapp/class_directory.h>
 #include <hostapp/texture_stages.h>
-#include <maxsdk/imtl.h>
-#include <maxsdk/iparamb.h>
 
-#include "stage_io.h"
+#include "../core/host_class_desc.h"
+#include "pblock_stage.h"
 
 namespace {
 
-using namespace texture_stage_io;
+using mtl_chunks::BASE_CHUNK;
 
 constexpr USHORT_ID INVERT_CHUNK = 0x0100;
 
@@ -18,59 +17,24 @@ ParamBlockDescID texOutDesc[] = {
     {TYPE_FLOAT, nullptr, TRUE, TEXOUT_PB_RGB_OFFSET},
 };
 
-class StdTexOut : public TextureOutput {
+class StdTexOut : public PBlockStage<TextureOutput> {
 public:
     StdTexOut() { Reset(); }
 
     void GetClassName(MSTR& s, bool) const override { s = _M("Output"); }
     Class_ID ClassID() override { return STD_TEXOUT_CLASS_ID; }
 
-    int NumSubs() override { return 1; }
-    Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
-    MSTR SubAnimName(int i, bool) override { return i == 0 ? MSTR(_M("Parameters")) : MSTR(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
-
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID, RefMessage message,
-                               BOOL) override {
-        switch (message) {
-            case REFMSG_CHANGE:
-                ivalid_.SetEmpty();
-                break;
-            case REFMSG_GET_PARAM_DIM:
-                reinterpret_cast<GetParamDim*>(partID)->dim = defaultDim;
-                return REF_STOP;
-            case REFMSG_GET_PARAM_NAME_LOCALIZED:
-            case REFMSG_GET_PARAM_NAME_NONLOCALIZED: {
-                auto* gpn = reinterpret_cast<GetParamName*>(partID);
-                switch (gpn->index) {
-                    case TEXOUT_PB_OUTPUT_AMOUNT: gpn->name = _M("Output Amount"); break;
-                    case TEXOUT_PB_RGB_LEVEL: gpn->name = _M("RGB Level"); break;
-                    case TEXOUT_PB_RGB_OFFSET: gpn->name = _M("RGB Offset"); break;
-                    default: break;
-                }
-                return REF_STOP;
-            }
-            default:
-                break;
-        }
-        return REF_SUCCEED;
-    }
-
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new (std::nothrow) StdTexOut();
         if (!copy) return nullptr;
-        *static_cast<MtlBase*>(copy) = *this;
-        copy->ReplaceReference(0, remap.CloneRef(pblock_));
+        CloneBaseInto(*copy, remap);
         copy->invert_ = invert_;
         BaseClone(this, copy, remap);
         return copy;
     }
 
     IOResult Save(ISave* isave) override {
-        isave->BeginChunk(BASE_CHUNK);
-        IOResult res = MtlBase::Save(isave);
-        isave->EndChunk();
+        IOResult res = mtl_chunks::SaveBaseChunk(isave, *this);
         if (res != IO_OK) return res;
         if (invert_) {
             isave->BeginChunk(INVERT_CHUNK);
@@ -118,14 +82,6 @@ public:
         ivalid_.SetEmpty();
     }
 
-    Interval Validity(TimeValue t) override {
-        Interval v = FOREVER;
-        Update(t, v);
-        return ivalid_;
-    }
-    // The editor rollup of the stage is not built yet.
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-
     // The default settings leave every value as it is; shading skips the arithmetic then.
     AColor Filter(AColor c) override {
         if (passThrough_ && !invert_) return c;
@@ -152,34 +108,26 @@ public:
     BOOL GetInvert() override { return invert_; }
 
 protected:
-    void SetReference(int i, RefTargetHandle target) override {
-        if (i == 0) pblock_ = static_cast<IParamBlock*>(target);
+    const MCHAR* ParamName(int index) const override {
+        switch (index) {
+            case TEXOUT_PB_OUTPUT_AMOUNT: return _M("Output Amount");
+            case TEXOUT_PB_RGB_LEVEL: return _M("RGB Level");
+            case TEXOUT_PB_RGB_OFFSET: return _M("RGB Offset");
+            default: return nullptr;
+        }
     }
 
 private:
     float Channel(float x) const { return ((invert_ ? 1.0f - x : x) * level_ + offset_) * amount_; }
 
-    IParamBlock* pblock_ = nullptr;
     float amount_ = 1.0f;
     float level_ = 1.0f;
     float offset_ = 0.0f;
     BOOL invert_ = FALSE;
     bool passThrough_ = true;  // amount 1, level 1, offset 0
-    Interval ivalid_;
 };
 
-class StdTexOutClassDesc : public ClassDesc {
-public:
-    int IsPublic() override { return 0; }
-    void* Create(BOOL) override { return new (std::nothrow) StdTexOut(); }
-    const MCHAR* ClassName() override { return _M("Output"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("Output"); }
-    SClass_ID SuperClassID() override { return TEXOUTPUT_CLASS_ID; }
-    Class_ID ClassID() override { return STD_TEXOUT_CLASS_ID; }
-    const MCHAR* Category() override { return _M(""); }
-};
-
-StdTexOutClassDesc texOutClassDesc;
+HostClassDesc<StdTexOut> texOutClassDesc(_M("Output"), TEXOUTPUT_CLASS_ID, STD_TEXOUT_CLASS_ID);
 
 // The scene loader recreates stages by class identity.
 HostClassRegistrar texOutClassDescRegistrar(&texOutClassDesc);

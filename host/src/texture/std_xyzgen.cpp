@@ -1,14 +1,13 @@
 // The host's coordinates stage: object XYZ, world XYZ or one UVW channel, then offset and tiling.
 #include <hostapp/class_directory.h>
 #include <hostapp/texture_stages.h>
-#include <maxsdk/imtl.h>
-#include <maxsdk/iparamb.h>
 
-#include "stage_io.h"
+#include "../core/host_class_desc.h"
+#include "pblock_stage.h"
 
 namespace {
 
-using namespace texture_stage_io;
+using namespace mtl_chunks;
 
 constexpr USHORT_ID COORD_TYPE_CHUNK = 0x0100;
 constexpr USHORT_ID MAP_CHANNEL_CHUNK = 0x0110;
@@ -19,45 +18,17 @@ ParamBlockDescID xyzGenDesc[] = {
     {TYPE_POINT3, nullptr, TRUE, XYZGEN_PB_TILING},
 };
 
-class StdXYZGen : public XYZGen {
+class StdXYZGen : public PBlockStage<XYZGen> {
 public:
     StdXYZGen() { Reset(); }
 
     void GetClassName(MSTR& s, bool) const override { s = _M("Coordinates"); }
     Class_ID ClassID() override { return STD_XYZGEN_CLASS_ID; }
 
-    int NumSubs() override { return 1; }
-    Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
-    MSTR SubAnimName(int i, bool) override { return i == 0 ? MSTR(_M("Parameters")) : MSTR(); }
-    int NumRefs() override { return 1; }
-    RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
-
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID, RefMessage message,
-                               BOOL) override {
-        switch (message) {
-            case REFMSG_CHANGE:
-                ivalid_.SetEmpty();
-                break;
-            case REFMSG_GET_PARAM_DIM:
-                reinterpret_cast<GetParamDim*>(partID)->dim = defaultDim;
-                return REF_STOP;
-            case REFMSG_GET_PARAM_NAME_LOCALIZED:
-            case REFMSG_GET_PARAM_NAME_NONLOCALIZED: {
-                auto* gpn = reinterpret_cast<GetParamName*>(partID);
-                gpn->name = gpn->index == XYZGEN_PB_OFFSET ? _M("Offset") : _M("Tiling");
-                return REF_STOP;
-            }
-            default:
-                break;
-        }
-        return REF_SUCCEED;
-    }
-
     RefTargetHandle Clone(RemapDir& remap) override {
         auto* copy = new (std::nothrow) StdXYZGen();
         if (!copy) return nullptr;
-        *static_cast<MtlBase*>(copy) = *this;
-        copy->ReplaceReference(0, remap.CloneRef(pblock_));
+        CloneBaseInto(*copy, remap);
         copy->coordType_ = coordType_;
         copy->mapChannel_ = mapChannel_;
         BaseClone(this, copy, remap);
@@ -65,9 +36,7 @@ public:
     }
 
     IOResult Save(ISave* isave) override {
-        isave->BeginChunk(BASE_CHUNK);
-        IOResult res = MtlBase::Save(isave);
-        isave->EndChunk();
+        IOResult res = mtl_chunks::SaveBaseChunk(isave, *this);
         if (res != IO_OK) return res;
         if ((res = WriteWordChunk(isave, COORD_TYPE_CHUNK, static_cast<std::uint32_t>(coordType_))) != IO_OK)
             return res;
@@ -122,14 +91,6 @@ public:
         ivalid_.SetEmpty();
     }
 
-    Interval Validity(TimeValue t) override {
-        Interval v = FOREVER;
-        Update(t, v);
-        return ivalid_;
-    }
-    // The editor rollup of the stage is not built yet.
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-
     void GetXYZ(ShadeContext& sc, Point3& p, Point3& dp) override {
         Point3 src, dsrc;
         switch (coordType_) {
@@ -165,32 +126,19 @@ public:
     int GetMapChannel() override { return mapChannel_; }
 
 protected:
-    void SetReference(int i, RefTargetHandle target) override {
-        if (i == 0) pblock_ = static_cast<IParamBlock*>(target);
+    const MCHAR* ParamName(int index) const override {
+        return index == XYZGEN_PB_OFFSET ? _M("Offset") : _M("Tiling");
     }
 
 private:
-    IParamBlock* pblock_ = nullptr;
     Point3 offset_;
     Point3 tiling_{1.0f, 1.0f, 1.0f};
     bool identity_ = true;  // offset 0 and tiling 1: the source point as it is
     int coordType_ = XYZ_OBJECT;
     int mapChannel_ = 1;
-    Interval ivalid_;
 };
 
-class StdXYZGenClassDesc : public ClassDesc {
-public:
-    int IsPublic() override { return 0; }
-    void* Create(BOOL) override { return new (std::nothrow) StdXYZGen(); }
-    const MCHAR* ClassName() override { return _M("Coordinates"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("Coordinates"); }
-    SClass_ID SuperClassID() override { return XYZGEN_CLASS_ID; }
-    Class_ID ClassID() override { return STD_XYZGEN_CLASS_ID; }
-    const MCHAR* Category() override { return _M(""); }
-};
-
-StdXYZGenClassDesc xyzGenClassDesc;
+HostClassDesc<StdXYZGen> xyzGenClassDesc(_M("Coordinates"), XYZGEN_CLASS_ID, STD_XYZGEN_CLASS_ID);
 
 // The scene loader recreates stages by class identity.
 HostClassRegistrar xyzGenClassDescRegistrar(&xyzGenClassDesc);

@@ -1,10 +1,14 @@
-// Little-endian 32-bit words in scene-file chunks, shared by the host's texture stages.
+// Scene-file chunks of the host's own materials and maps: the base data of MtlBase in its
+// chunk, and little-endian 32-bit words.
 #pragma once
+#include <maxsdk/imtl.h>
 #include <maxsdk/ioapi.h>
 
 #include <cstdint>
 
-namespace texture_stage_io {
+namespace mtl_chunks {
+
+constexpr USHORT_ID BASE_CHUNK = 0x4000;
 
 inline IOResult WriteWordChunk(ISave* isave, USHORT_ID id, std::uint32_t v) {
     unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
@@ -26,6 +30,12 @@ inline IOResult ReadWord(ILoad* iload, std::uint32_t& v) {
     return res;
 }
 
-constexpr USHORT_ID BASE_CHUNK = 0x4000;
+// The MtlBase part of m, whatever m's own Save does.
+inline IOResult SaveBaseChunk(ISave* isave, MtlBase& m) {
+    isave->BeginChunk(BASE_CHUNK);
+    IOResult res = m.MtlBase::Save(isave);
+    isave->EndChunk();
+    return res;
+}
 
-}  // namespace texture_stage_io
+}  // namespace mtl_chunks

@@ -1,0 +1,63 @@
+// What the host's texture stages share: one parameter block as reference 0 and the only
+// sub-anim, a validity cached until the block changes, and no editor rollup yet.
+#pragma once
+#include <maxsdk/imtl.h>
+#include <maxsdk/iparamb.h>
+
+#include "../mtl/mtl_chunks.h"
+
+template <class Stage>
+class PBlockStage : public Stage {
+public:
+    int NumSubs() override { return 1; }
+    Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
+    MSTR SubAnimName(int i, bool) override { return i == 0 ? MSTR(_M("Parameters")) : MSTR(); }
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? pblock_ : nullptr; }
+
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID, RefMessage message,
+                               BOOL) override {
+        switch (message) {
+            case REFMSG_CHANGE:
+                ivalid_.SetEmpty();
+                break;
+            case REFMSG_GET_PARAM_DIM:
+                reinterpret_cast<GetParamDim*>(partID)->dim = defaultDim;
+                return REF_STOP;
+            case REFMSG_GET_PARAM_NAME_LOCALIZED:
+            case REFMSG_GET_PARAM_NAME_NONLOCALIZED: {
+                auto* gpn = reinterpret_cast<GetParamName*>(partID);
+                if (const MCHAR* name = ParamName(gpn->index)) gpn->name = name;
+                return REF_STOP;
+            }
+            default:
+                break;
+        }
+        return REF_SUCCEED;
+    }
+
+    Interval Validity(TimeValue t) override {
+        Interval v = FOREVER;
+        this->Update(t, v);
+        return ivalid_;
+    }
+    // The editor rollup of the stage is not built yet.
+    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
+
+protected:
+    // The name of parameter index; null leaves the asker's name as it is.
+    virtual const MCHAR* ParamName(int index) const = 0;
+
+    void SetReference(int i, RefTargetHandle target) override {
+        if (i == 0) pblock_ = static_cast<IParamBlock*>(target);
+    }
+
+    // The MtlBase part and a copy of the block; the stage copies its own fields.
+    void CloneBaseInto(PBlockStage& copy, RemapDir& remap) {
+        static_cast<MtlBase&>(copy) = *this;
+        copy.ReplaceReference(0, remap.CloneRef(pblock_));
+    }
+
+    IParamBlock* pblock_ = nullptr;
+    Interval ivalid_;
+};

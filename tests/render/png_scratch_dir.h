@@ -1,0 +1,26 @@
+// A fresh folder per test for the PNG files it reads and writes, removed afterwards; the
+// test is skipped in builds that have no PNG support.
+#pragma once
+#include <hostapp/render/png_file.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+class PngScratchDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!render::PngSupported()) GTEST_SKIP() << "this build reads and writes no PNG files";
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("drox_" + std::string(test->test_suite_name()) + "_" + test->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    std::filesystem::path dir_;
+};
