@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include "noise_cosine.h"
+
 enum NoiseKind : int {
     NOISE_REGULAR = 0,
     NOISE_FRACTAL = 1,
@@ -51,10 +53,12 @@ inline float ShapeThreshold(float f, float low, float high) {
     // x / 1 is x exactly; the default thresholds span 1, so most samples skip the division.
     if (d != 1.0f) t = t / d;
     // The clamped ends are 0 and 1 exactly either way (cos 0 = 1, cos of pi's float = -1);
-    // answering them directly skips the cosine and makes them platform-independent.
+    // answering them directly skips the cosine.
     if (!(t > 0.0f)) return 0.0f;
     if (t >= 1.0f) return 1.0f;
-    return 0.5f - std::cos(t * 3.1415927f) * 0.5f;
+    // Not std::cos: the C libraries round cosf differently, and the texture must match
+    // on every platform.
+    return 0.5f - NoiseCosine(t * 3.1415927f) * 0.5f;
 }
 
 inline float NoiseValue(Point3 q, int type, float levels, float phase, float low, float high) {

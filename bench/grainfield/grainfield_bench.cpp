@@ -1,7 +1,8 @@
 // ns per evaluation of a Noise texmap (EvalColor with Regular, Fractal 3 and Turbulence 3
 // noise, EvalNormalPerturb with Regular) beside one raw noise4 call; every case walks the
 // same pre-generated non-integer points. Goal: EvalColor with Regular noise within 1.3x
-// of one noise4 call.
+// of one noise4 call. Also the threshold curve's cosine beside the C library's float and
+// double cosines (goal: no slower than std::cos(float)).
 #include <benchmark/benchmark.h>
 #include <maxsdk/noise.h>
 #include <test_shade_context.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "noise.h"
+#include "noise_cosine.h"
 
 namespace {
 
@@ -76,6 +78,30 @@ void BM_EvalNormalPerturb(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EvalNormalPerturb);
+
+// Arguments the curve passes: t * 3.1415927f for t spread over (0, 1).
+const std::vector<float>& CosineArguments() {
+    static const std::vector<float> xs = [] {
+        std::mt19937 rng(20240611u);
+        std::uniform_real_distribution<float> t(0.0f, 1.0f);
+        std::vector<float> out(kSampleCount);
+        for (float& x : out) x = t(rng) * 3.1415927f;
+        return out;
+    }();
+    return xs;
+}
+
+template <float (*Cosine)(float)>
+void BM_Cosine(benchmark::State& state) {
+    const auto& xs = CosineArguments();
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(Cosine(xs[i++ & (kSampleCount - 1)]));
+}
+float LibraryCosf(float x) { return std::cos(x); }
+float LibraryCosViaDouble(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
+BENCHMARK(BM_Cosine<NoiseCosine>)->Name("BM_NoiseCosine");
+BENCHMARK(BM_Cosine<LibraryCosf>)->Name("BM_StdCosFloat");
+BENCHMARK(BM_Cosine<LibraryCosViaDouble>)->Name("BM_StdCosDouble");
 
 }  // namespace
 

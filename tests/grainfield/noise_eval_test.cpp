@@ -45,7 +45,7 @@ TEST(ShapeThreshold, ShortcutsGiveThePlainFormulasBits) {
             t = 0.0f;
         else if (t > 1.0f)
             t = 1.0f;
-        return 0.5f - std::cos(t * 3.1415927f) * 0.5f;
+        return 0.5f - NoiseCosine(t * 3.1415927f) * 0.5f;
     };
     const float ranges[][2] = {{0.0f, 1.0f}, {0.25f, 1.25f}, {-0.5f, 0.5f}, {0.2f, 0.7f}, {0.3f, 0.3f}};
     for (const auto& r : ranges) {
