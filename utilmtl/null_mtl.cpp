@@ -172,9 +172,9 @@ void NullMtl::Update(TimeValue t, Interval& valid) {
 }
 
 void NullMtl::ReadEverything(TimeValue t, Interval& v) {
-    Texmap* maps[] = {BumpMap, DisplacementMap, ColorMap, TransparencyMap};
-    for (Texmap* m : maps) {
-        if (m) m->Update(t, v);
+    // Each slot is read when its turn comes: an earlier map's update may have emptied it.
+    for (int slot = 0; slot < 4; ++slot) {
+        if (Texmap* m = GetSubTexmap(slot)) m->Update(t, v);
     }
     if (SubMaterial) SubMaterial->Update(t, v);
 

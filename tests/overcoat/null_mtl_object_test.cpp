@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,8 +114,33 @@ INSTANTIATE_TEST_SUITE_P(
         RequirementCase{"ColorMap", WithMap(2, 0x10), true, 0x418},
         RequirementCase{"TransparencyMap", WithMap(3, 0x10000), true, 0x10408},
         RequirementCase{"TransparencyMapAmountZero",
-                        WithMap(3, 0x10000, [](NullMtl& m) { m.SetTransAmount(0.0f, 0); }), true, 0x408}),
+                        WithMap(3, 0x10000, [](NullMtl& m) { m.SetTransAmount(0.0f, 0); }), true, 0x408},
+        // The maps' own bits are ORed in last, after TwoSided 0 cleared the two-sided bit.
+        RequirementCase{"MapBitsAfterTheTwoSidedClear", WithMap(2, 0x1, [](NullMtl& m) { m.SetTwoSided(0, 0); }),
+                        true, 0x409},
+        // Pass Through only omits the transparency bit: the sub-material's stands.
+        RequirementCase{"PassThroughKeepsTheSubMaterialsTransparency",
+                        WithSub(0x8, [](NullMtl& m) { m.SetOutOfBoundsMode(0, 0); }), true, 0x408},
+        RequirementCase{"FacetedKeepsTheSubMaterialsPhong", WithSub(0x400, [](NullMtl& m) { m.SetFaceted(1, 0); }),
+                        true, 0x80408}),
     [](const ::testing::TestParamInfo<RequirementCase>& p) { return std::string(p.param.name); });
+
+// The out-of-bounds bit follows the block at time 0, everything else the cache of the
+// last update: an edit made straight in the block shows at once only in that bit.
+TEST(NullMtlRequirements, OutOfBoundsFromTheBlockTheRestFromTheCache) {
+    MtlPtr m(NewNullMtl());
+    Update(*m);
+    IParamBlock* pb = m->GetParamBlock();
+    pb->SetValue(NullMtl::PB_OUT_OF_BOUNDS_MODE, 0, 0);
+    pb->SetValue(NullMtl::PB_TWO_SIDED, 0, 1);
+    pb->SetValue(NullMtl::PB_WIRE, 0, 1);
+    EXPECT_EQ(m->Requirements(0), 0x400u);
+    Update(*m);
+    EXPECT_EQ(m->Requirements(0), 0x403u);
+    pb->SetValue(NullMtl::PB_OUT_OF_BOUNDS_MODE, 0, 1);
+    pb->SetValue(NullMtl::PB_FACE_MAP, 0, 1);
+    EXPECT_EQ(m->Requirements(0), 0x40Bu);
+}
 
 TEST(NullMtlTwoSided, FirstUpdateSettlesTwoSidedByTheSubMaterial) {
     MtlPtr alone(NewNullMtl());
@@ -322,6 +348,111 @@ TEST(NullMtlUpdate, ValidityIsNarrowedByMapsAndSubMaterial) {
     m->SetSubMtl(0, sub);
     EXPECT_EQ(m->Validity(10), Interval(0, 40));
     EXPECT_EQ(sub->updateCalls, 1);
+}
+
+TEST(NullMtlUpdate, MapsInSlotOrderThenTheSubMaterialThenTwoSided) {
+    MtlPtr m(NewNullMtl());
+    std::vector<int> order;
+    FakeMap* maps[4];
+    for (int s = 0; s < 4; ++s) {
+        maps[s] = new FakeMap;
+        maps[s]->onUpdate = [&order, s] { order.push_back(s); };
+        m->SetSubTexmap(s, maps[s]);
+    }
+    auto* sub = new FakeMtl;
+    // Only its update makes the sub-material two-sided, so TwoSided keeps 2 only if it is
+    // judged after that update.
+    sub->onUpdate = [&order, sub] {
+        order.push_back(4);
+        sub->requirements = MTLREQ_2SIDE;
+    };
+    m->SetSubMtl(0, sub);
+    Update(*m);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(m->GetParamBlock()->GetInt(NullMtl::PB_TWO_SIDED), 2);
+    EXPECT_EQ(m->Requirements(0) & MTLREQ_2SIDE, MTLREQ_2SIDE);
+}
+
+// Holds a target alive apart from the material.
+class Holder : public ReferenceMaker {
+public:
+    RefTargetHandle target = nullptr;
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? target : nullptr; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+        return REF_SUCCEED;
+    }
+
+protected:
+    void SetReference(int i, RefTargetHandle t) override {
+        if (i == 0) target = t;
+    }
+};
+
+TEST(NullMtlUpdate, AMapTakenOutByAnEarlierMapsUpdateIsNotAsked) {
+    MtlPtr m(NewNullMtl());
+    m->SetTwoSided(1, 0);
+    auto* bump = new FakeMap;
+    auto* colour = new FakeMap;
+    Holder keep;
+    ASSERT_EQ(keep.ReplaceReference(0, colour), REF_SUCCEED);
+    m->SetSubTexmap(0, bump);
+    m->SetSubTexmap(2, colour);
+    bump->onUpdate = [&] {
+        if (m->GetSubTexmap(2)) m->SetSubTexmap(2, nullptr);
+    };
+    Update(*m);
+    EXPECT_EQ(colour->updateCalls, 0);
+    EXPECT_EQ(m->GetSubTexmap(2), nullptr);
+    keep.DeleteAllRefsFromMe();
+}
+
+// What a dependent of the material sees at the first change message of a slot assignment.
+class SlotSpy : public ReferenceMaker {
+public:
+    NullMtl* mtl = nullptr;
+    std::function<void()> onChange;
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int i) override { return i == 0 ? mtl : nullptr; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage msg, BOOL) override {
+        if (msg == REFMSG_CHANGE && onChange) onChange();
+        return REF_SUCCEED;
+    }
+
+protected:
+    void SetReference(int i, RefTargetHandle t) override {
+        if (i == 0) mtl = static_cast<NullMtl*>(t);
+    }
+};
+
+TEST(NullMtlSlots, TheSwitchIsSetBeforeTheReferenceIsReplaced) {
+    const int switches[5] = {NullMtl::PB_BUMP_ON, NullMtl::PB_DISPLACEMENT_ON, NullMtl::PB_COLOR_ON,
+                             NullMtl::PB_TRANS_ON, NullMtl::PB_SUBMTL_ON};
+    for (int slot = 0; slot < 5; ++slot) {
+        SCOPED_TRACE(slot);
+        auto* m = NewNullMtl();
+        SlotSpy spy;
+        ASSERT_EQ(spy.ReplaceReference(0, m), REF_SUCCEED);
+        RefTargetHandle target = slot < 4 ? static_cast<RefTargetHandle>(new FakeMap) : new FakeMtl;
+        // Keeps the target alive once the material lets go of it.
+        Holder keep;
+        keep.ReplaceReference(0, target);
+        for (bool on : {true, false}) {
+            SCOPED_TRACE(on);
+            int seen = 0;
+            spy.onChange = [&] {
+                if (seen++ > 0) return;
+                EXPECT_EQ(m->GetParamBlock()->GetInt(switches[slot]), on ? 1 : 0);
+                EXPECT_EQ(m->GetReference(slot + 1), on ? nullptr : target);
+            };
+            if (slot < 4) m->SetSubTexmap(slot, on ? static_cast<Texmap*>(target) : nullptr);
+            else m->SetSubMtl(0, on ? static_cast<Mtl*>(target) : nullptr);
+            EXPECT_GE(seen, 1);
+            EXPECT_EQ(m->GetReference(slot + 1), on ? target : nullptr);
+        }
+        keep.DeleteAllRefsFromMe();
+        spy.DeleteAllRefsFromMe();
+    }
 }
 
 TEST(NullMtlMessages, ChangeEmptiesTheCacheAndQueriesStop) {

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <test_shade_context.h>
 
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -300,6 +302,48 @@ TEST_F(ShadeFixture, FacetedShadesWithTheFaceNormalAndRestores) {
     EXPECT_EQ(sc.normal, Point3(0.0f, 0.6f, 0.8f));
 }
 
+// Records every normal the material sets, so a restore shows even when it changes nothing.
+class NormalLogContext : public TestShadeContext {
+public:
+    std::vector<Point3> set;
+    void SetNormal(Point3 p) override {
+        set.push_back(p);
+        TestShadeContext::SetNormal(p);
+    }
+};
+
+TEST(NullMtlNormals, RestoredWheneverOverriddenEvenToTheSameValue) {
+    const Point3 n0(0.0f, 0.0f, 1.0f);
+    const struct {
+        const char* name;
+        int faceted;
+        bool bump;
+        std::vector<Point3> expected;
+    } cases[] = {
+        {"neither", 0, false, {}},
+        // The face normal equals N0 and the perturbation is zero: nothing moves, all is set.
+        {"faceted", 1, false, {n0, n0}},
+        {"bump", 0, true, {n0, n0}},
+        {"both", 1, true, {n0, n0, n0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MtlPtr m(NewNullMtl());
+        auto* bump = new FakeMap;
+        bump->perturb = Point3(0.0f, 0.0f, 0.0f);
+        m->SetSubTexmap(0, bump);
+        m->SetBumpOn(c.bump ? 1 : 0, 0);
+        m->SetFaceted(c.faceted, 0);
+        Interval v = FOREVER;
+        m->Update(0, v);
+        NormalLogContext sc;
+        sc.normal = n0;
+        sc.gNormal = n0;
+        m->Shade(sc);
+        EXPECT_EQ(sc.set, c.expected);
+    }
+}
+
 struct BumpCase {
     const char* name;
     BOOL backFace;
@@ -345,6 +389,42 @@ TEST_F(ShadeFixture, BumpAtAmountZeroLeavesTheNormal) {
     sc.normal = Point3(0.0f, 0.0f, 1.0f);
     Shade();
     EXPECT_EQ(sub->normalSeen, Point3(0.0f, 0.0f, 1.0f));
+}
+
+// The base layer carries no elements, so what the sub-material wrote reaches the output
+// weighted by its amount alone, over the sub-material's count; nothing past that count is
+// touched.
+TEST_F(ShadeFixture, SubMaterialElementsReachTheOutputThroughTheBlend) {
+    const struct {
+        const char* name;
+        int iorOn;
+        float expectedIor;  // 0.75 x the base layer's index + 0.25 x the sub-material's 2
+    } cases[] = {{"baseIndexOne", 0, 1.25f}, {"baseIndexOverridden", 1, 1.625f}};
+    FakeMtl* sub = AddSub(Color(0.5f, 0.5f, 0.5f), Color(0.0f, 0.0f, 0.0f), 0.25f);
+    sub->result.ior = 2.0f;
+    sub->result.gbufId = 5;
+    sub->result.flags = 0x20;
+    sub->onShade = [](ShadeContext& s) {
+        s.out.nElements = 3;
+        s.out.elementVals[0] = AColor(4.0f, 2.0f, 1.0f, 0.5f);
+        s.out.elementVals[1] = AColor(-4.0f, 8.0f, 0.0f, 1.0f);
+        s.out.elementVals[2] = AColor(1.0f, 1.0f, 1.0f, 1.0f);
+        s.out.elementVals[3] = AColor(9.0f, 9.0f, 9.0f, 9.0f);
+    };
+    m->SetIOR(1.5f, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m->SetIOROn(c.iorOn, 0);
+        Shade();
+        EXPECT_EQ(sc.out.nElements, 3);
+        EXPECT_EQ(sc.out.elementVals[0], AColor(1.0f, 0.5f, 0.25f, 0.125f));
+        EXPECT_EQ(sc.out.elementVals[1], AColor(-1.0f, 2.0f, 0.0f, 0.25f));
+        EXPECT_EQ(sc.out.elementVals[2], AColor(0.25f, 0.25f, 0.25f, 0.25f));
+        EXPECT_EQ(sc.out.elementVals[3], AColor(9.0f, 9.0f, 9.0f, 9.0f));
+        EXPECT_EQ(sc.out.gbufId, 5);
+        EXPECT_EQ(sc.out.flags, 0x20u);
+        EXPECT_EQ(sc.out.ior, c.expectedIor);
+    }
 }
 
 struct DisplacementCase {
@@ -423,6 +503,23 @@ TEST_F(ShadeFixture, ColourQueriesWithoutAnActiveSubMaterial) {
     m->SetSubMtlOn(0, 0);
     Update();
     EXPECT_EQ(m->GetDiffuse(0, FALSE), Color(0.25f, 0.5f, 0.75f));
+}
+
+// The sum runs green, red, blue and is multiplied by the stored third: every other order,
+// and a division by 3, lands on a neighbouring float for the second case.
+TEST(NullMtlQueries, XParencyBits) {
+    const struct {
+        Color transparency;
+        unsigned expected;
+    } cases[] = {{{0.3f, 0.6f, 0.9f}, 0x3F19999Au}, {{0.1f, 0.35f, 0.9f}, 0x3EE66666u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        MtlPtr m(NewNullMtl());
+        m->SetTransparency(c.transparency, 0);
+        Interval v = FOREVER;
+        m->Update(0, v);
+        EXPECT_EQ(std::bit_cast<unsigned>(m->GetXParency(0, FALSE)), c.expected);
+    }
 }
 
 struct WireCase {

@@ -85,6 +85,8 @@ public:
     float displacement = 0.0f;
     Interval displacementValidity = FOREVER;
     std::function<void()> onUpdate;
+    // Runs at the end of Shade, to write what the fields above cannot (elements, counts).
+    std::function<void(ShadeContext&)> onShade;
     ::Color ambient{0.1f, 0.2f, 0.3f}, diffuse{0.4f, 0.5f, 0.6f}, specular{0.7f, 0.8f, 0.9f};
     float shininess = 0.25f, shinStr = 0.75f, xparency = 0.125f, wireSize = 7.0f;
 
@@ -106,6 +108,7 @@ public:
         sc.out.ior = result.ior;
         sc.out.flags = result.flags;
         sc.out.gbufId = result.gbufId;
+        if (onShade) onShade(sc);
     }
     float EvalDisplacement(ShadeContext&) override { return displacement; }
     Interval DisplacementValidity(TimeValue) override { return displacementValidity; }

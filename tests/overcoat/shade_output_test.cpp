@@ -132,3 +132,15 @@ TEST(TqShadeOutput, ShadingLayerBlendsExactlyAsTheFullyBuiltOne) {
 }
 
 }  // namespace
+
+TEST(ShadeOutput, ResetWithACountBeyondTheStorageWritesOnlyTheStorage) {
+    struct Guarded {
+        ShadeOutput out;
+        AColor after{7.0f, 7.0f, 7.0f, 7.0f};
+    } g;
+    g.out.nElements = MAX_SHADEOUTPUT_ELEMENTS + 8;
+    g.out.elementVals[MAX_SHADEOUTPUT_ELEMENTS - 1] = AColor(1.0f, 1.0f, 1.0f, 1.0f);
+    g.out.Reset();
+    EXPECT_EQ(g.out.elementVals[MAX_SHADEOUTPUT_ELEMENTS - 1], AColor(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(g.after, AColor(7.0f, 7.0f, 7.0f, 7.0f));
+}

@@ -65,7 +65,9 @@ public:
         ior = 1.0f;
         gbufId = 0;
         if (n >= 0) nElements = n < MAX_SHADEOUTPUT_ELEMENTS ? n : MAX_SHADEOUTPUT_ELEMENTS;
-        for (int i = 0; i < nElements; ++i) elementVals[i] = AColor(0.0f, 0.0f, 0.0f, 0.0f);
+        // A count set from outside may exceed the storage; never write past it.
+        const int used = nElements < MAX_SHADEOUTPUT_ELEMENTS ? nElements : MAX_SHADEOUTPUT_ELEMENTS;
+        for (int i = 0; i < used; ++i) elementVals[i] = AColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
 
     // Colour and transparency become f * this + (1 - f) * other, per channel; IOR blends
