@@ -3,6 +3,8 @@
 
 #include <drox/resource_string.h>
 
+#include "resource.h"
+
 #include <bit>
 #include <cstdint>
 #include <new>
@@ -10,14 +12,10 @@
 
 namespace {
 
-// String-table IDs of the texts this class shows.
-constexpr int IDS_CLASS_NAME = 30411;
-constexpr int IDS_COORDINATES = 10073;
-constexpr int IDS_PARAMETERS = 10122;
-constexpr int IDS_OUTPUT = 10100;
-constexpr int IDS_COLOR1 = 10080;
-constexpr int IDS_COLOR2 = 10081;
-constexpr int paramNameIds[NOISE_NUM_PARAMS] = {10098, 10080, 10081, 10041, 10120, 30313, 30314};
+// The UI name of each parameter, by block index.
+constexpr int paramNameIds[NOISE_NUM_PARAMS] = {
+    IDS_NOISE_SIZE, IDS_COLOR1, IDS_COLOR2, IDS_PHASE, IDS_LEVELS, IDS_LOW_THRESHOLD, IDS_HIGH_THRESHOLD,
+};
 
 constexpr std::uint32_t SXP_MARKER = 0x000C79A0;
 constexpr float SXP_BYTE_TO_UNIT = std::bit_cast<float>(0x3B808081u);
@@ -56,7 +54,7 @@ Noise::Noise() {
 }
 
 void Noise::GetClassName(MSTR& s, bool localized) const {
-    s = Localized(localized, IDS_CLASS_NAME, _M("Grainfield"));
+    s = Localized(localized, IDS_GRAINFIELD, _M("Grainfield"));
 }
 
 MSTR Noise::SubAnimName(int i, bool localized) {

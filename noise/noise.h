@@ -110,18 +110,6 @@ public:
     TextureOutput* GetTexOut() const { return texout; }
     const Interval& CacheValidity() const { return ivalid; }
 
-    // The cache the shading reads, filled by Update; the panel writes type and lockToWorld
-    // directly and then calls BroadcastChange.
-    Color col[2];
-    float size = 0.0f;
-    int type = NOISE_REGULAR;  // NoiseKind; not animatable, outside the block
-    int lockToWorld = 0;       // evaluate at world-space instead of object-space positions
-    float phase = 0.0f;
-    float levels = 0.0f;
-    float lowThresh = 0.0f;
-    float highThresh = 0.0f;
-    NoiseDlg* paramDlg = nullptr;  // the open editor panel, which clears this when it goes
-
 protected:
     void SetReference(int i, RefTargetHandle target) override;
 
@@ -136,6 +124,14 @@ private:
     void InvalidateOpenPanel();
     void UpdateOpenPanelMapButtons();
 
+    // Members keep the class's established declaration order. The cache the shading reads
+    // is filled by Update; the panel writes type and lockToWorld directly and then calls
+    // BroadcastChange.
+public:
+    Color col[2];
+    float size = 0.0f;  // read-only outside this class: invSize must follow every change
+
+private:
     // 1 / size, the factor SamplePoint would compute on every sample.
     float invSize = std::numeric_limits<float>::infinity();
     XYZGen* xyzGen = nullptr;
@@ -143,4 +139,13 @@ private:
     Texmap* subTex[NOISE_NUM_SUBTEX] = {nullptr, nullptr};
     TextureOutput* texout = nullptr;
     Interval ivalid;
+
+public:
+    int type = NOISE_REGULAR;  // NoiseKind; not animatable, outside the block
+    int lockToWorld = 0;       // evaluate at world-space instead of object-space positions
+    float phase = 0.0f;
+    float levels = 0.0f;
+    float lowThresh = 0.0f;
+    float highThresh = 0.0f;
+    NoiseDlg* paramDlg = nullptr;  // the open editor panel, which clears this when it goes
 };

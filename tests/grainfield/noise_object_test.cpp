@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <hostapp/texture_stages.h>
+#include <test_shade_context.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "grainfield_test_support.h"
 
@@ -403,6 +407,189 @@ TEST(NoiseObject, ReadSXPDataWithoutTheMarkerChangesNothing) {
     EXPECT_EQ(n->size, 25.0f);
     EXPECT_EQ(n->GetParamBlock()->GetFloat(NOISE_PB_SIZE), 25.0f);
     EXPECT_EQ(n->GetParamBlock()->GetColor(NOISE_PB_COLOR1), Color(0, 0, 0));
+}
+
+
+// Asks its wrapped remap for every clone and notes the order of the requests.
+class RecordingRemap : public RemapDir {
+public:
+    std::vector<RefTargetHandle> asked;
+    RefTargetHandle CloneRef(RefTargetHandle t) override {
+        asked.push_back(t);
+        return inner_.CloneRef(t);
+    }
+    RefTargetHandle FindMapping(RefTargetHandle t) override { return inner_.FindMapping(t); }
+    void AddEntry(RefTargetHandle from, RefTargetHandle to) override { inner_.AddEntry(from, to); }
+    void DeleteThis() override { inner_.DeleteThis(); }
+
+private:
+    RemapDir& inner_ = NewRemapDir();
+};
+
+TEST(NoiseObject, CloneRequestsStagesThenBlockThenMaps) {
+    auto n = MakeNoise();
+    auto* m1 = new FakeMap();
+    auto* m2 = new FakeMap();
+    n->SetSubTexmap(0, m1);
+    n->SetSubTexmap(1, m2);
+    RecordingRemap remap;
+    RefPtr<Noise> c(static_cast<Noise*>(n->Clone(remap)));
+    remap.DeleteThis();
+    const std::vector<RefTargetHandle> mine = {n->GetXYZGen(), n->GetTexOut(), n->GetParamBlock(), m1, m2};
+    std::vector<RefTargetHandle> order;
+    for (RefTargetHandle t : remap.asked)
+        if (std::find(mine.begin(), mine.end(), t) != mine.end()) order.push_back(t);
+    EXPECT_EQ(order, mine);
+}
+
+// The sample point is scaled by the reciprocal of whatever the size cache holds, however
+// the cache got its value; no path leaves an older reciprocal behind.
+TEST(NoiseObject, EverySizeChangeReachesTheSamplePoint) {
+    struct SizePath {
+        const char* what;
+        std::function<void(RefPtr<Noise>&)> change;
+        float size;
+    };
+    const SizePath paths[] = {
+        {"SetSize", [](RefPtr<Noise>& n) { n->SetSize(49.0f, 0); }, 49.0f},
+        {"Update",
+         [](RefPtr<Noise>& n) {
+             n->GetParamBlock()->SetValue(NOISE_PB_SIZE, 0, 0.7f);
+             Interval v = FOREVER;
+             n->Update(0, v);
+         },
+         0.7f},
+        {"Validity",
+         [](RefPtr<Noise>& n) {
+             n->GetParamBlock()->SetValue(NOISE_PB_SIZE, 0, 3.3f);
+             n->Validity(0);
+         },
+         3.3f},
+        {"ReadSXPData",
+         [](RefPtr<Noise>& n) {
+             unsigned char rec[56] = {0xA0, 0x79, 0x0C, 0x00};
+             const auto bits = std::bit_cast<std::uint32_t>(49.0f);
+             for (int i = 0; i < 4; ++i) rec[4 + i] = static_cast<unsigned char>(bits >> (8 * i));
+             n->ReadSXPData(_M(""), rec);
+         },
+         49.0f},
+        {"Clone",
+         [](RefPtr<Noise>& n) {
+             n->SetSize(49.0f, 0);
+             RemapDir& remap = NewRemapDir();
+             n.reset(static_cast<Noise*>(n->Clone(remap)));
+             remap.DeleteThis();
+         },
+         49.0f},
+        {"Reset",
+         [](RefPtr<Noise>& n) {
+             n->SetSize(49.0f, 0);
+             n->Reset();
+         },
+         25.0f},
+    };
+    int roundingsDiffer = 0;
+    for (const auto& path : paths) {
+        auto n = MakeNoise();
+        path.change(n);
+        ASSERT_EQ(n->size, path.size) << path.what;
+        TestShadeContext sc;
+        for (int i = 1; i < 40; ++i) {
+            const float x = static_cast<float>(i) * 0.7f;
+            sc.pObj = Point3(x, -x, x * 0.3f);
+            Point3 p, dp;
+            n->GetXYZGen()->GetXYZ(sc, p, dp);
+            ScriptedNoise4 script({0.0f});
+            n->EvalMono(sc);
+            ASSERT_EQ(script.points.size(), 1u);
+            const Point3 q = SamplePoint(p, path.size);
+            EXPECT_EQ(Bits(script.points[0].x), Bits(q.x)) << path.what << " " << x;
+            EXPECT_EQ(Bits(script.points[0].y), Bits(q.y)) << path.what << " " << x;
+            EXPECT_EQ(Bits(script.points[0].z), Bits(q.z)) << path.what << " " << x;
+            if (Bits(p.x / path.size) != Bits(q.x)) ++roundingsDiffer;
+        }
+    }
+    EXPECT_GT(roundingsDiffer, 0) << "no sample tells a division from the reciprocal";
+}
+
+// A sub-map that notes, when updated, how far the texmap's cache has been refilled.
+class PeekingMap : public FakeMap {
+public:
+    struct Seen {
+        Color col1;
+        float size, phase, levels, high, low;
+    };
+    PeekingMap(const Noise*& owner, std::vector<std::string>& order, const char* name)
+        : owner_(owner), order_(order), name_(name) {}
+    std::vector<Seen> seen;
+    void Update(TimeValue t, Interval& valid) override {
+        order_.push_back(name_);
+        seen.push_back({owner_->col[1], owner_->size, owner_->phase, owner_->levels, owner_->highThresh,
+                        owner_->lowThresh});
+        FakeMap::Update(t, valid);
+    }
+
+private:
+    const Noise*& owner_;
+    std::vector<std::string>& order_;
+    const char* name_;
+};
+
+TEST(NoiseObject, UpdateRefreshesSubMapsAfterLevelsAndBeforeTheThresholds) {
+    auto n = MakeNoise();
+    const Noise* owner = n.get();
+    std::vector<std::string> order;
+    auto* m1 = new PeekingMap(owner, order, "map 1");
+    auto* m2 = new PeekingMap(owner, order, "map 2");
+    n->SetSubTexmap(0, m1);
+    n->SetSubTexmap(1, m2);
+    IParamBlock* pb = n->GetParamBlock();
+    pb->SetValue(NOISE_PB_COLOR2, 0, Color(0.2f, 0.4f, 0.6f));
+    pb->SetValue(NOISE_PB_SIZE, 0, 10.0f);
+    pb->SetValue(NOISE_PB_PHASE, 0, 0.5f);
+    pb->SetValue(NOISE_PB_LEVELS, 0, 5.0f);
+    pb->SetValue(NOISE_PB_HIGH_THRESHOLD, 0, 0.6f);
+    pb->SetValue(NOISE_PB_LOW_THRESHOLD, 0, 0.3f);
+    ASSERT_EQ(n->highThresh, 0.0f);  // not yet read: the block alone was set
+
+    Interval valid = FOREVER;
+    n->Update(0, valid);
+    EXPECT_EQ(order, (std::vector<std::string>{"map 1", "map 2"}));
+    for (const PeekingMap* m : {m1, m2}) {
+        ASSERT_EQ(m->seen.size(), 1u);
+        const PeekingMap::Seen& s = m->seen[0];
+        EXPECT_EQ(s.col1, Color(0.2f, 0.4f, 0.6f));
+        EXPECT_EQ(s.size, 10.0f);
+        EXPECT_EQ(s.phase, 0.5f);
+        EXPECT_EQ(s.levels, 5.0f);
+        EXPECT_EQ(s.high, 0.0f);
+        EXPECT_EQ(s.low, 0.0f);
+    }
+    EXPECT_EQ(n->highThresh, 0.6f);
+    EXPECT_EQ(n->lowThresh, 0.3f);
+}
+
+float Channel(const Color& c, int j) { return j == 0 ? c.r : (j == 1 ? c.g : c.b); }
+
+TEST(NoiseObject, ReadSXPDataMultipliesByTheStoredFactor) {
+    const float k = std::bit_cast<float>(0x3B808081u);
+    const std::uint32_t rgb[6] = {3, 7, 13, 25, 200, 1000};
+    SxpRecord rec;
+    rec.Word(0, 0x000C79A0);
+    rec.Word(4, std::bit_cast<std::uint32_t>(25.0f));
+    for (int i = 0; i < 6; ++i) rec.Word(32 + 4 * i, rgb[i]);
+    auto n = MakeNoise();
+    n->ReadSXPData(nullptr, rec.bytes);
+    const Color block[2] = {n->GetParamBlock()->GetColor(NOISE_PB_COLOR1), n->GetParamBlock()->GetColor(NOISE_PB_COLOR2)};
+    int divisionDiffers = 0;
+    for (int i = 0; i < 6; ++i) {
+        const float expected = static_cast<float>(rgb[i]) * k;
+        const float got[2] = {Channel(block[i / 3], i % 3), Channel(n->col[i / 3], i % 3)};
+        EXPECT_EQ(Bits(got[0]), Bits(expected)) << rgb[i];
+        EXPECT_EQ(Bits(got[1]), Bits(expected)) << rgb[i];
+        if (Bits(static_cast<float>(rgb[i]) / 255.0f) != Bits(expected)) ++divisionDiffers;
+    }
+    EXPECT_GT(divisionDiffers, 0);
 }
 
 }  // namespace
