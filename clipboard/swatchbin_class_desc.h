@@ -2,7 +2,7 @@
 // sorts it into the Utilities panel. A plain host descriptor, without the maker's extension.
 // A constant-initialised static of the library; user-interface thread only.
 #pragma once
-#include <maxsdk/plugapi.h>
+#include <sdk/plugapi.h>
 
 inline constexpr Class_ID SWATCHBIN_CLASS_ID(0x4EFB77BC, 0x95209834);
 

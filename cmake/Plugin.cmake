@@ -9,7 +9,7 @@ function(drox_add_plugin name)
     RUNTIME_OUTPUT_DIRECTORY ${DROX_PLUGIN_DIR}
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_libraries(${name} PRIVATE drox_module_frame maxsdk drox_warnings ${P_LINK})
+  target_link_libraries(${name} PRIVATE drox_module_frame host_sdk drox_warnings ${P_LINK})
   if(P_RC)
     drox_add_resources(${name} ${P_RC})
   endif()

@@ -17,6 +17,6 @@ int LibNumberClasses() { return 1; }
 
 ClassDesc* LibClassDesc(int i) { return i == 0 ? PluginLibraryClassDesc() : nullptr; }
 
-ULONG LibVersion() { return VERSION_3DSMAX; }
+ULONG LibVersion() { return HOST_VERSION_WORD; }
 
 int CanAutoDefer() { return 1; }

@@ -3,7 +3,7 @@
 // Reset), an integer and a name stored as its own chunks.
 #pragma once
 #include <hostapp/class_directory.h>
-#include <maxsdk/ioapi.h>
+#include <sdk/ioapi.h>
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // context declares abstract, and ProjType, NodeID, Curve and EvalEnvironMap, go to the wrapped
 // context unchanged. A stack object of one evaluation; never outlives the context it wraps.
 #pragma once
-#include <maxsdk/shadecontext.h>
+#include <sdk/shadecontext.h>
 
 class MyShadeContext : public ShadeContext {
 public:

@@ -9,8 +9,8 @@
 // Threads: EvalColor, EvalMono and EvalNormalPerturb run on many render threads at once and
 // only read the cache that Update filled; everything else runs on the user-interface thread.
 #pragma once
-#include <maxsdk/imtl.h>
-#include <maxsdk/iparamb.h>
+#include <sdk/imtl.h>
+#include <sdk/iparamb.h>
 
 #include <limits>
 

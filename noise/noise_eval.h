@@ -5,8 +5,8 @@
 // Any input (zero, negative, NaN or infinite size, levels or thresholds) gives only what
 // IEEE arithmetic gives; the octave loop ends for every Levels value.
 #pragma once
-#include <maxsdk/noise.h>
-#include <maxsdk/point3.h>
+#include <sdk/noise.h>
+#include <sdk/point3.h>
 
 #include <cmath>
 

@@ -9,8 +9,8 @@
 // user-interface thread; Shade, EvalDisplacement and the colour queries run on many
 // render threads at once and only read the cache filled by the last Update.
 #pragma once
-#include <maxsdk/imtl.h>
-#include <maxsdk/iparamb.h>
+#include <sdk/imtl.h>
+#include <sdk/iparamb.h>
 
 class NullMtlDlg;
 

@@ -30,7 +30,7 @@ void CopyOutput(const ShadeOutput& from, ShadeOutput& to) {
     to.ior = from.ior;
     to.gbufId = from.gbufId;
     to.nElements = from.nElements;
-    const int n = from.nElements < MAX_SHADEOUTPUT_ELEMENTS ? from.nElements : MAX_SHADEOUTPUT_ELEMENTS;
+    const int n = from.nElements < HOST_SHADEOUTPUT_ELEMENTS ? from.nElements : HOST_SHADEOUTPUT_ELEMENTS;
     for (int i = 0; i < n; ++i) to.elementVals[i] = from.elementVals[i];
 }
 

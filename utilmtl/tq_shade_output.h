@@ -3,7 +3,7 @@
 // operations) but a known starting state: flags, G-buffer ID and element count 0,
 // every element value (0, 0, 0, 1).
 #pragma once
-#include <maxsdk/shadecontext.h>
+#include <sdk/shadecontext.h>
 
 class TqShadeOutput : public ShadeOutput {
 public:

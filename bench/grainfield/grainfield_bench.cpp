@@ -4,7 +4,7 @@
 // of one noise4 call. Also the threshold curve's cosine beside the C library's float and
 // double cosines (goal: no slower than std::cos(float)).
 #include <benchmark/benchmark.h>
-#include <maxsdk/noise.h>
+#include <sdk/noise.h>
 #include <test_shade_context.h>
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // ns per call of noise4 (as dispatched, and per kernel) against glm's 4-D Perlin and
 // simplex noise and stb's 3-D Perlin noise. Every contender walks the same
 // pre-generated non-integer points, one call per iteration.
-#include "maxsdk/noise.h"
-#include "maxsdk/noise_testing.h"
+#include "sdk/noise.h"
+#include "hostapp/noise_testing.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/noise.hpp>

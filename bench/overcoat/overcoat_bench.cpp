@@ -4,8 +4,8 @@
 #include "null_mtl.h"
 #include "tq_shade_output.h"
 
-#include <maxsdk/lightdesc.h>
-#include <maxsdk/stdmat.h>
+#include <sdk/lightdesc.h>
+#include <sdk/stdmat.h>
 #include <stub_mtl.h>
 #include <test_shade_context.h>
 

@@ -2,7 +2,7 @@
 // against one thread: speed-up over one thread divided by the thread count.
 #include <hostapp/render/mirror_mtl.h>
 #include <hostapp/render/renderer.h>
-#include <maxsdk/stdmat.h>
+#include <sdk/stdmat.h>
 
 #include <benchmark/benchmark.h>
 

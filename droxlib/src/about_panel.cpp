@@ -1,6 +1,6 @@
 #include <droxlib/about_panel.h>
 
-#include <maxsdk/imtledit.h>
+#include <sdk/imtledit.h>
 
 #include <cstdio>
 

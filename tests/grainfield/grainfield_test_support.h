@@ -1,8 +1,8 @@
 // Fixtures for the Grainfield tests: owning handles for host objects, a scripted noise4,
 // and a fixed-colour sub-map that records how it is called.
 #pragma once
-#include <maxsdk/imtl.h>
-#include <maxsdk/noise_testing.h>
+#include <sdk/imtl.h>
+#include <hostapp/noise_testing.h>
 
 #include <bit>
 #include <cstdint>

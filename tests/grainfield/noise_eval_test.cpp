@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <maxsdk/noise.h>
+#include <sdk/noise.h>
 
 #include <cmath>
 #include <limits>

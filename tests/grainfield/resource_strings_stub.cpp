@@ -1,5 +1,5 @@
 // The texmap's string table as its resource script holds it, without loading a module.
-#include <maxsdk/maxtypes.h>
+#include <sdk/types.h>
 
 const MCHAR* GetResourceString(int id) {
     switch (id) {

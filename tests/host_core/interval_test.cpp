@@ -1,4 +1,4 @@
-#include <maxsdk/interval.h>
+#include <sdk/interval.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <maxsdk/iparamb.h>
+#include <sdk/iparamb.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <hostapp/class_directory.h>
 #include <hostapp/scene_file.h>
-#include <maxsdk/iparamb.h>
+#include <sdk/iparamb.h>
 
 #include <gtest/gtest.h>
 

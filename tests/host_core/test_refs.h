@@ -1,7 +1,7 @@
 // A reference target with a fixed number of slots that logs what it is told, and counts
 // live instances so tests can see what the host deleted.
 #pragma once
-#include <maxsdk/ref.h>
+#include <sdk/ref.h>
 
 #include <functional>
 #include <utility>

@@ -1,5 +1,5 @@
-#include <maxsdk/hold.h>
-#include <maxsdk/iparamb.h>
+#include <sdk/hold.h>
+#include <sdk/iparamb.h>
 
 #include <gtest/gtest.h>
 

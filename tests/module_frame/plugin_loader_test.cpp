@@ -90,7 +90,7 @@ TEST(Loader, VersionWordFields) {
     EXPECT_EQ(VersionWordRelease(0x65904000), 26000u);
     EXPECT_EQ(VersionWordApi(0x65904000), 64u);
     EXPECT_EQ(VersionWordSdkRevision(0x65904000), 0u);
-    EXPECT_EQ(MAXAPI_VERSION, 0x65904000u);
+    EXPECT_EQ(HOST_VERSION_WORD, 0x65904000u);
     EXPECT_TRUE(IsCompatibleVersionWord(0x659040FF));
     EXPECT_FALSE(IsCompatibleVersionWord(0x65904100));
     EXPECT_FALSE(IsCompatibleVersionWord(0x65903F00));

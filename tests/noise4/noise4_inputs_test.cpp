@@ -1,5 +1,5 @@
 // noise4 at the edges of the float range: non-finite inputs, huge coordinates.
-#include "maxsdk/noise.h"
+#include "sdk/noise.h"
 #include "noise4_test_points.h"
 
 #include <gtest/gtest.h>

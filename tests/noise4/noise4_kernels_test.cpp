@@ -1,6 +1,6 @@
 // The SIMD kernels return the scalar reference's bits, and noise4 returns theirs.
-#include "maxsdk/noise.h"
-#include "maxsdk/noise_testing.h"
+#include "sdk/noise.h"
+#include "hostapp/noise_testing.h"
 #include "noise4_test_points.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // noise4 continuity: no jumps and no kinks where a coordinate crosses a lattice line.
-#include "maxsdk/noise.h"
+#include "sdk/noise.h"
 #include "noise4_test_points.h"
 
 #include <gtest/gtest.h>

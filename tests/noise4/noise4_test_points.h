@@ -1,6 +1,6 @@
 // Reproducible sample points for the noise4 tests.
 #pragma once
-#include "maxsdk/point3.h"
+#include "sdk/point3.h"
 
 #include <bit>
 #include <cstdint>

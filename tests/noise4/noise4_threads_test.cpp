@@ -1,5 +1,5 @@
 // noise4 from many threads at once gives the bits a single thread gets.
-#include "maxsdk/noise.h"
+#include "sdk/noise.h"
 #include "noise4_test_points.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // noise4 values: fixed bits, range, scale headroom, mean and isotropy.
-#include "maxsdk/noise.h"
-#include "maxsdk/noise_testing.h"
+#include "sdk/noise.h"
+#include "hostapp/noise_testing.h"
 #include "noise4_test_points.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 
 #include <hostapp/class_directory.h>
 #include <hostapp/scene_file.h>
-#include <maxsdk/stdmat.h>
+#include <sdk/stdmat.h>
 
 #include <gtest/gtest.h>
 #include <test_shade_context.h>

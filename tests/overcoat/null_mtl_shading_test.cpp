@@ -39,7 +39,7 @@ void ExpectSameOutput(const ShadeOutput& a, const ShadeOutput& b) {
     EXPECT_EQ(a.ior, b.ior);
     EXPECT_EQ(a.gbufId, b.gbufId);
     EXPECT_EQ(a.nElements, b.nElements);
-    for (int i = 0; i < MAX_SHADEOUTPUT_ELEMENTS; ++i) EXPECT_EQ(a.elementVals[i], b.elementVals[i]) << i;
+    for (int i = 0; i < HOST_SHADEOUTPUT_ELEMENTS; ++i) EXPECT_EQ(a.elementVals[i], b.elementVals[i]) << i;
 }
 
 struct ShadeFixture : ::testing::Test {

@@ -2,7 +2,7 @@
 // allocation per sample. The program counts allocations per thread.
 #include "overcoat_doubles.h"
 
-#include <maxsdk/stdmat.h>
+#include <sdk/stdmat.h>
 
 #include <allocation_counter.h>
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #pragma once
 #include "null_mtl.h"
 
-#include <maxsdk/imtl.h>
-#include <maxsdk/ioapi.h>
-#include <maxsdk/plugapi.h>
+#include <sdk/imtl.h>
+#include <sdk/ioapi.h>
+#include <sdk/plugapi.h>
 
 #include <atomic>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The host's blend of two shading results.
-#include <maxsdk/shadecontext.h>
+#include <sdk/shadecontext.h>
 
 #include <gtest/gtest.h>
 
@@ -80,11 +80,11 @@ namespace {
 TEST(ShadeOutput, StartsWithZeroElementsAndCopiesAllOfThem) {
     ShadeOutput o;
     for (const AColor& e : o.elementVals) EXPECT_EQ(e, AColor(0.0f, 0.0f, 0.0f, 0.0f));
-    for (int i = 0; i < MAX_SHADEOUTPUT_ELEMENTS; ++i) o.elementVals[i] = AColor(static_cast<float>(i), 1.0f, 2.0f, 3.0f);
+    for (int i = 0; i < HOST_SHADEOUTPUT_ELEMENTS; ++i) o.elementVals[i] = AColor(static_cast<float>(i), 1.0f, 2.0f, 3.0f);
     const ShadeOutput copy(o);
     ShadeOutput assigned;
     assigned = o;
-    for (int i = 0; i < MAX_SHADEOUTPUT_ELEMENTS; ++i) {
+    for (int i = 0; i < HOST_SHADEOUTPUT_ELEMENTS; ++i) {
         EXPECT_EQ(copy.elementVals[i], o.elementVals[i]) << i;
         EXPECT_EQ(assigned.elementVals[i], o.elementVals[i]) << i;
     }
@@ -94,14 +94,14 @@ TEST(ShadeOutput, StartsWithZeroElementsAndCopiesAllOfThem) {
 // read it (MixIn, then the elements below its count) it must be the fully built layer.
 TEST(TqShadeOutput, ShadingLayerBlendsExactlyAsTheFullyBuiltOne) {
     const Color c(0.75f, 0.5f, 0.25f), t(0.125f, 0.25f, 0.5f);
-    const int counts[] = {0, 1, 3, MAX_SHADEOUTPUT_ELEMENTS, MAX_SHADEOUTPUT_ELEMENTS + 8, -2};
+    const int counts[] = {0, 1, 3, HOST_SHADEOUTPUT_ELEMENTS, HOST_SHADEOUTPUT_ELEMENTS + 8, -2};
     const float weights[] = {0.0f, 0.25f, 1.0f, -0.5f};
     for (int count : counts) {
         for (float f : weights) {
             SCOPED_TRACE(::testing::Message() << "count " << count << ", f " << f);
             ShadeOutput other = Layer({0.5f, 0.5f, 0.5f}, {0.25f, 0.25f, 0.25f}, 1.5f, 0x2, 4);
             other.nElements = count;
-            for (int i = 0; i < MAX_SHADEOUTPUT_ELEMENTS; ++i) {
+            for (int i = 0; i < HOST_SHADEOUTPUT_ELEMENTS; ++i) {
                 other.elementVals[i] = AColor(0.5f * static_cast<float>(i), -1.0f, 2.0f, 0.125f);
             }
             TqShadeOutput full;
@@ -138,9 +138,9 @@ TEST(ShadeOutput, ResetWithACountBeyondTheStorageWritesOnlyTheStorage) {
         ShadeOutput out;
         AColor after{7.0f, 7.0f, 7.0f, 7.0f};
     } g;
-    g.out.nElements = MAX_SHADEOUTPUT_ELEMENTS + 8;
-    g.out.elementVals[MAX_SHADEOUTPUT_ELEMENTS - 1] = AColor(1.0f, 1.0f, 1.0f, 1.0f);
+    g.out.nElements = HOST_SHADEOUTPUT_ELEMENTS + 8;
+    g.out.elementVals[HOST_SHADEOUTPUT_ELEMENTS - 1] = AColor(1.0f, 1.0f, 1.0f, 1.0f);
     g.out.Reset();
-    EXPECT_EQ(g.out.elementVals[MAX_SHADEOUTPUT_ELEMENTS - 1], AColor(0.0f, 0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(g.out.elementVals[HOST_SHADEOUTPUT_ELEMENTS - 1], AColor(0.0f, 0.0f, 0.0f, 0.0f));
     EXPECT_EQ(g.after, AColor(7.0f, 7.0f, 7.0f, 7.0f));
 }

@@ -1,9 +1,9 @@
 // The host's standard material as a sub-material sees it: identity, requirements,
 // shading with and without lights, and cloning.
 #include <hostapp/class_directory.h>
-#include <maxsdk/iparamb.h>
-#include <maxsdk/lightdesc.h>
-#include <maxsdk/stdmat.h>
+#include <sdk/iparamb.h>
+#include <sdk/lightdesc.h>
+#include <sdk/stdmat.h>
 
 #include <gtest/gtest.h>
 #include <test_shade_context.h>

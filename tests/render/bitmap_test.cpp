@@ -1,7 +1,7 @@
 #include <hostapp/class_directory.h>
 #include <hostapp/render/png_file.h>
 #include <hostapp/scene_file.h>
-#include <maxsdk/bitmap.h>
+#include <sdk/bitmap.h>
 #include <test_shade_context.h>
 
 #include <gtest/gtest.h>

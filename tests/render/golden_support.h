@@ -6,7 +6,7 @@
 
 #include <hostapp/render/png_file.h>
 #include <hostapp/render/renderer.h>
-#include <maxsdk/stdmat.h>
+#include <sdk/stdmat.h>
 
 #include <gtest/gtest.h>
 

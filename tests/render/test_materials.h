@@ -1,9 +1,9 @@
 // Materials and a texmap for renderer tests, each showing one thing the renderer must do.
 #pragma once
-#include <maxsdk/imtl.h>
-#include <maxsdk/inode.h>
-#include <maxsdk/lightdesc.h>
-#include <maxsdk/render.h>
+#include <sdk/imtl.h>
+#include <sdk/inode.h>
+#include <sdk/lightdesc.h>
+#include <sdk/render.h>
 #include <stub_mtl.h>
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // A material and a map that answer nothing of their own: test doubles derive from them and
 // write only what they show. No state; shading from any thread is as safe as the override.
 #pragma once
-#include <maxsdk/imtl.h>
+#include <sdk/imtl.h>
 
 // The MtlBase answers of a class with nothing to update, edit or listen to.
 template <class Base>

@@ -1,7 +1,7 @@
 // A shade context whose every answer a test sets by hand; frames are related by two
 // transforms (object to world, world to the internal camera frame).
 #pragma once
-#include <maxsdk/shadecontext.h>
+#include <sdk/shadecontext.h>
 
 class TestShadeContext : public ShadeContext {
 public:

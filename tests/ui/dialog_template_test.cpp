@@ -2,7 +2,7 @@
 // and positions, and its initialisation runs inside the creating call.
 #include <gtest/gtest.h>
 
-#include <maxsdk/custcont.h>
+#include <sdk/custcont.h>
 
 #include "fixture_ids.h"
 #include "ui_fixture.h"

@@ -7,7 +7,7 @@
 #include <hostapp/drag_and_drop.h>
 #include <hostapp/material_editor.h>
 #include <hostapp/ui_driver.h>
-#include <maxsdk/stdmat.h>
+#include <sdk/stdmat.h>
 
 #include "fixture_ids.h"
 #include "slot_objects.h"

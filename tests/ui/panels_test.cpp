@@ -4,7 +4,7 @@
 #include <hostapp/material_editor.h>
 #include <hostapp/ui_driver.h>
 #include <hostapp/utilities_panel.h>
-#include <maxsdk/custcont.h>
+#include <sdk/custcont.h>
 
 #include "fixture_ids.h"
 #include "ui_fixture.h"
@@ -100,7 +100,7 @@ TEST(UtilitiesPanelFlow, OpenAndCloseFromTheRollupsOwnButton) {
     CloseButtonUtility u;  // outlives the panel, which closes it
     UtilitiesPanel panel;
     EXPECT_EQ(GetCOREInterface(), &panel);
-    EXPECT_TRUE(IsWindow(panel.GetMAXHWnd()));
+    EXPECT_TRUE(IsWindow(panel.GetMainHWnd()));
     ui_driver::OpenUtility(panel, &u);
     ASSERT_NE(u.page, nullptr);
     EXPECT_EQ(panel.RollupCount(), 1);

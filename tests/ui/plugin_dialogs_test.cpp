@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <hostapp/plugin_library.h>
-#include <maxsdk/custcont.h>
+#include <sdk/custcont.h>
 
 #include <memory>
 #include <ostream>

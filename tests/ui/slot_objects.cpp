@@ -1,6 +1,6 @@
 #include "slot_objects.h"
 
-#include <maxsdk/custcont.h>
+#include <sdk/custcont.h>
 
 #include "fixture_ids.h"
 #include "ui_fixture.h"

@@ -4,9 +4,9 @@
 // served by the host's TexDADMgr and MtlDADMgr. Objects count themselves, so a test can
 // tell that a replaced or refused object was freed.
 #pragma once
-#include <maxsdk/dadmgr.h>
-#include <maxsdk/imtl.h>
-#include <maxsdk/imtledit.h>
+#include <sdk/dadmgr.h>
+#include <sdk/imtl.h>
+#include <sdk/imtledit.h>
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <hostapp/ui_driver.h>
-#include <maxsdk/custcont.h>
+#include <sdk/custcont.h>
 
 #include "fixture_ids.h"
 #include "ui_fixture.h"

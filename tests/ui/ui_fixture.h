@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <maxsdk/wstr.h>
+#include <sdk/wstr.h>
 
 namespace uitest {
 

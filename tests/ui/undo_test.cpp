@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <hostapp/ui_driver.h>
-#include <maxsdk/custcont.h>
-#include <maxsdk/hold.h>
+#include <sdk/custcont.h>
+#include <sdk/hold.h>
 
 #include "fixture_ids.h"
 #include "ui_fixture.h"

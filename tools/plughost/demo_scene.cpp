@@ -4,8 +4,8 @@
 
 #include <hostapp/class_directory.h>
 #include <hostapp/render/mirror_mtl.h>
-#include <maxsdk/bitmap.h>
-#include <maxsdk/stdmat.h>
+#include <sdk/bitmap.h>
+#include <sdk/stdmat.h>
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 #pragma once
 #include <hostapp/plugin_library.h>
 #include <hostapp/render/scene.h>
-#include <maxsdk/imtl.h>
+#include <sdk/imtl.h>
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "param_names.h"
 
 #include <hostapp/scene_file.h>
-#include <maxsdk/bitmap.h>
-#include <maxsdk/imtl.h>
-#include <maxsdk/iparamb.h>
+#include <sdk/bitmap.h>
+#include <sdk/imtl.h>
+#include <sdk/iparamb.h>
 
 #include <charconv>
 #include <cstdint>

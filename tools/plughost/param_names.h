@@ -2,8 +2,8 @@
 // RayLevelLow, ...): a table per class of where each lives, since the blocks address their
 // parameters by index and not every class answers the block's name query.
 #pragma once
-#include <maxsdk/classid.h>
-#include <maxsdk/ref.h>
+#include <sdk/classid.h>
+#include <sdk/ref.h>
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "param_names.h"
 #include "render_command.h"
 
-#include <maxsdk/stdmat.h>
+#include <sdk/stdmat.h>
 
 #include <cstdio>
 #include <iostream>

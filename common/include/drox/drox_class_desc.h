@@ -3,8 +3,8 @@
 // order; HostVersion always answers what the library's LibVersion export answers.
 // Threads: user-interface thread, like every descriptor query.
 #pragma once
-#include <maxsdk/plugapi.h>
-#include <maxsdk/wstr.h>
+#include <sdk/plugapi.h>
+#include <sdk/wstr.h>
 
 class DroxClassDesc : public ClassDesc {
 public:

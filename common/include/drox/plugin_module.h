@@ -6,7 +6,7 @@
 // process attach, before the host calls any export.
 // Threads: the exports are called from the host's user-interface thread.
 #pragma once
-#include <maxsdk/plugapi.h>
+#include <sdk/plugapi.h>
 
 // Unmangled names with the platform's default calling convention, visible to the host's
 // loader; everything else in a plug-in library stays local to it.

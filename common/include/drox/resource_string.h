@@ -6,7 +6,7 @@
 // back cut to their first 255 code units.
 // Threads: not reentrant; the host's user-interface thread only.
 #pragma once
-#include <maxsdk/maxtypes.h>
+#include <sdk/types.h>
 
 constexpr int kResourceStringBufferLength = 256;
 

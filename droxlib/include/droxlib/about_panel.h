@@ -5,7 +5,7 @@
 // thread. Nothing happens without an editor to add the rollup to.
 #pragma once
 #include <drox/drox_class_desc.h>
-#include <maxsdk/wstr.h>
+#include <sdk/wstr.h>
 
 #if defined(_WIN32)
 #if defined(DROXLIB_BUILDING)

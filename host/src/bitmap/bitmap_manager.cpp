@@ -1,4 +1,4 @@
-#include <maxsdk/bitmap.h>
+#include <sdk/bitmap.h>
 
 #include <hostapp/render/png_file.h>
 

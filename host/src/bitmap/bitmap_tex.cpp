@@ -1,4 +1,4 @@
-#include <maxsdk/bitmap.h>
+#include <sdk/bitmap.h>
 
 #include "../core/host_class_desc.h"
 #include "../mtl/mtl_chunks.h"

@@ -1,4 +1,4 @@
-#include <maxsdk/heap.h>
+#include <sdk/heap.h>
 
 #include <cstdlib>
 

@@ -1,7 +1,7 @@
 // The descriptor of one of the host's own classes: fixed names and identity, objects made
 // on the host heap (null when it cannot supply one). Threads: user-interface thread only.
 #pragma once
-#include <maxsdk/plugapi.h>
+#include <sdk/plugapi.h>
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // The reference system: dependency records, replacement, deletion of orphans,
 // change propagation and cloning through a remap.
-#include <maxsdk/ioapi.h>
-#include <maxsdk/ref.h>
+#include <sdk/ioapi.h>
+#include <sdk/ref.h>
 
 #include <algorithm>
 #include <map>

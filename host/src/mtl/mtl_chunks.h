@@ -1,8 +1,8 @@
 // Scene-file chunks of the host's own materials and maps: the base data of MtlBase in its
 // chunk, and little-endian 32-bit words.
 #pragma once
-#include <maxsdk/imtl.h>
-#include <maxsdk/ioapi.h>
+#include <sdk/imtl.h>
+#include <sdk/ioapi.h>
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include <maxsdk/imtl.h>
+#include <sdk/imtl.h>
 
 #include "mtl_chunks.h"
 

@@ -1,6 +1,6 @@
 // noise4 entry point: the test override, the choice of kernel, and the final clamp.
-#include "maxsdk/noise.h"
-#include "maxsdk/noise_testing.h"
+#include "sdk/noise.h"
+#include "hostapp/noise_testing.h"
 #include "noise4_kernels.h"
 
 #include <atomic>

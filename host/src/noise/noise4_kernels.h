@@ -2,8 +2,8 @@
 // Every kernel performs the same 32-bit float operations in the same order, so all
 // return the same bits; only the lane width and the instructions differ.
 #pragma once
-#include "maxsdk/noise_testing.h"
-#include "maxsdk/point3.h"
+#include "hostapp/noise_testing.h"
+#include "sdk/point3.h"
 
 #include <atomic>
 #include <bit>

@@ -2,8 +2,8 @@
 #include "param_block.h"
 
 #include <hostapp/class_directory.h>
-#include <maxsdk/hold.h>
-#include <maxsdk/ioapi.h>
+#include <sdk/hold.h>
+#include <sdk/ioapi.h>
 
 #include "../core/host_class_desc.h"
 

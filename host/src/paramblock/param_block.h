@@ -1,8 +1,8 @@
 // The host's parameter block, as seen inside the host (undo records, the post-load
 // converter, the class directory). Plug-ins see only IParamBlock.
 #pragma once
-#include <maxsdk/hold.h>
-#include <maxsdk/iparamb.h>
+#include <sdk/hold.h>
+#include <sdk/iparamb.h>
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 // The post-load converter of parameter blocks stored in an older layout.
 #include "param_block.h"
 
-#include <maxsdk/ioapi.h>
+#include <sdk/ioapi.h>
 
 ParamBlockPLCB::ParamBlockPLCB(ParamVersionDesc* oldVersions, int count, ParamVersionDesc* current,
                                ReferenceTarget* target, int refNum)

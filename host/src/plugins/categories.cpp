@@ -1,3 +1,3 @@
-#include <maxsdk/plugapi.h>
+#include <sdk/plugapi.h>
 
 const MCHAR* const TEXMAP_CAT_3D = _M("3D Maps");

@@ -79,8 +79,8 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
         return Failure(file, PluginLoadError::WrongVersion,
                        "built for host release " + std::to_string(VersionWordRelease(word)) + ", API " +
                            std::to_string(VersionWordApi(word)) + " (version word " + Hex(word) +
-                           "); this host is release " + std::to_string(MAX_RELEASE) + ", API " +
-                           std::to_string(MAX_API_NUM));
+                           "); this host is release " + std::to_string(HOST_RELEASE) + ", API " +
+                           std::to_string(HOST_API_NUMBER));
     }
     library->versionWord_ = word;
     library->description_ = Copy(libDescription());

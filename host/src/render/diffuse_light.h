@@ -1,8 +1,8 @@
 // The light a matte surface receives at the sample: ambient plus each light's diffuse share.
 // Called while shading, from any render thread.
 #pragma once
-#include <maxsdk/lightdesc.h>
-#include <maxsdk/shadecontext.h>
+#include <sdk/lightdesc.h>
+#include <sdk/shadecontext.h>
 
 namespace render {
 

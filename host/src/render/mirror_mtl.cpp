@@ -1,6 +1,6 @@
 #include <hostapp/render/mirror_mtl.h>
 
-#include <maxsdk/render.h>
+#include <sdk/render.h>
 
 #include "../core/host_class_desc.h"
 #include "../mtl/mtl_chunks.h"

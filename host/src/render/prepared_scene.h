@@ -4,7 +4,7 @@
 #pragma once
 #include <hostapp/render/renderer.h>
 
-#include <maxsdk/imtl.h>
+#include <sdk/imtl.h>
 
 #include <vector>
 

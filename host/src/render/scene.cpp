@@ -1,6 +1,6 @@
 #include <hostapp/render/scene.h>
 
-#include <maxsdk/imtl.h>
+#include <sdk/imtl.h>
 
 namespace render {
 

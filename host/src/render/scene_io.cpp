@@ -1,6 +1,6 @@
 #include <hostapp/render/scene.h>
 
-#include <maxsdk/ioapi.h>
+#include <sdk/ioapi.h>
 
 #include "../core/host_class_desc.h"
 

@@ -5,8 +5,8 @@
 #include "prepared_scene.h"
 
 #include <hostapp/render/render_shade_context.h>
-#include <maxsdk/lightdesc.h>
-#include <maxsdk/render.h>
+#include <sdk/lightdesc.h>
+#include <sdk/render.h>
 
 #include <vector>
 

@@ -1,8 +1,8 @@
 // The standard material: a parameter block, an optional diffuse map, and Lambert plus
 // Blinn shading from a cache that Update fills.
-#include <maxsdk/iparamb.h>
-#include <maxsdk/lightdesc.h>
-#include <maxsdk/stdmat.h>
+#include <sdk/iparamb.h>
+#include <sdk/lightdesc.h>
+#include <sdk/stdmat.h>
 #include <hostapp/class_directory.h>
 
 #include "../core/host_class_desc.h"

@@ -1,8 +1,8 @@
 // What the host's texture stages share: one parameter block as reference 0 and the only
 // sub-anim, a validity cached until the block changes, and no editor rollup yet.
 #pragma once
-#include <maxsdk/imtl.h>
-#include <maxsdk/iparamb.h>
+#include <sdk/imtl.h>
+#include <sdk/iparamb.h>
 
 #include "../mtl/mtl_chunks.h"
 

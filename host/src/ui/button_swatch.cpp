@@ -2,7 +2,7 @@
 // its colour picker.
 #include <cstdlib>
 
-#include "../../include/hostapp/drag_and_drop.h"
+#include "hostapp/drag_and_drop.h"
 #include "control_state.h"
 
 namespace hostui {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../../include/maxsdk/custcont.h"
+#include "sdk/custcont.h"
 
 namespace hostui {
 

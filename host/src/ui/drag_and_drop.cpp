@@ -1,8 +1,8 @@
 // The drag-and-drop engine and the editor panels' map and material managers.
-#include "../../include/hostapp/drag_and_drop.h"
+#include "hostapp/drag_and_drop.h"
 
-#include "../../include/maxsdk/imtl.h"
-#include "../../include/maxsdk/ref.h"
+#include "sdk/imtl.h"
+#include "sdk/ref.h"
 #include "control_state.h"
 
 #include <algorithm>

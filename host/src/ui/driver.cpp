@@ -1,11 +1,11 @@
 // User gestures made of the platform's own messages.
-#include "../../include/hostapp/ui_driver.h"
+#include "hostapp/ui_driver.h"
 
 #include <cmath>
 
-#include "../../include/hostapp/material_editor.h"
-#include "../../include/hostapp/utilities_panel.h"
-#include "../../include/maxsdk/hold.h"
+#include "hostapp/material_editor.h"
+#include "hostapp/utilities_panel.h"
+#include "sdk/hold.h"
 #include "control_state.h"
 
 namespace ui_driver {

@@ -1,4 +1,4 @@
-#include "../../include/hostapp/material_editor.h"
+#include "hostapp/material_editor.h"
 
 #include "rollup_host.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../../include/maxsdk/wstr.h"
+#include "sdk/wstr.h"
 
 class RollupHost {
 public:

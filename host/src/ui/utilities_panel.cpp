@@ -1,4 +1,4 @@
-#include "../../include/hostapp/utilities_panel.h"
+#include "hostapp/utilities_panel.h"
 
 #include "rollup_host.h"
 

@@ -1,5 +1,5 @@
 // The host's undo history.
-#include <maxsdk/hold.h>
+#include <sdk/hold.h>
 
 Hold theHold;
 

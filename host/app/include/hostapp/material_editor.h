@@ -1,0 +1,72 @@
+// The host's material editor: an editor window that stacks the rollup pages of the
+// panel it shows, serves the panel as IMtlParams, and receives the panels' posted
+// button messages (0x4401 sub-material, 0x4402 map), which it records.
+// Show asks the object for its panel (CreateParamDlg) or, when a panel of the same
+// class is open, hands it the object (SetThing); Close drops the panel (DeleteThis) and
+// then removes its pages. SetTime passes a time change on to the panel.
+// Threads: user-interface thread only.
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <sdk/imtl.h>
+#include <sdk/imtledit.h>
+
+class RollupHost;
+
+class HOST_API MaterialEditor : public IMtlParams {
+public:
+    struct ButtonMessage {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    MaterialEditor();
+    ~MaterialEditor() override;
+    MaterialEditor(const MaterialEditor&) = delete;
+    MaterialEditor& operator=(const MaterialEditor&) = delete;
+
+    HWND Window() const { return window_; }
+    ParamDlg* Show(MtlBase* thing);
+    void Close();
+    ParamDlg* Panel() const { return panel_; }
+    MtlBase* Thing() const { return thing_; }
+    void SetTime(TimeValue t);
+
+    const std::vector<ButtonMessage>& ButtonMessages() const { return buttons_; }
+    void ClearButtonMessages() { buttons_.clear(); }
+    // Called for each button message after it is recorded.
+    void SetButtonHandler(std::function<void(const ButtonMessage&)> handler) { handler_ = std::move(handler); }
+    int MtlChangedCount() const { return mtlChanged_; }
+    int MouseMessageCount() const { return mouseMessages_; }
+
+    int RollupCount() const;
+    HWND RollupDialog(int i) const;
+    MSTR RollupTitle(int i) const;
+    int RollupCategory(int i) const;
+    DWORD RollupFlags(int i) const;
+
+    void MtlChanged() override { ++mtlChanged_; }
+    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
+                       LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) override;
+    HWND AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
+                       LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) override;
+    void DeleteRollupPage(HWND hRollup) override;
+    void RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) override;
+    TimeValue GetTime() override { return time_; }
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    HWND window_ = nullptr;
+    std::unique_ptr<RollupHost> rollups_;
+    ParamDlg* panel_ = nullptr;
+    MtlBase* thing_ = nullptr;
+    TimeValue time_ = 0;
+    std::vector<ButtonMessage> buttons_;
+    std::function<void(const ButtonMessage&)> handler_;
+    int mtlChanged_ = 0;
+    int mouseMessages_ = 0;
+};

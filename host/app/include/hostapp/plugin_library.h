@@ -1,0 +1,104 @@
+// Plug-in libraries: one loaded by path, its five entry points read once, its classes
+// entered in the class directory; unloaded when the PluginLibrary object goes.
+//
+// Loading never throws and never takes the process down for a bad file: a missing file,
+// a file that is no loadable library, a library without the plug-in entry points or one
+// built for another host generation yields an error that names the file.
+// The host accepts a library whose version word carries this host's release number and
+// API number (bits 16-31 and 8-15); the SDK revision (bits 0-7) may differ, since
+// revisions of one API keep its binary interface.
+// Every text the library answers with is copied at once: libraries may hand their texts
+// out of one buffer that the next query overwrites.
+// Threads: user-interface thread only.
+#pragma once
+#include <sdk/plugapi.h>
+#include <sdk/wstr.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+inline constexpr const char* kPluginLibrarySuffix = ".dll";
+#else
+inline constexpr const char* kPluginLibrarySuffix = ".so";
+#endif
+
+constexpr ULONG VersionWordRelease(ULONG word) { return word >> 16; }
+constexpr ULONG VersionWordApi(ULONG word) { return (word >> 8) & 0xFF; }
+constexpr ULONG VersionWordSdkRevision(ULONG word) { return word & 0xFF; }
+constexpr bool IsCompatibleVersionWord(ULONG word) {
+    return VersionWordRelease(word) == HOST_RELEASE && VersionWordApi(word) == HOST_API_NUMBER;
+}
+
+// What a descriptor said at load time.
+struct PluginClassInfo {
+    ClassDesc* desc = nullptr;
+    WStr className;
+    WStr nonLocalizedClassName;
+    std::optional<WStr> category;  // empty when the descriptor answered null
+    SClass_ID superClassID = 0;
+    Class_ID classID;
+    int isPublic = 0;
+};
+
+class HOST_API PluginLibrary {
+public:
+    // Withdraws the classes from the class directory, then unloads the library.
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    const std::filesystem::path& File() const { return file_; }
+    HINSTANCE ModuleHandle() const { return instance_; }
+    const WStr& Description() const { return description_; }
+    ULONG VersionWord() const { return versionWord_; }
+    int NumClasses() const { return static_cast<int>(classes_.size()); }
+    int CanAutoDefer() const { return canAutoDefer_; }
+    const std::vector<PluginClassInfo>& Classes() const { return classes_; }
+    // The library's exported function of that name, or null.
+    void* FindExport(const char* name) const;
+
+private:
+    friend struct PluginLibraryLoader;
+    PluginLibrary() = default;
+
+    std::filesystem::path file_;
+    void* module_ = nullptr;
+    HINSTANCE instance_ = nullptr;
+    WStr description_;
+    ULONG versionWord_ = 0;
+    int canAutoDefer_ = 0;
+    std::vector<PluginClassInfo> classes_;
+    bool registered_ = false;
+};
+
+enum class PluginLoadError {
+    None,
+    MissingFile,
+    NotLoadable,    // no library the platform can load
+    NotAPlugin,     // a library without any of the five entry points
+    MissingExport,  // some of the five, not all
+    WrongVersion,   // built for another host generation
+    BadClassTable,  // a class count below zero or absurdly high, or a null descriptor
+};
+
+struct PluginLoadResult {
+    std::unique_ptr<PluginLibrary> library;  // null on failure
+    PluginLoadError error = PluginLoadError::None;
+    std::string message;  // one line, naming the file; empty on success
+
+    explicit operator bool() const { return library != nullptr; }
+};
+
+HOST_API PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept;
+
+// The build's plug-in folder: "plugins" beside the running program.
+HOST_API std::filesystem::path DefaultPluginFolder();
+// The plug-in libraries (files with the platform's library suffix) in a folder, sorted;
+// empty when the folder is missing.
+HOST_API std::vector<std::filesystem::path> FindPluginLibraries(const std::filesystem::path& folder);
+// A path as UTF-8, for messages.
+HOST_API std::string PathToUtf8(const std::filesystem::path& file);

@@ -1,0 +1,130 @@
+// Scene files: a chunked binary format and the object graph stored in it.
+//
+// A chunk is a 16-bit ID, a 32-bit content length and the content (raw bytes, nested
+// chunks, or both); every number is little-endian. A scene is one top-level chunk holding a
+// header, one chunk per object (its class identity, its references as indices into the
+// file's object table or -1 for none, and the chunks its own Save wrote) and the root list.
+//
+// Loading creates each object through the class directory with Create(TRUE), calls its
+// Load, restores its references through ReplaceReference (delete-old, so what a
+// constructor made is freed), then runs the post-load callbacks by priority. Damaged,
+// truncated or hostile input gives an error result and frees everything made on the way.
+// Objects of classes the directory does not know are skipped: references to them load as
+// none and they are counted in skippedObjects.
+//
+// Threads: user-interface thread only.
+#pragma once
+#include <sdk/ioapi.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Chunks of the scene frame. An object's own chunks live inside SCENE_OBJECT_DATA_CHUNK.
+constexpr USHORT_ID SCENE_CHUNK = 0x5344;
+constexpr USHORT_ID SCENE_HEADER_CHUNK = 0x0001;
+constexpr USHORT_ID SCENE_OBJECT_CHUNK = 0x0010;
+constexpr USHORT_ID SCENE_OBJECT_CLASS_CHUNK = 0x0011;
+constexpr USHORT_ID SCENE_OBJECT_REFS_CHUNK = 0x0012;
+constexpr USHORT_ID SCENE_OBJECT_DATA_CHUNK = 0x0013;
+constexpr USHORT_ID SCENE_ROOTS_CHUNK = 0x0020;
+constexpr std::uint32_t SCENE_MAGIC = 0x53585244;  // "DRXS"
+constexpr std::uint32_t SCENE_FORMAT_VERSION = 1;
+
+// Writes chunks into memory.
+class HOST_API MemorySave : public ISave {
+public:
+    void BeginChunk(USHORT_ID id) override;
+    void EndChunk() override;
+    // Appends nbytes; *nwritten (when given) is the count written.
+    IOResult Write(const void* buf, ULONG nbytes, ULONG* nwritten) override;
+    // UTF-16LE code units followed by a zero unit.
+    IOResult WriteWString(const MCHAR* s) override;
+
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+    // True once every chunk begun has ended and none outgrew its 32-bit length.
+    bool Complete() const { return open_.empty() && !failed_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::size_t> open_;
+    bool failed_ = false;
+};
+
+// Reads chunks from memory it does not own (the bytes must outlive it) and keeps the
+// post-load callbacks registered while reading.
+class HOST_API MemoryLoad : public ILoad {
+public:
+    MemoryLoad(const std::uint8_t* data, std::size_t size);
+    // Deletes the callbacks that never ran.
+    ~MemoryLoad() override;
+    MemoryLoad(const MemoryLoad&) = delete;
+    MemoryLoad& operator=(const MemoryLoad&) = delete;
+
+    // IO_ERROR for a chunk header that is cut short or runs past its parent.
+    IOResult OpenChunk() override;
+    USHORT_ID CurChunkID() override;
+    IOResult CloseChunk() override;
+    // Copies what is left when fewer than nbytes remain, and answers IO_ERROR.
+    IOResult Read(void* buf, ULONG nbytes, ULONG* nread) override;
+    // The rest of the open chunk as UTF-16LE, up to the first zero unit.
+    IOResult ReadWStringChunk(MSTR& s) override;
+    ULONG CurChunkLength() override;
+    void RegisterPostLoadCallback(PostLoadCallback* cb) override;
+    void SetObsolete() override { obsolete_ = true; }
+
+    bool Obsolete() const { return obsolete_; }
+    // True once a damaged chunk structure was met.
+    bool Corrupt() const { return corrupt_; }
+    // Runs the pending callbacks by priority (lower first, registration order among
+    // equals), each once; callbacks registered meanwhile run after, in a later round.
+    void RunPostLoadCallbacks();
+    int NumPendingCallbacks() const { return static_cast<int>(pending_.size()); }
+
+    // For the scene loader: fences an object's Load inside the open chunk, so it cannot
+    // close chunks it did not open; EndObject closes what it left open.
+    std::size_t BeginObject();
+    void EndObject(std::size_t fence);
+
+private:
+    struct Open {
+        USHORT_ID id;
+        std::size_t begin;
+        std::size_t end;
+    };
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    std::vector<Open> open_;
+    std::size_t fence_ = 0;
+    std::vector<PostLoadCallback*> pending_;
+    bool obsolete_ = false;
+    bool corrupt_ = false;
+};
+
+struct SceneSaveResult {
+    bool ok = false;
+    std::vector<std::uint8_t> bytes;
+    std::string error;  // UTF-8, empty on success
+};
+
+struct SceneLoadResult {
+    bool ok = false;
+    // Owned by the caller on success (free them with DeleteSceneRoots); empty on failure.
+    // A root of a skipped class, or saved as none, is null.
+    std::vector<ReferenceTarget*> roots;
+    bool obsolete = false;  // some loaded data was converted or repaired
+    int skippedObjects = 0;
+    std::string error;  // UTF-8, empty on success
+};
+
+// Stores roots (null entries allowed) and everything they reference, each object once.
+HOST_API SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots);
+HOST_API SceneSaveResult SaveSceneFile(const std::filesystem::path& path, const std::vector<ReferenceTarget*>& roots);
+HOST_API SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size);
+HOST_API SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes);
+HOST_API SceneLoadResult LoadSceneFile(const std::filesystem::path& path);
+// Deletes roots and whatever only they reference, each object once; clears the list.
+HOST_API void DeleteSceneRoots(std::vector<ReferenceTarget*>& roots);

@@ -1,0 +1,50 @@
+// Drivers that act on the user interface as a user would, through the platform's own
+// window calls only, so the same test runs on the headless subset and on the real
+// USER32. Each action runs the message pump afterwards, so posted messages and paints
+// have been handled when it returns.
+// Threads: user-interface thread only.
+#pragma once
+#include <windows.h>
+
+#include <sdk/wstr.h>
+#include "drag_and_drop.h"
+
+class MaterialEditor;
+class UtilitiesPanel;
+class MtlBase;
+class UtilityObj;
+class ParamDlg;
+
+namespace ui_driver {
+
+// Dispatches queued messages and paints until nothing is left.
+HOST_API void Pump();
+
+// Presses the spinner, drags until it shows target (within its limits), releases.
+HOST_API void DragSpinner(HWND spinner, float target);
+// As DragSpinner, but cancels with the right button instead of releasing.
+HOST_API void CancelSpinnerDrag(HWND spinner, float through);
+// Replaces the edit box's text by typing, then presses Enter.
+HOST_API void TypeAndEnter(HWND edit, const MCHAR* text);
+// A click on a button, check box, radio button or custom button.
+HOST_API void Click(HWND control);
+// Opens the list and picks entry index, as the user does with the mouse.
+HOST_API void PickListEntry(HWND combo, int index);
+// Opens the swatch's colour picker, clicks the colour and closes the picker.
+HOST_API void PickColor(HWND swatch, COLORREF rgb);
+// Opens the picker and drags from the current colour to rgb, then releases or cancels.
+HOST_API void DragColor(HWND swatch, COLORREF rgb, bool cancel = false);
+// Drags with the mouse from one window onto another, answering the copy-or-instance
+// question with choice.
+HOST_API DragResult DragAndDrop(HWND from, HWND to, DropChoice choice);
+// The tooltip the control shows when the pointer rests on it (empty for none).
+HOST_API MSTR Tooltip(HWND control);
+
+HOST_API ParamDlg* OpenPanel(MaterialEditor& editor, MtlBase* thing);
+HOST_API void ClosePanel(MaterialEditor& editor);
+HOST_API void OpenUtility(UtilitiesPanel& panel, UtilityObj* utility);
+HOST_API void CloseUtility(UtilitiesPanel& panel);
+HOST_API BOOL Undo();
+HOST_API BOOL Redo();
+
+}  // namespace ui_driver

@@ -1,0 +1,77 @@
+// Drag and drop between host windows. A window that takes part (a CustButton, through
+// ICustButton::SetDADMgr) names a DADMgr; the host's engine asks the source's manager
+// what is dragged and the target's manager whether and how it lands:
+//   GetDragType (0: nothing to drag) -> GetInstance -> OkToDrop -> copy-or-instance
+//   choice of the host -> Drop. A drag within one manager that LetMeHandleLocalDAD
+//   claims goes to LocalDragAndDrop instead. Points are in the window's client pixels.
+// TexDADMgr and MtlDADMgr serve the map and sub-material buttons of an editor panel:
+// bound to the panel, they find the slot with FindSubTexFromHWND / FindSubMtlFromHWND
+// and act on the panel's object (GetThing) through its sub-map or sub-material operations.
+// An empty slot offers nothing to drag. They refuse an object of the other kind, and an
+// object that is the panel's object or holds it among its references (an instance of it
+// there would make a loop).
+// Threads: user-interface thread only.
+#pragma once
+#include <windows.h>
+
+#include "types.h"
+
+class ReferenceTarget;
+class ParamDlg;
+
+// Who owns the slot a drag starts from (SlotOwner).
+constexpr int OWNER_MEDIT_SAMPLE = 0;
+constexpr int OWNER_NODE = 1;
+constexpr int OWNER_MTL_TEX = 2;
+constexpr int OWNER_SCENE = 3;
+
+class DADMgr {
+public:
+    virtual ~DADMgr() = default;
+    virtual SClass_ID GetDragType(HWND hwnd, POINT p) = 0;
+    virtual BOOL IsNew(HWND hwnd, POINT p, SClass_ID type) { (void)hwnd; (void)p; (void)type; return FALSE; }
+    virtual BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
+                          BOOL isNew = FALSE) = 0;
+    virtual int SlotOwner() { return OWNER_MTL_TEX; }
+    virtual ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) = 0;
+    // srcMgr: the manager the drag came from; srcClone: dropThis is a copy made for this drop.
+    virtual void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type, DADMgr* srcMgr = nullptr,
+                      BOOL srcClone = FALSE) = 0;
+    // TRUE: a drag from one of this manager's windows to another goes to LocalDragAndDrop.
+    virtual BOOL LetMeHandleLocalDAD() { return 0; }
+    virtual void LocalDragAndDrop(HWND h1, HWND h2, POINT p) { (void)h1; (void)h2; (void)p; }
+    // TRUE: the host drops a copy without asking.
+    virtual BOOL CopyOnly(HWND hwnd, POINT p, SClass_ID type) { (void)hwnd; (void)p; (void)type; return FALSE; }
+};
+
+// Texture maps on an editor panel's map buttons.
+class TexDADMgr : public DADMgr {
+public:
+    explicit TexDADMgr(ParamDlg* dlg = nullptr) : dlg_(dlg) {}
+    void Init(ParamDlg* dlg) { dlg_ = dlg; }
+    SClass_ID GetDragType(HWND hwnd, POINT p) override;
+    BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
+                  BOOL isNew = FALSE) override;
+    ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
+    void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type, DADMgr* srcMgr = nullptr,
+              BOOL srcClone = FALSE) override;
+
+private:
+    ParamDlg* dlg_;
+};
+
+// Materials on an editor panel's sub-material buttons.
+class MtlDADMgr : public DADMgr {
+public:
+    explicit MtlDADMgr(ParamDlg* dlg = nullptr) : dlg_(dlg) {}
+    void Init(ParamDlg* dlg) { dlg_ = dlg; }
+    SClass_ID GetDragType(HWND hwnd, POINT p) override;
+    BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
+                  BOOL isNew = FALSE) override;
+    ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
+    void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type, DADMgr* srcMgr = nullptr,
+              BOOL srcClone = FALSE) override;
+
+private:
+    ParamDlg* dlg_;
+};

@@ -1,0 +1,73 @@
+// Undo: theHold collects restore records between Begin and Accept into one named entry of
+// the undo history; Undo and Redo walk that history.
+//
+// Put takes ownership of a record; a record put while nothing is being held (or while a
+// hold is suspended, or while an undo or redo runs) is deleted at once. Begin nests: only
+// the outermost Accept makes an entry; Cancel restores and drops what was put since the
+// matching Begin. A new entry clears the redo history.
+//
+// Threads: user-interface thread only.
+#pragma once
+#include "heap.h"
+#include "types.h"
+#include "wstr.h"
+
+#include <vector>
+
+class RestoreObj : public MaxHeapOperators {
+public:
+    virtual ~RestoreObj() = default;
+    // Puts back the state from before the change; isUndo is TRUE for an undo (the record
+    // may capture the state to redo), FALSE when a hold is cancelled.
+    virtual void Restore(int isUndo) = 0;
+    virtual void Redo() = 0;
+    virtual MSTR Description() { return MSTR(_M("---")); }
+};
+
+class Hold {
+public:
+    Hold() = default;
+    Hold(const Hold&) = delete;
+    Hold& operator=(const Hold&) = delete;
+    HOST_API ~Hold();
+
+    HOST_API void Begin();
+    // TRUE when a Put now would be recorded.
+    HOST_API BOOL Holding();
+    HOST_API void Put(RestoreObj* rob);
+    HOST_API void Accept(const MCHAR* name);
+    HOST_API void Cancel();
+    HOST_API void Suspend();
+    HOST_API void Resume();
+    HOST_API BOOL IsSuspended();
+    // TRUE while an undo, redo or cancel is putting state back.
+    HOST_API BOOL Restoring();
+
+    // FALSE when there is nothing to undo (or redo) or a hold is still open.
+    HOST_API BOOL Undo();
+    HOST_API BOOL Redo();
+    HOST_API int NumUndoEntries();
+    HOST_API int NumRedoEntries();
+    // Name of the entry Undo (Redo) would act on; empty when there is none.
+    HOST_API MSTR UndoName();
+    HOST_API MSTR RedoName();
+    // Drops the whole history and any open hold without restoring.
+    HOST_API void ResetAll();
+
+private:
+    struct Entry {
+        MSTR name;
+        std::vector<RestoreObj*> records;
+    };
+    static void Free(std::vector<RestoreObj*>& records);
+    static void Free(std::vector<Entry>& entries);
+
+    std::vector<RestoreObj*> open_;
+    std::vector<size_t> marks_;  // open_.size() at each unmatched Begin
+    std::vector<Entry> undo_;
+    std::vector<Entry> redo_;
+    int suspend_ = 0;
+    bool restoring_ = false;
+};
+
+HOST_API extern Hold theHold;

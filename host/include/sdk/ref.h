@@ -1,0 +1,144 @@
+// The reference system: animatables, reference makers and targets.
+//
+// A maker stores its numbered references itself (NumRefs, GetReference, SetReference);
+// the host records only which makers depend on each target, so a maker may exchange two
+// of its reference pointers in place and stay consistent. ReplaceReference with delete-old
+// deletes a target that loses its last dependent. Change messages travel from a target
+// to its dependents through NotifyDependents.
+//
+// Threads: all mutation runs on the host's user-interface thread. GetReference and the
+// read-only queries are safe from many threads while nothing writes.
+#pragma once
+#include "classid.h"
+#include "heap.h"
+#include "interval.h"
+#include "types.h"
+#include "wstr.h"
+#include <vector>
+
+class ReferenceTarget;
+class ReferenceMaker;
+class RemapDir;
+class ISave;
+class ILoad;
+using RefTargetHandle = ReferenceTarget*;
+using RefMakerHandle = ReferenceMaker*;
+
+class Animatable : public MaxHeapOperators {
+public:
+    Animatable() = default;
+    Animatable(const Animatable&) = delete;
+    Animatable& operator=(const Animatable&) = delete;
+    virtual ~Animatable() = default;
+
+    virtual void GetClassName(MSTR& s, bool localized) const { (void)localized; s = MSTR(); }
+    // The older form: asks for the localised name.
+    virtual void GetClassName(MSTR& s) const { GetClassName(s, true); }
+    virtual Class_ID ClassID() { return Class_ID(0, 0); }
+    virtual SClass_ID SuperClassID() { return 0; }
+    // The host deletes every object through this; a static object overrides it to do nothing.
+    virtual void DeleteThis() { delete this; }
+
+    virtual int NumSubs() { return 0; }
+    virtual Animatable* SubAnim(int i) { (void)i; return nullptr; }
+    virtual MSTR SubAnimName(int i, bool localized) { (void)i; (void)localized; return MSTR(); }
+    // The older form: asks for the localised name.
+    virtual MSTR SubAnimName(int i) { return SubAnimName(i, true); }
+};
+
+class ReferenceMaker : public Animatable {
+public:
+    ReferenceMaker() = default;
+    // Drops this maker from the dependents of everything it still references.
+    ~ReferenceMaker() override;
+
+    virtual int NumRefs() { return 0; }
+    virtual RefTargetHandle GetReference(int i) { (void)i; return nullptr; }
+
+    // Makes newTarget reference `which`: the old target is released and, with deleteOld,
+    // deleted when nothing else depends on it. Answers REF_SUCCEED, or REF_FAIL for an
+    // index out of range or a reference that would make a cycle.
+    RefResult ReplaceReference(int which, RefTargetHandle newTarget, BOOL deleteOld = TRUE);
+    RefResult DeleteReference(int which);
+    RefResult DeleteAllRefsFromMe();
+
+    // Message from a target this maker references. partID may carry a pointer for queries.
+    virtual RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget,
+                                       PartID& partID, RefMessage message, BOOL propagate) = 0;
+
+    virtual IOResult Save(ISave* isave);
+    virtual IOResult Load(ILoad* iload);
+
+    virtual BOOL IsRefTarget() { return FALSE; }
+    // Deletes this maker the host's way: its references released first.
+    void DeleteMe();
+
+protected:
+    // Only stores the pointer; the host keeps the dependency records.
+    virtual void SetReference(int i, RefTargetHandle target) { (void)i; (void)target; }
+
+private:
+    friend class ReferenceTarget;
+    friend struct HostReferenceAccess;
+    // Every target this maker currently holds, once per reference slot.
+    std::vector<ReferenceTarget*> held_;
+};
+
+class ReferenceTarget : public ReferenceMaker {
+public:
+    ReferenceTarget() = default;
+    // Clears every reference that still points here, after telling its maker.
+    ~ReferenceTarget() override;
+
+    BOOL IsRefTarget() override { return TRUE; }
+
+    // Sends message to every dependent whose superclass matches sclass (NOTIFY_ALL for
+    // all); with propagate, dependents that are targets pass it on unless they answer
+    // REF_STOP. A dependent is reached once per call even where references form a diamond.
+    RefResult NotifyDependents(const Interval& changeInt, PartID partID, RefMessage message,
+                               SClass_ID sclass = NOTIFY_ALL, BOOL propagate = TRUE,
+                               RefTargetHandle hTarget = nullptr,
+                               NotifyDependentsOption option = REFNOTIFY_ALLOW_OPT_OUT);
+
+    // A copy of this target; references are cloned through remap.
+    virtual RefTargetHandle Clone(RemapDir& remap);
+    // Copies what the host base keeps; called by Clone implementations of host classes.
+    virtual void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap);
+
+    // Makers that hold a reference to this target, once per maker.
+    std::vector<ReferenceMaker*> Dependents() const;
+    bool HasDependents() const { return !dependents_.empty(); }
+
+    // Deletes this target if nothing depends on it; answers whether it did.
+    bool MaybeAutoDelete();
+
+private:
+    friend class ReferenceMaker;
+    friend struct HostReferenceAccess;
+    struct Dependent {
+        ReferenceMaker* maker;
+        int count;  // reference slots of the maker that point here
+    };
+    std::vector<Dependent> dependents_;
+    int notifyDepth_ = 0;
+    // Being torn down: never deleted a second time, never given new dependents.
+    bool deleting_ = false;
+    // Orphaned while its notification ran: deleted once that notification ends.
+    bool deleteWhenIdle_ = false;
+};
+
+// Clones each target once: asking again for the same target hands back the same clone.
+class RemapDir {
+public:
+    virtual ~RemapDir() = default;
+    // The clone of oldTarget, made on first request; null stays null.
+    virtual RefTargetHandle CloneRef(RefTargetHandle oldTarget) = 0;
+    virtual RefTargetHandle FindMapping(RefTargetHandle oldTarget) = 0;
+    virtual void AddEntry(RefTargetHandle oldTarget, RefTargetHandle newTarget) = 0;
+    virtual void DeleteThis() = 0;
+};
+
+// A fresh remap for one cloning operation; DeleteThis frees it.
+HOST_API RemapDir& NewRemapDir();
+// Clones target and everything it references, each object once.
+HOST_API RefTargetHandle CloneRefHierarchy(RefTargetHandle target);

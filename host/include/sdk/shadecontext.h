@@ -1,0 +1,180 @@
+// ShadeContext: what the renderer tells a material or texmap about one shading sample,
+// and ShadeOutput, where a material writes its result.
+//
+// Each render thread has its own context; materials and texmaps may write only to the
+// context they are handed (its output, normal, index of refraction, G-buffer ID).
+#pragma once
+#include "color.h"
+#include "matrix3.h"
+#include "point3.h"
+#include "types.h"
+
+class Texmap;
+class INode;
+class LightDesc;
+class RenderGlobalContext;
+
+struct Point2 {
+    float x = 0.0f, y = 0.0f;
+};
+struct IPoint2 {
+    int x = 0, y = 0;
+};
+struct Box3 {
+    Point3 pmin, pmax;
+};
+
+// Frames a point or vector can be converted to and from.
+enum RefFrame : int {
+    REF_CAMERA = 0,  // the renderer's internal frame
+    REF_WORLD = 1,
+    REF_OBJECT = 2,
+};
+
+// ShadeContext::mode values.
+constexpr ULONG SCMODE_NORMAL = 0;
+constexpr ULONG SCMODE_SHADOW = 1;
+
+constexpr int HOST_SHADEOUTPUT_ELEMENTS = 32;
+
+class ShadeOutput {
+public:
+    ULONG flags = 0;
+    Color c;             // colour
+    Color t;             // transparency per channel, 1 is fully transparent
+    float ior = 1.0f;    // index of refraction
+    int gbufId = 0;
+    int nElements = 0;
+    // In an anonymous union only so that a derived layer may leave it unwritten (see the
+    // protected constructor); every public constructor fills it.
+    union {
+        AColor elementVals[HOST_SHADEOUTPUT_ELEMENTS];
+    };
+
+    constexpr ShadeOutput() : elementVals{} {}
+    ShadeOutput(const ShadeOutput&) = default;
+    ShadeOutput& operator=(const ShadeOutput&) = default;
+    virtual ~ShadeOutput() = default;
+
+    // Flags 0, colour and transparency black, IOR 1, G-buffer ID 0, and the first n element
+    // values (all current ones when n < 0) zero; n >= 0 also becomes the element count.
+    void Reset(int n = -1) {
+        flags = 0;
+        c = Color(0.0f, 0.0f, 0.0f);
+        t = Color(0.0f, 0.0f, 0.0f);
+        ior = 1.0f;
+        gbufId = 0;
+        if (n >= 0) nElements = n < HOST_SHADEOUTPUT_ELEMENTS ? n : HOST_SHADEOUTPUT_ELEMENTS;
+        // A count set from outside may exceed the storage; never write past it.
+        const int used = nElements < HOST_SHADEOUTPUT_ELEMENTS ? nElements : HOST_SHADEOUTPUT_ELEMENTS;
+        for (int i = 0; i < used; ++i) elementVals[i] = AColor(0.0f, 0.0f, 0.0f, 0.0f);
+    }
+
+    // Colour and transparency become f * this + (1 - f) * other, per channel; IOR blends
+    // alike; flags are ORed; the G-buffer ID is this output's unless it has none; elements
+    // blend per channel over the larger count. An element at or past an output's own
+    // count holds a stale value (or none, see the protected constructor), so it blends
+    // as zero and is never read; every element below the new count is written. Inline:
+    // it runs per sample, and a caller's layer that never leaves the caller stays in
+    // registers.
+    void MixIn(ShadeOutput& other, float f) {
+        const float g = 1.0f - f;
+        c = Color(f * c.r + g * other.c.r, f * c.g + g * other.c.g, f * c.b + g * other.c.b);
+        t = Color(f * t.r + g * other.t.r, f * t.g + g * other.t.g, f * t.b + g * other.t.b);
+        ior = f * ior + g * other.ior;
+        flags |= other.flags;
+        if (gbufId == 0) gbufId = other.gbufId;
+
+        const int mine = ClampedCount(nElements);
+        const int theirs = ClampedCount(other.nElements);
+        const int n = mine > theirs ? mine : theirs;
+        const AColor zero(0.0f, 0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < n; ++i) {
+            const AColor a = i < mine ? elementVals[i] : zero;
+            const AColor b = i < theirs ? other.elementVals[i] : zero;
+            elementVals[i] = AColor(f * a.r + g * b.r, f * a.g + g * b.g, f * a.b + g * b.b, f * a.a + g * b.a);
+        }
+        nElements = n;
+    }
+
+protected:
+    struct ElementsUnwritten {};
+    // Every member but the element values, which stay indeterminate: only for a layer
+    // whose count stays 0 until MixIn writes the elements below the count, so that no
+    // element is read before it is written.
+    explicit ShadeOutput(ElementsUnwritten) {}
+
+private:
+    static int ClampedCount(int n) {
+        return n < 0 ? 0 : (n > HOST_SHADEOUTPUT_ELEMENTS ? HOST_SHADEOUTPUT_ELEMENTS : n);
+    }
+};
+
+class ShadeContext {
+public:
+    ULONG mode = SCMODE_NORMAL;  // SCMODE_SHADOW for a shadow ray
+    BOOL doMaps = TRUE;
+    BOOL filterMaps = TRUE;
+    BOOL shadow = FALSE;
+    BOOL backFace = FALSE;       // the sample lies on the back of its face
+    int mtlNum = 0;
+    Color ambientLight;
+    int nLights = 0;
+    int rayLevel = 0;            // 0 for camera rays, one more per reflection or refraction
+    int xshadeID = 0;
+    RenderGlobalContext* globContext = nullptr;
+    ShadeOutput out;
+
+    ShadeContext() = default;
+    virtual ~ShadeContext() = default;
+
+    virtual void ResetOutput(int n = -1) { out.Reset(n); }
+    virtual BOOL InMtlEditor() = 0;
+    virtual int Antialias() { return 0; }
+    virtual int ProjType() { return 0; }
+    virtual LightDesc* Light(int n) = 0;
+    virtual TimeValue CurTime() = 0;
+    virtual int NodeID() { return -1; }
+    virtual INode* Node() { return nullptr; }
+    virtual int FaceNumber() = 0;
+    virtual Point3 Normal() = 0;
+    virtual void SetNormal(Point3 p) = 0;
+    virtual Point3 OrigNormal() { return Normal(); }
+    virtual Point3 GNormal() = 0;
+    virtual float Curve() { return 0.0f; }
+    virtual Point3 V() = 0;
+    virtual void SetView(Point3 v) = 0;
+    virtual Point3 OrigView() { return V(); }
+    virtual Point3 ReflectVector() = 0;
+    virtual Point3 RefractVector(float ior) = 0;
+    virtual void SetIOR(float ior) { (void)ior; }
+    virtual float GetIOR() { return 1.0f; }
+    virtual Point3 CamPos() = 0;
+    virtual Point3 P() = 0;       // position in the internal frame
+    virtual Point3 DP() = 0;
+    virtual Point3 PObj() = 0;    // position in the object's frame
+    virtual Point3 DPObj() = 0;
+    virtual Box3 ObjectBox() = 0;
+    virtual Point3 PObjRelBox() = 0;
+    virtual Point3 DPObjRelBox() = 0;
+    virtual void ScreenUV(Point2& uv, Point2& duv) = 0;
+    virtual IPoint2 ScreenCoord() = 0;
+    virtual Point3 UVW(int channel = 0) = 0;
+    virtual Point3 DUVW(int channel = 0) = 0;
+    virtual void DPdUVW(Point3 dP[3], int channel = 0) = 0;
+    virtual AColor EvalEnvironMap(Texmap* map, Point3 view) { (void)map; (void)view; return AColor(0.0f, 0.0f, 0.0f, 0.0f); }
+    virtual void GetBGColor(Color& bg, Color& transp, BOOL fogBG = TRUE) = 0;
+    virtual float RayDiam() { return Length(DP()); }
+
+    virtual Point3 PointTo(const Point3& p, RefFrame ito) = 0;
+    virtual Point3 PointFrom(const Point3& p, RefFrame ifrom) = 0;
+    virtual Point3 VectorTo(const Point3& p, RefFrame ito) = 0;
+    virtual Point3 VectorFrom(const Point3& p, RefFrame ifrom) = 0;
+    virtual Point3 VectorToNoScale(const Point3& p, RefFrame ito) { return Normalize(VectorTo(p, ito)); }
+    virtual Point3 VectorFromNoScale(const Point3& p, RefFrame ifrom) { return Normalize(VectorFrom(p, ifrom)); }
+    // Transforms from the internal frame to a frame and back.
+    virtual Matrix3 MatrixTo(RefFrame ito) { (void)ito; return Matrix3(); }
+    virtual Matrix3 MatrixFrom(RefFrame ifrom) { (void)ifrom; return Matrix3(); }
+
+    virtual void SetGBufferID(int id) { out.gbufId = id; }
+};
