@@ -7,6 +7,7 @@ MCHAR buffer[kResourceStringBufferLength];
 
 const MCHAR* GetResourceString(int id) {
     if (hInstance == nullptr) return nullptr;
-    const int copied = LoadStringW(hInstance, static_cast<UINT>(id), buffer, kResourceStringBufferLength);
+    const int copied =
+        LoadStringW(hInstance, static_cast<UINT>(id), buffer, kResourceStringBufferLength);
     return copied > 0 ? buffer : nullptr;
 }

@@ -17,7 +17,8 @@ public:
 
     SceneTestNode() {
         ++live;
-        static ParamBlockDescID layout[] = {{TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_RGBA, nullptr, TRUE, 1}};
+        static ParamBlockDescID layout[] = {{TYPE_FLOAT, nullptr, TRUE, 0},
+                                            {TYPE_RGBA, nullptr, TRUE, 1}};
         ReplaceReference(kBlockRef, CreateParameterBlock(layout, 2, 1));
     }
     ~SceneTestNode() override { --live; }
@@ -26,7 +27,8 @@ public:
     SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
     int NumRefs() override { return 3; }
     RefTargetHandle GetReference(int i) override { return i >= 0 && i < 3 ? refs[i] : nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
     IParamBlock* Block() { return static_cast<IParamBlock*>(refs[kBlockRef]); }
@@ -46,8 +48,10 @@ public:
         IOResult r = IO_OK;
         while (r == IO_OK && iload->OpenChunk() == IO_OK) {
             ULONG n = 0;
-            if (iload->CurChunkID() == kValueChunk) r = iload->Read(&value, sizeof value, &n);
-            else if (iload->CurChunkID() == kNameChunk) r = iload->ReadWStringChunk(name);
+            if (iload->CurChunkID() == kValueChunk)
+                r = iload->Read(&value, sizeof value, &n);
+            else if (iload->CurChunkID() == kNameChunk)
+                r = iload->ReadWStringChunk(name);
             iload->CloseChunk();
         }
         return r;
@@ -89,8 +93,11 @@ public:
     static constexpr Class_ID kClassID{0x7E570001u, 0x00000002u};
     Class_ID ClassID() override { return kClassID; }
     IOResult Load(ILoad* iload) override {
-        static ParamBlockDescID v1[] = {{TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_POINT3, nullptr, TRUE, 1}};
-        static ParamBlockDescID v2[] = {{TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_RGBA, nullptr, TRUE, 1}, {TYPE_FLOAT, nullptr, TRUE, 2}};
+        static ParamBlockDescID v1[] = {{TYPE_FLOAT, nullptr, TRUE, 0},
+                                        {TYPE_POINT3, nullptr, TRUE, 1}};
+        static ParamBlockDescID v2[] = {{TYPE_FLOAT, nullptr, TRUE, 0},
+                                        {TYPE_RGBA, nullptr, TRUE, 1},
+                                        {TYPE_FLOAT, nullptr, TRUE, 2}};
         static ParamVersionDesc old[] = {ParamVersionDesc(v1, 2, 1)};
         static ParamVersionDesc current(v2, 3, 2);
         iload->RegisterPostLoadCallback(new ParamBlockPLCB(old, 1, &current, this, kBlockRef));

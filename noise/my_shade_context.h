@@ -40,12 +40,18 @@ public:
     Point3 UVW(int channel = 0) override { return sc_->UVW(channel); }
     Point3 DUVW(int channel = 0) override { return sc_->DUVW(channel); }
     void DPdUVW(Point3 dP[3], int channel = 0) override { sc_->DPdUVW(dP, channel); }
-    AColor EvalEnvironMap(Texmap* map, Point3 view) override { return sc_->EvalEnvironMap(map, view); }
-    void GetBGColor(Color& bg, Color& transp, BOOL fogBG = TRUE) override { sc_->GetBGColor(bg, transp, fogBG); }
+    AColor EvalEnvironMap(Texmap* map, Point3 view) override {
+        return sc_->EvalEnvironMap(map, view);
+    }
+    void GetBGColor(Color& bg, Color& transp, BOOL fogBG = TRUE) override {
+        sc_->GetBGColor(bg, transp, fogBG);
+    }
     Point3 PointTo(const Point3& p, RefFrame ito) override { return sc_->PointTo(p, ito); }
     Point3 PointFrom(const Point3& p, RefFrame ifrom) override { return sc_->PointFrom(p, ifrom); }
     Point3 VectorTo(const Point3& p, RefFrame ito) override { return sc_->VectorTo(p, ito); }
-    Point3 VectorFrom(const Point3& p, RefFrame ifrom) override { return sc_->VectorFrom(p, ifrom); }
+    Point3 VectorFrom(const Point3& p, RefFrame ifrom) override {
+        return sc_->VectorFrom(p, ifrom);
+    }
 
 private:
     ShadeContext* sc_;

@@ -14,7 +14,8 @@ namespace {
 
 // The UI name of each parameter, by block index.
 constexpr int paramNameIds[NOISE_NUM_PARAMS] = {
-    IDS_NOISE_SIZE, IDS_COLOR1, IDS_COLOR2, IDS_PHASE, IDS_LEVELS, IDS_LOW_THRESHOLD, IDS_HIGH_THRESHOLD,
+    IDS_NOISE_SIZE, IDS_COLOR1,        IDS_COLOR2,         IDS_PHASE,
+    IDS_LEVELS,     IDS_LOW_THRESHOLD, IDS_HIGH_THRESHOLD,
 };
 
 constexpr std::uint32_t SXP_MARKER = 0x000C79A0;
@@ -113,7 +114,8 @@ void Noise::Reset() {
         texout->Reset();
     else
         ReplaceReference(NOISE_REF_TEXOUT, GetNewDefaultTextureOutput());
-    ReplaceReference(NOISE_REF_PBLOCK, CreateParameterBlock(noiseParamDesc, NOISE_NUM_PARAMS, NOISE_PB_VERSION));
+    ReplaceReference(NOISE_REF_PBLOCK,
+                     CreateParameterBlock(noiseParamDesc, NOISE_NUM_PARAMS, NOISE_PB_VERSION));
     ivalid.SetEmpty();
     DeleteReference(NOISE_REF_MAP1);
     DeleteReference(NOISE_REF_MAP2);
@@ -190,7 +192,8 @@ void Noise::SwapColors() {
 }
 
 void Noise::BroadcastChange() {
-    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE, nullptr, REFNOTIFY_ALLOW_OPT_OUT);
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE, nullptr,
+                     REFNOTIFY_ALLOW_OPT_OUT);
 }
 
 RefResult Noise::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, PartID& partID,
@@ -215,11 +218,11 @@ RefResult Noise::NotifyRefChanged(const Interval&, RefTargetHandle hTarget, Part
         case REFMSG_GET_PARAM_NAME_LOCALIZED:
         case REFMSG_GET_PARAM_NAME_NONLOCALIZED: {
             auto* gpn = reinterpret_cast<GetParamName*>(partID);
-            if (gpn->index >= 0 && gpn->index < NOISE_NUM_PARAMS) gpn->name = GetResourceString(paramNameIds[gpn->index]);
+            if (gpn->index >= 0 && gpn->index < NOISE_NUM_PARAMS)
+                gpn->name = GetResourceString(paramNameIds[gpn->index]);
             return REF_STOP;
         }
-        default:
-            return REF_SUCCEED;
+        default: return REF_SUCCEED;
     }
 }
 

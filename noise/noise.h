@@ -116,7 +116,9 @@ protected:
 private:
     // The texture-space point of the sample, already scaled by the size.
     Point3 ScaledPoint(ShadeContext& sc);
-    float NoiseAt(Point3 q) const { return NoiseValue(q, type, levels, phase, lowThresh, highThresh); }
+    float NoiseAt(Point3 q) const {
+        return NoiseValue(q, type, levels, phase, lowThresh, highThresh);
+    }
     void SetSizeCache(float v) {
         size = v;
         invSize = 1.0f / v;

@@ -26,4 +26,6 @@ const MCHAR* NoiseClassDesc::Category() { return TEXMAP_CAT_3D; }
 float NoiseClassDesc::PluginVersion() { return 2.04f; }
 WStr NoiseClassDesc::BuildDate() { return WStr(_M("Jun  3 2023")); }
 ULONG NoiseClassDesc::HostVersion() { return HOST_VERSION_WORD; }
-WStr NoiseClassDesc::CopyrightText() { return WStr(_M("Grainfield \u00A9 1999-2023 Drox Studio, Inc.")); }
+WStr NoiseClassDesc::CopyrightText() {
+    return WStr(_M("Grainfield \u00A9 1999-2023 Drox Studio, Inc."));
+}

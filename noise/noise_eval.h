@@ -33,15 +33,12 @@ inline float RegularNoise(Point3 q, float phase) { return (noise4(q, phase) + 1.
 // The unshaped value of the given noise kind at q; 0 for an unknown kind.
 inline float RawNoise(Point3 q, int type, float levels, float phase) {
     switch (type) {
-        case NOISE_REGULAR:
-            return RegularNoise(q, phase);
+        case NOISE_REGULAR: return RegularNoise(q, phase);
         case NOISE_FRACTAL:
             if (levels == 1.0f || std::isnan(levels)) return RegularNoise(q, phase);
             return (OctaveSum(q, levels, phase, false) + 1.0f) * 0.5f;
-        case NOISE_TURBULENCE:
-            return OctaveSum(q, levels, phase, true);
-        default:
-            return 0.0f;
+        case NOISE_TURBULENCE: return OctaveSum(q, levels, phase, true);
+        default: return 0.0f;
     }
 }
 

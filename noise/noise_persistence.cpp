@@ -55,8 +55,9 @@ IOResult Noise::Save(ISave* isave) {
     isave->EndChunk();
 
     const auto bits = static_cast<std::uint32_t>(type);
-    const unsigned char word[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-                                   static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+    const unsigned char word[4] = {
+        static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
     ULONG written = 0;
     isave->BeginChunk(NOISE_TYPE_CHUNK);
     isave->Write(word, 4, &written);
@@ -76,33 +77,27 @@ IOResult Noise::Load(ILoad* iload) {
     if (auto* converter = new (std::nothrow)
             ParamBlockPLCB(oldVersions, NUM_OLD_VERSIONS, &curVersion, this, NOISE_REF_PBLOCK))
         iload->RegisterPostLoadCallback(converter);
-    if (auto* repair = new (std::nothrow) NoisePostLoad(this)) iload->RegisterPostLoadCallback(repair);
+    if (auto* repair = new (std::nothrow) NoisePostLoad(this))
+        iload->RegisterPostLoadCallback(repair);
 
     while (iload->OpenChunk() == IO_OK) {
         IOResult res = IO_OK;
         switch (iload->CurChunkID()) {
-            case TURBULENCE_FLAG_CHUNK:
-                type = NOISE_TURBULENCE;
-                break;
+            case TURBULENCE_FLAG_CHUNK: type = NOISE_TURBULENCE; break;
             case NOISE_TYPE_CHUNK: {
                 unsigned char word[4] = {};
                 ULONG read = 0;
                 res = iload->Read(word, 4, &read);
                 if (res == IO_OK)
                     type = static_cast<int>(std::uint32_t{word[0]} | (std::uint32_t{word[1]} << 8) |
-                                            (std::uint32_t{word[2]} << 16) | (std::uint32_t{word[3]} << 24));
+                                            (std::uint32_t{word[2]} << 16) |
+                                            (std::uint32_t{word[3]} << 24));
                 break;
             }
-            case FORMAT_MARKER_CHUNK:
-                break;
-            case WORLD_LOCK_CHUNK:
-                lockToWorld = 1;
-                break;
-            case BASE_CHUNK:
-                res = MtlBase::Load(iload);
-                break;
-            default:
-                break;
+            case FORMAT_MARKER_CHUNK: break;
+            case WORLD_LOCK_CHUNK: lockToWorld = 1; break;
+            case BASE_CHUNK: res = MtlBase::Load(iload); break;
+            default: break;
         }
         iload->CloseChunk();
         if (res != IO_OK) return res;

@@ -33,8 +33,8 @@ AColor Noise::EvalColor(ShadeContext& sc) {
     AColor c1 = subTex[0] ? subTex[0]->EvalColor(sc) : AColor(col[0], 1.0f);
     AColor c2 = subTex[1] ? subTex[1]->EvalColor(sc) : AColor(col[1], 1.0f);
     float u = 1.0f - v;
-    return texout->Filter(AColor(c1.r * u + c2.r * v, c1.g * u + c2.g * v, c1.b * u + c2.b * v,
-                                 c1.a * u + c2.a * v));
+    return texout->Filter(
+        AColor(c1.r * u + c2.r * v, c1.g * u + c2.g * v, c1.b * u + c2.b * v, c1.a * u + c2.a * v));
 }
 
 float Noise::EvalMono(ShadeContext& sc) {
@@ -50,5 +50,6 @@ Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
     float vx = NoiseAt(Point3(q.x + kBumpStep, q.y, q.z));
     float vy = NoiseAt(Point3(q.x, q.y + kBumpStep, q.z));
     float vz = NoiseAt(Point3(q.x, q.y, q.z + kBumpStep));
-    return texout->Filter(Point3((vx - vc) * kBumpScale, (vy - vc) * kBumpScale, (vz - vc) * kBumpScale));
+    return texout->Filter(
+        Point3((vx - vc) * kBumpScale, (vy - vc) * kBumpScale, (vz - vc) * kBumpScale));
 }

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ clang libclang-rt-14-dev ccache
+  cmake g++ clang clang-format libclang-rt-14-dev ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libtbb-dev libcli11-dev libglm-dev libstb-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64

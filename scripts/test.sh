@@ -58,6 +58,7 @@ windows_test() {
 }
 
 stage "dependencies" scripts/deps.sh
+stage "format" scripts/format-check.sh
 stage "native build" native_build default
 stage "native tests" native_test default
 stage "asan build" native_build asan

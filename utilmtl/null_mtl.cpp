@@ -11,12 +11,13 @@ struct ParamLayout {
 
 // By index; the ID of each parameter is its index.
 constexpr ParamLayout kLayout[NullMtl::PB_COUNT] = {
-    {TYPE_BOOL, FALSE},  {TYPE_FLOAT, TRUE}, {TYPE_INT, FALSE},   {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE},
-    {TYPE_BOOL, FALSE},  {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE},  {TYPE_FLOAT, TRUE}, {TYPE_INT, FALSE},
-    {TYPE_BOOL, FALSE},  {TYPE_FLOAT, TRUE}, {TYPE_BOOL, FALSE},  {TYPE_FLOAT, TRUE}, {TYPE_BOOL, FALSE},
-    {TYPE_FLOAT, TRUE},  {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE},  {TYPE_RGBA, TRUE},  {TYPE_BOOL, FALSE},
-    {TYPE_FLOAT, TRUE},  {TYPE_RGBA, TRUE},  {TYPE_BOOL, FALSE},  {TYPE_INT, FALSE},  {TYPE_INT, FALSE},
-    {TYPE_BOOL, FALSE},  {TYPE_BOOL, FALSE},
+    {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE}, {TYPE_INT, FALSE},  {TYPE_BOOL, FALSE},
+    {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE},
+    {TYPE_FLOAT, TRUE}, {TYPE_INT, FALSE},  {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE},
+    {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE}, {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE},
+    {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE}, {TYPE_RGBA, TRUE},  {TYPE_BOOL, FALSE},
+    {TYPE_FLOAT, TRUE}, {TYPE_RGBA, TRUE},  {TYPE_BOOL, FALSE}, {TYPE_INT, FALSE},
+    {TYPE_INT, FALSE},  {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE},
 };
 
 IParamBlock* NewNullMtlBlock() {
@@ -222,8 +223,10 @@ bool NullMtl::SubMtlIsTwoSided() {
 ULONG NullMtl::Requirements(int subMtlNum) {
     ULONG r = SubMaterial ? SubMaterial->Requirements(subMtlNum) : 0;
     if (pblock && pblock->GetInt(PB_OUT_OF_BOUNDS_MODE, 0) == 1) r |= MTLREQ_TRANSP;
-    if (TwoSided == 1) r |= MTLREQ_2SIDE;
-    else if (TwoSided == 0) r &= ~MTLREQ_2SIDE;
+    if (TwoSided == 1)
+        r |= MTLREQ_2SIDE;
+    else if (TwoSided == 0)
+        r &= ~MTLREQ_2SIDE;
     if (FaceMap) r |= MTLREQ_FACEMAP;
     if (SuperSample) r |= MTLREQ_SUPERSAMPLE;
     if (Wire) {
@@ -244,7 +247,8 @@ ULONG NullMtl::Requirements(int subMtlNum) {
     return r;
 }
 
-RefResult NullMtl::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message, BOOL) {
+RefResult NullMtl::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message,
+                                    BOOL) {
     switch (message) {
         case REFMSG_CHANGE:
             ++changeSerial;
@@ -253,14 +257,14 @@ RefResult NullMtl::NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, R
             return REF_SUCCEED;
         case REFMSG_GET_PARAM_DIM:
         case REFMSG_GET_PARAM_NAME_LOCALIZED:
-        case REFMSG_GET_PARAM_NAME_NONLOCALIZED:
-            return REF_STOP;
-        default:
-            return REF_SUCCEED;
+        case REFMSG_GET_PARAM_NAME_NONLOCALIZED: return REF_STOP;
+        default: return REF_SUCCEED;
     }
 }
 
-void NullMtl::BroadcastChange() { NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE); }
+void NullMtl::BroadcastChange() {
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, NOTIFY_ALL, TRUE);
+}
 
 RefTargetHandle NullMtl::Clone(RemapDir& remap) {
     auto* m = new (std::nothrow) NullMtl(FALSE);

@@ -122,25 +122,39 @@ public:
     // Parameter access for the editor panel. A getter reads the block at t, narrows
     // valid, stores the cache field and returns it; a setter stores the cache field and
     // then the block at t.
-    int GetSubMtlOn(TimeValue t, Interval& valid) { return ReadInt(PB_SUBMTL_ON, SubMtlOn, t, valid); }
+    int GetSubMtlOn(TimeValue t, Interval& valid) {
+        return ReadInt(PB_SUBMTL_ON, SubMtlOn, t, valid);
+    }
     void SetSubMtlOn(int v, TimeValue t) { WriteInt(PB_SUBMTL_ON, SubMtlOn, v, t); }
-    float GetSubMtlAmount(TimeValue t, Interval& valid) { return ReadFloat(PB_SUBMTL_AMOUNT, SubMtlAmount, t, valid); }
+    float GetSubMtlAmount(TimeValue t, Interval& valid) {
+        return ReadFloat(PB_SUBMTL_AMOUNT, SubMtlAmount, t, valid);
+    }
     void SetSubMtlAmount(float v, TimeValue t) { WriteFloat(PB_SUBMTL_AMOUNT, SubMtlAmount, v, t); }
-    int GetTwoSided(TimeValue t, Interval& valid) { return ReadInt(PB_TWO_SIDED, TwoSided, t, valid); }
+    int GetTwoSided(TimeValue t, Interval& valid) {
+        return ReadInt(PB_TWO_SIDED, TwoSided, t, valid);
+    }
     void SetTwoSided(int v, TimeValue t) { WriteInt(PB_TWO_SIDED, TwoSided, v, t); }
     int GetFaceMap(TimeValue t, Interval& valid) { return ReadInt(PB_FACE_MAP, FaceMap, t, valid); }
     void SetFaceMap(int v, TimeValue t) { WriteInt(PB_FACE_MAP, FaceMap, v, t); }
     int GetFaceted(TimeValue t, Interval& valid) { return ReadInt(PB_FACETED, Faceted, t, valid); }
     void SetFaceted(int v, TimeValue t) { WriteInt(PB_FACETED, Faceted, v, t); }
-    int GetSuperSample(TimeValue t, Interval& valid) { return ReadInt(PB_SUPER_SAMPLE, SuperSample, t, valid); }
+    int GetSuperSample(TimeValue t, Interval& valid) {
+        return ReadInt(PB_SUPER_SAMPLE, SuperSample, t, valid);
+    }
     void SetSuperSample(int v, TimeValue t) { WriteInt(PB_SUPER_SAMPLE, SuperSample, v, t); }
-    int GetRTShadows(TimeValue t, Interval& valid) { return ReadInt(PB_RT_SHADOWS, RTShadows, t, valid); }
+    int GetRTShadows(TimeValue t, Interval& valid) {
+        return ReadInt(PB_RT_SHADOWS, RTShadows, t, valid);
+    }
     void SetRTShadows(int v, TimeValue t) { WriteInt(PB_RT_SHADOWS, RTShadows, v, t); }
     int GetWire(TimeValue t, Interval& valid) { return ReadInt(PB_WIRE, Wire, t, valid); }
     void SetWire(int v, TimeValue t) { WriteInt(PB_WIRE, Wire, v, t); }
-    float GetWireSize(TimeValue t, Interval& valid) { return ReadFloat(PB_WIRE_SIZE, WireSizeValue, t, valid); }
+    float GetWireSize(TimeValue t, Interval& valid) {
+        return ReadFloat(PB_WIRE_SIZE, WireSizeValue, t, valid);
+    }
     void SetWireSize(float v, TimeValue t) { WriteFloat(PB_WIRE_SIZE, WireSizeValue, v, t); }
-    int GetWireUnits(TimeValue t, Interval& valid) { return ReadInt(PB_WIRE_UNITS, WireUnits, t, valid); }
+    int GetWireUnits(TimeValue t, Interval& valid) {
+        return ReadInt(PB_WIRE_UNITS, WireUnits, t, valid);
+    }
     void SetWireUnits(int v, TimeValue t) { WriteInt(PB_WIRE_UNITS, WireUnits, v, t); }
     int GetIOROn(TimeValue t, Interval& valid) { return ReadInt(PB_IOR_ON, IOROn, t, valid); }
     void SetIOROn(int v, TimeValue t) { WriteInt(PB_IOR_ON, IOROn, v, t); }
@@ -148,38 +162,66 @@ public:
     void SetIOR(float v, TimeValue t) { WriteFloat(PB_IOR, IOR, v, t); }
     int GetBumpOn(TimeValue t, Interval& valid) { return ReadInt(PB_BUMP_ON, BumpOn, t, valid); }
     void SetBumpOn(int v, TimeValue t) { WriteInt(PB_BUMP_ON, BumpOn, v, t); }
-    float GetBumpAmount(TimeValue t, Interval& valid) { return ReadFloat(PB_BUMP_AMOUNT, BumpAmount, t, valid); }
+    float GetBumpAmount(TimeValue t, Interval& valid) {
+        return ReadFloat(PB_BUMP_AMOUNT, BumpAmount, t, valid);
+    }
     void SetBumpAmount(float v, TimeValue t) { WriteFloat(PB_BUMP_AMOUNT, BumpAmount, v, t); }
-    int GetDisplacementOn(TimeValue t, Interval& valid) { return ReadInt(PB_DISPLACEMENT_ON, DisplacementOn, t, valid); }
-    void SetDisplacementOn(int v, TimeValue t) { WriteInt(PB_DISPLACEMENT_ON, DisplacementOn, v, t); }
+    int GetDisplacementOn(TimeValue t, Interval& valid) {
+        return ReadInt(PB_DISPLACEMENT_ON, DisplacementOn, t, valid);
+    }
+    void SetDisplacementOn(int v, TimeValue t) {
+        WriteInt(PB_DISPLACEMENT_ON, DisplacementOn, v, t);
+    }
     float GetDisplacementAmount(TimeValue t, Interval& valid) {
         return ReadFloat(PB_DISPLACEMENT_AMOUNT, DisplacementAmount, t, valid);
     }
-    void SetDisplacementAmount(float v, TimeValue t) { WriteFloat(PB_DISPLACEMENT_AMOUNT, DisplacementAmount, v, t); }
+    void SetDisplacementAmount(float v, TimeValue t) {
+        WriteFloat(PB_DISPLACEMENT_AMOUNT, DisplacementAmount, v, t);
+    }
     int GetColorOn(TimeValue t, Interval& valid) { return ReadInt(PB_COLOR_ON, ColorOn, t, valid); }
     void SetColorOn(int v, TimeValue t) { WriteInt(PB_COLOR_ON, ColorOn, v, t); }
-    float GetColorAmount(TimeValue t, Interval& valid) { return ReadFloat(PB_COLOR_AMOUNT, ColorAmount, t, valid); }
+    float GetColorAmount(TimeValue t, Interval& valid) {
+        return ReadFloat(PB_COLOR_AMOUNT, ColorAmount, t, valid);
+    }
     void SetColorAmount(float v, TimeValue t) { WriteFloat(PB_COLOR_AMOUNT, ColorAmount, v, t); }
     ::Color GetColor(TimeValue t, Interval& valid) { return ReadColor(PB_COLOR, Color, t, valid); }
     void SetColor(::Color v, TimeValue t) { WriteColor(PB_COLOR, Color, v, t); }
     int GetTransOn(TimeValue t, Interval& valid) { return ReadInt(PB_TRANS_ON, TransOn, t, valid); }
     void SetTransOn(int v, TimeValue t) { WriteInt(PB_TRANS_ON, TransOn, v, t); }
-    float GetTransAmount(TimeValue t, Interval& valid) { return ReadFloat(PB_TRANS_AMOUNT, TransAmount, t, valid); }
+    float GetTransAmount(TimeValue t, Interval& valid) {
+        return ReadFloat(PB_TRANS_AMOUNT, TransAmount, t, valid);
+    }
     void SetTransAmount(float v, TimeValue t) { WriteFloat(PB_TRANS_AMOUNT, TransAmount, v, t); }
-    ::Color GetTransparency(TimeValue t, Interval& valid) { return ReadColor(PB_TRANSPARENCY, Transparency, t, valid); }
-    void SetTransparency(::Color v, TimeValue t) { WriteColor(PB_TRANSPARENCY, Transparency, v, t); }
-    int GetPreMultiply(TimeValue t, Interval& valid) { return ReadInt(PB_PRE_MULTIPLY, PreMultiply, t, valid); }
+    ::Color GetTransparency(TimeValue t, Interval& valid) {
+        return ReadColor(PB_TRANSPARENCY, Transparency, t, valid);
+    }
+    void SetTransparency(::Color v, TimeValue t) {
+        WriteColor(PB_TRANSPARENCY, Transparency, v, t);
+    }
+    int GetPreMultiply(TimeValue t, Interval& valid) {
+        return ReadInt(PB_PRE_MULTIPLY, PreMultiply, t, valid);
+    }
     void SetPreMultiply(int v, TimeValue t) { WriteInt(PB_PRE_MULTIPLY, PreMultiply, v, t); }
-    int GetRayLevelLow(TimeValue t, Interval& valid) { return ReadInt(PB_RAY_LEVEL_LOW, RayLevelLow, t, valid); }
+    int GetRayLevelLow(TimeValue t, Interval& valid) {
+        return ReadInt(PB_RAY_LEVEL_LOW, RayLevelLow, t, valid);
+    }
     void SetRayLevelLow(int v, TimeValue t) { WriteInt(PB_RAY_LEVEL_LOW, RayLevelLow, v, t); }
-    int GetRayLevelHigh(TimeValue t, Interval& valid) { return ReadInt(PB_RAY_LEVEL_HIGH, RayLevelHigh, t, valid); }
+    int GetRayLevelHigh(TimeValue t, Interval& valid) {
+        return ReadInt(PB_RAY_LEVEL_HIGH, RayLevelHigh, t, valid);
+    }
     void SetRayLevelHigh(int v, TimeValue t) { WriteInt(PB_RAY_LEVEL_HIGH, RayLevelHigh, v, t); }
-    int GetRayLevelInvert(TimeValue t, Interval& valid) { return ReadInt(PB_RAY_LEVEL_INVERT, RayLevelInvert, t, valid); }
-    void SetRayLevelInvert(int v, TimeValue t) { WriteInt(PB_RAY_LEVEL_INVERT, RayLevelInvert, v, t); }
+    int GetRayLevelInvert(TimeValue t, Interval& valid) {
+        return ReadInt(PB_RAY_LEVEL_INVERT, RayLevelInvert, t, valid);
+    }
+    void SetRayLevelInvert(int v, TimeValue t) {
+        WriteInt(PB_RAY_LEVEL_INVERT, RayLevelInvert, v, t);
+    }
     int GetOutOfBoundsMode(TimeValue t, Interval& valid) {
         return ReadInt(PB_OUT_OF_BOUNDS_MODE, OutOfBoundsMode, t, valid);
     }
-    void SetOutOfBoundsMode(int v, TimeValue t) { WriteInt(PB_OUT_OF_BOUNDS_MODE, OutOfBoundsMode, v, t); }
+    void SetOutOfBoundsMode(int v, TimeValue t) {
+        WriteInt(PB_OUT_OF_BOUNDS_MODE, OutOfBoundsMode, v, t);
+    }
 
     // The open editor panel, set by CreateParamDlg and cleared by the panel.
     NullMtlDlg* GetOpenPanel() const { return openPanel; }
@@ -208,7 +250,9 @@ private:
     // Shade asks for every sample.
     static bool AmountLive(float amount) { return amount != 0.0f && amount == amount; }
     bool BumpActive() const { return BumpOn && AmountLive(BumpAmount) && BumpMap; }
-    bool DisplacementActive() const { return DisplacementOn && AmountLive(DisplacementAmount) && DisplacementMap; }
+    bool DisplacementActive() const {
+        return DisplacementOn && AmountLive(DisplacementAmount) && DisplacementMap;
+    }
     bool ColorMapActive() const { return ColorOn && AmountLive(ColorAmount) && ColorMap; }
     bool TransMapActive() const { return TransOn && AmountLive(TransAmount) && TransparencyMap; }
     bool SubMtlActive() const { return SubMtlOn && AmountLive(SubMtlAmount) && SubMaterial; }

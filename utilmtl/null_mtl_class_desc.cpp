@@ -24,4 +24,6 @@ const MCHAR* NullMtlClassDesc::Category() { return _M(""); }
 float NullMtlClassDesc::PluginVersion() { return 2.07f; }
 WStr NullMtlClassDesc::BuildDate() { return WStr(_M("May 29 2023")); }
 ULONG NullMtlClassDesc::HostVersion() { return HOST_VERSION_WORD; }
-WStr NullMtlClassDesc::CopyrightText() { return WStr(_M("Overcoat \u00A9 1998-2023 Drox Studio, Inc.")); }
+WStr NullMtlClassDesc::CopyrightText() {
+    return WStr(_M("Overcoat \u00A9 1998-2023 Drox Studio, Inc."));
+}

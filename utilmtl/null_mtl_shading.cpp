@@ -30,7 +30,8 @@ void CopyOutput(const ShadeOutput& from, ShadeOutput& to) {
     to.ior = from.ior;
     to.gbufId = from.gbufId;
     to.nElements = from.nElements;
-    const int n = from.nElements < HOST_SHADEOUTPUT_ELEMENTS ? from.nElements : HOST_SHADEOUTPUT_ELEMENTS;
+    const int n =
+        from.nElements < HOST_SHADEOUTPUT_ELEMENTS ? from.nElements : HOST_SHADEOUTPUT_ELEMENTS;
     for (int i = 0; i < n; ++i) to.elementVals[i] = from.elementVals[i];
 }
 
@@ -71,10 +72,13 @@ void NullMtl::Shade(ShadeContext& sc) {
     }
 
     // Both after the normal changes, so normal-dependent maps see the faceted, bumped normal.
-    const ::Color T = TransMapActive() ? Towards(Transparency, TransparencyMap->EvalColor(sc), TransAmount)
-                                       : Transparency;
-    const ::Color C = ColorMapActive() ? Towards(Color, ColorMap->EvalColor(sc), ColorAmount) : Color;
-    const ::Color baseC = PreMultiply ? ::Color(C.r * (kOne - T.r), C.g * (kOne - T.g), C.b * (kOne - T.b)) : C;
+    const ::Color T = TransMapActive()
+                          ? Towards(Transparency, TransparencyMap->EvalColor(sc), TransAmount)
+                          : Transparency;
+    const ::Color C =
+        ColorMapActive() ? Towards(Color, ColorMap->EvalColor(sc), ColorAmount) : Color;
+    const ::Color baseC =
+        PreMultiply ? ::Color(C.r * (kOne - T.r), C.g * (kOne - T.g), C.b * (kOne - T.b)) : C;
 
     // Without a sub-material the override is the only index there is; with one it blends.
     TqShadeOutput base(baseC, T, IOROn ? IOR : kOne);
@@ -90,7 +94,8 @@ void NullMtl::Shade(ShadeContext& sc) {
 }
 
 float NullMtl::EvalDisplacement(ShadeContext& sc) {
-    const float a = DisplacementActive() ? DisplacementMap->EvalMono(sc) * DisplacementAmount : 0.0f;
+    const float a =
+        DisplacementActive() ? DisplacementMap->EvalMono(sc) * DisplacementAmount : 0.0f;
     const float s = SubMtlActive() ? SubMaterial->EvalDisplacement(sc) : 0.0f;
     return a + s * SubMtlAmount;
 }

@@ -27,7 +27,8 @@ const std::vector<Point3>& Points() {
         while (out.size() < kSampleCount) {
             Point3 p(coord(rng), coord(rng), coord(rng));
             float r = 1.0f / 25.0f;
-            if (p.x * r != std::floor(p.x * r) && p.y * r != std::floor(p.y * r) && p.z * r != std::floor(p.z * r))
+            if (p.x * r != std::floor(p.x * r) && p.y * r != std::floor(p.y * r) &&
+                p.z * r != std::floor(p.z * r))
                 out.push_back(p);
         }
         return out;
@@ -66,7 +67,11 @@ void BM_EvalColor(benchmark::State& state) {
         benchmark::DoNotOptimize(f.noise->EvalColor(f.sc));
     }
 }
-BENCHMARK(BM_EvalColor)->Arg(NOISE_REGULAR)->Arg(NOISE_FRACTAL)->Arg(NOISE_TURBULENCE)->ArgName("type");
+BENCHMARK(BM_EvalColor)
+    ->Arg(NOISE_REGULAR)
+    ->Arg(NOISE_FRACTAL)
+    ->Arg(NOISE_TURBULENCE)
+    ->ArgName("type");
 
 void BM_EvalNormalPerturb(benchmark::State& state) {
     NoiseFixture f(NOISE_REGULAR);

@@ -19,7 +19,8 @@ namespace {
 class PointLight : public LightDesc {
 public:
     Point3 position{3.0f, 4.0f, 10.0f};
-    BOOL Illuminate(ShadeContext& sc, Point3& n, Color& c, Point3& dir, float& dotNL, float& diffuseCoef) override {
+    BOOL Illuminate(ShadeContext& sc, Point3& n, Color& c, Point3& dir, float& dotNL,
+                    float& diffuseCoef) override {
         dir = Normalize(position - sc.P());
         dotNL = DotProd(n, dir);
         diffuseCoef = dotNL > 0.0f ? dotNL : 0.0f;
@@ -65,7 +66,8 @@ struct Samples {
     Samples() {
         for (int i = 0; i < kPoints; ++i) {
             const float a = static_cast<float>(i) * (6.2831853f / kPoints);
-            normals[static_cast<size_t>(i)] = Normalize(Point3(0.4f * std::cos(a), 0.4f * std::sin(a), 1.0f));
+            normals[static_cast<size_t>(i)] =
+                Normalize(Point3(0.4f * std::cos(a), 0.4f * std::sin(a), 1.0f));
             points[static_cast<size_t>(i)] = Point3(std::cos(a), std::sin(a), 0.0f);
         }
     }
@@ -164,5 +166,10 @@ BENCHMARK(BM_ShadingLayerConstruction);
 BENCHMARK(BM_FlatAlone);
 BENCHMARK(BM_UtilityOverFlat);
 BENCHMARK(BM_StandardAlone);
-BENCHMARK(BM_UtilityOverStandard)->ArgName("ext")->Arg(kNone)->Arg(kFaceted)->Arg(kBump)->Arg(kColourAndTransparencyMaps);
+BENCHMARK(BM_UtilityOverStandard)
+    ->ArgName("ext")
+    ->Arg(kNone)
+    ->Arg(kFaceted)
+    ->Arg(kBump)
+    ->Arg(kColourAndTransparencyMaps);
 BENCHMARK_MAIN();

@@ -34,8 +34,10 @@ struct AboutLines {
 AboutLines LinesOf(DroxClassDesc& cd) {
     const MCHAR* className = cd.ClassName();
     AboutLines lines;
-    lines.name = WStr(className ? className : _M("")) + Ascii(" ") + VersionText(cd.PluginVersion());
-    lines.build = Ascii("Built ") + cd.BuildDate() + Ascii(" for ") + HostVersionText(cd.HostVersion());
+    lines.name =
+        WStr(className ? className : _M("")) + Ascii(" ") + VersionText(cd.PluginVersion());
+    lines.build =
+        Ascii("Built ") + cd.BuildDate() + Ascii(" for ") + HostVersionText(cd.HostVersion());
     lines.copyright = cd.CopyrightText();
     return lines;
 }
@@ -74,8 +76,7 @@ INT_PTR CALLBACK AboutDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
             delete page;
             return FALSE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 
@@ -91,8 +92,8 @@ void AddAboutPanel(IMtlParams* imp, DroxClassDesc* cd) {
     if (imp == nullptr || cd == nullptr) return;
     bool adopted = false;
     auto* page = new AboutPage{imp, cd, &adopted};
-    imp->AddRollupPage(droxlib::ModuleHandle(), MAKEINTRESOURCEW(IDD_DROX_ABOUT), AboutDlgProc, _M("About"),
-                       reinterpret_cast<LPARAM>(page), 0, ROLLUP_CAT_STANDARD);
+    imp->AddRollupPage(droxlib::ModuleHandle(), MAKEINTRESOURCEW(IDD_DROX_ABOUT), AboutDlgProc,
+                       _M("About"), reinterpret_cast<LPARAM>(page), 0, ROLLUP_CAT_STANDARD);
     // A page whose dialog never initialised has no window to free it.
     if (!adopted) delete page;
 }

@@ -11,8 +11,9 @@ namespace droxlib {
 HINSTANCE ModuleHandle() {
 #ifdef _WIN32
     HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&ModuleHandle), &module);
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&ModuleHandle), &module);
     return module;
 #else
     return HostModuleHandleOfAddress(reinterpret_cast<const void*>(&ModuleHandle));

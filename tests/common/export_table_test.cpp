@@ -32,39 +32,49 @@ std::set<std::string> ExportedNames(HMODULE module) {
     const auto* base = reinterpret_cast<const BYTE*>(module);
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     if (dir.VirtualAddress == 0) return names;
-    const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    const auto* exports =
+        reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
     const auto* nameRvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
-    for (DWORD i = 0; i < exports->NumberOfNames; ++i) names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
+    for (DWORD i = 0; i < exports->NumberOfNames; ++i)
+        names.insert(reinterpret_cast<const char*>(base + nameRvas[i]));
     return names;
 }
 
-const std::set<std::string> kExpected = {"CanAutoDefer", "LibClassDesc", "LibDescription", "LibNumberClasses",
-                                         "LibVersion"};
+const std::set<std::string> kExpected = {"CanAutoDefer", "LibClassDesc", "LibDescription",
+                                         "LibNumberClasses", "LibVersion"};
 
 #else
 
 // Defined global and weak symbols of the file's dynamic symbol table.
 std::set<std::string> ExportedNames(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    const std::vector<char> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<char> image((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
     std::set<std::string> names;
     if (image.size() < sizeof(Elf64_Ehdr)) return names;
     Elf64_Ehdr header;
     std::memcpy(&header, image.data(), sizeof header);
     for (int i = 0; i < header.e_shnum; ++i) {
         Elf64_Shdr section;
-        std::memcpy(&section, image.data() + header.e_shoff + static_cast<size_t>(i) * header.e_shentsize, sizeof section);
+        std::memcpy(&section,
+                    image.data() + header.e_shoff + static_cast<size_t>(i) * header.e_shentsize,
+                    sizeof section);
         if (section.sh_type != SHT_DYNSYM) continue;
         Elf64_Shdr strings;
-        std::memcpy(&strings, image.data() + header.e_shoff + static_cast<size_t>(section.sh_link) * header.e_shentsize,
+        std::memcpy(&strings,
+                    image.data() + header.e_shoff +
+                        static_cast<size_t>(section.sh_link) * header.e_shentsize,
                     sizeof strings);
-        for (size_t offset = 0; offset + sizeof(Elf64_Sym) <= section.sh_size; offset += sizeof(Elf64_Sym)) {
+        for (size_t offset = 0; offset + sizeof(Elf64_Sym) <= section.sh_size;
+             offset += sizeof(Elf64_Sym)) {
             Elf64_Sym sym;
             std::memcpy(&sym, image.data() + section.sh_offset + offset, sizeof sym);
             const int binding = ELF64_ST_BIND(sym.st_info);
-            if (sym.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE)) {
+            if (sym.st_shndx == SHN_UNDEF ||
+                (binding != STB_GLOBAL && binding != STB_WEAK && binding != STB_GNU_UNIQUE)) {
                 continue;
             }
             names.insert(image.data() + strings.sh_offset + sym.st_name);
@@ -73,7 +83,7 @@ std::set<std::string> ExportedNames(const std::filesystem::path& file) {
     return names;
 }
 
-const std::set<std::string> kExpected = {"CanAutoDefer", "DllMain",         "LibClassDesc",
+const std::set<std::string> kExpected = {"CanAutoDefer",   "DllMain",          "LibClassDesc",
                                          "LibDescription", "LibNumberClasses", "LibVersion"};
 
 #endif
@@ -85,7 +95,8 @@ TEST_P(ExportTableTest, OnlyTheEntryPoints) {
 #if defined(_WIN32)
     frametest::ResidentLibrary library(file);
     ASSERT_TRUE(library.loaded()) << file;
-    for (const std::string& name : kExpected) EXPECT_NE(library.symbol(name.c_str()), nullptr) << name;
+    for (const std::string& name : kExpected)
+        EXPECT_NE(library.symbol(name.c_str()), nullptr) << name;
     EXPECT_EQ(ExportedNames(static_cast<HMODULE>(library.handle())), kExpected);
 #else
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
@@ -96,9 +107,10 @@ TEST_P(ExportTableTest, OnlyTheEntryPoints) {
 TEST_P(ExportTableTest, InternalNamesAreNotFound) {
     PluginLoadResult loaded = LoadPluginLibrary(PluginFile(GetParam()));
     ASSERT_TRUE(loaded) << loaded.message;
-    for (const char* name : {"hInstance", "PluginLibraryDescription", "_Z24PluginLibraryDescriptionv",
-                             "_Z22PluginLibraryClassDescv", "_Z17GetResourceStringi", "GetResourceString",
-                             "_Z12GetNoiseDescv", "_Z14GetNullMtlDescv", "_Z16GetSwatchbinDescv"}) {
+    for (const char* name :
+         {"hInstance", "PluginLibraryDescription", "_Z24PluginLibraryDescriptionv",
+          "_Z22PluginLibraryClassDescv", "_Z17GetResourceStringi", "GetResourceString",
+          "_Z12GetNoiseDescv", "_Z14GetNullMtlDescv", "_Z16GetSwatchbinDescv"}) {
         EXPECT_EQ(loaded.library->FindExport(name), nullptr) << name;
     }
     EXPECT_NE(loaded.library->FindExport("LibVersion"), nullptr);

@@ -13,7 +13,8 @@ std::filesystem::path PluginFile(const std::string& name) {
 }
 
 std::filesystem::path FixtureFile(const std::string& name) {
-    return DefaultPluginFolder().parent_path() / "module_frame_fixtures" / (name + kPluginLibrarySuffix);
+    return DefaultPluginFolder().parent_path() / "module_frame_fixtures" /
+           (name + kPluginLibrarySuffix);
 }
 
 std::u16string Units(const MCHAR* text) {

@@ -33,12 +33,12 @@ struct LibraryExpectation {
 std::u16string Host3DMapCategory() { return Units(TEXMAP_CAT_3D); }
 
 const LibraryExpectation kLibraries[] = {
-    {"Grainfield", u"Drox's Materials and Textures", u"Grainfield", 0xC10, Class_ID(0x7C904D20, 0x05233275),
-     std::nullopt, DroxExpectation{2.04f, u"Jun  3 2023"}},
-    {"Overcoat", u"Drox Studio, Inc.", u"Utility Material", 0xC00, Class_ID(0x624D6FC7, 0x11B75EC3), u"",
-     DroxExpectation{2.07f, u"May 29 2023"}},
-    {"Swatchbin", u"Swatch Bin", u"Swatch Bin", 0x1020, Class_ID(0x4EFB77BC, 0x95209834), u"Drox Plugins",
-     std::nullopt},
+    {"Grainfield", u"Drox's Materials and Textures", u"Grainfield", 0xC10,
+     Class_ID(0x7C904D20, 0x05233275), std::nullopt, DroxExpectation{2.04f, u"Jun  3 2023"}},
+    {"Overcoat", u"Drox Studio, Inc.", u"Utility Material", 0xC00, Class_ID(0x624D6FC7, 0x11B75EC3),
+     u"", DroxExpectation{2.07f, u"May 29 2023"}},
+    {"Swatchbin", u"Swatch Bin", u"Swatch Bin", 0x1020, Class_ID(0x4EFB77BC, 0x95209834),
+     u"Drox Plugins", std::nullopt},
 };
 
 class PluginLibraryTest : public ::testing::TestWithParam<LibraryExpectation> {
@@ -71,7 +71,8 @@ TEST_P(PluginLibraryTest, LibClassDescGivesOneStableDescriptorAtIndexZeroOnly) {
     ClassDesc* first = libClassDesc(0);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(libClassDesc(0), first);
-    for (const int index : {1, -1, 2, INT_MIN, INT_MAX}) EXPECT_EQ(libClassDesc(index), nullptr) << index;
+    for (const int index : {1, -1, 2, INT_MIN, INT_MAX})
+        EXPECT_EQ(libClassDesc(index), nullptr) << index;
     EXPECT_EQ(libClassDesc(0), first);
     ASSERT_EQ(library().Classes().size(), 1u);
     EXPECT_EQ(library().Classes()[0].desc, first);
@@ -122,7 +123,8 @@ TEST_P(PluginLibraryTest, MakerExtensionOnlyWhereTheMakerDeclaresIt) {
     EXPECT_EQ(Units(drox->BuildDate()), want.drox->buildDate);
     EXPECT_EQ(drox->HostVersion(), entry<LibVersionFn>("LibVersion")());
     const std::u16string copyright = Units(drox->CopyrightText());
-    EXPECT_NE(copyright.find(u"Drox Studio, Inc."), std::u16string::npos) << drox->CopyrightText().ToUTF8();
+    EXPECT_NE(copyright.find(u"Drox Studio, Inc."), std::u16string::npos)
+        << drox->CopyrightText().ToUTF8();
     EXPECT_NE(copyright.find(u"2023"), std::u16string::npos) << drox->CopyrightText().ToUTF8();
     EXPECT_EQ(copyright.find_first_of(u"\r\n"), std::u16string::npos) << "one line";
 }
@@ -136,6 +138,8 @@ TEST_P(PluginLibraryTest, ClassIsInTheDirectoryWhileTheLibraryIsLoaded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libraries, PluginLibraryTest, ::testing::ValuesIn(kLibraries),
-                         [](const auto& param_info) { return std::string(param_info.param.library); });
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.library);
+                         });
 
 }  // namespace

@@ -23,27 +23,32 @@ struct RejectionCase {
 };
 
 std::filesystem::path TextFileNamedLikeALibrary() {
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / (std::string("drox_not_a_library") + kPluginLibrarySuffix);
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       (std::string("drox_not_a_library") + kPluginLibrarySuffix);
     std::ofstream(file) << "plain text, no library\n";
     return file;
 }
 
 std::vector<RejectionCase> RejectionCases() {
     return {
-        {"missing_file", FixtureFile("no_such_library"), PluginLoadError::MissingFile, "no such file"},
-        {"folder", FixtureFile("no_such_library").parent_path(), PluginLoadError::NotLoadable, "cannot be loaded"},
-        {"text_file", TextFileNamedLikeALibrary(), PluginLoadError::NotLoadable, "cannot be loaded"},
+        {"missing_file", FixtureFile("no_such_library"), PluginLoadError::MissingFile,
+         "no such file"},
+        {"folder", FixtureFile("no_such_library").parent_path(), PluginLoadError::NotLoadable,
+         "cannot be loaded"},
+        {"text_file", TextFileNamedLikeALibrary(), PluginLoadError::NotLoadable,
+         "cannot be loaded"},
         {"no_entry_points", FixtureFile("no_entry_points_fixture"), PluginLoadError::NotAPlugin,
          "not a plug-in library"},
         {"missing_export", FixtureFile("missing_export_fixture"), PluginLoadError::MissingExport,
          "missing export CanAutoDefer"},
         {"older_release", FixtureFile("older_release_fixture"), PluginLoadError::WrongVersion,
          "release 25000, API 60 (version word 0x61A83C00)"},
-        {"newer_release", FixtureFile("newer_release_fixture"), PluginLoadError::WrongVersion, "release 26001, API 64"},
-        {"other_api", FixtureFile("other_api_fixture"), PluginLoadError::WrongVersion, "release 26000, API 65"},
-        {"negative_class_count", FixtureFile("negative_count_fixture"), PluginLoadError::BadClassTable,
-         "reports -1 classes"},
+        {"newer_release", FixtureFile("newer_release_fixture"), PluginLoadError::WrongVersion,
+         "release 26001, API 64"},
+        {"other_api", FixtureFile("other_api_fixture"), PluginLoadError::WrongVersion,
+         "release 26000, API 65"},
+        {"negative_class_count", FixtureFile("negative_count_fixture"),
+         PluginLoadError::BadClassTable, "reports -1 classes"},
         {"null_descriptor", FixtureFile("null_descriptor_fixture"), PluginLoadError::BadClassTable,
          "class descriptor 0 of 1 is null"},
     };
@@ -64,15 +69,19 @@ TEST_P(LoaderRejects, WithOneLineNamingTheFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoaderRejects, ::testing::ValuesIn(RejectionCases()),
-                         [](const auto& param_info) { return std::string(param_info.param.label); });
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.label);
+                         });
 
 // A library of another generation may have other entry points of the same names: after
 // its version word the host asks it nothing.
 TEST(Loader, AsksARejectedGenerationNothingButItsVersion) {
-    for (const char* fixture : {"older_release_fixture", "newer_release_fixture", "other_api_fixture"}) {
+    for (const char* fixture :
+         {"older_release_fixture", "newer_release_fixture", "other_api_fixture"}) {
         frametest::ResidentLibrary resident(FixtureFile(fixture));
         ASSERT_TRUE(resident.loaded()) << fixture;
-        const auto calls = reinterpret_cast<int (*)()>(resident.symbol("FixtureCallsBesidesVersion"));
+        const auto calls =
+            reinterpret_cast<int (*)()>(resident.symbol("FixtureCallsBesidesVersion"));
         ASSERT_NE(calls, nullptr);
         EXPECT_FALSE(LoadPluginLibrary(FixtureFile(fixture))) << fixture;
         EXPECT_EQ(calls(), 0) << fixture;

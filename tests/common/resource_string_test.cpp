@@ -26,7 +26,8 @@ std::u16string Digits(int tens) {
 TEST(SwatchbinStrings, OneBufferServesEveryCall) {
     PluginLoadResult loaded = LoadPluginLibrary(PluginFile("Swatchbin"));
     ASSERT_TRUE(loaded) << loaded.message;
-    const auto libDescription = reinterpret_cast<LibDescriptionFn>(loaded.library->FindExport("LibDescription"));
+    const auto libDescription =
+        reinterpret_cast<LibDescriptionFn>(loaded.library->FindExport("LibDescription"));
     ASSERT_NE(libDescription, nullptr);
     ClassDesc* cd = loaded.library->Classes().at(0).desc;
 
@@ -47,7 +48,8 @@ TEST(GrainfieldStrings, ClassNameComesFromTheStringTable) {
     const MCHAR* name = cd->ClassName();
     EXPECT_EQ(Units(name), u"Grainfield");
     EXPECT_EQ(cd->NonLocalizedClassName(), name) << "both read string 30411 into the one buffer";
-    const auto libDescription = reinterpret_cast<LibDescriptionFn>(loaded.library->FindExport("LibDescription"));
+    const auto libDescription =
+        reinterpret_cast<LibDescriptionFn>(loaded.library->FindExport("LibDescription"));
     ASSERT_NE(libDescription, nullptr);
     EXPECT_NE(libDescription(), name) << "the description is a literal";
     EXPECT_EQ(Units(name), u"Grainfield");
@@ -66,7 +68,8 @@ const StringCase kStringCases[] = {
     {"256_units_lose_the_last", IDS_LENGTH_256, Digits(25) + u"ABCDE"},
     {"300_units_keep_255", IDS_LENGTH_300, Digits(30).substr(0, 255)},
     // Counted in code units: the cut may fall inside a surrogate pair.
-    {"cut_inside_a_surrogate_pair", IDS_SURROGATE_AT_CUT, Digits(25) + u"ABCD" + std::u16string(1, u'\xD83D')},
+    {"cut_inside_a_surrogate_pair", IDS_SURROGATE_AT_CUT,
+     Digits(25) + u"ABCD" + std::u16string(1, u'\xD83D')},
     {"highest_id", IDS_HIGHEST, u"highest id"},
     {"missing_id", IDS_NOT_IN_TABLE, std::nullopt},
     {"id_zero", 0, std::nullopt},
@@ -77,7 +80,8 @@ class FrameFixtureStrings : public ::testing::TestWithParam<StringCase> {};
 TEST_P(FrameFixtureStrings, LoadsCutsOrAnswersNull) {
     PluginLoadResult loaded = LoadPluginLibrary(FixtureFile("frame_fixture"));
     ASSERT_TRUE(loaded) << loaded.message;
-    const auto getString = reinterpret_cast<GetStringFn>(loaded.library->FindExport("FixtureGetResourceString"));
+    const auto getString =
+        reinterpret_cast<GetStringFn>(loaded.library->FindExport("FixtureGetResourceString"));
     ASSERT_NE(getString, nullptr);
     // Something in the buffer first, so a stale text cannot pass for a result.
     ASSERT_NE(getString(IDS_FIXTURE_SECOND), nullptr);
@@ -93,20 +97,24 @@ TEST_P(FrameFixtureStrings, LoadsCutsOrAnswersNull) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrameFixtureStrings, ::testing::ValuesIn(kStringCases),
-                         [](const auto& param_info) { return std::string(param_info.param.label); });
+                         [](const auto& param_info) {
+                             return std::string(param_info.param.label);
+                         });
 
 TEST(FrameFixture, DllMainStoredTheModuleHandleTheHostPassed) {
     PluginLoadResult loaded = LoadPluginLibrary(FixtureFile("frame_fixture"));
     ASSERT_TRUE(loaded) << loaded.message;
     using HandleFn = HINSTANCE (*)();
-    const auto moduleHandle = reinterpret_cast<HandleFn>(loaded.library->FindExport("FixtureModuleHandle"));
+    const auto moduleHandle =
+        reinterpret_cast<HandleFn>(loaded.library->FindExport("FixtureModuleHandle"));
     ASSERT_NE(moduleHandle, nullptr);
     EXPECT_NE(moduleHandle(), nullptr);
     EXPECT_EQ(moduleHandle(), loaded.library->ModuleHandle());
     // The descriptor's texts were copied before the buffer moved on to the next string.
     EXPECT_EQ(Units(loaded.library->Description()), u"Frame Fixture");
     EXPECT_EQ(Units(loaded.library->Classes().at(0).className), u"second text");
-    EXPECT_FALSE(loaded.library->Classes().at(0).category.has_value()) << "a null category stays null";
+    EXPECT_FALSE(loaded.library->Classes().at(0).category.has_value())
+        << "a null category stays null";
 }
 
 #if !defined(_WIN32)
@@ -114,11 +122,14 @@ TEST(FrameFixture, DllMainStoredTheModuleHandleTheHostPassed) {
 TEST(FrameFixture, NoStringsBeforeTheModuleHandleIsKnown) {
     frametest::ResidentLibrary resident(FixtureFile("frame_fixture"));
     ASSERT_TRUE(resident.loaded());
-    const auto getString = reinterpret_cast<GetStringFn>(resident.symbol("FixtureGetResourceString"));
+    const auto getString =
+        reinterpret_cast<GetStringFn>(resident.symbol("FixtureGetResourceString"));
     ASSERT_NE(getString, nullptr);
     EXPECT_EQ(getString(IDS_FIXTURE_DESCRIPTION), nullptr);
     // The table itself is there: the host finds it by the module's base.
-    EXPECT_NE(HostFindStringResource(HostModuleHandleOf(resident.handle()), IDS_FIXTURE_DESCRIPTION), nullptr);
+    EXPECT_NE(
+        HostFindStringResource(HostModuleHandleOf(resident.handle()), IDS_FIXTURE_DESCRIPTION),
+        nullptr);
 }
 
 TEST(FrameFixture, ModuleHandleIsTheLoadBase) {

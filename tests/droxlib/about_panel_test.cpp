@@ -24,7 +24,9 @@ Text ItemText(HWND dialog, int id) {
 
 Text Wide(const char* s) { return Text(WStr::FromUTF8(s).data()); }
 
-INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
 
 struct PluginCase {
     const char* library;
@@ -40,7 +42,9 @@ const PluginCase kPlugins[] = {
 
 void PrintTo(const PluginCase& c, std::ostream* os) { *os << c.library; }
 
-std::string LibraryName(const ::testing::TestParamInfo<PluginCase>& param) { return param.param.library; }
+std::string LibraryName(const ::testing::TestParamInfo<PluginCase>& param) {
+    return param.param.library;
+}
 
 class AboutPanel : public ::testing::TestWithParam<PluginCase> {
 protected:
@@ -65,8 +69,9 @@ protected:
 };
 
 TEST_P(AboutPanel, FollowsThePanelsOwnRollupAndShowsTheDescriptor) {
-    HWND own = editor_->AddRollupPage(library_->ModuleHandle(), MAKEINTRESOURCEW(GetParam().ownDialog), QuietProc,
-                                      _M("Parameters"));
+    HWND own =
+        editor_->AddRollupPage(library_->ModuleHandle(), MAKEINTRESOURCEW(GetParam().ownDialog),
+                               QuietProc, _M("Parameters"));
     ASSERT_NE(own, nullptr);
     AddAboutPanel(editor_.get(), cd_);
     ui_driver::Pump();
@@ -84,8 +89,9 @@ TEST_P(AboutPanel, FollowsThePanelsOwnRollupAndShowsTheDescriptor) {
     const Text copyright = ItemText(about, IDC_ABOUT_COPYRIGHT);
     EXPECT_FALSE(copyright.empty());
     EXPECT_EQ(copyright, Text(cd_->CopyrightText().data()));
-    EXPECT_EQ(Text(AboutPanelText(cd_).data()),
-              Wide(GetParam().nameLine) + _M("\n") + Wide(GetParam().buildLine) + _M("\n") + copyright);
+    EXPECT_EQ(
+        Text(AboutPanelText(cd_).data()),
+        Wide(GetParam().nameLine) + _M("\n") + Wide(GetParam().buildLine) + _M("\n") + copyright);
 }
 
 TEST_P(AboutPanel, ForwardsMouseMessagesAndGoesWithTheEditor) {
@@ -95,7 +101,8 @@ TEST_P(AboutPanel, ForwardsMouseMessagesAndGoesWithTheEditor) {
     SendMessageW(about, WM_LBUTTONDOWN, MK_LBUTTON, 0);
     SendMessageW(about, WM_MOUSEMOVE, MK_LBUTTON, 0);
     SendMessageW(about, WM_LBUTTONUP, 0, 0);
-    EXPECT_EQ(editor_->MouseMessageCount(), 3) << "the user drags the rollups from the about page too";
+    EXPECT_EQ(editor_->MouseMessageCount(), 3)
+        << "the user drags the rollups from the about page too";
     SendMessageW(about, WM_RBUTTONDOWN, MK_RBUTTON, 0);
     EXPECT_EQ(editor_->MouseMessageCount(), 3);
 
@@ -107,8 +114,7 @@ TEST_P(AboutPanel, ForwardsMouseMessagesAndGoesWithTheEditor) {
     EXPECT_EQ(editor_->RollupCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, AboutPanel, ::testing::ValuesIn(kPlugins),
-                         LibraryName);
+INSTANTIATE_TEST_SUITE_P(Plugins, AboutPanel, ::testing::ValuesIn(kPlugins), LibraryName);
 
 // An editor that records the page it is asked for and, when told to, refuses it.
 class RecordingParams : public IMtlParams {
@@ -123,8 +129,8 @@ public:
     HWND made = nullptr;
     HWND parent = nullptr;  // a child dialog needs one
     void MtlChanged() override {}
-    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC proc, const MCHAR* t, LPARAM p, DWORD f,
-                       int c) override {
+    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC proc, const MCHAR* t,
+                       LPARAM p, DWORD f, int c) override {
         ++pages;
         instance = hInst;
         title = t ? t : _M("");
@@ -135,7 +141,8 @@ public:
         made = CreateDialogParamW(hInst, dlgTemplate, parent, proc, p);
         return made;
     }
-    HWND AddRollupPage(HINSTANCE, DLGTEMPLATE*, DLGPROC, const MCHAR*, LPARAM, DWORD, int) override {
+    HWND AddRollupPage(HINSTANCE, DLGTEMPLATE*, DLGPROC, const MCHAR*, LPARAM, DWORD,
+                       int) override {
         ++pages;
         return nullptr;
     }
@@ -152,7 +159,8 @@ TEST_P(AboutPanelCalls, AsksForOneStandardPageOfDroxLibsOwn) {
     AddAboutPanel(&params, cd_);
     ASSERT_EQ(params.pages, 1);
     EXPECT_NE(params.instance, nullptr);
-    EXPECT_NE(params.instance, library_->ModuleHandle()) << "the template is DroxLib's, not the plug-in's";
+    EXPECT_NE(params.instance, library_->ModuleHandle())
+        << "the template is DroxLib's, not the plug-in's";
     EXPECT_EQ(params.title, Text(_M("About")));
     EXPECT_EQ(params.flags, 0u);
     EXPECT_EQ(params.category, ROLLUP_CAT_STANDARD);
@@ -178,7 +186,6 @@ TEST_P(AboutPanelCalls, WithoutEditorOrDescriptorNothingHappens) {
     EXPECT_TRUE(AboutPanelText(nullptr).str().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Plugins, AboutPanelCalls, ::testing::ValuesIn(kPlugins),
-                         LibraryName);
+INSTANTIATE_TEST_SUITE_P(Plugins, AboutPanelCalls, ::testing::ValuesIn(kPlugins), LibraryName);
 
 }  // namespace

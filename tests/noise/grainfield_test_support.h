@@ -26,7 +26,8 @@ inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 // Answers noise4 from a script, in call order (the last answer repeats), and records each call.
 class ScriptedNoise4 {
 public:
-    explicit ScriptedNoise4(std::vector<float> answers) : answers_(std::move(answers)), scope_(&Call, this) {}
+    explicit ScriptedNoise4(std::vector<float> answers)
+        : answers_(std::move(answers)), scope_(&Call, this) {}
 
     std::vector<Point3> points;
     std::vector<float> phases;
@@ -47,7 +48,8 @@ private:
 // A sub-map of one fixed colour; records its evaluations and reports a chosen validity.
 class FakeMap : public Texmap {
 public:
-    explicit FakeMap(AColor c = AColor(0.25f, 0.5f, 0.75f, 0.5f), float m = 0.625f) : color(c), mono(m) {}
+    explicit FakeMap(AColor c = AColor(0.25f, 0.5f, 0.75f, 0.5f), float m = 0.625f)
+        : color(c), mono(m) {}
 
     AColor color;
     float mono;
@@ -58,7 +60,8 @@ public:
     ShadeContext* lastContext = nullptr;
 
     Class_ID ClassID() override { return Class_ID(0x0fa4e3a1, 0x1); }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
     RefTargetHandle Clone(RemapDir&) override {

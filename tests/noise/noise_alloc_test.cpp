@@ -3,9 +3,7 @@
 #include <allocation_counter.h>
 #include <test_shade_context.h>
 
-
 #include "grainfield_test_support.h"
-
 
 namespace {
 

@@ -29,9 +29,8 @@ TEST(NoiseCosine, GivesTheFloatNearestTheExactCosine) {
         {0x3f860a92u, 0x3effffffu},  // 1.0471976 (pi/3)
         {0x3f490fdbu, 0x3f3504f3u},  // the float nearest pi/4
         {0x3fc90fdau, 0x33a22169u},  // the floats either side of pi/2
-        {0x3fc90fdbu, 0xb33bbd2eu},
-        {0x4016cbe4u, 0xbf3504f3u},  // 2.3561945 (3 pi/4)
-        {kLastBits, 0xbf800000u},    // pi's float -> -1
+        {0x3fc90fdbu, 0xb33bbd2eu}, {0x4016cbe4u, 0xbf3504f3u},  // 2.3561945 (3 pi/4)
+        {kLastBits, 0xbf800000u},                                // pi's float -> -1
 
         {0x3dac4fc0u, 0x3f7f182du}, {0x3e0e4199u, 0x3f7d889eu}, {0x3e30b2ccu, 0x3f7c32b9u},
         {0x3e4bf1a4u, 0x3f7af082u}, {0x3f6294f8u, 0x3f221aebu}, {0x3f8626a5u, 0x3eff9eb8u},

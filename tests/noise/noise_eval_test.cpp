@@ -18,14 +18,14 @@ struct ThresholdCase {
 
 TEST(ShapeThreshold, MapsThroughTheCosineCurveBitExactly) {
     const ThresholdCase cases[] = {
-        {0.5f, 0.25f, 0.75f, 0.5f},        {0.375f, 0.25f, 0.75f, 0.14644662f},
-        {0.25f, 0.25f, 0.75f, 0.0f},       {0.1f, 0.25f, 0.75f, 0.0f},
-        {-3.0f, 0.25f, 0.75f, 0.0f},       {0.75f, 0.25f, 0.75f, 1.0f},
-        {1.75f, 0.25f, 0.75f, 1.0f},       {0.5f, 0.0f, 1.0f, 0.5f},
-        {1.0f, 0.0f, 1.0f, 1.0f},          {0.0f, 0.0f, 1.0f, 0.0f},
-        {0.4f, 0.4f, 0.4f, 0.0f},          {0.39f, 0.4f, 0.4f, 0.0f},
-        {0.4001f, 0.4f, 0.4f, 1.0f},       {kNaN, 0.0f, 1.0f, 0.0f},
-        {0.5f, kNaN, 1.0f, 0.0f},          {kInf, 0.0f, 1.0f, 1.0f},
+        {0.5f, 0.25f, 0.75f, 0.5f},  {0.375f, 0.25f, 0.75f, 0.14644662f},
+        {0.25f, 0.25f, 0.75f, 0.0f}, {0.1f, 0.25f, 0.75f, 0.0f},
+        {-3.0f, 0.25f, 0.75f, 0.0f}, {0.75f, 0.25f, 0.75f, 1.0f},
+        {1.75f, 0.25f, 0.75f, 1.0f}, {0.5f, 0.0f, 1.0f, 0.5f},
+        {1.0f, 0.0f, 1.0f, 1.0f},    {0.0f, 0.0f, 1.0f, 0.0f},
+        {0.4f, 0.4f, 0.4f, 0.0f},    {0.39f, 0.4f, 0.4f, 0.0f},
+        {0.4001f, 0.4f, 0.4f, 1.0f}, {kNaN, 0.0f, 1.0f, 0.0f},
+        {0.5f, kNaN, 1.0f, 0.0f},    {kInf, 0.0f, 1.0f, 1.0f},
         {-kInf, 0.0f, 1.0f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -47,7 +47,8 @@ TEST(ShapeThreshold, ShortcutsGiveThePlainFormulasBits) {
             t = 1.0f;
         return 0.5f - NoiseCosine(t * 3.1415927f) * 0.5f;
     };
-    const float ranges[][2] = {{0.0f, 1.0f}, {0.25f, 1.25f}, {-0.5f, 0.5f}, {0.2f, 0.7f}, {0.3f, 0.3f}};
+    const float ranges[][2] = {
+        {0.0f, 1.0f}, {0.25f, 1.25f}, {-0.5f, 0.5f}, {0.2f, 0.7f}, {0.3f, 0.3f}};
     for (const auto& r : ranges) {
         for (float f = -0.75f; f < 1.75f; f += 0.0001f)
             ASSERT_EQ(Bits(ShapeThreshold(f, r[0], r[1])), Bits(plain(f, r[0], r[1])))
@@ -193,13 +194,15 @@ TEST(RawNoise, OctaveLoopEndsForHugeLevelsWithTheUnboundedResult) {
     const Point3 points[] = {{0.3f, 1.7f, -2.2f}, {0.0f, 0.75f, 0.0f}, {1e-30f, -3.0f, 5.5f}};
     for (const Point3& q : points) {
         for (float levels : {129.0f, 300.0f, 300.5f, 16777215.0f}) {
-            EXPECT_EQ(Bits(RawNoise(q, NOISE_TURBULENCE, levels, 0.3f)), Bits(UnboundedOctaves(q, levels, 0.3f, true)));
+            EXPECT_EQ(Bits(RawNoise(q, NOISE_TURBULENCE, levels, 0.3f)),
+                      Bits(UnboundedOctaves(q, levels, 0.3f, true)));
             EXPECT_EQ(Bits(RawNoise(q, NOISE_FRACTAL, levels, 0.3f)),
                       Bits((UnboundedOctaves(q, levels, 0.3f, false) + 1.0f) * 0.5f));
         }
         // From 2^24 up L - 1 == L; every octave past the 128th adds exactly nothing.
         for (float levels : {16777216.0f, 1e30f, std::numeric_limits<float>::max(), kInf}) {
-            EXPECT_EQ(Bits(RawNoise(q, NOISE_TURBULENCE, levels, 0.3f)), Bits(UnboundedOctaves(q, 300.0f, 0.3f, true)));
+            EXPECT_EQ(Bits(RawNoise(q, NOISE_TURBULENCE, levels, 0.3f)),
+                      Bits(UnboundedOctaves(q, 300.0f, 0.3f, true)));
             EXPECT_EQ(Bits(RawNoise(q, NOISE_FRACTAL, levels, 0.3f)),
                       Bits((UnboundedOctaves(q, 300.0f, 0.3f, false) + 1.0f) * 0.5f));
         }

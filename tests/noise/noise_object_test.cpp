@@ -81,7 +81,8 @@ TEST(NoiseObject, IdentityNamesAndSlots) {
     EXPECT_EQ(n->NumRefs(), 5);
     EXPECT_EQ(n->NumSubs(), 5);
     EXPECT_EQ(n->NumSubTexmaps(), 2);
-    const MCHAR* subNames[] = {_M("Coordinates"), _M("Parameters"), _M("Color 1"), _M("Color 2"), _M("Output")};
+    const MCHAR* subNames[] = {_M("Coordinates"), _M("Parameters"), _M("Color 1"), _M("Color 2"),
+                               _M("Output")};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(n->SubAnimName(i, false), subNames[i]);
         EXPECT_EQ(n->SubAnimName(i), subNames[i]);
@@ -95,8 +96,9 @@ TEST(NoiseObject, IdentityNamesAndSlots) {
     EXPECT_TRUE(n->GetSubTexmapSlotName(2).isNull());
     EXPECT_TRUE(n->GetSubTexmapSlotName(-1, false).isNull());
 
-    const MCHAR* paramNames[] = {_M("Noise Size"), _M("Color 1"), _M("Color 2"), _M("Phase"),
-                                 _M("Levels"), _M("Low Threshold"), _M("High Threshold")};
+    const MCHAR* paramNames[] = {_M("Noise Size"),    _M("Color 1"), _M("Color 2"),
+                                 _M("Phase"),         _M("Levels"),  _M("Low Threshold"),
+                                 _M("High Threshold")};
     IParamBlock* pb = n->GetParamBlock();
     for (int i = 0; i < 7; ++i) EXPECT_EQ(pb->GetParamName(i), paramNames[i]) << i;
     for (int i : {0, 3, 4}) EXPECT_EQ(pb->GetParamDimension(i), defaultDim) << i;
@@ -149,20 +151,38 @@ TEST(NoiseObject, ValidityIsTheIntersectionOverStagesParametersAndSubMaps) {
     };
     const Source sources[] = {
         {"nothing", [](Noise&) {}, FOREVER},
-        {"coordinates", [](Noise& n) { AnimateAfter(BlockOf(n.GetXYZGen()), XYZGEN_PB_OFFSET, 20); },
+        {"coordinates",
+         [](Noise& n) { AnimateAfter(BlockOf(n.GetXYZGen()), XYZGEN_PB_OFFSET, 20); },
          Interval(20, TIME_PosInfinity)},
         {"output", [](Noise& n) { AnimateAfter(BlockOf(n.GetTexOut()), TEXOUT_PB_RGB_LEVEL, 30); },
          Interval(30, TIME_PosInfinity)},
-        {"size", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_SIZE, 40); }, Interval(40, TIME_PosInfinity)},
-        {"color 1", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_COLOR1, 50); }, Interval(50, TIME_PosInfinity)},
-        {"color 2", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_COLOR2, 60); }, Interval(60, TIME_PosInfinity)},
-        {"phase", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_PHASE, 70); }, Interval(70, TIME_PosInfinity)},
-        {"levels", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_LEVELS, 80); }, Interval(80, TIME_PosInfinity)},
-        {"low", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_LOW_THRESHOLD, 90); }, Interval(90, TIME_PosInfinity)},
-        {"high", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_HIGH_THRESHOLD, 95); }, Interval(95, TIME_PosInfinity)},
-        {"map 1", [](Noise& n) { auto* m = new FakeMap(); m->validity = Interval(0, 500); n.SetSubTexmap(0, m); },
+        {"size", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_SIZE, 40); },
+         Interval(40, TIME_PosInfinity)},
+        {"color 1", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_COLOR1, 50); },
+         Interval(50, TIME_PosInfinity)},
+        {"color 2", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_COLOR2, 60); },
+         Interval(60, TIME_PosInfinity)},
+        {"phase", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_PHASE, 70); },
+         Interval(70, TIME_PosInfinity)},
+        {"levels", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_LEVELS, 80); },
+         Interval(80, TIME_PosInfinity)},
+        {"low", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_LOW_THRESHOLD, 90); },
+         Interval(90, TIME_PosInfinity)},
+        {"high", [](Noise& n) { AnimateAfter(n.GetParamBlock(), NOISE_PB_HIGH_THRESHOLD, 95); },
+         Interval(95, TIME_PosInfinity)},
+        {"map 1",
+         [](Noise& n) {
+             auto* m = new FakeMap();
+             m->validity = Interval(0, 500);
+             n.SetSubTexmap(0, m);
+         },
          Interval(0, 500)},
-        {"map 2", [](Noise& n) { auto* m = new FakeMap(); m->validity = Interval(-10, 600); n.SetSubTexmap(1, m); },
+        {"map 2",
+         [](Noise& n) {
+             auto* m = new FakeMap();
+             m->validity = Interval(-10, 600);
+             n.SetSubTexmap(1, m);
+         },
          Interval(-10, 600)},
     };
     auto all = MakeNoise();
@@ -246,10 +266,12 @@ TEST(NoiseObject, EveryChangeMessageEmptiesTheCache) {
         std::function<void(Noise&)> change;
     };
     const Sender senders[] = {
-        {"coordinates", [](Noise& n) { BlockOf(n.GetXYZGen())->SetValue(XYZGEN_PB_OFFSET, 0, Point3(1, 2, 3)); }},
+        {"coordinates",
+         [](Noise& n) { BlockOf(n.GetXYZGen())->SetValue(XYZGEN_PB_OFFSET, 0, Point3(1, 2, 3)); }},
         {"output", [](Noise& n) { n.GetTexOut()->SetOutputLevel(0, 2.0f); }},
         {"block", [](Noise& n) { n.GetParamBlock()->SetValue(NOISE_PB_LOW_THRESHOLD, 0, 0.1f); }},
-        {"map", [](Noise& n) { n.GetSubTexmap(1)->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }},
+        {"map",
+         [](Noise& n) { n.GetSubTexmap(1)->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }},
     };
     for (const auto& s : senders) {
         auto n = MakeNoise();
@@ -272,7 +294,8 @@ TEST(NoiseObject, BroadcastChangeReachesDependentsWithTheWholeObject) {
         int NumRefs() override { return 1; }
         RefTargetHandle GetReference(int) override { return target; }
         void SetReference(int, RefTargetHandle t) override { target = t; }
-        RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& p, RefMessage m, BOOL) override {
+        RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& p, RefMessage m,
+                                   BOOL) override {
             seen.emplace_back(m, p);
             return REF_SUCCEED;
         }
@@ -409,7 +432,6 @@ TEST(NoiseObject, ReadSXPDataWithoutTheMarkerChangesNothing) {
     EXPECT_EQ(n->GetParamBlock()->GetColor(NOISE_PB_COLOR1), Color(0, 0, 0));
 }
 
-
 // Asks its wrapped remap for every clone and notes the order of the requests.
 class RecordingRemap : public RemapDir {
 public:
@@ -435,7 +457,8 @@ TEST(NoiseObject, CloneRequestsStagesThenBlockThenMaps) {
     RecordingRemap remap;
     RefPtr<Noise> c(static_cast<Noise*>(n->Clone(remap)));
     remap.DeleteThis();
-    const std::vector<RefTargetHandle> mine = {n->GetXYZGen(), n->GetTexOut(), n->GetParamBlock(), m1, m2};
+    const std::vector<RefTargetHandle> mine = {n->GetXYZGen(), n->GetTexOut(), n->GetParamBlock(),
+                                               m1, m2};
     std::vector<RefTargetHandle> order;
     for (RefTargetHandle t : remap.asked)
         if (std::find(mine.begin(), mine.end(), t) != mine.end()) order.push_back(t);
@@ -524,8 +547,8 @@ public:
     std::vector<Seen> seen;
     void Update(TimeValue t, Interval& valid) override {
         order_.push_back(name_);
-        seen.push_back({owner_->col[1], owner_->size, owner_->phase, owner_->levels, owner_->highThresh,
-                        owner_->lowThresh});
+        seen.push_back({owner_->col[1], owner_->size, owner_->phase, owner_->levels,
+                        owner_->highThresh, owner_->lowThresh});
         FakeMap::Update(t, valid);
     }
 
@@ -580,7 +603,8 @@ TEST(NoiseObject, ReadSXPDataMultipliesByTheStoredFactor) {
     for (int i = 0; i < 6; ++i) rec.Word(32 + 4 * i, rgb[i]);
     auto n = MakeNoise();
     n->ReadSXPData(nullptr, rec.bytes);
-    const Color block[2] = {n->GetParamBlock()->GetColor(NOISE_PB_COLOR1), n->GetParamBlock()->GetColor(NOISE_PB_COLOR2)};
+    const Color block[2] = {n->GetParamBlock()->GetColor(NOISE_PB_COLOR1),
+                            n->GetParamBlock()->GetColor(NOISE_PB_COLOR2)};
     int divisionDiffers = 0;
     for (int i = 0; i < 6; ++i) {
         const float expected = static_cast<float>(rgb[i]) * k;

@@ -100,7 +100,8 @@ struct ChunkStream {
     ChunkStream& Chunk(USHORT_ID id, std::vector<unsigned char> content = {}) {
         save.BeginChunk(id);
         ULONG written = 0;
-        if (!content.empty()) save.Write(content.data(), static_cast<ULONG>(content.size()), &written);
+        if (!content.empty())
+            save.Write(content.data(), static_cast<ULONG>(content.size()), &written);
         save.EndChunk();
         return *this;
     }
@@ -123,16 +124,40 @@ struct LoadCase {
 
 TEST(NoiseLoad, ReadsTypeAndWorldLockFromTheChunks) {
     const LoadCase cases[] = {
-        {"turbulence flag", [](ChunkStream& s) { s.Base(_M("a")).Chunk(0x1000); }, NOISE_TURBULENCE, 0},
+        {"turbulence flag", [](ChunkStream& s) { s.Base(_M("a")).Chunk(0x1000); }, NOISE_TURBULENCE,
+         0},
         {"no type chunk", [](ChunkStream& s) { s.Base(_M("a")).Chunk(0x2001); }, NOISE_REGULAR, 0},
-        {"stored type", [](ChunkStream& s) { s.Chunk(0x1010, {1, 0, 0, 0}).Chunk(0x2001); }, NOISE_FRACTAL, 0},
-        {"unvalidated type", [](ChunkStream& s) { s.Chunk(0x1010, {7, 0, 0, 0}); }, 7, 0},
-        {"flag then type", [](ChunkStream& s) { s.Chunk(0x1000).Chunk(0x1010, {1, 0, 0, 0}); }, NOISE_FRACTAL, 0},
-        {"type then flag", [](ChunkStream& s) { s.Chunk(0x1010, {1, 0, 0, 0}).Chunk(0x1000); }, NOISE_TURBULENCE, 0},
-        {"world lock", [](ChunkStream& s) { s.Chunk(0x1010, {0, 0, 0, 0}).Chunk(0x2001).Chunk(0x3001); }, NOISE_REGULAR, 1},
+        {"stored type",
+         [](ChunkStream& s) {
+             s.Chunk(0x1010, {1, 0, 0, 0}).Chunk(0x2001);
+         },
+         NOISE_FRACTAL, 0},
+        {"unvalidated type",
+         [](ChunkStream& s) {
+             s.Chunk(0x1010, {7, 0, 0, 0});
+         },
+         7, 0},
+        {"flag then type",
+         [](ChunkStream& s) {
+             s.Chunk(0x1000).Chunk(0x1010, {1, 0, 0, 0});
+         },
+         NOISE_FRACTAL, 0},
+        {"type then flag",
+         [](ChunkStream& s) {
+             s.Chunk(0x1010, {1, 0, 0, 0}).Chunk(0x1000);
+         },
+         NOISE_TURBULENCE, 0},
+        {"world lock",
+         [](ChunkStream& s) {
+             s.Chunk(0x1010, {0, 0, 0, 0}).Chunk(0x2001).Chunk(0x3001);
+         },
+         NOISE_REGULAR, 1},
         {"unknown and padded chunks",
          [](ChunkStream& s) {
-             s.Chunk(0x7777, {1, 2, 3}).Chunk(0x2001, {9, 9}).Chunk(0x3001, {5}).Chunk(0x1000, {1, 1, 1, 1});
+             s.Chunk(0x7777, {1, 2, 3})
+                 .Chunk(0x2001, {9, 9})
+                 .Chunk(0x3001, {5})
+                 .Chunk(0x1000, {1, 1, 1, 1});
          },
          NOISE_TURBULENCE, 1},
     };

@@ -25,7 +25,9 @@ public:
     BOOL InMtlEditor() override { return Log("InMtlEditor"), TRUE; }
     int Antialias() override { return Log("Antialias"), 1; }
     int ProjType() override { return Log("ProjType"), 1; }
-    LightDesc* Light(int n) override { return Log("Light", n), reinterpret_cast<LightDesc*>(&lightTags[n & 3]); }
+    LightDesc* Light(int n) override {
+        return Log("Light", n), reinterpret_cast<LightDesc*>(&lightTags[n & 3]);
+    }
     TimeValue CurTime() override { return Log("CurTime"), 160; }
     int NodeID() override { return Log("NodeID"), 42; }
     INode* Node() override { return Log("Node"), reinterpret_cast<INode*>(&nodeTag); }
@@ -39,7 +41,9 @@ public:
     void SetView(Point3) override { Log("SetView"); }
     Point3 OrigView() override { return Log("OrigView"), Point3(1.0f, 1.0f, 1.0f); }
     Point3 ReflectVector() override { return Log("ReflectVector"), Point3(0.5f, 0.5f, 0.0f); }
-    Point3 RefractVector(float ior) override { return Log("RefractVector", ior), Point3(ior, 0.0f, 0.0f); }
+    Point3 RefractVector(float ior) override {
+        return Log("RefractVector", ior), Point3(ior, 0.0f, 0.0f);
+    }
     void SetIOR(float ior) override { Log("SetIOR", ior); }
     float GetIOR() override { return Log("GetIOR"), 1.5f; }
     Point3 CamPos() override { return Log("CamPos"), Point3(0.0f, 0.0f, -9.0f); }
@@ -47,7 +51,9 @@ public:
     Point3 DP() override { return Log("DP"), Point3(0.0f, 3.0f, 4.0f); }
     Point3 PObj() override { return Log("PObj"), pObj; }
     Point3 DPObj() override { return Log("DPObj"), Point3(0.1f, 0.2f, 0.3f); }
-    Box3 ObjectBox() override { return Log("ObjectBox"), Box3{{-2.0f, -2.0f, -2.0f}, {2.0f, 2.0f, 2.0f}}; }
+    Box3 ObjectBox() override {
+        return Log("ObjectBox"), Box3{{-2.0f, -2.0f, -2.0f}, {2.0f, 2.0f, 2.0f}};
+    }
     Point3 PObjRelBox() override { return Log("PObjRelBox"), Point3(0.5f, 0.0f, 0.0f); }
     Point3 DPObjRelBox() override { return Log("DPObjRelBox"), Point3(0.0f, 0.5f, 0.0f); }
     void ScreenUV(Point2& uv, Point2& duv) override {
@@ -56,13 +62,19 @@ public:
         duv = {0.01f, 0.02f};
     }
     IPoint2 ScreenCoord() override { return Log("ScreenCoord"), IPoint2{320, 240}; }
-    Point3 UVW(int channel = 0) override { return Log("UVW", channel), Point3(static_cast<float>(channel), 0.5f, 0.0f); }
-    Point3 DUVW(int channel = 0) override { return Log("DUVW", channel), Point3(0.0f, static_cast<float>(channel), 0.0f); }
+    Point3 UVW(int channel = 0) override {
+        return Log("UVW", channel), Point3(static_cast<float>(channel), 0.5f, 0.0f);
+    }
+    Point3 DUVW(int channel = 0) override {
+        return Log("DUVW", channel), Point3(0.0f, static_cast<float>(channel), 0.0f);
+    }
     void DPdUVW(Point3 dP[3], int channel = 0) override {
         Log("DPdUVW", channel);
         dP[0] = dP[1] = dP[2] = Point3(static_cast<float>(channel), 1.0f, 1.0f);
     }
-    AColor EvalEnvironMap(Texmap*, Point3 view) override { return Log("EvalEnvironMap"), AColor(view.x, 0.0f, 0.0f, 1.0f); }
+    AColor EvalEnvironMap(Texmap*, Point3 view) override {
+        return Log("EvalEnvironMap"), AColor(view.x, 0.0f, 0.0f, 1.0f);
+    }
     void GetBGColor(Color& bg, Color& transp, BOOL fogBG = TRUE) override {
         Log("GetBGColor", fogBG);
         bg = Color(0.1f, 0.2f, 0.3f);
@@ -70,17 +82,31 @@ public:
     }
     float RayDiam() override { return Log("RayDiam"), 99.0f; }
     Point3 PointTo(const Point3& p, RefFrame ito) override {
-        return Log("PointTo", ito), Point3(p.x - 1.0f, p.y * 2.0f + static_cast<float>(ito), p.z + 0.5f);
+        return Log("PointTo", ito),
+               Point3(p.x - 1.0f, p.y * 2.0f + static_cast<float>(ito), p.z + 0.5f);
     }
     Point3 PointFrom(const Point3& p, RefFrame ifrom) override {
-        return Log("PointFrom", ifrom), Point3(p.z + static_cast<float>(ifrom), p.x * 0.5f, p.y - 3.0f);
+        return Log("PointFrom", ifrom),
+               Point3(p.z + static_cast<float>(ifrom), p.x * 0.5f, p.y - 3.0f);
     }
-    Point3 VectorTo(const Point3& p, RefFrame ito) override { return Log("VectorTo", ito), p * 2.0f; }
-    Point3 VectorFrom(const Point3& p, RefFrame ifrom) override { return Log("VectorFrom", ifrom), p * 3.0f; }
-    Point3 VectorToNoScale(const Point3& p, RefFrame ito) override { return Log("VectorToNoScale", ito), p; }
-    Point3 VectorFromNoScale(const Point3& p, RefFrame ifrom) override { return Log("VectorFromNoScale", ifrom), p; }
-    Matrix3 MatrixTo(RefFrame ito) override { return Log("MatrixTo", ito), Matrix3::Translation(Point3(1, 2, 3)); }
-    Matrix3 MatrixFrom(RefFrame ifrom) override { return Log("MatrixFrom", ifrom), Matrix3::RotateZ(0.5f); }
+    Point3 VectorTo(const Point3& p, RefFrame ito) override {
+        return Log("VectorTo", ito), p * 2.0f;
+    }
+    Point3 VectorFrom(const Point3& p, RefFrame ifrom) override {
+        return Log("VectorFrom", ifrom), p * 3.0f;
+    }
+    Point3 VectorToNoScale(const Point3& p, RefFrame ito) override {
+        return Log("VectorToNoScale", ito), p;
+    }
+    Point3 VectorFromNoScale(const Point3& p, RefFrame ifrom) override {
+        return Log("VectorFromNoScale", ifrom), p;
+    }
+    Matrix3 MatrixTo(RefFrame ito) override {
+        return Log("MatrixTo", ito), Matrix3::Translation(Point3(1, 2, 3));
+    }
+    Matrix3 MatrixFrom(RefFrame ifrom) override {
+        return Log("MatrixFrom", ifrom), Matrix3::RotateZ(0.5f);
+    }
     void SetGBufferID(int id) override {
         Log("SetGBufferID", id);
         ShadeContext::SetGBufferID(id);
@@ -92,8 +118,12 @@ public:
 
 private:
     void Log(const char* what) { log.emplace_back(what); }
-    void Log(const char* what, float arg) { log.push_back(std::string(what) + " " + std::to_string(arg)); }
-    void Log(const char* what, int arg) { log.push_back(std::string(what) + " " + std::to_string(arg)); }
+    void Log(const char* what, float arg) {
+        log.push_back(std::string(what) + " " + std::to_string(arg));
+    }
+    void Log(const char* what, int arg) {
+        log.push_back(std::string(what) + " " + std::to_string(arg));
+    }
 };
 
 using Calls = std::vector<std::string>;
@@ -107,7 +137,8 @@ protected:
     }
     // The noise value the texmap should blend by at object point p with its current cache.
     float ExpectedV(Point3 p) const {
-        return NoiseValue(SamplePoint(p, n->size), n->type, n->levels, n->phase, n->lowThresh, n->highThresh);
+        return NoiseValue(SamplePoint(p, n->size), n->type, n->levels, n->phase, n->lowThresh,
+                          n->highThresh);
     }
     static std::vector<Point3> Points() {
         std::vector<Point3> pts;
@@ -175,7 +206,8 @@ TEST_F(NoiseShading, MonoOfAFixedColourSumsRedAndGreenThenBlueAndMultiplies) {
             n->SetColor(1 - slot, Color(0.5f, 0.5f, 0.5f), 0);
             Refresh();
             ScriptedNoise4 script({slot == 0 ? -1.0f : 1.0f});  // all weight on this slot
-            EXPECT_EQ(Bits(n->EvalMono(sc)), Bits(expected)) << c.r << " " << c.g << " " << c.b << " slot " << slot;
+            EXPECT_EQ(Bits(n->EvalMono(sc)), Bits(expected))
+                << c.r << " " << c.g << " " << c.b << " slot " << slot;
         }
     }
     EXPECT_EQ(otherwise, 6);
@@ -186,14 +218,16 @@ TEST_F(NoiseShading, BlendWeighsInputOneByOneMinusVAndInputTwoByV) {
     n->SetColor(0, c1, 0);
     n->SetColor(1, c2, 0);
     Refresh();
-    const float m1 = ((c1.r + c1.g) + c1.b) * 0.33333334f, m2 = ((c2.r + c2.g) + c2.b) * 0.33333334f;
+    const float m1 = ((c1.r + c1.g) + c1.b) * 0.33333334f,
+                m2 = ((c2.r + c2.g) + c2.b) * 0.33333334f;
     int lerpDiffers = 0;
     for (float answer : {0.37f, -0.61f, 0.05f, 0.83f, -0.2f, 0.6f}) {
         ScriptedNoise4 script({answer});
         const float v = ShapeThreshold((answer + 1.0f) * 0.5f, 0.0f, 1.0f);
         const float u = 1.0f - v;
         const AColor got = n->EvalColor(sc);
-        const AColor want(c1.r * u + c2.r * v, c1.g * u + c2.g * v, c1.b * u + c2.b * v, 1.0f * u + 1.0f * v);
+        const AColor want(c1.r * u + c2.r * v, c1.g * u + c2.g * v, c1.b * u + c2.b * v,
+                          1.0f * u + 1.0f * v);
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << answer;
         EXPECT_EQ(Bits(n->EvalMono(sc)), Bits((1.0f - v) * m1 + m2 * v)) << answer;
         const float pairs[3][2] = {{c1.r, c2.r}, {c1.g, c2.g}, {c1.b, c2.b}};
@@ -266,7 +300,8 @@ TEST_F(NoiseShading, WorldLockKeepsThePatternFixedInWorldSpace) {
         {Matrix3()},
         {Matrix3::Translation(Point3(40.0f, -13.0f, 7.0f))},
         {Matrix3::RotateZ(0.7f) * Matrix3::Translation(Point3(-5.0f, 22.0f, 1.0f))},
-        {Matrix3::RotateX(2.1f) * Matrix3::RotateY(-0.4f) * Matrix3::Translation(Point3(3.0f, 3.0f, -30.0f))},
+        {Matrix3::RotateX(2.1f) * Matrix3::RotateY(-0.4f) *
+         Matrix3::Translation(Point3(3.0f, 3.0f, -30.0f))},
     };
     sc.worldToCam = Matrix3::RotateY(0.3f) * Matrix3::Translation(Point3(0.0f, 0.0f, -100.0f));
     auto* map = new FakeMap();
@@ -321,7 +356,6 @@ TEST_F(NoiseShading, DegenerateSizesEvaluateWithoutFault) {
     }
 }
 
-
 struct WrappedQuery {
     const char* what;
     std::function<void(ShadeContext&)> ask;
@@ -347,7 +381,9 @@ TEST(MyShadeContext, ForwardsTheAbstractQueriesAndFourDefaultedOnes) {
         {"V", [](ShadeContext& s) { s.V(); }, {"V"}},
         {"SetView", [&](ShadeContext& s) { s.SetView(v); }, {"SetView"}},
         {"ReflectVector", [](ShadeContext& s) { s.ReflectVector(); }, {"ReflectVector"}},
-        {"RefractVector", [](ShadeContext& s) { s.RefractVector(1.25f); }, {"RefractVector " + std::to_string(1.25f)}},
+        {"RefractVector",
+         [](ShadeContext& s) { s.RefractVector(1.25f); },
+         {"RefractVector " + std::to_string(1.25f)}},
         {"CamPos", [](ShadeContext& s) { s.CamPos(); }, {"CamPos"}},
         {"P", [](ShadeContext& s) { s.P(); }, {"P"}},
         {"DP", [](ShadeContext& s) { s.DP(); }, {"DP"}},
@@ -360,7 +396,9 @@ TEST(MyShadeContext, ForwardsTheAbstractQueriesAndFourDefaultedOnes) {
         {"UVW", [](ShadeContext& s) { s.UVW(3); }, {"UVW 3"}},
         {"DUVW", [](ShadeContext& s) { s.DUVW(2); }, {"DUVW 2"}},
         {"DPdUVW", [&](ShadeContext& s) { s.DPdUVW(dP, 1); }, {"DPdUVW 1"}},
-        {"EvalEnvironMap", [&](ShadeContext& s) { s.EvalEnvironMap(nullptr, v); }, {"EvalEnvironMap"}},
+        {"EvalEnvironMap",
+         [&](ShadeContext& s) { s.EvalEnvironMap(nullptr, v); },
+         {"EvalEnvironMap"}},
         {"GetBGColor", [&](ShadeContext& s) { s.GetBGColor(bg, tr, FALSE); }, {"GetBGColor 0"}},
         {"PointTo", [&](ShadeContext& s) { s.PointTo(v, REF_WORLD); }, {"PointTo 1"}},
         {"PointFrom", [&](ShadeContext& s) { s.PointFrom(v, REF_OBJECT); }, {"PointFrom 2"}},
@@ -380,8 +418,12 @@ TEST(MyShadeContext, ForwardsTheAbstractQueriesAndFourDefaultedOnes) {
         {"OrigNormal", [](ShadeContext& s) { s.OrigNormal(); }, {"Normal"}},
         {"OrigView", [](ShadeContext& s) { s.OrigView(); }, {"V"}},
         {"RayDiam", [](ShadeContext& s) { s.RayDiam(); }, {"DP"}},
-        {"VectorToNoScale", [&](ShadeContext& s) { s.VectorToNoScale(v, REF_WORLD); }, {"VectorTo 1"}},
-        {"VectorFromNoScale", [&](ShadeContext& s) { s.VectorFromNoScale(v, REF_OBJECT); }, {"VectorFrom 2"}},
+        {"VectorToNoScale",
+         [&](ShadeContext& s) { s.VectorToNoScale(v, REF_WORLD); },
+         {"VectorTo 1"}},
+        {"VectorFromNoScale",
+         [&](ShadeContext& s) { s.VectorFromNoScale(v, REF_OBJECT); },
+         {"VectorFrom 2"}},
     };
     RecordingContext inner;
     MyShadeContext wrapper(&inner, Point3(40.0f, 50.0f, 60.0f));
@@ -457,7 +499,10 @@ TEST_F(NoiseShading, WorldLockAsksTheRenderersContextThenTheStageAsksTheWrapper)
             const Calls head = lock ? Calls{"SetGBufferID 7", "PObj", "PointFrom 2", "PointTo 1"}
                                     : Calls{"SetGBufferID 7", "PObj"};
             ASSERT_GE(rc.log.size(), head.size());
-            EXPECT_EQ(Calls(rc.log.begin(), rc.log.begin() + static_cast<std::ptrdiff_t>(head.size())), head) << lock;
+            EXPECT_EQ(
+                Calls(rc.log.begin(), rc.log.begin() + static_cast<std::ptrdiff_t>(head.size())),
+                head)
+                << lock;
             EXPECT_EQ(std::count(rc.log.begin(), rc.log.end(), "PObj"), 1) << lock;
             ASSERT_FALSE(script.points.empty());
             const Point3 q = SamplePoint(lock ? world : rc.pObj, 49.0f);

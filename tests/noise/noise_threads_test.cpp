@@ -58,7 +58,8 @@ TEST(NoiseThreads, EightThreadsMatchOne) {
         const std::vector<Sample> expected = EvaluateAll(*n, points);
         std::vector<std::vector<Sample>> results(8);
         std::vector<std::thread> threads;
-        for (auto& r : results) threads.emplace_back([&n, &points, &r] { r = EvaluateAll(*n, points); });
+        for (auto& r : results)
+            threads.emplace_back([&n, &points, &r] { r = EvaluateAll(*n, points); });
         for (auto& t : threads) t.join();
         for (const auto& r : results) EXPECT_TRUE(r == expected) << "type " << cfg.type;
     }

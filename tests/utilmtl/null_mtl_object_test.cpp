@@ -49,7 +49,8 @@ TEST_P(RequirementsTest, Word) {
 void Nothing(NullMtl&, Parts&) {}
 
 // A sub-material asking for two-sided rendering and object XYZ coordinates.
-std::function<void(NullMtl&, Parts&)> WithSub(ULONG subBits, std::function<void(NullMtl&)> more = {}) {
+std::function<void(NullMtl&, Parts&)> WithSub(ULONG subBits,
+                                              std::function<void(NullMtl&)> more = {}) {
     return [subBits, more](NullMtl& m, Parts& p) {
         p.sub = new FakeMtl;
         p.sub->requirements = subBits;
@@ -58,7 +59,8 @@ std::function<void(NullMtl&, Parts&)> WithSub(ULONG subBits, std::function<void(
     };
 }
 
-std::function<void(NullMtl&, Parts&)> WithMap(int slot, ULONG mapBits, std::function<void(NullMtl&)> more = {}) {
+std::function<void(NullMtl&, Parts&)> WithMap(int slot, ULONG mapBits,
+                                              std::function<void(NullMtl&)> more = {}) {
     return [slot, mapBits, more](NullMtl& m, Parts& p) {
         p.map = new FakeMap;
         p.map->requirements = mapBits;
@@ -74,15 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RequirementCase{"FreshBeforeUpdate", Nothing, false, 0x408},
         RequirementCase{"FreshAfterUpdate", Nothing, true, 0x408},
-        RequirementCase{"TwoSidedOneWithoutSub", [](NullMtl& m, Parts&) { m.SetTwoSided(1, 0); }, true, 0x409},
-        RequirementCase{"TwoSidedZeroClearsTwoSidedSub", WithSub(0x41, [](NullMtl& m) { m.SetTwoSided(0, 0); }), true,
-                        0x448},
+        RequirementCase{"TwoSidedOneWithoutSub", [](NullMtl& m, Parts&) { m.SetTwoSided(1, 0); },
+                        true, 0x409},
+        RequirementCase{"TwoSidedZeroClearsTwoSidedSub",
+                        WithSub(0x41, [](NullMtl& m) { m.SetTwoSided(0, 0); }), true, 0x448},
         RequirementCase{"TwoSidedTwoKeepsTwoSidedSub", WithSub(0x41), true, 0x449},
         RequirementCase{"TwoSidedTwoWithOneSidedSub", WithSub(0x40), true, 0x448},
-        RequirementCase{"TwoSidedOneWithOneSidedSub", WithSub(0x40, [](NullMtl& m) { m.SetTwoSided(1, 0); }), true,
-                        0x449},
-        RequirementCase{"SubSwitchedOffStillContributes", WithSub(0x40, [](NullMtl& m) { m.SetSubMtlOn(0, 0); }), true,
-                        0x448},
+        RequirementCase{"TwoSidedOneWithOneSidedSub",
+                        WithSub(0x40, [](NullMtl& m) { m.SetTwoSided(1, 0); }), true, 0x449},
+        RequirementCase{"SubSwitchedOffStillContributes",
+                        WithSub(0x40, [](NullMtl& m) { m.SetSubMtlOn(0, 0); }), true, 0x448},
         RequirementCase{"SubAtAmountZeroStillContributes",
                         WithSub(0x40, [](NullMtl& m) { m.SetSubMtlAmount(0.0f, 0); }), true, 0x448},
         RequirementCase{"WirePixels", [](NullMtl& m, Parts&) { m.SetWire(1, 0); }, true, 0x40A},
@@ -92,37 +95,46 @@ INSTANTIATE_TEST_SUITE_P(
                             m.SetWireUnits(0, 0);
                         },
                         true, 0x40E},
-        RequirementCase{"UnitsWithoutWire", [](NullMtl& m, Parts&) { m.SetWireUnits(0, 0); }, true, 0x408},
+        RequirementCase{"UnitsWithoutWire", [](NullMtl& m, Parts&) { m.SetWireUnits(0, 0); }, true,
+                        0x408},
         RequirementCase{"FaceMap", [](NullMtl& m, Parts&) { m.SetFaceMap(1, 0); }, true, 0x428},
-        RequirementCase{"SuperSample", [](NullMtl& m, Parts&) { m.SetSuperSample(1, 0); }, true, 0x200408},
+        RequirementCase{"SuperSample", [](NullMtl& m, Parts&) { m.SetSuperSample(1, 0); }, true,
+                        0x200408},
         RequirementCase{"Faceted", [](NullMtl& m, Parts&) { m.SetFaceted(1, 0); }, true, 0x80008},
-        RequirementCase{"PassThrough", [](NullMtl& m, Parts&) { m.SetOutOfBoundsMode(0, 0); }, true, 0x400},
-        RequirementCase{"BumpUVAndUV2", WithMap(0, 0x10010), true, 0x408 | 0x100 | 0x20000 | 0x10010},
-        RequirementCase{"BumpAmountZero", WithMap(0, 0x10010, [](NullMtl& m) { m.SetBumpAmount(0.0f, 0); }), true,
+        RequirementCase{"PassThrough", [](NullMtl& m, Parts&) { m.SetOutOfBoundsMode(0, 0); }, true,
+                        0x400},
+        RequirementCase{"BumpUVAndUV2", WithMap(0, 0x10010), true,
+                        0x408 | 0x100 | 0x20000 | 0x10010},
+        RequirementCase{"BumpAmountZero",
+                        WithMap(0, 0x10010, [](NullMtl& m) { m.SetBumpAmount(0.0f, 0); }), true,
                         0x408},
-        RequirementCase{"BumpAmountNaN", WithMap(0, 0x10010, [](NullMtl& m) { m.SetBumpAmount(kNaN, 0); }), true,
+        RequirementCase{"BumpAmountNaN",
+                        WithMap(0, 0x10010, [](NullMtl& m) { m.SetBumpAmount(kNaN, 0); }), true,
                         0x408},
-        RequirementCase{"BumpAmountNegative", WithMap(0, 0x10, [](NullMtl& m) { m.SetBumpAmount(-0.5f, 0); }), true,
+        RequirementCase{"BumpAmountNegative",
+                        WithMap(0, 0x10, [](NullMtl& m) { m.SetBumpAmount(-0.5f, 0); }), true,
                         0x408 | 0x100 | 0x10},
-        RequirementCase{"BumpSwitchedOff", WithMap(0, 0x10, [](NullMtl& m) { m.SetBumpOn(0, 0); }), true, 0x408},
+        RequirementCase{"BumpSwitchedOff", WithMap(0, 0x10, [](NullMtl& m) { m.SetBumpOn(0, 0); }),
+                        true, 0x408},
         RequirementCase{"Displacement",
-                        WithMap(1, 0x40, [](NullMtl& m) { m.SetDisplacementAmount(1.0f, 0); }), true,
-                        0x408 | 0x100000 | 0x40},
+                        WithMap(1, 0x40, [](NullMtl& m) { m.SetDisplacementAmount(1.0f, 0); }),
+                        true, 0x408 | 0x100000 | 0x40},
         // A fresh block holds amount 0, so assigning the map alone does not displace.
         RequirementCase{"DisplacementAtFreshAmount", WithMap(1, 0x40), true, 0x408},
         // Colour and transparency maps add their own bits, never the bump bits.
         RequirementCase{"ColorMap", WithMap(2, 0x10), true, 0x418},
         RequirementCase{"TransparencyMap", WithMap(3, 0x10000), true, 0x10408},
         RequirementCase{"TransparencyMapAmountZero",
-                        WithMap(3, 0x10000, [](NullMtl& m) { m.SetTransAmount(0.0f, 0); }), true, 0x408},
+                        WithMap(3, 0x10000, [](NullMtl& m) { m.SetTransAmount(0.0f, 0); }), true,
+                        0x408},
         // The maps' own bits are ORed in last, after TwoSided 0 cleared the two-sided bit.
-        RequirementCase{"MapBitsAfterTheTwoSidedClear", WithMap(2, 0x1, [](NullMtl& m) { m.SetTwoSided(0, 0); }),
-                        true, 0x409},
+        RequirementCase{"MapBitsAfterTheTwoSidedClear",
+                        WithMap(2, 0x1, [](NullMtl& m) { m.SetTwoSided(0, 0); }), true, 0x409},
         // Pass Through only omits the transparency bit: the sub-material's stands.
         RequirementCase{"PassThroughKeepsTheSubMaterialsTransparency",
                         WithSub(0x8, [](NullMtl& m) { m.SetOutOfBoundsMode(0, 0); }), true, 0x408},
-        RequirementCase{"FacetedKeepsTheSubMaterialsPhong", WithSub(0x400, [](NullMtl& m) { m.SetFaceted(1, 0); }),
-                        true, 0x80408}),
+        RequirementCase{"FacetedKeepsTheSubMaterialsPhong",
+                        WithSub(0x400, [](NullMtl& m) { m.SetFaceted(1, 0); }), true, 0x80408}),
     [](const ::testing::TestParamInfo<RequirementCase>& p) { return std::string(p.param.name); });
 
 // The out-of-bounds bit follows the block at time 0, everything else the cache of the
@@ -170,20 +182,22 @@ TEST(NullMtlBlock, LayoutAndDefaults) {
     EXPECT_EQ(pb->NumParams(), 27);
     EXPECT_EQ(pb->GetVersion(), 1u);
     const Default defaults[] = {
-        {0, TYPE_BOOL, 0},      {1, TYPE_FLOAT, 1.0f}, {2, TYPE_INT, 2},        {3, TYPE_BOOL, 0},
-        {4, TYPE_BOOL, 0},      {5, TYPE_BOOL, 0},     {6, TYPE_BOOL, 1},       {7, TYPE_BOOL, 0},
-        {8, TYPE_FLOAT, 1.0f},  {9, TYPE_INT, 1},      {10, TYPE_BOOL, 0},      {11, TYPE_FLOAT, 1.6f},
-        {12, TYPE_BOOL, 0},     {13, TYPE_FLOAT, 0.3f}, {14, TYPE_BOOL, 0},     {15, TYPE_FLOAT, 0.0f},
-        {16, TYPE_BOOL, 0},     {17, TYPE_FLOAT, 1.0f}, {19, TYPE_BOOL, 0},     {20, TYPE_FLOAT, 1.0f},
-        {22, TYPE_BOOL, 1},     {23, TYPE_INT, 0},     {24, TYPE_INT, 100},     {25, TYPE_BOOL, 0},
+        {0, TYPE_BOOL, 0},     {1, TYPE_FLOAT, 1.0f},  {2, TYPE_INT, 2},    {3, TYPE_BOOL, 0},
+        {4, TYPE_BOOL, 0},     {5, TYPE_BOOL, 0},      {6, TYPE_BOOL, 1},   {7, TYPE_BOOL, 0},
+        {8, TYPE_FLOAT, 1.0f}, {9, TYPE_INT, 1},       {10, TYPE_BOOL, 0},  {11, TYPE_FLOAT, 1.6f},
+        {12, TYPE_BOOL, 0},    {13, TYPE_FLOAT, 0.3f}, {14, TYPE_BOOL, 0},  {15, TYPE_FLOAT, 0.0f},
+        {16, TYPE_BOOL, 0},    {17, TYPE_FLOAT, 1.0f}, {19, TYPE_BOOL, 0},  {20, TYPE_FLOAT, 1.0f},
+        {22, TYPE_BOOL, 1},    {23, TYPE_INT, 0},      {24, TYPE_INT, 100}, {25, TYPE_BOOL, 0},
         {26, TYPE_BOOL, 1},
     };
     for (const Default& d : defaults) {
         SCOPED_TRACE(d.index);
         EXPECT_EQ(pb->GetParameterType(d.index), d.type);
         EXPECT_EQ(pb->IsAnimatable(d.index) != FALSE, d.type == TYPE_FLOAT);
-        if (d.type == TYPE_FLOAT) EXPECT_EQ(pb->GetFloat(d.index), d.value);
-        else EXPECT_EQ(pb->GetInt(d.index), static_cast<int>(d.value));
+        if (d.type == TYPE_FLOAT)
+            EXPECT_EQ(pb->GetFloat(d.index), d.value);
+        else
+            EXPECT_EQ(pb->GetInt(d.index), static_cast<int>(d.value));
     }
     for (int colour : {NullMtl::PB_COLOR, NullMtl::PB_TRANSPARENCY}) {
         EXPECT_EQ(pb->GetParameterType(colour), TYPE_RGBA);
@@ -203,8 +217,8 @@ TEST(NullMtlIdentity, NamesSlotsAndIndicesOutOfRange) {
     EXPECT_EQ(m->SuperClassID(), MATERIAL_CLASS_ID);
     EXPECT_EQ(m->ClassID(), Class_ID(0x624d6fc7, 0x11b75ec3));
 
-    const char* names[] = {"ParamBlock", "Bump Map", "Displacement Map", "Color Map", "Transparency Map",
-                           "Sub Material"};
+    const char* names[] = {"ParamBlock", "Bump Map",         "Displacement Map",
+                           "Color Map",  "Transparency Map", "Sub Material"};
     EXPECT_EQ(m->NumRefs(), 6);
     EXPECT_EQ(m->NumSubs(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -225,8 +239,8 @@ TEST(NullMtlIdentity, NamesSlotsAndIndicesOutOfRange) {
     EXPECT_EQ(m->GetSubMtl(0), nullptr);
 }
 
-const int kSwitchOfSlot[4] = {NullMtl::PB_BUMP_ON, NullMtl::PB_DISPLACEMENT_ON, NullMtl::PB_COLOR_ON,
-                              NullMtl::PB_TRANS_ON};
+const int kSwitchOfSlot[4] = {NullMtl::PB_BUMP_ON, NullMtl::PB_DISPLACEMENT_ON,
+                              NullMtl::PB_COLOR_ON, NullMtl::PB_TRANS_ON};
 
 TEST(NullMtlSlots, AssigningAMapSwitchesItOnAndClearingSwitchesItOff) {
     for (int slot = 0; slot < 4; ++slot) {
@@ -379,7 +393,8 @@ public:
     RefTargetHandle target = nullptr;
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? target : nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
 
@@ -414,7 +429,8 @@ public:
     std::function<void()> onChange;
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? mtl : nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage msg, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage msg,
+                               BOOL) override {
         if (msg == REFMSG_CHANGE && onChange) onChange();
         return REF_SUCCEED;
     }
@@ -445,8 +461,10 @@ TEST(NullMtlSlots, TheSwitchIsSetBeforeTheReferenceIsReplaced) {
                 EXPECT_EQ(m->GetParamBlock()->GetInt(switches[slot]), on ? 1 : 0);
                 EXPECT_EQ(m->GetReference(slot + 1), on ? nullptr : target);
             };
-            if (slot < 4) m->SetSubTexmap(slot, on ? static_cast<Texmap*>(target) : nullptr);
-            else m->SetSubMtl(0, on ? static_cast<Mtl*>(target) : nullptr);
+            if (slot < 4)
+                m->SetSubTexmap(slot, on ? static_cast<Texmap*>(target) : nullptr);
+            else
+                m->SetSubMtl(0, on ? static_cast<Mtl*>(target) : nullptr);
             EXPECT_GE(seen, 1);
             EXPECT_EQ(m->GetReference(slot + 1), on ? target : nullptr);
         }
@@ -470,8 +488,10 @@ TEST(NullMtlMessages, ChangeEmptiesTheCacheAndQueriesStop) {
     EXPECT_EQ(map->updateCalls, 2);
 
     EXPECT_EQ(m->NotifyRefChanged(FOREVER, map, part, REFMSG_GET_PARAM_DIM, TRUE), REF_STOP);
-    EXPECT_EQ(m->NotifyRefChanged(FOREVER, map, part, REFMSG_GET_PARAM_NAME_LOCALIZED, TRUE), REF_STOP);
-    EXPECT_EQ(m->NotifyRefChanged(FOREVER, map, part, REFMSG_GET_PARAM_NAME_NONLOCALIZED, TRUE), REF_STOP);
+    EXPECT_EQ(m->NotifyRefChanged(FOREVER, map, part, REFMSG_GET_PARAM_NAME_LOCALIZED, TRUE),
+              REF_STOP);
+    EXPECT_EQ(m->NotifyRefChanged(FOREVER, map, part, REFMSG_GET_PARAM_NAME_NONLOCALIZED, TRUE),
+              REF_STOP);
     EXPECT_EQ(m->NotifyRefChanged(FOREVER, map, part, REFMSG_TARGET_DELETED, TRUE), REF_SUCCEED);
     // Other messages leave the cache alone.
     Update(*m);
@@ -490,7 +510,8 @@ public:
     RefTargetHandle target = nullptr;
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? target : nullptr; }
-    RefResult NotifyRefChanged(const Interval& iv, RefTargetHandle, PartID& part, RefMessage msg, BOOL) override {
+    RefResult NotifyRefChanged(const Interval& iv, RefTargetHandle, PartID& part, RefMessage msg,
+                               BOOL) override {
         if (msg == REFMSG_CHANGE && iv == FOREVER && part == PART_ALL) ++changes;
         return REF_SUCCEED;
     }

@@ -41,7 +41,8 @@ ShadeOutput ShadeAt(NullMtl& m, int rayLevel, Point3 normal) {
 void ExpectSameBits(const ShadeOutput& a, const ShadeOutput& b) {
     const float av[] = {a.c.r, a.c.g, a.c.b, a.t.r, a.t.g, a.t.b, a.ior};
     const float bv[] = {b.c.r, b.c.g, b.c.b, b.t.r, b.t.g, b.t.b, b.ior};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(std::bit_cast<unsigned>(av[i]), std::bit_cast<unsigned>(bv[i])) << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(std::bit_cast<unsigned>(av[i]), std::bit_cast<unsigned>(bv[i])) << i;
     EXPECT_EQ(a.flags, b.flags);
     EXPECT_EQ(a.gbufId, b.gbufId);
     EXPECT_EQ(a.nElements, b.nElements);
@@ -97,7 +98,8 @@ TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
 
     for (int level : {0, 2, 5}) {
         SCOPED_TRACE(level);
-        ExpectSameBits(ShadeAt(*back, level, Point3(0.0f, 0.6f, 0.8f)), ShadeAt(*m, level, Point3(0.0f, 0.6f, 0.8f)));
+        ExpectSameBits(ShadeAt(*back, level, Point3(0.0f, 0.6f, 0.8f)),
+                       ShadeAt(*m, level, Point3(0.0f, 0.6f, 0.8f)));
     }
     EXPECT_EQ(back->Requirements(0), m->Requirements(0));
     for (TimeValue t : {0, 50}) {

@@ -39,7 +39,8 @@ void ExpectSameOutput(const ShadeOutput& a, const ShadeOutput& b) {
     EXPECT_EQ(a.ior, b.ior);
     EXPECT_EQ(a.gbufId, b.gbufId);
     EXPECT_EQ(a.nElements, b.nElements);
-    for (int i = 0; i < HOST_SHADEOUTPUT_ELEMENTS; ++i) EXPECT_EQ(a.elementVals[i], b.elementVals[i]) << i;
+    for (int i = 0; i < HOST_SHADEOUTPUT_ELEMENTS; ++i)
+        EXPECT_EQ(a.elementVals[i], b.elementVals[i]) << i;
 }
 
 struct ShadeFixture : ::testing::Test {
@@ -178,14 +179,23 @@ TEST_P(BaseLayerTest, ColourAndTransparency) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BaseLayerTest,
-    ::testing::Values(BaseCase{"Defaults", {1, 0, 1}, {0, 0, 0}, 1, {1, 0, 1}, {0, 0, 0}},
-                      BaseCase{"HalfTransparentPreMultiplied", {1, 1, 1}, {0.5f, 0.5f, 0.5f}, 1,
-                               {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0.5f}},
-                      BaseCase{"HalfTransparentStraight", {1, 1, 1}, {0.5f, 0.5f, 0.5f}, 0, {1, 1, 1},
-                               {0.5f, 0.5f, 0.5f}},
-                      BaseCase{"PerChannel", {0.5f, 1, 0.25f}, {0.25f, 1, 0}, 1, {0.375f, 0, 0.25f},
-                               {0.25f, 1, 0}},
-                      BaseCase{"NoClamping", {2, -1, 1}, {1.5f, 0, -1}, 1, {-1, -1, 2}, {1.5f, 0, -1}}),
+    ::testing::Values(
+        BaseCase{"Defaults", {1, 0, 1}, {0, 0, 0}, 1, {1, 0, 1}, {0, 0, 0}},
+        BaseCase{"HalfTransparentPreMultiplied",
+                 {1, 1, 1},
+                 {0.5f, 0.5f, 0.5f},
+                 1,
+                 {0.5f, 0.5f, 0.5f},
+                 {0.5f, 0.5f, 0.5f}},
+        BaseCase{"HalfTransparentStraight",
+                 {1, 1, 1},
+                 {0.5f, 0.5f, 0.5f},
+                 0,
+                 {1, 1, 1},
+                 {0.5f, 0.5f, 0.5f}},
+        BaseCase{
+            "PerChannel", {0.5f, 1, 0.25f}, {0.25f, 1, 0}, 1, {0.375f, 0, 0.25f}, {0.25f, 1, 0}},
+        BaseCase{"NoClamping", {2, -1, 1}, {1.5f, 0, -1}, 1, {-1, -1, 2}, {1.5f, 0, -1}}),
     [](const ::testing::TestParamInfo<BaseCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ShadeFixture, MapsBlendFromTheBaseValuesAndExtrapolate) {
@@ -265,18 +275,20 @@ TEST_P(SubBlendTest, SubMaterialOverTheBase) {
     EXPECT_EQ(seen.elementVals[2], StaleOutput().elementVals[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SubBlendTest,
-                         ::testing::Values(BlendCase{"AmountOne", 1.0f, {0.5f, 0.25f, 1.0f}, {0.25f, 0.5f, 0.0f}},
-                                           BlendCase{"AmountQuarter", 0.25f, {0.875f, 0.0625f, 1.0f},
-                                                     {0.0625f, 0.125f, 0.0f}}),
-                         [](const ::testing::TestParamInfo<BlendCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SubBlendTest,
+    ::testing::Values(
+        BlendCase{"AmountOne", 1.0f, {0.5f, 0.25f, 1.0f}, {0.25f, 0.5f, 0.0f}},
+        BlendCase{"AmountQuarter", 0.25f, {0.875f, 0.0625f, 1.0f}, {0.0625f, 0.125f, 0.0f}}),
+    [](const ::testing::TestParamInfo<BlendCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ShadeFixture, SubMaterialOffOrAtZeroIsNeverShaded) {
     const struct {
         const char* name;
         int on;
         float amount;
-    } cases[] = {{"off", 0, 1.0f}, {"zero", 1, 0.0f}, {"nan", 1, std::numeric_limits<float>::quiet_NaN()}};
+    } cases[] = {
+        {"off", 0, 1.0f}, {"zero", 1, 0.0f}, {"nan", 1, std::numeric_limits<float>::quiet_NaN()}};
     FakeMtl* sub = AddSub(Color(0.5f, 0.5f, 0.5f), Color(0.5f, 0.5f, 0.5f));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +446,8 @@ struct DisplacementCase {
     float expected;
 };
 
-class DisplacementTest : public ShadeFixture, public ::testing::WithParamInterface<DisplacementCase> {};
+class DisplacementTest : public ShadeFixture,
+                         public ::testing::WithParamInterface<DisplacementCase> {};
 
 TEST_P(DisplacementTest, MapPlusWeightedSubMaterial) {
     FakeMap* disp = AddMap(1);
@@ -453,7 +466,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisplacementTest,
                                            DisplacementCase{"MapOnly", 1, 0, 1.0f},
                                            DisplacementCase{"SubOnly", 0, 1, 0.5f},
                                            DisplacementCase{"Neither", 0, 0, 0.0f}),
-                         [](const ::testing::TestParamInfo<DisplacementCase>& p) { return std::string(p.param.name); });
+                         [](const ::testing::TestParamInfo<DisplacementCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 TEST_F(ShadeFixture, DisplacementValidity) {
     EXPECT_EQ(m->DisplacementValidity(0), FOREVER);
@@ -541,9 +556,10 @@ TEST_P(WireSizeTest, Query) {
     EXPECT_EQ(m->WireSize(0, FALSE), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, WireSizeTest,
-                         ::testing::Values(WireCase{"OffNoSub", 0, false, 1.0f}, WireCase{"OffSub", 0, true, 7.0f},
-                                           WireCase{"OnNoSub", 1, false, 5.0f}, WireCase{"OnSub", 1, true, 5.0f}),
-                         [](const ::testing::TestParamInfo<WireCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WireSizeTest,
+    ::testing::Values(WireCase{"OffNoSub", 0, false, 1.0f}, WireCase{"OffSub", 0, true, 7.0f},
+                      WireCase{"OnNoSub", 1, false, 5.0f}, WireCase{"OnSub", 1, true, 5.0f}),
+    [](const ::testing::TestParamInfo<WireCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

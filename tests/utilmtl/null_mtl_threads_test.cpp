@@ -32,7 +32,7 @@ std::vector<unsigned> ShadeAll(NullMtl& m, long& allocations) {
         sc.mode = (i % 7) == 0 ? SCMODE_SHADOW : SCMODE_NORMAL;
         sc.out.Reset(0);
         m.Shade(sc);
-        const float v[] = {sc.out.c.r, sc.out.c.g, sc.out.c.b, sc.out.t.r,
+        const float v[] = {sc.out.c.r, sc.out.c.g, sc.out.c.b,  sc.out.t.r,
                            sc.out.t.g, sc.out.t.b, sc.normal.x, sc.out.ior};
         for (float f : v) bits.push_back(std::bit_cast<unsigned>(f));
     }
@@ -70,7 +70,9 @@ TEST(NullMtlThreads, EightThreadsShadeTheSameBitsWithoutAllocating) {
     std::vector<long> allocations(kThreads, -1);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] { results[static_cast<size_t>(t)] = ShadeAll(*m, allocations[static_cast<size_t>(t)]); });
+        threads.emplace_back([&, t] {
+            results[static_cast<size_t>(t)] = ShadeAll(*m, allocations[static_cast<size_t>(t)]);
+        });
     }
     for (auto& th : threads) th.join();
     for (int t = 0; t < kThreads; ++t) {

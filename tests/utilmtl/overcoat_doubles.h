@@ -47,7 +47,8 @@ public:
     Interval Validity(TimeValue) override { return validity; }
     ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
     ULONG Requirements(int) override { return requirements; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
     RefTargetHandle Clone(RemapDir&) override {
@@ -80,7 +81,8 @@ public:
 
 class FakeMtl : public Mtl {
 public:
-    ShadeOutput result;  // what Shade writes into the context's output (colour, transparency, IOR, flags, ID)
+    ShadeOutput result;  // what Shade writes into the context's output (colour, transparency, IOR,
+                         // flags, ID)
     ULONG requirements = 0;
     float displacement = 0.0f;
     Interval displacementValidity = FOREVER;
@@ -131,7 +133,8 @@ public:
     Interval Validity(TimeValue) override { return FOREVER; }
     ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
     ULONG Requirements(int) override { return requirements; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
     RefTargetHandle Clone(RemapDir&) override {

@@ -80,7 +80,8 @@ namespace {
 TEST(ShadeOutput, StartsWithZeroElementsAndCopiesAllOfThem) {
     ShadeOutput o;
     for (const AColor& e : o.elementVals) EXPECT_EQ(e, AColor(0.0f, 0.0f, 0.0f, 0.0f));
-    for (int i = 0; i < HOST_SHADEOUTPUT_ELEMENTS; ++i) o.elementVals[i] = AColor(static_cast<float>(i), 1.0f, 2.0f, 3.0f);
+    for (int i = 0; i < HOST_SHADEOUTPUT_ELEMENTS; ++i)
+        o.elementVals[i] = AColor(static_cast<float>(i), 1.0f, 2.0f, 3.0f);
     const ShadeOutput copy(o);
     ShadeOutput assigned;
     assigned = o;
@@ -121,11 +122,12 @@ TEST(TqShadeOutput, ShadingLayerBlendsExactlyAsTheFullyBuiltOne) {
             EXPECT_EQ(shading.flags, full.flags);
             EXPECT_EQ(shading.gbufId, full.gbufId);
             ASSERT_EQ(shading.nElements, full.nElements);
-            for (int i = 0; i < shading.nElements; ++i) EXPECT_EQ(shading.elementVals[i], full.elementVals[i]) << i;
+            for (int i = 0; i < shading.nElements; ++i)
+                EXPECT_EQ(shading.elementVals[i], full.elementVals[i]) << i;
             // The full layer's (0, 0, 0, 1) never shows: a layer without elements blends as zero.
             if (shading.nElements > 0) {
-                EXPECT_EQ(shading.elementVals[0], AColor((1.0f - f) * 0.0f, (1.0f - f) * -1.0f, (1.0f - f) * 2.0f,
-                                                         (1.0f - f) * 0.125f));
+                EXPECT_EQ(shading.elementVals[0], AColor((1.0f - f) * 0.0f, (1.0f - f) * -1.0f,
+                                                         (1.0f - f) * 2.0f, (1.0f - f) * 0.125f));
             }
         }
     }

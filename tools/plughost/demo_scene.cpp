@@ -14,7 +14,8 @@
 namespace {
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -22,17 +23,20 @@ bool NameMatches(const MCHAR* name, const std::string& wanted) {
     return name && Lower(MSTR(name).ToUTF8()) == wanted;
 }
 
-render::RenderNode& AddBall(render::Scene& s, const MCHAR* name, Point3 at, float radius, Mtl* mtl) {
+render::RenderNode& AddBall(render::Scene& s, const MCHAR* name, Point3 at, float radius,
+                            Mtl* mtl) {
     render::MeshRecipe r{render::MeshRecipe::Sphere, radius, 0.0f, 48};
-    auto node = std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
+    auto node =
+        std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
     node->SetTransform({at, {}, {1, 1, 1}});
     return s.AddNode(std::move(node), mtl);
 }
 
-render::RenderNode& AddPlane(render::Scene& s, const MCHAR* name, const render::NodeTransform& tm, float w,
-                             float l, Mtl* mtl) {
+render::RenderNode& AddPlane(render::Scene& s, const MCHAR* name, const render::NodeTransform& tm,
+                             float w, float l, Mtl* mtl) {
     render::MeshRecipe r{render::MeshRecipe::Plane, w, l, 4};
-    auto node = std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
+    auto node =
+        std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
     node->SetTransform(tm);
     return s.AddNode(std::move(node), mtl);
 }
@@ -44,7 +48,8 @@ StdMat* Matte(Color c) {
 }
 
 // Sets parameters by name at time 0.
-bool Set(ReferenceTarget* t, std::initializer_list<std::pair<const char*, const char*>> values, std::string* error) {
+bool Set(ReferenceTarget* t, std::initializer_list<std::pair<const char*, const char*>> values,
+         std::string* error) {
     ParameterSetter setter(t);
     for (const auto& [name, value] : values)
         if (!setter.Add(name, value, error)) return false;
@@ -69,11 +74,13 @@ bool RenderHost::Start(std::string* error) {
     return true;
 }
 
-ReferenceTarget* RenderHost::Create(const std::string& className, SClass_ID sclass, std::string* error) {
+ReferenceTarget* RenderHost::Create(const std::string& className, SClass_ID sclass,
+                                    std::string* error) {
     const std::string wanted = Lower(className);
     for (ClassDesc* cd : AllClassDescs()) {
         if (sclass != 0 && cd->SuperClassID() != sclass) continue;
-        if (!NameMatches(cd->ClassName(), wanted) && !NameMatches(cd->NonLocalizedClassName(), wanted) &&
+        if (!NameMatches(cd->ClassName(), wanted) &&
+            !NameMatches(cd->NonLocalizedClassName(), wanted) &&
             !NameMatches(cd->InternalName(), wanted))
             continue;
         auto* obj = static_cast<ReferenceTarget*>(cd->Create(FALSE));
@@ -86,7 +93,8 @@ ReferenceTarget* RenderHost::Create(const std::string& className, SClass_ID scla
 
 namespace {
 
-bool CheckBitmapsFrom(ReferenceTarget* t, TimeValue time, std::set<ReferenceTarget*>& seen, std::string* error) {
+bool CheckBitmapsFrom(ReferenceTarget* t, TimeValue time, std::set<ReferenceTarget*>& seen,
+                      std::string* error) {
     if (!t || !seen.insert(t).second) return true;
     if (t->SuperClassID() == TEXMAP_CLASS_ID && t->ClassID() == BMTEX_CLASS_ID) {
         auto* bm = static_cast<BitmapTex*>(t);
@@ -94,8 +102,11 @@ bool CheckBitmapsFrom(ReferenceTarget* t, TimeValue time, std::set<ReferenceTarg
         bm->Update(time, valid);
         if (!bm->GetBitmap(time)) {
             std::string file = MSTR(bm->GetMapName()).ToUTF8();
-            const char* why = bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file" : "not a readable PNG";
-            if (error) *error = "cannot read bitmap \"" + file + "\": " + (file.empty() ? "no file name" : why);
+            const char* why =
+                bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file" : "not a readable PNG";
+            if (error)
+                *error =
+                    "cannot read bitmap \"" + file + "\": " + (file.empty() ? "no file name" : why);
             return false;
         }
     }
@@ -112,8 +123,12 @@ bool CheckBitmaps(ReferenceTarget* root, TimeValue t, std::string* error) {
 }
 
 bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) {
-    auto texmap = [&](const char* name) { return static_cast<Texmap*>(host.Create(name, TEXMAP_CLASS_ID, error)); };
-    auto utility = [&] { return static_cast<Mtl*>(host.Create("Utility Material", MATERIAL_CLASS_ID, error)); };
+    auto texmap = [&](const char* name) {
+        return static_cast<Texmap*>(host.Create(name, TEXMAP_CLASS_ID, error));
+    };
+    auto utility = [&] {
+        return static_cast<Mtl*>(host.Create("Utility Material", MATERIAL_CLASS_ID, error));
+    };
 
     scene.camera.position = Point3(0.0f, -150.0f, 62.0f);
     scene.camera.target = Point3(0.0f, 0.0f, 14.0f);
@@ -130,8 +145,13 @@ bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) 
     StdMat* grainMtl = Matte(Color(1, 1, 1));
     grainMtl->SetSubTexmap(ID_DI, grain);
     grainMtl->EnableMap(ID_DI, TRUE);
-    if (!Set(grain, {{"NoiseType", "1"}, {"NoiseSize", "9"}, {"Color1", "0.1,0.25,0.6"},
-                     {"Color2", "0.95,0.85,0.3"}, {"Levels", "4"}}, error))
+    if (!Set(grain,
+             {{"NoiseType", "1"},
+              {"NoiseSize", "9"},
+              {"Color1", "0.1,0.25,0.6"},
+              {"Color2", "0.95,0.85,0.3"},
+              {"Levels", "4"}},
+             error))
         return false;
     AddBall(scene, _M("Grain Ball"), Point3(-38.0f, -10.0f, 20.0f), 20.0f, grainMtl);
 
@@ -156,8 +176,8 @@ bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) 
 
     // Mirror at the back, and a ball only reflections see (ray-level band 1 to 100).
     auto* mirror = new render::MirrorMtl;
-    AddPlane(scene, _M("Mirror"), {{10.0f, 70.0f, 40.0f}, {1.5707964f, 0.0f, 0.35f}, {1, 1, 1}}, 150.0f, 80.0f,
-             mirror);
+    AddPlane(scene, _M("Mirror"), {{10.0f, 70.0f, 40.0f}, {1.5707964f, 0.0f, 0.35f}, {1, 1, 1}},
+             150.0f, 80.0f, mirror);
     Mtl* hidden = utility();
     if (!hidden) return false;
     hidden->SetSubMtl(0, Matte(Color(0.95f, 0.55f, 0.1f)));

@@ -58,8 +58,8 @@ LibraryFacts Gather(const PluginLibrary& library) {
         if (info.category) c.category = info.category->ToUTF8();
         c.isPublic = info.isPublic;
         if (DroxClassDesc* drox = AsDroxClassDesc(info.desc)) {
-            c.drox = DroxFacts{drox->PluginVersion(), drox->BuildDate().ToUTF8(), drox->HostVersion(),
-                               drox->CopyrightText().ToUTF8()};
+            c.drox = DroxFacts{drox->PluginVersion(), drox->BuildDate().ToUTF8(),
+                               drox->HostVersion(), drox->CopyrightText().ToUTF8()};
         }
         facts.classes.push_back(std::move(c));
     }
@@ -89,8 +89,9 @@ const char* SuperClassName(SClass_ID id) {
 }
 
 std::string VersionFields(ULONG word) {
-    return "release " + std::to_string(VersionWordRelease(word)) + ", API " + std::to_string(VersionWordApi(word)) +
-           ", SDK revision " + std::to_string(VersionWordSdkRevision(word));
+    return "release " + std::to_string(VersionWordRelease(word)) + ", API " +
+           std::to_string(VersionWordApi(word)) + ", SDK revision " +
+           std::to_string(VersionWordSdkRevision(word));
 }
 
 // One "label: value" line, values aligned in one column.
@@ -104,7 +105,8 @@ void Field(std::ostream& out, int indent, const std::string& label, const std::s
 void WriteText(std::ostream& out, const LibraryFacts& lib) {
     out << lib.file << "\n";
     Field(out, 2, "description", lib.description);
-    Field(out, 2, "version word", Hex(lib.versionWord) + " (" + VersionFields(lib.versionWord) + ")");
+    Field(out, 2, "version word",
+          Hex(lib.versionWord) + " (" + VersionFields(lib.versionWord) + ")");
     Field(out, 2, "classes", std::to_string(lib.classCount));
     Field(out, 2, "can auto-defer", std::to_string(lib.canAutoDefer));
     for (size_t i = 0; i < lib.classes.size(); ++i) {
@@ -112,9 +114,11 @@ void WriteText(std::ostream& out, const LibraryFacts& lib) {
         out << "  class " << i << ":\n";
         Field(out, 4, "name", c.name);
         Field(out, 4, "non-localised name", c.nonLocalizedName);
-        Field(out, 4, "class ID", "(" + Hex(c.classID.PartA()) + ", " + Hex(c.classID.PartB()) + ")");
+        Field(out, 4, "class ID",
+              "(" + Hex(c.classID.PartA()) + ", " + Hex(c.classID.PartB()) + ")");
         const char* superName = SuperClassName(c.superClassID);
-        Field(out, 4, "superclass", Hex(c.superClassID) + (superName ? std::string(" (") + superName + ")" : ""));
+        Field(out, 4, "superclass",
+              Hex(c.superClassID) + (superName ? std::string(" (") + superName + ")" : ""));
         Field(out, 4, "category", c.category ? "\"" + *c.category + "\"" : std::string("(null)"));
         Field(out, 4, "public", std::to_string(c.isPublic));
         if (c.drox) {
@@ -168,7 +172,8 @@ void WriteJson(std::ostream& out, const LibraryFacts& lib) {
         out << "        \"classId\": [" << JsonString(Hex(c.classID.PartA())) << ", "
             << JsonString(Hex(c.classID.PartB())) << "],\n";
         out << "        \"superClassId\": " << JsonString(Hex(c.superClassID)) << ",\n";
-        out << "        \"category\": " << (c.category ? JsonString(*c.category) : std::string("null")) << ",\n";
+        out << "        \"category\": "
+            << (c.category ? JsonString(*c.category) : std::string("null")) << ",\n";
         out << "        \"public\": " << c.isPublic;
         if (c.drox) {
             out << ",\n        \"pluginVersion\": " << FloatText(c.drox->pluginVersion) << ",\n";
@@ -222,8 +227,9 @@ int RunInfo(bool json, const std::vector<std::string>& paths) {
 }  // namespace
 
 void AddInfoCommand(CLI::App& app) {
-    CLI::App* info = app.add_subcommand(
-        "info", "Lists what each plug-in library tells the host (default: the plug-in folder beside plughost)");
+    CLI::App* info = app.add_subcommand("info",
+                                        "Lists what each plug-in library tells the host (default: "
+                                        "the plug-in folder beside plughost)");
     struct Options {
         bool json = false;
         std::vector<std::string> paths;
@@ -232,6 +238,7 @@ void AddInfoCommand(CLI::App& app) {
     info->add_flag("--json", options->json, "Print the same as JSON");
     info->add_option("paths", options->paths, "Plug-in library files");
     info->callback([options] {
-        if (const int status = RunInfo(options->json, options->paths); status != 0) throw CLI::RuntimeError(status);
+        if (const int status = RunInfo(options->json, options->paths); status != 0)
+            throw CLI::RuntimeError(status);
     });
 }

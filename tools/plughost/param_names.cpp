@@ -25,17 +25,25 @@ struct NamedParam {
 
 // Noise keeps its block in reference 1; NoiseType and LockToWorld are members outside it.
 constexpr NamedParam kNoiseParams[] = {
-    {"NoiseSize", 1, 0}, {"Color1", 1, 1}, {"Color2", 1, 2}, {"Phase", 1, 3}, {"Levels", 1, 4},
-    {"LowThreshold", 1, 5}, {"HighThreshold", 1, 6}, {"NoiseType", -1, 0}, {"LockToWorld", -1, 1},
+    {"NoiseSize", 1, 0},     {"Color1", 1, 1},     {"Color2", 1, 2},
+    {"Phase", 1, 3},         {"Levels", 1, 4},     {"LowThreshold", 1, 5},
+    {"HighThreshold", 1, 6}, {"NoiseType", -1, 0}, {"LockToWorld", -1, 1},
 };
 constexpr NamedParam kNullMtlParams[] = {
-    {"SubMtlOn", 0, 0}, {"SubMtlAmount", 0, 1}, {"TwoSided", 0, 2}, {"FaceMap", 0, 3},
-    {"Faceted", 0, 4}, {"SuperSample", 0, 5}, {"RTShadows", 0, 6}, {"Wire", 0, 7},
-    {"WireSize", 0, 8}, {"WireUnits", 0, 9}, {"IOROn", 0, 10}, {"IOR", 0, 11},
-    {"BumpOn", 0, 12}, {"BumpAmount", 0, 13}, {"DisplacementOn", 0, 14}, {"DisplacementAmount", 0, 15},
-    {"ColorOn", 0, 16}, {"ColorAmount", 0, 17}, {"Color", 0, 18}, {"TransOn", 0, 19},
-    {"TransAmount", 0, 20}, {"Transparency", 0, 21}, {"PreMultiply", 0, 22}, {"RayLevelLow", 0, 23},
-    {"RayLevelHigh", 0, 24}, {"RayLevelInvert", 0, 25}, {"OutOfBoundsMode", 0, 26},
+    {"SubMtlOn", 0, 0},         {"SubMtlAmount", 0, 1},
+    {"TwoSided", 0, 2},         {"FaceMap", 0, 3},
+    {"Faceted", 0, 4},          {"SuperSample", 0, 5},
+    {"RTShadows", 0, 6},        {"Wire", 0, 7},
+    {"WireSize", 0, 8},         {"WireUnits", 0, 9},
+    {"IOROn", 0, 10},           {"IOR", 0, 11},
+    {"BumpOn", 0, 12},          {"BumpAmount", 0, 13},
+    {"DisplacementOn", 0, 14},  {"DisplacementAmount", 0, 15},
+    {"ColorOn", 0, 16},         {"ColorAmount", 0, 17},
+    {"Color", 0, 18},           {"TransOn", 0, 19},
+    {"TransAmount", 0, 20},     {"Transparency", 0, 21},
+    {"PreMultiply", 0, 22},     {"RayLevelLow", 0, 23},
+    {"RayLevelHigh", 0, 24},    {"RayLevelInvert", 0, 25},
+    {"OutOfBoundsMode", 0, 26},
 };
 
 // The bitmap map's file name is a plain member too, set through SetMapName.
@@ -129,7 +137,8 @@ bool ParameterSetter::Add(const std::string& name, const std::string& value, std
         std::string known;
         for (const std::string& n : ParameterNames(cls)) known += (known.empty() ? "" : ", ") + n;
         return Fail(error, "unknown parameter \"" + name + "\"" +
-                               (known.empty() ? " (this class has no settable parameters)" : " (known: " + known + ")"));
+                               (known.empty() ? " (this class has no settable parameters)"
+                                              : " (known: " + known + ")"));
     }
     bool ok = false;
     std::string shape;
@@ -141,12 +150,16 @@ bool ParameterSetter::Add(const std::string& name, const std::string& value, std
         shape = "a whole number";
     } else {
         IParamBlock* pb = BlockOf(target_, p->ref);
-        if (!pb || p->index >= pb->NumParams()) return Fail(error, "parameter \"" + name + "\" is not available");
+        if (!pb || p->index >= pb->NumParams())
+            return Fail(error, "parameter \"" + name + "\" is not available");
         ParamType type = pb->GetParameterType(p->index);
         shape = Shape(type);
-        if (type == TYPE_FLOAT) ok = ParseFloat(value).has_value();
-        else if (type == TYPE_RGBA || type == TYPE_POINT3) ok = ParseColor(value).has_value();
-        else ok = ParseInt(value).has_value();
+        if (type == TYPE_FLOAT)
+            ok = ParseFloat(value).has_value();
+        else if (type == TYPE_RGBA || type == TYPE_POINT3)
+            ok = ParseColor(value).has_value();
+        else
+            ok = ParseInt(value).has_value();
     }
     if (!ok) return Fail(error, "value \"" + value + "\" for " + name + " must be " + shape);
     pending_.push_back({name, value});
@@ -171,12 +184,15 @@ bool ParameterSetter::Apply(TimeValue t, bool asKey, std::string* error) {
         if (asKey && !pb->IsAnimated(p->index) && !pb->SetAnimated(p->index))
             return Fail(error, name + " cannot be animated");
         BOOL set = FALSE;
-        if (type == TYPE_FLOAT) set = pb->SetValue(p->index, t, *ParseFloat(value));
-        else if (type == TYPE_RGBA) set = pb->SetValue(p->index, t, *ParseColor(value));
+        if (type == TYPE_FLOAT)
+            set = pb->SetValue(p->index, t, *ParseFloat(value));
+        else if (type == TYPE_RGBA)
+            set = pb->SetValue(p->index, t, *ParseColor(value));
         else if (type == TYPE_POINT3) {
             Color c = *ParseColor(value);
             set = pb->SetValue(p->index, t, Point3(c.r, c.g, c.b));
-        } else set = pb->SetValue(p->index, t, *ParseInt(value));
+        } else
+            set = pb->SetValue(p->index, t, *ParseInt(value));
         if (!set) return Fail(error, "cannot set " + name + " to \"" + value + "\"");
     }
     if (noiseType || lockToWorld) {
@@ -194,7 +210,8 @@ bool ParameterSetter::Apply(TimeValue t, bool asKey, std::string* error) {
             chunks.EndChunk();
         }
         MemoryLoad load(chunks.Bytes().data(), chunks.Bytes().size());
-        if (target_->Load(&load) != IO_OK) return Fail(error, "cannot set NoiseType or LockToWorld");
+        if (target_->Load(&load) != IO_OK)
+            return Fail(error, "cannot set NoiseType or LockToWorld");
         load.RunPostLoadCallbacks();
         target_->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     }

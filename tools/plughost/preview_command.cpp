@@ -47,7 +47,8 @@ std::filesystem::path FramePath(const std::filesystem::path& file, int frame) {
 
 int RunPreview(const PreviewOptions& o) {
     render::RenderSettings settings;
-    if (!ParseSize(o.size, settings.width, settings.height)) return Fail("size \"" + o.size + "\" must be WIDTHxHEIGHT");
+    if (!ParseSize(o.size, settings.width, settings.height))
+        return Fail("size \"" + o.size + "\" must be WIDTHxHEIGHT");
     settings.threads = o.threads;
     settings.samplesPerSide = o.samples;
 
@@ -78,8 +79,10 @@ int RunPreview(const PreviewOptions& o) {
     ParameterSetter base(obj);
     for (const std::string& s : o.sets) {
         std::string name, value;
-        if (!SplitSetting(s, name, value)) status = Fail("setting \"" + s + "\" must be NAME=VALUE");
-        else if (!base.Add(name, value, &error)) status = Fail(error);
+        if (!SplitSetting(s, name, value))
+            status = Fail("setting \"" + s + "\" must be NAME=VALUE");
+        else if (!base.Add(name, value, &error))
+            status = Fail(error);
         if (status) break;
     }
     if (!status && !base.Apply(0, false, &error)) status = Fail(error);
@@ -89,13 +92,15 @@ int RunPreview(const PreviewOptions& o) {
         size_t colon = k.find(':');
         std::string name, value;
         int frame = 0;
-        if (colon == std::string::npos || std::sscanf(k.substr(0, colon).c_str(), "%d", &frame) != 1 ||
+        if (colon == std::string::npos ||
+            std::sscanf(k.substr(0, colon).c_str(), "%d", &frame) != 1 ||
             !SplitSetting(k.substr(colon + 1), name, value)) {
             status = Fail("key \"" + k + "\" must be FRAME:NAME=VALUE");
             break;
         }
         ParameterSetter key(obj);
-        if (!key.Add(name, value, &error) || !key.Apply(FrameToTicks(frame), true, &error)) status = Fail(error);
+        if (!key.Add(name, value, &error) || !key.Apply(FrameToTicks(frame), true, &error))
+            status = Fail(error);
     }
     if (!status && !CheckBitmaps(scene, 0, &error)) status = Fail(error);
     if (!status) {
@@ -116,16 +121,21 @@ int RunPreview(const PreviewOptions& o) {
 
 void AddPreviewCommand(CLI::App& app) {
     auto options = std::make_shared<PreviewOptions>();
-    CLI::App* cmd = app.add_subcommand("preview", "Render a material-editor sample of a plug-in class to a PNG");
-    cmd->add_option("class", options->className, "Class name, such as Grainfield or \"Utility Material\"")
+    CLI::App* cmd = app.add_subcommand(
+        "preview", "Render a material-editor sample of a plug-in class to a PNG");
+    cmd->add_option("class", options->className,
+                    "Class name, such as Grainfield or \"Utility Material\"")
         ->required();
     cmd->add_option("-o,--output", options->output, "PNG file to write")->capture_default_str();
     cmd->add_option("-s,--size", options->size, "Picture size WIDTHxHEIGHT")->capture_default_str();
     cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)");
     cmd->add_option("--key", options->keys, "Animation key FRAME:NAME=VALUE");
-    cmd->add_option("--frames", options->frames, "Render frames 0 to N-1 to numbered files")->check(CLI::Range(0, 10000));
-    cmd->add_option("-t,--threads", options->threads, "Render threads (0: every core)")->check(CLI::Range(0, 1024));
-    cmd->add_option("--samples", options->samples, "Samples per pixel side")->check(CLI::Range(1, 16))
+    cmd->add_option("--frames", options->frames, "Render frames 0 to N-1 to numbered files")
+        ->check(CLI::Range(0, 10000));
+    cmd->add_option("-t,--threads", options->threads, "Render threads (0: every core)")
+        ->check(CLI::Range(0, 1024));
+    cmd->add_option("--samples", options->samples, "Samples per pixel side")
+        ->check(CLI::Range(1, 16))
         ->capture_default_str();
     cmd->callback([options] {
         if (const int status = RunPreview(*options); status != 0) throw CLI::RuntimeError(status);

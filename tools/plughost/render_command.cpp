@@ -25,21 +25,23 @@ std::filesystem::path Utf8Path(const std::string& text) {
 bool ParseSize(const std::string& text, int& width, int& height) {
     int w = 0, h = 0;
     char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X'))
+        return false;
     width = w;
     height = h;
     return true;
 }
 
-bool RenderToPng(render::Scene& scene, render::RenderSettings settings, const std::filesystem::path& file,
-                 std::string* error) {
+bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
+                 const std::filesystem::path& file, std::string* error) {
     const bool bar = DROX_ISATTY(2) != 0;
     if (bar) {
         settings.progress = [](int done, int total) {
             constexpr int kWidth = 40;
             int filled = done * kWidth / total;
-            std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
-                         kWidth - filled, "", done * 100 / total);
+            std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled,
+                         "########################################", kWidth - filled, "",
+                         done * 100 / total);
             if (done == total) std::fputs("\r\033[K", stderr);
             std::fflush(stderr);
         };
@@ -49,8 +51,9 @@ bool RenderToPng(render::Scene& scene, render::RenderSettings settings, const st
     if (!render::Render(scene, settings, image, &stats, error)) return false;
     if (!render::WritePngFile(file, image.width, image.height, image.ToRGB8(), error)) return false;
     char line[256];
-    std::snprintf(line, sizeof line, "%dx%d, %d thread%s, %.3f s, %.2f M samples/s", image.width, image.height,
-                  stats.threads, stats.threads == 1 ? "" : "s", stats.seconds, stats.SamplesPerSecond() / 1e6);
+    std::snprintf(line, sizeof line, "%dx%d, %d thread%s, %.3f s, %.2f M samples/s", image.width,
+                  image.height, stats.threads, stats.threads == 1 ? "" : "s", stats.seconds,
+                  stats.SamplesPerSecond() / 1e6);
     std::cout << PathToUtf8(file) << ": " << line << "\n";
     return true;
 }
@@ -101,7 +104,8 @@ bool WriteSceneFile(render::Scene& scene, const std::filesystem::path& file, std
 
 int RunRender(const RenderOptions& o) {
     render::RenderSettings settings;
-    if (!ParseSize(o.size, settings.width, settings.height)) return Fail("size \"" + o.size + "\" must be WIDTHxHEIGHT");
+    if (!ParseSize(o.size, settings.width, settings.height))
+        return Fail("size \"" + o.size + "\" must be WIDTHxHEIGHT");
     settings.threads = o.threads;
     settings.time = FrameToTicks(o.frame);
     settings.samplesPerSide = o.samples;
@@ -113,9 +117,12 @@ int RunRender(const RenderOptions& o) {
     int status = 0;
     if (o.scene.empty()) {
         auto* scene = new render::Scene;
-        if (!BuildDemoScene(host, *scene, &error)) status = Fail("cannot build the demo scene: " + error);
-        if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error)) status = Fail(error);
-        if (!status && !RenderToPng(*scene, settings, Utf8Path(o.output), &error)) status = Fail(error);
+        if (!BuildDemoScene(host, *scene, &error))
+            status = Fail("cannot build the demo scene: " + error);
+        if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
+            status = Fail(error);
+        if (!status && !RenderToPng(*scene, settings, Utf8Path(o.output), &error))
+            status = Fail(error);
         scene->DeleteMe();
         return status;
     }
@@ -123,10 +130,12 @@ int RunRender(const RenderOptions& o) {
     if (!loaded.ok) return Fail("cannot load " + o.scene + ": " + loaded.error);
     render::Scene* scene = nullptr;
     for (ReferenceTarget* r : loaded.roots)
-        if (r && r->ClassID() == render::RENDER_SCENE_CLASS_ID) scene = static_cast<render::Scene*>(r);
+        if (r && r->ClassID() == render::RENDER_SCENE_CLASS_ID)
+            scene = static_cast<render::Scene*>(r);
     if (!scene) status = Fail(o.scene + " holds no render scene");
     if (!status && !CheckBitmaps(scene, settings.time, &error)) status = Fail(error);
-    if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error)) status = Fail(error);
+    if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
+        status = Fail(error);
     if (!status && !RenderToPng(*scene, settings, Utf8Path(o.output), &error)) status = Fail(error);
     DeleteSceneRoots(loaded.roots);
     return status;
@@ -136,13 +145,18 @@ int RunRender(const RenderOptions& o) {
 
 void AddRenderCommand(CLI::App& app) {
     auto options = std::make_shared<RenderOptions>();
-    CLI::App* cmd = app.add_subcommand("render", "Render the demo scene, or a saved scene file, to a PNG");
-    cmd->add_option("scene", options->scene, "Scene file to render (default: the built-in demo scene)");
+    CLI::App* cmd =
+        app.add_subcommand("render", "Render the demo scene, or a saved scene file, to a PNG");
+    cmd->add_option("scene", options->scene,
+                    "Scene file to render (default: the built-in demo scene)");
     cmd->add_option("-o,--output", options->output, "PNG file to write")->capture_default_str();
     cmd->add_option("-s,--size", options->size, "Picture size WIDTHxHEIGHT")->capture_default_str();
-    cmd->add_option("-t,--threads", options->threads, "Render threads (0: every core)")->check(CLI::Range(0, 1024));
-    cmd->add_option("-f,--frame", options->frame, "Frame to render (30 a second)")->check(CLI::Range(-100000, 100000));
-    cmd->add_option("--samples", options->samples, "Samples per pixel side")->check(CLI::Range(1, 16))
+    cmd->add_option("-t,--threads", options->threads, "Render threads (0: every core)")
+        ->check(CLI::Range(0, 1024));
+    cmd->add_option("-f,--frame", options->frame, "Frame to render (30 a second)")
+        ->check(CLI::Range(-100000, 100000));
+    cmd->add_option("--samples", options->samples, "Samples per pixel side")
+        ->check(CLI::Range(1, 16))
         ->capture_default_str();
     cmd->add_option("--save", options->save, "Also write the rendered scene to this scene file");
     cmd->callback([options] {

@@ -11,10 +11,12 @@
 void AddRenderCommand(CLI::App& app);
 
 // Renders and writes file; false with a one-line reason.
-bool RenderToPng(render::Scene& scene, render::RenderSettings settings, const std::filesystem::path& file,
-                 std::string* error);
+bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
+                 const std::filesystem::path& file, std::string* error);
 // "WxH" into width and height.
 bool ParseSize(const std::string& text, int& width, int& height);
 std::filesystem::path Utf8Path(const std::string& text);
 // Host ticks of a frame at 30 frames a second.
-constexpr TimeValue FrameToTicks(int frame) { return static_cast<TimeValue>(frame * (TIME_TICKSPERSEC / 30)); }
+constexpr TimeValue FrameToTicks(int frame) {
+    return static_cast<TimeValue>(frame * (TIME_TICKSPERSEC / 30));
+}

@@ -8,112 +8,125 @@ namespace rc {
 namespace {
 
 std::string hex(std::uint32_t v) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%X", v);
-  return buf;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%X", v);
+    return buf;
 }
 
 // A u"" literal; code units outside printable ASCII as \x escapes, the literal
 // split after each so that a following hex digit is not swallowed.
 std::string literal(const std::u16string& text) {
-  std::string out = "u\"";
-  bool afterEscape = false;
-  for (const char16_t c : text) {
-    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
-      if (afterEscape && std::isxdigit(static_cast<unsigned char>(c))) out += "\" u\"";
-      out += static_cast<char>(c);
-      afterEscape = false;
-    } else if (c == '"' || c == '\\' || c == '?') {
-      out += '\\';
-      out += static_cast<char>(c);
-      afterEscape = false;
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%04X", static_cast<unsigned>(c));
-      out += buf;
-      afterEscape = true;
+    std::string out = "u\"";
+    bool afterEscape = false;
+    for (const char16_t c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '?') {
+            if (afterEscape && std::isxdigit(static_cast<unsigned char>(c))) out += "\" u\"";
+            out += static_cast<char>(c);
+            afterEscape = false;
+        } else if (c == '"' || c == '\\' || c == '?') {
+            out += '\\';
+            out += static_cast<char>(c);
+            afterEscape = false;
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%04X", static_cast<unsigned>(c));
+            out += buf;
+            afterEscape = true;
+        }
     }
-  }
-  return out + "\"";
+    return out + "\"";
 }
 
-std::string nameOrNull(const ResourceId& id) { return id.name.empty() ? "nullptr" : literal(id.name); }
+std::string nameOrNull(const ResourceId& id) {
+    return id.name.empty() ? "nullptr" : literal(id.name);
+}
 
 }  // namespace
 
 std::string emitCpp(const ResourceScript& script, const std::string& scriptName) {
-  std::ostringstream o;
-  o << "// Resource tables of " << scriptName << ", written by the resource compiler. Do not edit.\n"
-    << "#include <resource_registry.h>\n\n"
-    << "namespace {\n\n";
+    std::ostringstream o;
+    o << "// Resource tables of " << scriptName
+      << ", written by the resource compiler. Do not edit.\n"
+      << "#include <resource_registry.h>\n\n"
+      << "namespace {\n\n";
 
-  if (!script.strings.empty()) {
-    o << "constexpr ResourceString kStrings[] = {\n";
-    for (const auto& [id, text] : script.strings) {
-      o << "    {" << id << ", " << text.size() << ", " << literal(text) << "},\n";
+    if (!script.strings.empty()) {
+        o << "constexpr ResourceString kStrings[] = {\n";
+        for (const auto& [id, text] : script.strings) {
+            o << "    {" << id << ", " << text.size() << ", " << literal(text) << "},\n";
+        }
+        o << "};\n\n";
     }
-    o << "};\n\n";
-  }
 
-  for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
-    const Dialog& dialog = script.dialogs[d];
-    if (dialog.controls.empty()) continue;
-    o << "constexpr DialogControlResource kDialog" << d << "Controls[] = {\n";
-    for (const DialogControl& c : dialog.controls) {
-      o << "    {" << hex(c.id) << ", " << hex(c.style) << ", " << hex(c.exStyle) << ", " << c.helpId << ", "
-        << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", " << hex(c.classAtom) << ", "
-        << literal(c.className) << ", " << literal(c.text) << ", " << c.textResource << "},\n";
-    }
-    o << "};\n\n";
-  }
-  if (!script.dialogs.empty()) {
-    o << "constexpr DialogResource kDialogs[] = {\n";
     for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
-      const Dialog& g = script.dialogs[d];
-      o << "    {" << g.id.number << ", " << nameOrNull(g.id) << ", " << (g.extended ? "TRUE" : "FALSE") << ", "
-        << hex(g.style) << ", " << hex(g.exStyle) << ", " << g.helpId << ", " << g.x << ", " << g.y << ", "
-        << g.cx << ", " << g.cy << ",\n     " << literal(g.caption) << ", " << literal(g.className) << ", "
-        << literal(g.fontName) << ", " << g.fontSize << ", " << g.fontWeight << ", "
-        << static_cast<unsigned>(g.fontItalic) << ", " << static_cast<unsigned>(g.fontCharset) << ",\n     "
-        << (g.controls.empty() ? std::string("nullptr") : "kDialog" + std::to_string(d) + "Controls") << ", "
-        << g.controls.size() << "},\n";
+        const Dialog& dialog = script.dialogs[d];
+        if (dialog.controls.empty()) continue;
+        o << "constexpr DialogControlResource kDialog" << d << "Controls[] = {\n";
+        for (const DialogControl& c : dialog.controls) {
+            o << "    {" << hex(c.id) << ", " << hex(c.style) << ", " << hex(c.exStyle) << ", "
+              << c.helpId << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", "
+              << hex(c.classAtom) << ", " << literal(c.className) << ", " << literal(c.text) << ", "
+              << c.textResource << "},\n";
+        }
+        o << "};\n\n";
     }
-    o << "};\n\n";
-  }
+    if (!script.dialogs.empty()) {
+        o << "constexpr DialogResource kDialogs[] = {\n";
+        for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
+            const Dialog& g = script.dialogs[d];
+            o << "    {" << g.id.number << ", " << nameOrNull(g.id) << ", "
+              << (g.extended ? "TRUE" : "FALSE") << ", " << hex(g.style) << ", " << hex(g.exStyle)
+              << ", " << g.helpId << ", " << g.x << ", " << g.y << ", " << g.cx << ", " << g.cy
+              << ",\n     " << literal(g.caption) << ", " << literal(g.className) << ", "
+              << literal(g.fontName) << ", " << g.fontSize << ", " << g.fontWeight << ", "
+              << static_cast<unsigned>(g.fontItalic) << ", " << static_cast<unsigned>(g.fontCharset)
+              << ",\n     "
+              << (g.controls.empty() ? std::string("nullptr")
+                                     : "kDialog" + std::to_string(d) + "Controls")
+              << ", " << g.controls.size() << "},\n";
+        }
+        o << "};\n\n";
+    }
 
-  for (std::size_t b = 0; b < script.bitmaps.size(); ++b) {
-    o << "constexpr BYTE kBitmap" << b << "[] = {";
-    const auto& dib = script.bitmaps[b].dib;
-    for (std::size_t i = 0; i < dib.size(); ++i) {
-      o << (i % 20 == 0 ? "\n    " : " ") << static_cast<unsigned>(dib[i]) << ",";
-    }
-    o << "\n};\n\n";
-  }
-  if (!script.bitmaps.empty()) {
-    o << "constexpr BitmapResource kBitmaps[] = {\n";
     for (std::size_t b = 0; b < script.bitmaps.size(); ++b) {
-      const Bitmap& bm = script.bitmaps[b];
-      o << "    {" << bm.id.number << ", " << nameOrNull(bm.id) << ", kBitmap" << b << ", sizeof kBitmap" << b
-        << "},\n";
+        o << "constexpr BYTE kBitmap" << b << "[] = {";
+        const auto& dib = script.bitmaps[b].dib;
+        for (std::size_t i = 0; i < dib.size(); ++i) {
+            o << (i % 20 == 0 ? "\n    " : " ") << static_cast<unsigned>(dib[i]) << ",";
+        }
+        o << "\n};\n\n";
     }
-    o << "};\n\n";
-  }
+    if (!script.bitmaps.empty()) {
+        o << "constexpr BitmapResource kBitmaps[] = {\n";
+        for (std::size_t b = 0; b < script.bitmaps.size(); ++b) {
+            const Bitmap& bm = script.bitmaps[b];
+            o << "    {" << bm.id.number << ", " << nameOrNull(bm.id) << ", kBitmap" << b
+              << ", sizeof kBitmap" << b << "},\n";
+        }
+        o << "};\n\n";
+    }
 
-  o << "constexpr ResourceTables kTables = {\n"
-    << "    " << (script.strings.empty() ? "nullptr, 0" : "kStrings, sizeof kStrings / sizeof kStrings[0]") << ",\n"
-    << "    " << (script.dialogs.empty() ? "nullptr, 0" : "kDialogs, sizeof kDialogs / sizeof kDialogs[0]") << ",\n"
-    << "    " << (script.bitmaps.empty() ? "nullptr, 0" : "kBitmaps, sizeof kBitmaps / sizeof kBitmaps[0]") << ",\n"
-    << "};\n\n"
-    << "// The tables are known to the host for exactly as long as this module is loaded.\n"
-    << "struct Registration {\n"
-    << "  Registration() { HostRegisterModuleResources(&kTables, &kTables); }\n"
-    << "  ~Registration() { HostUnregisterModuleResources(&kTables, &kTables); }\n"
-    << "  Registration(const Registration&) = delete;\n"
-    << "  Registration& operator=(const Registration&) = delete;\n"
-    << "};\n"
-    << "const Registration registration;\n\n"
-    << "}  // namespace\n";
-  return o.str();
+    o << "constexpr ResourceTables kTables = {\n"
+      << "    "
+      << (script.strings.empty() ? "nullptr, 0" : "kStrings, sizeof kStrings / sizeof kStrings[0]")
+      << ",\n"
+      << "    "
+      << (script.dialogs.empty() ? "nullptr, 0" : "kDialogs, sizeof kDialogs / sizeof kDialogs[0]")
+      << ",\n"
+      << "    "
+      << (script.bitmaps.empty() ? "nullptr, 0" : "kBitmaps, sizeof kBitmaps / sizeof kBitmaps[0]")
+      << ",\n"
+      << "};\n\n"
+      << "// The tables are known to the host for exactly as long as this module is loaded.\n"
+      << "struct Registration {\n"
+      << "  Registration() { HostRegisterModuleResources(&kTables, &kTables); }\n"
+      << "  ~Registration() { HostUnregisterModuleResources(&kTables, &kTables); }\n"
+      << "  Registration(const Registration&) = delete;\n"
+      << "  Registration& operator=(const Registration&) = delete;\n"
+      << "};\n"
+      << "const Registration registration;\n\n"
+      << "}  // namespace\n";
+    return o.str();
 }
 
 }  // namespace rc

@@ -20,615 +20,643 @@ bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) |
 bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
 std::string trim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t\r\f\v");
-  if (b == std::string::npos) return {};
-  const auto e = s.find_last_not_of(" \t\r\f\v");
-  return s.substr(b, e - b + 1);
+    const auto b = s.find_first_not_of(" \t\r\f\v");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\f\v");
+    return s.substr(b, e - b + 1);
 }
 
 bool isHeader(const std::string& path) {
-  const auto ext = fs::path(path).extension().string();
-  return ext == ".h" || ext == ".hh" || ext == ".hpp" || ext == ".c";
+    const auto ext = fs::path(path).extension().string();
+    return ext == ".h" || ext == ".hh" || ext == ".hpp" || ext == ".c";
 }
 
 // Comments become spaces (newlines kept, so line numbers stay right), and
 // continued lines are joined; returns one entry per logical line with its number.
 std::vector<std::pair<int, std::string>> logicalLines(const std::string& text, bool header) {
-  std::string clean;
-  clean.reserve(text.size());
-  enum class State { Code, String, Char, LineComment, BlockComment } state = State::Code;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-    switch (state) {
-      case State::Code:
-        if (c == '/' && next == '/') {
-          state = State::LineComment;
-          ++i;
-        } else if (c == '/' && next == '*') {
-          state = State::BlockComment;
-          clean += ' ';
-          ++i;
-        } else {
-          if (c == '"') state = State::String;
-          if (c == '\'' && header) state = State::Char;
-          clean += c;
+    std::string clean;
+    clean.reserve(text.size());
+    enum class State { Code, String, Char, LineComment, BlockComment } state = State::Code;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        switch (state) {
+            case State::Code:
+                if (c == '/' && next == '/') {
+                    state = State::LineComment;
+                    ++i;
+                } else if (c == '/' && next == '*') {
+                    state = State::BlockComment;
+                    clean += ' ';
+                    ++i;
+                } else {
+                    if (c == '"') state = State::String;
+                    if (c == '\'' && header) state = State::Char;
+                    clean += c;
+                }
+                break;
+            case State::String:
+                clean += c;
+                if (c == '\\' && next != '\n' && next != '\0') {
+                    clean += next;
+                    ++i;
+                } else if (c == '"') {
+                    if (next == '"') {
+                        clean += next;
+                        ++i;
+                    } else {
+                        state = State::Code;
+                    }
+                } else if (c == '\n') {
+                    state = State::Code;
+                }
+                break;
+            case State::Char:
+                clean += c;
+                if (c == '\\' && next != '\0') {
+                    clean += next;
+                    ++i;
+                } else if (c == '\'' || c == '\n') {
+                    state = State::Code;
+                }
+                break;
+            case State::LineComment:
+                if (c == '\n') {
+                    clean += c;
+                    state = State::Code;
+                }
+                break;
+            case State::BlockComment:
+                if (c == '*' && next == '/') {
+                    state = State::Code;
+                    ++i;
+                } else if (c == '\n') {
+                    clean += c;
+                }
+                break;
         }
-        break;
-      case State::String:
-        clean += c;
-        if (c == '\\' && next != '\n' && next != '\0') {
-          clean += next;
-          ++i;
-        } else if (c == '"') {
-          if (next == '"') {
-            clean += next;
-            ++i;
-          } else {
-            state = State::Code;
-          }
-        } else if (c == '\n') {
-          state = State::Code;
-        }
-        break;
-      case State::Char:
-        clean += c;
-        if (c == '\\' && next != '\0') {
-          clean += next;
-          ++i;
-        } else if (c == '\'' || c == '\n') {
-          state = State::Code;
-        }
-        break;
-      case State::LineComment:
-        if (c == '\n') {
-          clean += c;
-          state = State::Code;
-        }
-        break;
-      case State::BlockComment:
-        if (c == '*' && next == '/') {
-          state = State::Code;
-          ++i;
-        } else if (c == '\n') {
-          clean += c;
-        }
-        break;
     }
-  }
-  std::vector<std::pair<int, std::string>> lines;
-  std::istringstream in(clean);
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    const int first = number;
-    std::string joined;
-    while (!line.empty() && (line.back() == '\\' || (line.back() == '\r' && line.size() > 1 &&
-                                                     line[line.size() - 2] == '\\'))) {
-      line.erase(line.find_last_of('\\'));
-      joined += line;
-      if (!std::getline(in, line)) {
-        line.clear();
-        break;
-      }
-      ++number;
+    std::vector<std::pair<int, std::string>> lines;
+    std::istringstream in(clean);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const int first = number;
+        std::string joined;
+        while (!line.empty() && (line.back() == '\\' || (line.back() == '\r' && line.size() > 1 &&
+                                                         line[line.size() - 2] == '\\'))) {
+            line.erase(line.find_last_of('\\'));
+            joined += line;
+            if (!std::getline(in, line)) {
+                line.clear();
+                break;
+            }
+            ++number;
+        }
+        joined += line;
+        if (!joined.empty() && joined.back() == '\r') joined.pop_back();
+        lines.emplace_back(first, joined);
     }
-    joined += line;
-    if (!joined.empty() && joined.back() == '\r') joined.pop_back();
-    lines.emplace_back(first, joined);
-  }
-  return lines;
+    return lines;
 }
 
 // Script strings: "" is a quote; C escapes; bytes decoded by the code page.
-std::u16string decodeString(const std::string& raw, bool wide, int codePage, const SourcePosition& where) {
-  std::u16string out;
-  std::string pending;
-  auto flush = [&] {
-    try {
-      out += decodeToUtf16(pending, codePage);
-    } catch (const std::invalid_argument& e) {
-      throw CompileError(where, std::string("string: ") + e.what());
-    }
-    pending.clear();
-  };
-  auto emitUnit = [&](unsigned value) {
-    if (wide) {
-      flush();
-      out.push_back(static_cast<char16_t>(value));
-    } else {
-      pending.push_back(static_cast<char>(value & 0xFF));
-    }
-  };
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    const char c = raw[i];
-    if (c == '"' && i + 1 < raw.size() && raw[i + 1] == '"') {
-      pending += '"';
-      ++i;
-      continue;
-    }
-    if (c != '\\' || i + 1 >= raw.size()) {
-      pending += c;
-      continue;
-    }
-    const char e = raw[++i];
-    switch (e) {
-      case 'n': emitUnit('\n'); break;
-      case 'r': emitUnit('\r'); break;
-      case 't': emitUnit('\t'); break;
-      case 'a': emitUnit('\a'); break;
-      case 'b': emitUnit('\b'); break;
-      case 'f': emitUnit('\f'); break;
-      case 'v': emitUnit('\v'); break;
-      case '\\': emitUnit('\\'); break;
-      case '"': emitUnit('"'); break;
-      case '\'': emitUnit('\''); break;
-      case 'x':
-      case 'X': {
-        unsigned value = 0;
-        int digits = 0;
-        const int maxDigits = wide ? 4 : 2;
-        while (digits < maxDigits && i + 1 < raw.size() &&
-               std::isxdigit(static_cast<unsigned char>(raw[i + 1]))) {
-          const char h = raw[++i];
-          value = value * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h))
-                                                         ? h - '0'
-                                                         : std::tolower(static_cast<unsigned char>(h)) - 'a' + 10);
-          ++digits;
+std::u16string decodeString(const std::string& raw, bool wide, int codePage,
+                            const SourcePosition& where) {
+    std::u16string out;
+    std::string pending;
+    auto flush = [&] {
+        try {
+            out += decodeToUtf16(pending, codePage);
+        } catch (const std::invalid_argument& e) {
+            throw CompileError(where, std::string("string: ") + e.what());
         }
-        emitUnit(value);
-        break;
-      }
-      default:
-        if (e >= '0' && e <= '7') {
-          unsigned value = static_cast<unsigned>(e - '0');
-          int digits = 1;
-          while (digits < 3 && i + 1 < raw.size() && raw[i + 1] >= '0' && raw[i + 1] <= '7') {
-            value = value * 8 + static_cast<unsigned>(raw[++i] - '0');
-            ++digits;
-          }
-          emitUnit(value);
+        pending.clear();
+    };
+    auto emitUnit = [&](unsigned value) {
+        if (wide) {
+            flush();
+            out.push_back(static_cast<char16_t>(value));
         } else {
-          pending += '\\';
-          pending += e;
+            pending.push_back(static_cast<char>(value & 0xFF));
+        }
+    };
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '"' && i + 1 < raw.size() && raw[i + 1] == '"') {
+            pending += '"';
+            ++i;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= raw.size()) {
+            pending += c;
+            continue;
+        }
+        const char e = raw[++i];
+        switch (e) {
+            case 'n': emitUnit('\n'); break;
+            case 'r': emitUnit('\r'); break;
+            case 't': emitUnit('\t'); break;
+            case 'a': emitUnit('\a'); break;
+            case 'b': emitUnit('\b'); break;
+            case 'f': emitUnit('\f'); break;
+            case 'v': emitUnit('\v'); break;
+            case '\\': emitUnit('\\'); break;
+            case '"': emitUnit('"'); break;
+            case '\'': emitUnit('\''); break;
+            case 'x':
+            case 'X': {
+                unsigned value = 0;
+                int digits = 0;
+                const int maxDigits = wide ? 4 : 2;
+                while (digits < maxDigits && i + 1 < raw.size() &&
+                       std::isxdigit(static_cast<unsigned char>(raw[i + 1]))) {
+                    const char h = raw[++i];
+                    value = value * 16 +
+                            static_cast<unsigned>(
+                                std::isdigit(static_cast<unsigned char>(h))
+                                    ? h - '0'
+                                    : std::tolower(static_cast<unsigned char>(h)) - 'a' + 10);
+                    ++digits;
+                }
+                emitUnit(value);
+                break;
+            }
+            default:
+                if (e >= '0' && e <= '7') {
+                    unsigned value = static_cast<unsigned>(e - '0');
+                    int digits = 1;
+                    while (digits < 3 && i + 1 < raw.size() && raw[i + 1] >= '0' &&
+                           raw[i + 1] <= '7') {
+                        value = value * 8 + static_cast<unsigned>(raw[++i] - '0');
+                        ++digits;
+                    }
+                    emitUnit(value);
+                } else {
+                    pending += '\\';
+                    pending += e;
+                }
         }
     }
-  }
-  flush();
-  return out;
+    flush();
+    return out;
 }
 
 std::int64_t parseNumber(const std::string& spelling, const SourcePosition& where) {
-  std::string digits = spelling;
-  while (!digits.empty() && (digits.back() == 'L' || digits.back() == 'l' || digits.back() == 'U' ||
-                             digits.back() == 'u')) {
-    digits.pop_back();
-  }
-  int base = 10;
-  std::size_t start = 0;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    start = 2;
-  } else if (digits.size() > 1 && digits[0] == '0') {
-    base = 8;
-    start = 1;
-  }
-  std::int64_t value = 0;
-  for (std::size_t i = start; i < digits.size(); ++i) {
-    const auto ch = static_cast<unsigned char>(digits[i]);
-    int d = std::isdigit(ch) ? ch - '0' : std::isxdigit(ch) ? std::tolower(ch) - 'a' + 10 : 99;
-    if (d >= base) throw CompileError(where, "bad number '" + spelling + "'");
-    value = value * base + d;
-    if (value > 0xFFFFFFFFLL) throw CompileError(where, "number out of range '" + spelling + "'");
-  }
-  return value;
+    std::string digits = spelling;
+    while (!digits.empty() && (digits.back() == 'L' || digits.back() == 'l' ||
+                               digits.back() == 'U' || digits.back() == 'u')) {
+        digits.pop_back();
+    }
+    int base = 10;
+    std::size_t start = 0;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        start = 2;
+    } else if (digits.size() > 1 && digits[0] == '0') {
+        base = 8;
+        start = 1;
+    }
+    std::int64_t value = 0;
+    for (std::size_t i = start; i < digits.size(); ++i) {
+        const auto ch = static_cast<unsigned char>(digits[i]);
+        int d = std::isdigit(ch) ? ch - '0' : std::isxdigit(ch) ? std::tolower(ch) - 'a' + 10 : 99;
+        if (d >= base) throw CompileError(where, "bad number '" + spelling + "'");
+        value = value * base + d;
+        if (value > 0xFFFFFFFFLL)
+            throw CompileError(where, "number out of range '" + spelling + "'");
+    }
+    return value;
 }
 
 // #if expressions, with C's operators and precedence.
 class ConditionEvaluator {
- public:
-  ConditionEvaluator(const std::vector<Token>& tokens, const SourcePosition& where)
-      : tokens_(tokens), where_(where) {}
-  std::int64_t evaluate() {
-    const auto v = logicalOr();
-    if (peek().kind != Token::Kind::End) fail("unexpected '" + peek().text + "'");
-    return v;
-  }
-
- private:
-  const Token& peek() const { return tokens_[pos_]; }
-  bool accept(const char* op) {
-    if (peek().kind == Token::Kind::Punct && peek().text == op) {
-      ++pos_;
-      return true;
-    }
-    return false;
-  }
-  [[noreturn]] void fail(const std::string& msg) const { throw CompileError(where_, "#if: " + msg); }
-
-  std::int64_t logicalOr() {
-    auto v = logicalAnd();
-    while (accept("||")) v = (logicalAnd() != 0) || (v != 0);
-    return v;
-  }
-  std::int64_t logicalAnd() {
-    auto v = bitOr();
-    while (accept("&&")) v = (bitOr() != 0) && (v != 0);
-    return v;
-  }
-  std::int64_t bitOr() {
-    auto v = bitXor();
-    while (accept("|")) v |= bitXor();
-    return v;
-  }
-  std::int64_t bitXor() {
-    auto v = bitAnd();
-    while (accept("^")) v ^= bitAnd();
-    return v;
-  }
-  std::int64_t bitAnd() {
-    auto v = equality();
-    while (accept("&")) v &= equality();
-    return v;
-  }
-  std::int64_t equality() {
-    auto v = relational();
-    for (;;) {
-      if (accept("==")) v = v == relational();
-      else if (accept("!=")) v = v != relational();
-      else return v;
-    }
-  }
-  std::int64_t relational() {
-    auto v = shift();
-    for (;;) {
-      if (accept("<=")) v = v <= shift();
-      else if (accept(">=")) v = v >= shift();
-      else if (accept("<")) v = v < shift();
-      else if (accept(">")) v = v > shift();
-      else return v;
-    }
-  }
-  std::int64_t shift() {
-    auto v = additive();
-    for (;;) {
-      if (accept("<<")) v <<= (additive() & 63);
-      else if (accept(">>")) v >>= (additive() & 63);
-      else return v;
-    }
-  }
-  std::int64_t additive() {
-    auto v = multiplicative();
-    for (;;) {
-      if (accept("+")) v += multiplicative();
-      else if (accept("-")) v -= multiplicative();
-      else return v;
-    }
-  }
-  std::int64_t multiplicative() {
-    auto v = unary();
-    for (;;) {
-      if (accept("*")) {
-        v *= unary();
-      } else if (accept("/") || accept("%")) {
-        const bool divide = tokens_[pos_ - 1].text == "/";
-        const auto d = unary();
-        if (d == 0) fail("division by zero");
-        v = divide ? v / d : v % d;
-      } else {
+public:
+    ConditionEvaluator(const std::vector<Token>& tokens, const SourcePosition& where)
+        : tokens_(tokens), where_(where) {}
+    std::int64_t evaluate() {
+        const auto v = logicalOr();
+        if (peek().kind != Token::Kind::End) fail("unexpected '" + peek().text + "'");
         return v;
-      }
     }
-  }
-  std::int64_t unary() {
-    if (accept("!")) return unary() == 0;
-    if (accept("~")) return ~unary();
-    if (accept("-")) return -unary();
-    if (accept("+")) return unary();
-    if (accept("(")) {
-      const auto v = logicalOr();
-      if (!accept(")")) fail("missing ')'");
-      return v;
-    }
-    const Token& t = peek();
-    if (t.kind == Token::Kind::Number) {
-      ++pos_;
-      return t.number;
-    }
-    if (t.kind == Token::Kind::Identifier) {  // undefined names are 0, as in C
-      ++pos_;
-      return 0;
-    }
-    fail("expected a value");
-  }
 
-  const std::vector<Token>& tokens_;
-  SourcePosition where_;
-  std::size_t pos_ = 0;
+private:
+    const Token& peek() const { return tokens_[pos_]; }
+    bool accept(const char* op) {
+        if (peek().kind == Token::Kind::Punct && peek().text == op) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+    [[noreturn]] void fail(const std::string& msg) const {
+        throw CompileError(where_, "#if: " + msg);
+    }
+
+    std::int64_t logicalOr() {
+        auto v = logicalAnd();
+        while (accept("||")) v = (logicalAnd() != 0) || (v != 0);
+        return v;
+    }
+    std::int64_t logicalAnd() {
+        auto v = bitOr();
+        while (accept("&&")) v = (bitOr() != 0) && (v != 0);
+        return v;
+    }
+    std::int64_t bitOr() {
+        auto v = bitXor();
+        while (accept("|")) v |= bitXor();
+        return v;
+    }
+    std::int64_t bitXor() {
+        auto v = bitAnd();
+        while (accept("^")) v ^= bitAnd();
+        return v;
+    }
+    std::int64_t bitAnd() {
+        auto v = equality();
+        while (accept("&")) v &= equality();
+        return v;
+    }
+    std::int64_t equality() {
+        auto v = relational();
+        for (;;) {
+            if (accept("=="))
+                v = v == relational();
+            else if (accept("!="))
+                v = v != relational();
+            else
+                return v;
+        }
+    }
+    std::int64_t relational() {
+        auto v = shift();
+        for (;;) {
+            if (accept("<="))
+                v = v <= shift();
+            else if (accept(">="))
+                v = v >= shift();
+            else if (accept("<"))
+                v = v < shift();
+            else if (accept(">"))
+                v = v > shift();
+            else
+                return v;
+        }
+    }
+    std::int64_t shift() {
+        auto v = additive();
+        for (;;) {
+            if (accept("<<"))
+                v <<= (additive() & 63);
+            else if (accept(">>"))
+                v >>= (additive() & 63);
+            else
+                return v;
+        }
+    }
+    std::int64_t additive() {
+        auto v = multiplicative();
+        for (;;) {
+            if (accept("+"))
+                v += multiplicative();
+            else if (accept("-"))
+                v -= multiplicative();
+            else
+                return v;
+        }
+    }
+    std::int64_t multiplicative() {
+        auto v = unary();
+        for (;;) {
+            if (accept("*")) {
+                v *= unary();
+            } else if (accept("/") || accept("%")) {
+                const bool divide = tokens_[pos_ - 1].text == "/";
+                const auto d = unary();
+                if (d == 0) fail("division by zero");
+                v = divide ? v / d : v % d;
+            } else {
+                return v;
+            }
+        }
+    }
+    std::int64_t unary() {
+        if (accept("!")) return unary() == 0;
+        if (accept("~")) return ~unary();
+        if (accept("-")) return -unary();
+        if (accept("+")) return unary();
+        if (accept("(")) {
+            const auto v = logicalOr();
+            if (!accept(")")) fail("missing ')'");
+            return v;
+        }
+        const Token& t = peek();
+        if (t.kind == Token::Kind::Number) {
+            ++pos_;
+            return t.number;
+        }
+        if (t.kind == Token::Kind::Identifier) {  // undefined names are 0, as in C
+            ++pos_;
+            return 0;
+        }
+        fail("expected a value");
+    }
+
+    const std::vector<Token>& tokens_;
+    SourcePosition where_;
+    std::size_t pos_ = 0;
 };
 
 }  // namespace
 
 Preprocessor::Preprocessor(std::vector<std::string> includeDirs)
     : includeDirs_(std::move(includeDirs)), codePage_(kCodePageWestern) {
-  for (const auto& constant : windowsConstants()) {
-    macros_[constant.name] = Macro{std::to_string(constant.value), {"<built-in>", 0}, false};
-  }
-  macros_["RC_INVOKED"] = Macro{"1", {"<built-in>", 0}, false};
-  macros_["_WIN32"] = Macro{"1", {"<built-in>", 0}, false};
+    for (const auto& constant : windowsConstants()) {
+        macros_[constant.name] = Macro{std::to_string(constant.value), {"<built-in>", 0}, false};
+    }
+    macros_["RC_INVOKED"] = Macro{"1", {"<built-in>", 0}, false};
+    macros_["_WIN32"] = Macro{"1", {"<built-in>", 0}, false};
 }
 
 void Preprocessor::define(const std::string& name, const std::string& value) {
-  macros_[name] = Macro{value, {"<command line>", 0}, false};
+    macros_[name] = Macro{value, {"<command line>", 0}, false};
 }
 
-std::string Preprocessor::findFile(const std::string& name, const std::string& fromDir, bool quoted) const {
-  const fs::path p(name);
-  if (p.is_absolute()) return fs::exists(p) ? name : std::string();
-  if (quoted && fs::exists(fs::path(fromDir) / p)) return (fs::path(fromDir) / p).lexically_normal().string();
-  for (const auto& dir : includeDirs_) {
-    if (fs::exists(fs::path(dir) / p)) return (fs::path(dir) / p).lexically_normal().string();
-  }
-  return {};
+std::string Preprocessor::findFile(const std::string& name, const std::string& fromDir,
+                                   bool quoted) const {
+    const fs::path p(name);
+    if (p.is_absolute()) return fs::exists(p) ? name : std::string();
+    if (quoted && fs::exists(fs::path(fromDir) / p))
+        return (fs::path(fromDir) / p).lexically_normal().string();
+    for (const auto& dir : includeDirs_) {
+        if (fs::exists(fs::path(dir) / p)) return (fs::path(dir) / p).lexically_normal().string();
+    }
+    return {};
 }
 
 std::vector<Token> Preprocessor::run(const std::string& scriptPath) {
-  tokens_.clear();
-  filesRead_.clear();
-  processFile(scriptPath, 0);
-  Token end;
-  end.where = {scriptPath, 0};
-  tokens_.push_back(end);
-  return std::move(tokens_);
+    tokens_.clear();
+    filesRead_.clear();
+    processFile(scriptPath, 0);
+    Token end;
+    end.where = {scriptPath, 0};
+    tokens_.push_back(end);
+    return std::move(tokens_);
 }
 
 void Preprocessor::processFile(const std::string& path, int depth) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw CompileError({path, 0}, "cannot open file");
-  filesRead_.push_back(path);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  std::string text = buffer.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
-    text.erase(0, 3);
-    codePage_ = kCodePageUtf8;
-  }
-  const bool header = isHeader(path);
-  const std::string dir = fs::path(path).parent_path().string();
-  std::vector<Conditional> stack;
-  for (const auto& [number, line] : logicalLines(text, header)) {
-    const SourcePosition where{path, number};
-    const std::string trimmed = trim(line);
-    if (!trimmed.empty() && trimmed[0] == '#') {
-      directive(trim(trimmed.substr(1)), where, dir, stack, depth);
-      continue;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CompileError({path, 0}, "cannot open file");
+    filesRead_.push_back(path);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string text = buffer.str();
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
+        text.erase(0, 3);
+        codePage_ = kCodePageUtf8;
     }
-    if (header || trimmed.empty()) continue;
-    if (!stack.empty() && !stack.back().active) continue;
-    std::set<std::string> expanding;
-    expandInto(tokenize(line, where), tokens_, expanding);
-  }
-  if (!stack.empty()) throw CompileError({path, 0}, "missing #endif");
+    const bool header = isHeader(path);
+    const std::string dir = fs::path(path).parent_path().string();
+    std::vector<Conditional> stack;
+    for (const auto& [number, line] : logicalLines(text, header)) {
+        const SourcePosition where{path, number};
+        const std::string trimmed = trim(line);
+        if (!trimmed.empty() && trimmed[0] == '#') {
+            directive(trim(trimmed.substr(1)), where, dir, stack, depth);
+            continue;
+        }
+        if (header || trimmed.empty()) continue;
+        if (!stack.empty() && !stack.back().active) continue;
+        std::set<std::string> expanding;
+        expandInto(tokenize(line, where), tokens_, expanding);
+    }
+    if (!stack.empty()) throw CompileError({path, 0}, "missing #endif");
 }
 
-void Preprocessor::directive(const std::string& line, const SourcePosition& where, const std::string& dir,
-                             std::vector<Conditional>& stack, int depth) {
-  std::size_t nameEnd = 0;
-  while (nameEnd < line.size() && isIdentChar(line[nameEnd])) ++nameEnd;
-  const std::string name = line.substr(0, nameEnd);
-  const std::string rest = trim(line.substr(nameEnd));
-  const bool active = stack.empty() || stack.back().active;
+void Preprocessor::directive(const std::string& line, const SourcePosition& where,
+                             const std::string& dir, std::vector<Conditional>& stack, int depth) {
+    std::size_t nameEnd = 0;
+    while (nameEnd < line.size() && isIdentChar(line[nameEnd])) ++nameEnd;
+    const std::string name = line.substr(0, nameEnd);
+    const std::string rest = trim(line.substr(nameEnd));
+    const bool active = stack.empty() || stack.back().active;
 
-  if (name == "if" || name == "ifdef" || name == "ifndef") {
-    bool value = false;
-    if (active) {
-      if (name == "if") {
-        value = evaluateCondition(rest, where);
-      } else {
-        std::string macro = rest.substr(0, rest.find_first_of(" \t"));
-        value = macros_.count(macro) != 0;
-        if (name == "ifndef") value = !value;
-      }
-    }
-    stack.push_back({active && value, value, active});
-    return;
-  }
-  if (name == "elif") {
-    if (stack.empty()) throw CompileError(where, "#elif without #if");
-    auto& c = stack.back();
-    const bool value = c.parentActive && !c.taken && evaluateCondition(rest, where);
-    c.active = value;
-    c.taken = c.taken || value;
-    return;
-  }
-  if (name == "else") {
-    if (stack.empty()) throw CompileError(where, "#else without #if");
-    auto& c = stack.back();
-    c.active = c.parentActive && !c.taken;
-    c.taken = true;
-    return;
-  }
-  if (name == "endif") {
-    if (stack.empty()) throw CompileError(where, "#endif without #if");
-    stack.pop_back();
-    return;
-  }
-  if (!active) return;
-
-  if (name == "define") {
-    std::size_t e = 0;
-    while (e < rest.size() && isIdentChar(rest[e])) ++e;
-    if (e == 0) throw CompileError(where, "#define without a name");
-    Macro m;
-    m.where = where;
-    m.functionLike = e < rest.size() && rest[e] == '(';
-    m.body = trim(rest.substr(e));
-    macros_[rest.substr(0, e)] = m;
-  } else if (name == "undef") {
-    macros_.erase(trim(rest));
-  } else if (name == "include") {
-    if (rest.size() < 2 || (rest[0] != '"' && rest[0] != '<')) {
-      throw CompileError(where, "#include expects \"file\" or <file>");
-    }
-    const char close = rest[0] == '"' ? '"' : '>';
-    const auto end = rest.find(close, 1);
-    if (end == std::string::npos) throw CompileError(where, "unterminated #include");
-    const std::string file = rest.substr(1, end - 1);
-    const std::string found = findFile(file, dir, close == '"');
-    if (found.empty()) {
-      // The platform's own headers: their constants are built in.
-      if (isPlatformHeader(file)) return;
-      throw CompileError(where, "cannot find include file '" + file + "'");
-    }
-    if (depth >= kMaxIncludeDepth) throw CompileError(where, "#include nested too deeply");
-    const int savedCodePage = codePage_;
-    processFile(found, depth + 1);
-    codePage_ = savedCodePage;
-  } else if (name == "pragma") {
-    const auto open = rest.find("code_page");
-    if (open != std::string::npos) {
-      const auto lp = rest.find('(', open);
-      const auto rp = rest.find(')', open);
-      if (lp == std::string::npos || rp == std::string::npos) throw CompileError(where, "bad code_page pragma");
-      const std::string arg = trim(rest.substr(lp + 1, rp - lp - 1));
-      if (arg == "DEFAULT") {
-        codePage_ = kCodePageWestern;
-      } else {
-        const auto cp = parseNumber(arg, where);
-        if (cp != kCodePageUtf8 && cp != kCodePageWestern) {
-          throw CompileError(where, "unsupported code page " + arg + " (use 65001 or 1252)");
+    if (name == "if" || name == "ifdef" || name == "ifndef") {
+        bool value = false;
+        if (active) {
+            if (name == "if") {
+                value = evaluateCondition(rest, where);
+            } else {
+                std::string macro = rest.substr(0, rest.find_first_of(" \t"));
+                value = macros_.count(macro) != 0;
+                if (name == "ifndef") value = !value;
+            }
         }
-        codePage_ = static_cast<int>(cp);
-      }
+        stack.push_back({active && value, value, active});
+        return;
     }
-  } else if (name == "error") {
-    throw CompileError(where, "#error " + rest);
-  }
-  // #line and unknown directives are ignored, as the platform's compiler does.
+    if (name == "elif") {
+        if (stack.empty()) throw CompileError(where, "#elif without #if");
+        auto& c = stack.back();
+        const bool value = c.parentActive && !c.taken && evaluateCondition(rest, where);
+        c.active = value;
+        c.taken = c.taken || value;
+        return;
+    }
+    if (name == "else") {
+        if (stack.empty()) throw CompileError(where, "#else without #if");
+        auto& c = stack.back();
+        c.active = c.parentActive && !c.taken;
+        c.taken = true;
+        return;
+    }
+    if (name == "endif") {
+        if (stack.empty()) throw CompileError(where, "#endif without #if");
+        stack.pop_back();
+        return;
+    }
+    if (!active) return;
+
+    if (name == "define") {
+        std::size_t e = 0;
+        while (e < rest.size() && isIdentChar(rest[e])) ++e;
+        if (e == 0) throw CompileError(where, "#define without a name");
+        Macro m;
+        m.where = where;
+        m.functionLike = e < rest.size() && rest[e] == '(';
+        m.body = trim(rest.substr(e));
+        macros_[rest.substr(0, e)] = m;
+    } else if (name == "undef") {
+        macros_.erase(trim(rest));
+    } else if (name == "include") {
+        if (rest.size() < 2 || (rest[0] != '"' && rest[0] != '<')) {
+            throw CompileError(where, "#include expects \"file\" or <file>");
+        }
+        const char close = rest[0] == '"' ? '"' : '>';
+        const auto end = rest.find(close, 1);
+        if (end == std::string::npos) throw CompileError(where, "unterminated #include");
+        const std::string file = rest.substr(1, end - 1);
+        const std::string found = findFile(file, dir, close == '"');
+        if (found.empty()) {
+            // The platform's own headers: their constants are built in.
+            if (isPlatformHeader(file)) return;
+            throw CompileError(where, "cannot find include file '" + file + "'");
+        }
+        if (depth >= kMaxIncludeDepth) throw CompileError(where, "#include nested too deeply");
+        const int savedCodePage = codePage_;
+        processFile(found, depth + 1);
+        codePage_ = savedCodePage;
+    } else if (name == "pragma") {
+        const auto open = rest.find("code_page");
+        if (open != std::string::npos) {
+            const auto lp = rest.find('(', open);
+            const auto rp = rest.find(')', open);
+            if (lp == std::string::npos || rp == std::string::npos)
+                throw CompileError(where, "bad code_page pragma");
+            const std::string arg = trim(rest.substr(lp + 1, rp - lp - 1));
+            if (arg == "DEFAULT") {
+                codePage_ = kCodePageWestern;
+            } else {
+                const auto cp = parseNumber(arg, where);
+                if (cp != kCodePageUtf8 && cp != kCodePageWestern) {
+                    throw CompileError(where,
+                                       "unsupported code page " + arg + " (use 65001 or 1252)");
+                }
+                codePage_ = static_cast<int>(cp);
+            }
+        }
+    } else if (name == "error") {
+        throw CompileError(where, "#error " + rest);
+    }
+    // #line and unknown directives are ignored, as the platform's compiler does.
 }
 
 bool Preprocessor::evaluateCondition(const std::string& expression, const SourcePosition& where) {
-  // defined NAME / defined(NAME) are resolved before macro expansion.
-  std::vector<Token> raw = tokenize(expression, where);
-  std::vector<Token> resolved;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i].kind == Token::Kind::Identifier && raw[i].text == "defined") {
-      std::size_t j = i + 1;
-      const bool paren = j < raw.size() && raw[j].text == "(";
-      if (paren) ++j;
-      if (j >= raw.size() || raw[j].kind != Token::Kind::Identifier) {
-        throw CompileError(where, "defined without a name");
-      }
-      Token t;
-      t.kind = Token::Kind::Number;
-      t.number = macros_.count(raw[j].text) ? 1 : 0;
-      t.text = std::to_string(t.number);
-      t.where = where;
-      resolved.push_back(t);
-      if (paren) {
-        ++j;
-        if (j >= raw.size() || raw[j].text != ")") throw CompileError(where, "defined( without ')'");
-      }
-      i = j;
-    } else {
-      resolved.push_back(raw[i]);
+    // defined NAME / defined(NAME) are resolved before macro expansion.
+    std::vector<Token> raw = tokenize(expression, where);
+    std::vector<Token> resolved;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i].kind == Token::Kind::Identifier && raw[i].text == "defined") {
+            std::size_t j = i + 1;
+            const bool paren = j < raw.size() && raw[j].text == "(";
+            if (paren) ++j;
+            if (j >= raw.size() || raw[j].kind != Token::Kind::Identifier) {
+                throw CompileError(where, "defined without a name");
+            }
+            Token t;
+            t.kind = Token::Kind::Number;
+            t.number = macros_.count(raw[j].text) ? 1 : 0;
+            t.text = std::to_string(t.number);
+            t.where = where;
+            resolved.push_back(t);
+            if (paren) {
+                ++j;
+                if (j >= raw.size() || raw[j].text != ")")
+                    throw CompileError(where, "defined( without ')'");
+            }
+            i = j;
+        } else {
+            resolved.push_back(raw[i]);
+        }
     }
-  }
-  std::vector<Token> expanded;
-  std::set<std::string> expanding;
-  expandInto(resolved, expanded, expanding);
-  Token end;
-  end.where = where;
-  expanded.push_back(end);
-  return ConditionEvaluator(expanded, where).evaluate() != 0;
+    std::vector<Token> expanded;
+    std::set<std::string> expanding;
+    expandInto(resolved, expanded, expanding);
+    Token end;
+    end.where = where;
+    expanded.push_back(end);
+    return ConditionEvaluator(expanded, where).evaluate() != 0;
 }
 
-std::vector<Token> Preprocessor::tokenize(const std::string& text, const SourcePosition& where) const {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (std::isspace(static_cast<unsigned char>(c))) {
-      ++i;
-      continue;
-    }
-    Token t;
-    t.where = where;
-    const bool wideString = (c == 'L' || c == 'l') && i + 1 < text.size() && text[i + 1] == '"';
-    if (c == '"' || wideString) {
-      std::size_t j = i + (wideString ? 2 : 1);
-      std::string raw;
-      for (;;) {
-        if (j >= text.size()) throw CompileError(where, "unterminated string");
-        if (text[j] == '\\' && j + 1 < text.size()) {
-          raw += text[j];
-          raw += text[j + 1];
-          j += 2;
-        } else if (text[j] == '"') {
-          if (j + 1 < text.size() && text[j + 1] == '"') {
-            raw += "\"\"";
-            j += 2;
-          } else {
-            ++j;
-            break;
-          }
-        } else {
-          raw += text[j++];
+std::vector<Token> Preprocessor::tokenize(const std::string& text,
+                                          const SourcePosition& where) const {
+    std::vector<Token> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
         }
-      }
-      t.kind = Token::Kind::String;
-      t.text = raw;
-      t.wide = decodeString(raw, wideString, codePage_, where);
-      i = j;
-    } else if (isIdentStart(c)) {
-      std::size_t j = i;
-      while (j < text.size() && isIdentChar(text[j])) ++j;
-      t.kind = Token::Kind::Identifier;
-      t.text = text.substr(i, j - i);
-      i = j;
-    } else if (std::isdigit(static_cast<unsigned char>(c))) {
-      std::size_t j = i;
-      while (j < text.size() && isIdentChar(text[j])) ++j;
-      t.kind = Token::Kind::Number;
-      t.text = text.substr(i, j - i);
-      t.number = parseNumber(t.text, where);
-      i = j;
-    } else {
-      static const char* const kTwoChar[] = {"&&", "||", "==", "!=", "<=", ">=", "<<", ">>"};
-      t.kind = Token::Kind::Punct;
-      t.text = std::string(1, c);
-      for (const char* op : kTwoChar) {
-        if (text.compare(i, 2, op) == 0) t.text = op;
-      }
-      if (std::string(",|&+-*/%()~^!<>={}").find(c) == std::string::npos) {
-        throw CompileError(where, std::string("unexpected character '") + c + "'");
-      }
-      i += t.text.size();
+        Token t;
+        t.where = where;
+        const bool wideString = (c == 'L' || c == 'l') && i + 1 < text.size() && text[i + 1] == '"';
+        if (c == '"' || wideString) {
+            std::size_t j = i + (wideString ? 2 : 1);
+            std::string raw;
+            for (;;) {
+                if (j >= text.size()) throw CompileError(where, "unterminated string");
+                if (text[j] == '\\' && j + 1 < text.size()) {
+                    raw += text[j];
+                    raw += text[j + 1];
+                    j += 2;
+                } else if (text[j] == '"') {
+                    if (j + 1 < text.size() && text[j + 1] == '"') {
+                        raw += "\"\"";
+                        j += 2;
+                    } else {
+                        ++j;
+                        break;
+                    }
+                } else {
+                    raw += text[j++];
+                }
+            }
+            t.kind = Token::Kind::String;
+            t.text = raw;
+            t.wide = decodeString(raw, wideString, codePage_, where);
+            i = j;
+        } else if (isIdentStart(c)) {
+            std::size_t j = i;
+            while (j < text.size() && isIdentChar(text[j])) ++j;
+            t.kind = Token::Kind::Identifier;
+            t.text = text.substr(i, j - i);
+            i = j;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            std::size_t j = i;
+            while (j < text.size() && isIdentChar(text[j])) ++j;
+            t.kind = Token::Kind::Number;
+            t.text = text.substr(i, j - i);
+            t.number = parseNumber(t.text, where);
+            i = j;
+        } else {
+            static const char* const kTwoChar[] = {"&&", "||", "==", "!=", "<=", ">=", "<<", ">>"};
+            t.kind = Token::Kind::Punct;
+            t.text = std::string(1, c);
+            for (const char* op : kTwoChar) {
+                if (text.compare(i, 2, op) == 0) t.text = op;
+            }
+            if (std::string(",|&+-*/%()~^!<>={}").find(c) == std::string::npos) {
+                throw CompileError(where, std::string("unexpected character '") + c + "'");
+            }
+            i += t.text.size();
+        }
+        out.push_back(std::move(t));
     }
-    out.push_back(std::move(t));
-  }
-  return out;
+    return out;
 }
 
 void Preprocessor::expandInto(const std::vector<Token>& tokens, std::vector<Token>& out,
                               std::set<std::string>& expanding) const {
-  for (const auto& t : tokens) {
-    if (t.kind != Token::Kind::Identifier || expanding.count(t.text)) {
-      out.push_back(t);
-      continue;
+    for (const auto& t : tokens) {
+        if (t.kind != Token::Kind::Identifier || expanding.count(t.text)) {
+            out.push_back(t);
+            continue;
+        }
+        const auto it = macros_.find(t.text);
+        if (it == macros_.end()) {
+            out.push_back(t);
+            continue;
+        }
+        if (it->second.functionLike)
+            throw CompileError(t.where, "function-like macro '" + t.text + "' is not supported");
+        expanding.insert(t.text);
+        std::vector<Token> body = tokenize(it->second.body, t.where);
+        expandInto(body, out, expanding);
+        expanding.erase(t.text);
     }
-    const auto it = macros_.find(t.text);
-    if (it == macros_.end()) {
-      out.push_back(t);
-      continue;
-    }
-    if (it->second.functionLike) throw CompileError(t.where, "function-like macro '" + t.text + "' is not supported");
-    expanding.insert(t.text);
-    std::vector<Token> body = tokenize(it->second.body, t.where);
-    expandInto(body, out, expanding);
-    expanding.erase(t.text);
-  }
 }
 
 }  // namespace rc

@@ -14,51 +14,51 @@
 namespace rc {
 
 struct Token {
-  enum class Kind { Identifier, Number, String, Punct, End };
-  Kind kind = Kind::End;
-  std::string text;      // spelling; for strings the raw bytes between the quotes
-  std::u16string wide;   // decoded text of a string
-  std::int64_t number = 0;
-  SourcePosition where;
+    enum class Kind { Identifier, Number, String, Punct, End };
+    Kind kind = Kind::End;
+    std::string text;     // spelling; for strings the raw bytes between the quotes
+    std::u16string wide;  // decoded text of a string
+    std::int64_t number = 0;
+    SourcePosition where;
 };
 
 class Preprocessor {
- public:
-  explicit Preprocessor(std::vector<std::string> includeDirs);
+public:
+    explicit Preprocessor(std::vector<std::string> includeDirs);
 
-  void define(const std::string& name, const std::string& value);
-  // Tokens of the whole script, macros expanded, ending with one End token.
-  std::vector<Token> run(const std::string& scriptPath);
-  // Every file read (the script first), for the build's dependency tracking.
-  const std::vector<std::string>& filesRead() const { return filesRead_; }
-  // Directory of the script, where files named by the script are looked for first.
-  std::string findFile(const std::string& name, const std::string& fromDir, bool quoted) const;
+    void define(const std::string& name, const std::string& value);
+    // Tokens of the whole script, macros expanded, ending with one End token.
+    std::vector<Token> run(const std::string& scriptPath);
+    // Every file read (the script first), for the build's dependency tracking.
+    const std::vector<std::string>& filesRead() const { return filesRead_; }
+    // Directory of the script, where files named by the script are looked for first.
+    std::string findFile(const std::string& name, const std::string& fromDir, bool quoted) const;
 
- private:
-  struct Macro {
-    std::string body;
-    SourcePosition where;
-    bool functionLike = false;
-  };
-  struct Conditional {
-    bool active;      // this branch is being read
-    bool taken;       // some branch of this #if was taken
-    bool parentActive;
-  };
+private:
+    struct Macro {
+        std::string body;
+        SourcePosition where;
+        bool functionLike = false;
+    };
+    struct Conditional {
+        bool active;  // this branch is being read
+        bool taken;   // some branch of this #if was taken
+        bool parentActive;
+    };
 
-  void processFile(const std::string& path, int depth);
-  void directive(const std::string& line, const SourcePosition& where, const std::string& dir,
-                 std::vector<Conditional>& stack, int depth);
-  bool evaluateCondition(const std::string& expression, const SourcePosition& where);
-  std::vector<Token> tokenize(const std::string& text, const SourcePosition& where) const;
-  void expandInto(const std::vector<Token>& tokens, std::vector<Token>& out,
-                  std::set<std::string>& expanding) const;
+    void processFile(const std::string& path, int depth);
+    void directive(const std::string& line, const SourcePosition& where, const std::string& dir,
+                   std::vector<Conditional>& stack, int depth);
+    bool evaluateCondition(const std::string& expression, const SourcePosition& where);
+    std::vector<Token> tokenize(const std::string& text, const SourcePosition& where) const;
+    void expandInto(const std::vector<Token>& tokens, std::vector<Token>& out,
+                    std::set<std::string>& expanding) const;
 
-  std::vector<std::string> includeDirs_;
-  std::map<std::string, Macro> macros_;
-  std::vector<Token> tokens_;
-  std::vector<std::string> filesRead_;
-  int codePage_;
+    std::vector<std::string> includeDirs_;
+    std::map<std::string, Macro> macros_;
+    std::vector<Token> tokens_;
+    std::vector<std::string> filesRead_;
+    int codePage_;
 };
 
 }  // namespace rc

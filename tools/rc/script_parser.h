@@ -11,8 +11,8 @@ namespace rc {
 
 // resolveFile finds a file named by the script (bitmaps), or returns "".
 struct ParseOptions {
-  std::string scriptDir;
-  const Preprocessor* files = nullptr;
+    std::string scriptDir;
+    const Preprocessor* files = nullptr;
 };
 
 ResourceScript parseScript(const std::vector<Token>& tokens, const ParseOptions& options);

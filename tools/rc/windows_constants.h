@@ -8,8 +8,8 @@
 namespace rc {
 
 struct WindowsConstant {
-  const char* name;
-  std::int64_t value;
+    const char* name;
+    std::int64_t value;
 };
 
 std::span<const WindowsConstant> windowsConstants();

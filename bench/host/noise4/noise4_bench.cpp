@@ -65,15 +65,18 @@ void BM_noise4_kernel(benchmark::State& state, Noise4Kernel kernel) {
 }
 
 void BM_glm_perlin_vec4(benchmark::State& state) {
-    RunOverSamples(state, [](const Sample& s) { return glm::perlin(glm::vec4(s.x, s.y, s.z, s.w)); });
+    RunOverSamples(state,
+                   [](const Sample& s) { return glm::perlin(glm::vec4(s.x, s.y, s.z, s.w)); });
 }
 
 void BM_glm_simplex_vec4(benchmark::State& state) {
-    RunOverSamples(state, [](const Sample& s) { return glm::simplex(glm::vec4(s.x, s.y, s.z, s.w)); });
+    RunOverSamples(state,
+                   [](const Sample& s) { return glm::simplex(glm::vec4(s.x, s.y, s.z, s.w)); });
 }
 
 void BM_stb_perlin_noise3(benchmark::State& state) {
-    RunOverSamples(state, [](const Sample& s) { return stb_perlin_noise3(s.x, s.y, s.z, 0, 0, 0); });
+    RunOverSamples(state,
+                   [](const Sample& s) { return stb_perlin_noise3(s.x, s.y, s.z, 0, 0, 0); });
 }
 
 }  // namespace

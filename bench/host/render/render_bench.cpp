@@ -13,7 +13,8 @@ namespace {
 
 render::RenderNode& Ball(render::Scene& s, const MCHAR* name, Point3 at, float r, Mtl* m) {
     render::MeshRecipe rec{render::MeshRecipe::Sphere, r, 0.0f, 48};
-    auto node = std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(rec.Build()), rec);
+    auto node = std::make_unique<render::RenderNode>(
+        name, std::make_shared<render::Mesh>(rec.Build()), rec);
     node->SetTransform({at, {}, {1, 1, 1}});
     return s.AddNode(std::move(node), m);
 }
@@ -26,15 +27,18 @@ void BuildScene(render::Scene& s) {
     s.lights.push_back({Point3(-90, -110, 150), Color(1, 1, 1), 0.8f, true});
     s.lights.push_back({Point3(80, -60, 90), Color(0.4f, 0.4f, 0.5f), 1.0f, true});
     render::MeshRecipe ground{render::MeshRecipe::Plane, 400, 400, 4};
-    s.AddNode(std::make_unique<render::RenderNode>(_M("ground"), std::make_shared<render::Mesh>(ground.Build()), ground),
+    s.AddNode(std::make_unique<render::RenderNode>(
+                  _M("ground"), std::make_shared<render::Mesh>(ground.Build()), ground),
               NewDefaultStdMat());
     render::MeshRecipe mirror{render::MeshRecipe::Plane, 150, 80, 2};
-    auto m = std::make_unique<render::RenderNode>(_M("mirror"), std::make_shared<render::Mesh>(mirror.Build()), mirror);
+    auto m = std::make_unique<render::RenderNode>(
+        _M("mirror"), std::make_shared<render::Mesh>(mirror.Build()), mirror);
     m->SetTransform({{10, 70, 40}, {1.5707964f, 0, 0.35f}, {1, 1, 1}});
     s.AddNode(std::move(m), new render::MirrorMtl);
     for (int i = 0; i < 5; ++i) {
         StdMat* mat = NewDefaultStdMat();
-        mat->SetDiffuse(Color(0.2f * static_cast<float>(i), 0.5f, 0.8f - 0.1f * static_cast<float>(i)), 0);
+        mat->SetDiffuse(
+            Color(0.2f * static_cast<float>(i), 0.5f, 0.8f - 0.1f * static_cast<float>(i)), 0);
         Ball(s, _M("ball"), Point3(-50.0f + 25.0f * static_cast<float>(i), 0, 12), 11.0f, mat);
     }
 }
@@ -68,7 +72,14 @@ void BM_RenderScene(benchmark::State& state) {
 }
 
 // One thread first: the others are measured against it.
-BENCHMARK(BM_RenderScene)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderScene)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -19,12 +19,12 @@ using HIMAGELIST = _IMAGELIST*;
 #define TTN_GETDISPINFOW (TTN_FIRST - 10)
 
 struct NMTTDISPINFOW {
-  NMHDR hdr;
-  LPWSTR lpszText;
-  WCHAR szText[80];
-  HINSTANCE hinst;
-  UINT uFlags;
-  LPARAM lParam;
+    NMHDR hdr;
+    LPWSTR lpszText;
+    WCHAR szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
 };
 using LPNMTTDISPINFOW = NMTTDISPINFOW*;
 

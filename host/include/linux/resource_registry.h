@@ -12,59 +12,60 @@
 #include <cstddef>
 
 struct ResourceString {
-  WORD id;
-  WORD length;
-  const WCHAR* text;
+    WORD id;
+    WORD length;
+    const WCHAR* text;
 };
 
 // Positions and sizes are in dialog units.
 struct DialogControlResource {
-  DWORD id;               // -1 (as DWORD) for IDC_STATIC
-  DWORD style;            // includes WS_CHILD and WS_VISIBLE unless removed with NOT
-  DWORD exStyle;
-  DWORD helpId;
-  short x, y, cx, cy;
-  WORD classAtom;         // 0x80 Button ... 0x85 ComboBox; 0 for a registered class name
-  const WCHAR* className; // always set: "Button", "Edit", "Static", "ListBox", "ScrollBar", "ComboBox" or the custom name
-  const WCHAR* text;      // never null
-  WORD textResource;      // nonzero when the template names a resource instead of a text
+    DWORD id;     // -1 (as DWORD) for IDC_STATIC
+    DWORD style;  // includes WS_CHILD and WS_VISIBLE unless removed with NOT
+    DWORD exStyle;
+    DWORD helpId;
+    short x, y, cx, cy;
+    WORD classAtom;          // 0x80 Button ... 0x85 ComboBox; 0 for a registered class name
+    const WCHAR* className;  // always set: "Button", "Edit", "Static", "ListBox", "ScrollBar",
+                             // "ComboBox" or the custom name
+    const WCHAR* text;       // never null
+    WORD textResource;       // nonzero when the template names a resource instead of a text
 };
 
 struct DialogResource {
-  WORD id;                // 0 when the dialog has a name
-  const WCHAR* name;      // upper case name, or null for a numeric id
-  BOOL extended;          // DIALOGEX
-  DWORD style;
-  DWORD exStyle;
-  DWORD helpId;
-  short x, y, cx, cy;
-  const WCHAR* caption;   // never null
-  const WCHAR* className; // never null; empty for the default dialog class
-  const WCHAR* fontName;  // never null; empty without FONT (then style lacks DS_SETFONT)
-  WORD fontSize;
-  WORD fontWeight;
-  BYTE fontItalic;
-  BYTE fontCharset;
-  const DialogControlResource* controls;  // in template (tab) order
-  std::size_t controlCount;
+    WORD id;            // 0 when the dialog has a name
+    const WCHAR* name;  // upper case name, or null for a numeric id
+    BOOL extended;      // DIALOGEX
+    DWORD style;
+    DWORD exStyle;
+    DWORD helpId;
+    short x, y, cx, cy;
+    const WCHAR* caption;    // never null
+    const WCHAR* className;  // never null; empty for the default dialog class
+    const WCHAR* fontName;   // never null; empty without FONT (then style lacks DS_SETFONT)
+    WORD fontSize;
+    WORD fontWeight;
+    BYTE fontItalic;
+    BYTE fontCharset;
+    const DialogControlResource* controls;  // in template (tab) order
+    std::size_t controlCount;
 };
 
 // The bitmap as a Windows bitmap resource holds it: the file without its
 // 14-byte file header, so BITMAPINFOHEADER, colour table, then the pixels.
 struct BitmapResource {
-  WORD id;
-  const WCHAR* name;
-  const BYTE* data;
-  std::size_t size;
+    WORD id;
+    const WCHAR* name;
+    const BYTE* data;
+    std::size_t size;
 };
 
 struct ResourceTables {
-  const ResourceString* strings;  // sorted by id
-  std::size_t stringCount;
-  const DialogResource* dialogs;
-  std::size_t dialogCount;
-  const BitmapResource* bitmaps;
-  std::size_t bitmapCount;
+    const ResourceString* strings;  // sorted by id
+    std::size_t stringCount;
+    const DialogResource* dialogs;
+    std::size_t dialogCount;
+    const BitmapResource* bitmaps;
+    std::size_t bitmapCount;
 };
 
 extern "C" {

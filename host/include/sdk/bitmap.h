@@ -21,7 +21,7 @@ constexpr BMMRES BMMRES_SUCCESS = 0;
 constexpr BMMRES BMMRES_FILENOTFOUND = 1;   // the file is missing or cannot be opened
 constexpr BMMRES BMMRES_INVALIDFORMAT = 2;  // not a PNG, or a damaged one
 constexpr BMMRES BMMRES_MEMORYERROR = 3;
-constexpr BMMRES BMMRES_BADARGUMENT = 4;    // no description, no target or no file name
+constexpr BMMRES BMMRES_BADARGUMENT = 4;  // no description, no target or no file name
 
 class BitmapManager;
 

@@ -9,7 +9,9 @@ public:
     constexpr ULONG PartA() const { return a_; }
     constexpr ULONG PartB() const { return b_; }
     constexpr bool operator==(const Class_ID&) const = default;
-    constexpr bool operator<(const Class_ID& o) const { return a_ < o.a_ || (a_ == o.a_ && b_ < o.b_); }
+    constexpr bool operator<(const Class_ID& o) const {
+        return a_ < o.a_ || (a_ == o.a_ && b_ < o.b_);
+    }
 
 private:
     ULONG a_ = 0xFFFFFFFF;

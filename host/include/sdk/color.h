@@ -19,7 +19,12 @@ public:
     constexpr Color operator-(const Color& o) const { return {r - o.r, g - o.g, b - o.b}; }
     constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b}; }
     constexpr Color operator*(float f) const { return {r * f, g * f, b * f}; }
-    constexpr Color& operator+=(const Color& o) { r += o.r; g += o.g; b += o.b; return *this; }
+    constexpr Color& operator+=(const Color& o) {
+        r += o.r;
+        g += o.g;
+        b += o.b;
+        return *this;
+    }
     constexpr bool operator==(const Color&) const = default;
 
     // Limits each channel to [lo, hi].
@@ -42,8 +47,12 @@ public:
     constexpr AColor(float cr, float cg, float cb, float ca = 1.0f) : r(cr), g(cg), b(cb), a(ca) {}
     constexpr AColor(const Color& c, float ca = 1.0f) : r(c.r), g(c.g), b(c.b), a(ca) {}
 
-    constexpr AColor operator+(const AColor& o) const { return {r + o.r, g + o.g, b + o.b, a + o.a}; }
-    constexpr AColor operator-(const AColor& o) const { return {r - o.r, g - o.g, b - o.b, a - o.a}; }
+    constexpr AColor operator+(const AColor& o) const {
+        return {r + o.r, g + o.g, b + o.b, a + o.a};
+    }
+    constexpr AColor operator-(const AColor& o) const {
+        return {r - o.r, g - o.g, b - o.b, a - o.a};
+    }
     constexpr AColor operator*(float f) const { return {r * f, g * f, b * f, a * f}; }
     constexpr bool operator==(const AColor&) const = default;
     constexpr explicit operator Color() const { return {r, g, b}; }

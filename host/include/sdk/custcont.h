@@ -91,8 +91,8 @@ public:
     virtual void GetText(MCHAR* text, int ct) = 0;
     virtual void SetText(const MCHAR* text) = 0;
     // The list stays the caller's; the button draws from it.
-    virtual void SetImage(HIMAGELIST images, int outEnabled, int inEnabled, int outDisabled, int inDisabled,
-                          int w, int h) = 0;
+    virtual void SetImage(HIMAGELIST images, int outEnabled, int inEnabled, int outDisabled,
+                          int inDisabled, int w, int h) = 0;
     // Drags from and drops onto this button go through mgr (null: none).
     virtual void SetDADMgr(DADMgr* mgr) = 0;
     virtual DADMgr* GetDADMgr() = 0;
@@ -125,9 +125,10 @@ HOST_API void ReleaseIColorSwatch(IColorSwatch* s);
 
 // A spinner linked to its edit box, with limits, value and scale; null when the
 // dialog has no spinner of that ID. The caller releases the interface.
-HOST_API ISpinnerControl* SetupFloatSpinner(HWND dialog, int spinId, int editId, float min, float max, float val,
-                                            float scale = 0.1f);
-HOST_API ISpinnerControl* SetupIntSpinner(HWND dialog, int spinId, int editId, int min, int max, int val);
+HOST_API ISpinnerControl* SetupFloatSpinner(HWND dialog, int spinId, int editId, float min,
+                                            float max, float val, float scale = 0.1f);
+HOST_API ISpinnerControl* SetupIntSpinner(HWND dialog, int spinId, int editId, int min, int max,
+                                          int val);
 
 // check: 0, 1, or 2 for the third state of a three-state box.
 HOST_API void SetCheckBox(HWND dialog, int id, BOOL check);

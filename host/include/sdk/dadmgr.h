@@ -29,19 +29,33 @@ class DADMgr {
 public:
     virtual ~DADMgr() = default;
     virtual SClass_ID GetDragType(HWND hwnd, POINT p) = 0;
-    virtual BOOL IsNew(HWND hwnd, POINT p, SClass_ID type) { (void)hwnd; (void)p; (void)type; return FALSE; }
+    virtual BOOL IsNew(HWND hwnd, POINT p, SClass_ID type) {
+        (void)hwnd;
+        (void)p;
+        (void)type;
+        return FALSE;
+    }
     virtual BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
                           BOOL isNew = FALSE) = 0;
     virtual int SlotOwner() { return OWNER_MTL_TEX; }
     virtual ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) = 0;
     // srcMgr: the manager the drag came from; srcClone: dropThis is a copy made for this drop.
-    virtual void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type, DADMgr* srcMgr = nullptr,
-                      BOOL srcClone = FALSE) = 0;
+    virtual void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
+                      DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) = 0;
     // TRUE: a drag from one of this manager's windows to another goes to LocalDragAndDrop.
     virtual BOOL LetMeHandleLocalDAD() { return 0; }
-    virtual void LocalDragAndDrop(HWND h1, HWND h2, POINT p) { (void)h1; (void)h2; (void)p; }
+    virtual void LocalDragAndDrop(HWND h1, HWND h2, POINT p) {
+        (void)h1;
+        (void)h2;
+        (void)p;
+    }
     // TRUE: the host drops a copy without asking.
-    virtual BOOL CopyOnly(HWND hwnd, POINT p, SClass_ID type) { (void)hwnd; (void)p; (void)type; return FALSE; }
+    virtual BOOL CopyOnly(HWND hwnd, POINT p, SClass_ID type) {
+        (void)hwnd;
+        (void)p;
+        (void)type;
+        return FALSE;
+    }
 };
 
 // Texture maps on an editor panel's map buttons.
@@ -53,8 +67,8 @@ public:
     BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
                   BOOL isNew = FALSE) override;
     ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
-    void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type, DADMgr* srcMgr = nullptr,
-              BOOL srcClone = FALSE) override;
+    void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
+              DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
 
 private:
     ParamDlg* dlg_;
@@ -69,8 +83,8 @@ public:
     BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
                   BOOL isNew = FALSE) override;
     ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
-    void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type, DADMgr* srcMgr = nullptr,
-              BOOL srcClone = FALSE) override;
+    void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
+              DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
 
 private:
     ParamDlg* dlg_;

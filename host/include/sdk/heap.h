@@ -13,7 +13,9 @@ public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept { HostHeapFree(p); }
     // Answers null when the heap cannot supply the memory.
-    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return HostHeapAlloc(size); }
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+        return HostHeapAlloc(size);
+    }
     static void operator delete(void* p, const std::nothrow_t&) noexcept { HostHeapFree(p); }
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void*, void*) noexcept {}

@@ -42,15 +42,33 @@ class ISubMap {
 public:
     virtual ~ISubMap() = default;
     virtual int NumSubTexmaps() { return 0; }
-    virtual Texmap* GetSubTexmap(int i) { (void)i; return nullptr; }
-    virtual void SetSubTexmap(int i, Texmap* m) { (void)i; (void)m; }
-    virtual int MapSlotType(int i) { (void)i; return MAPSLOT_TEXTURE; }
-    virtual int SubTexmapOn(int i) { (void)i; return 1; }
-    virtual MSTR GetSubTexmapSlotName(int i, bool localized) { (void)i; (void)localized; return MSTR(); }
+    virtual Texmap* GetSubTexmap(int i) {
+        (void)i;
+        return nullptr;
+    }
+    virtual void SetSubTexmap(int i, Texmap* m) {
+        (void)i;
+        (void)m;
+    }
+    virtual int MapSlotType(int i) {
+        (void)i;
+        return MAPSLOT_TEXTURE;
+    }
+    virtual int SubTexmapOn(int i) {
+        (void)i;
+        return 1;
+    }
+    virtual MSTR GetSubTexmapSlotName(int i, bool localized) {
+        (void)i;
+        (void)localized;
+        return MSTR();
+    }
     // The older form: asks for the localised name.
     virtual MSTR GetSubTexmapSlotName(int i) { return GetSubTexmapSlotName(i, true); }
     // The name of slot i in the track view: the slot name.
-    MSTR GetSubTexmapTVName(int i, bool localized = true) { return GetSubTexmapSlotName(i, localized); }
+    MSTR GetSubTexmapTVName(int i, bool localized = true) {
+        return GetSubTexmapSlotName(i, localized);
+    }
 };
 
 // Chunk of the base data inside an object's own chunks.
@@ -70,14 +88,21 @@ public:
     MSTR GetFullName(bool localized = true);
 
     ULONG GetMtlFlags() const { return mtlFlags_; }
-    void SetMtlFlag(ULONG f, BOOL on = TRUE) { mtlFlags_ = on ? (mtlFlags_ | f) : (mtlFlags_ & ~f); }
+    void SetMtlFlag(ULONG f, BOOL on = TRUE) {
+        mtlFlags_ = on ? (mtlFlags_ | f) : (mtlFlags_ & ~f);
+    }
     int GetGBufID() const { return gbufID_; }
     void SetGBufID(int id) { gbufID_ = id; }
 
-    virtual ULONG Requirements(int subMtlNum) { (void)subMtlNum; return 0; }
+    virtual ULONG Requirements(int subMtlNum) {
+        (void)subMtlNum;
+        return 0;
+    }
     virtual ULONG LocalRequirements(int subMtlNum) { return Requirements(subMtlNum); }
     virtual void MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) {
-        (void)subMtlNum; (void)mapreq; (void)bumpreq;
+        (void)subMtlNum;
+        (void)mapreq;
+        (void)bumpreq;
     }
 
     virtual void Update(TimeValue t, Interval& valid) = 0;
@@ -105,9 +130,15 @@ public:
     virtual Point3 EvalNormalPerturb(ShadeContext& sc) = 0;
 
     virtual void GetUVTransform(Matrix3& uvtrans) { uvtrans.IdentityMatrix(); }
-    virtual void SetOutputLevel(TimeValue t, float v) { (void)t; (void)v; }
+    virtual void SetOutputLevel(TimeValue t, float v) {
+        (void)t;
+        (void)v;
+    }
     // Imports a legacy record of the map's parameters; data may be null.
-    virtual void ReadSXPData(const MCHAR* name, void* data) { (void)name; (void)data; }
+    virtual void ReadSXPData(const MCHAR* name, void* data) {
+        (void)name;
+        (void)data;
+    }
 };
 
 // A texmap that evaluates in three-dimensional texture space.
@@ -118,8 +149,14 @@ public:
     SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
 
     virtual void Shade(ShadeContext& sc) = 0;
-    virtual float EvalDisplacement(ShadeContext& sc) { (void)sc; return 0.0f; }
-    virtual Interval DisplacementValidity(TimeValue t) { (void)t; return FOREVER; }
+    virtual float EvalDisplacement(ShadeContext& sc) {
+        (void)sc;
+        return 0.0f;
+    }
+    virtual Interval DisplacementValidity(TimeValue t) {
+        (void)t;
+        return FOREVER;
+    }
 
     virtual Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE) = 0;
     virtual Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) = 0;
@@ -127,23 +164,40 @@ public:
     virtual float GetShininess(int mtlNum = 0, BOOL backFace = FALSE) = 0;
     virtual float GetShinStr(int mtlNum = 0, BOOL backFace = FALSE) = 0;
     virtual float GetXParency(int mtlNum = 0, BOOL backFace = FALSE) = 0;
-    virtual float WireSize(int mtlNum = 0, BOOL backFace = FALSE) { (void)mtlNum; (void)backFace; return 1.0f; }
+    virtual float WireSize(int mtlNum = 0, BOOL backFace = FALSE) {
+        (void)mtlNum;
+        (void)backFace;
+        return 1.0f;
+    }
     virtual void SetAmbient(Color c, TimeValue t) = 0;
     virtual void SetDiffuse(Color c, TimeValue t) = 0;
     virtual void SetSpecular(Color c, TimeValue t) = 0;
     virtual void SetShininess(float v, TimeValue t) = 0;
 
     virtual int NumSubMtls() { return 0; }
-    virtual Mtl* GetSubMtl(int i) { (void)i; return nullptr; }
-    virtual void SetSubMtl(int i, Mtl* m) { (void)i; (void)m; }
-    virtual MSTR GetSubMtlSlotName(int i, bool localized = true) { (void)i; (void)localized; return MSTR(); }
+    virtual Mtl* GetSubMtl(int i) {
+        (void)i;
+        return nullptr;
+    }
+    virtual void SetSubMtl(int i, Mtl* m) {
+        (void)i;
+        (void)m;
+    }
+    virtual MSTR GetSubMtlSlotName(int i, bool localized = true) {
+        (void)i;
+        (void)localized;
+        return MSTR();
+    }
 };
 
 // An editor panel of a material or texmap in the material editor.
 class ParamDlg : public MaxHeapOperators {
 public:
     virtual ~ParamDlg() = default;
-    virtual void* GetInterface(ULONG id) { (void)id; return nullptr; }
+    virtual void* GetInterface(ULONG id) {
+        (void)id;
+        return nullptr;
+    }
     virtual Class_ID ClassID() = 0;
     virtual void SetThing(ReferenceTarget* m) = 0;
     virtual ReferenceTarget* GetThing() = 0;
@@ -151,18 +205,28 @@ public:
     virtual void ReloadDialog() = 0;
     virtual void DeleteThis() = 0;
     virtual void ActivateDlg(BOOL onOff) = 0;
-    virtual int FindSubTexFromHWND(HWND hwnd) { (void)hwnd; return -1; }
-    virtual int FindSubMtlFromHWND(HWND hwnd) { (void)hwnd; return -1; }
+    virtual int FindSubTexFromHWND(HWND hwnd) {
+        (void)hwnd;
+        return -1;
+    }
+    virtual int FindSubMtlFromHWND(HWND hwnd) {
+        (void)hwnd;
+        return -1;
+    }
     virtual INT_PTR Execute(int cmd, ULONG_PTR arg1 = 0, ULONG_PTR arg2 = 0, ULONG_PTR arg3 = 0) {
-        (void)cmd; (void)arg1; (void)arg2; (void)arg3; return 0;
+        (void)cmd;
+        (void)arg1;
+        (void)arg2;
+        (void)arg3;
+        return 0;
     }
 };
 
 // Coordinate sources of the coordinates stage.
 enum XYZCoordType : int {
-    XYZ_OBJECT = 0,   // object XYZ, the default
+    XYZ_OBJECT = 0,  // object XYZ, the default
     XYZ_WORLD = 1,
-    XYZ_UVW = 2,      // an explicit UVW mapping channel
+    XYZ_UVW = 2,  // an explicit UVW mapping channel
 };
 
 // The coordinates stage of a 3D texmap: turns a sample into a texture-space point.

@@ -19,7 +19,9 @@ public:
     // Object space to world space at time t; valid is narrowed where given.
     virtual Matrix3 GetObjectTM(TimeValue t, Interval* valid = nullptr) = 0;
     // The node's own pivot frame to world space; equal to the object transform here.
-    virtual Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr) { return GetObjectTM(t, valid); }
+    virtual Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr) {
+        return GetObjectTM(t, valid);
+    }
     virtual Mtl* GetMtl() = 0;
     // Whether the node casts ray-traced shadows.
     virtual BOOL CastShadows() { return TRUE; }

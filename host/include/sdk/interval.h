@@ -10,15 +10,29 @@ public:
 
     constexpr TimeValue Start() const { return start_; }
     constexpr TimeValue End() const { return end_; }
-    constexpr void Set(TimeValue s, TimeValue e) { start_ = s; end_ = e; }
+    constexpr void Set(TimeValue s, TimeValue e) {
+        start_ = s;
+        end_ = e;
+    }
     constexpr void SetStart(TimeValue s) { start_ = s; }
     constexpr void SetEnd(TimeValue e) { end_ = e; }
-    constexpr void SetInfinite() { start_ = TIME_NegInfinity; end_ = TIME_PosInfinity; }
-    constexpr void SetEmpty() { start_ = TIME_NegInfinity; end_ = TIME_NegInfinity; }
-    constexpr void SetInstant(TimeValue t) { start_ = t; end_ = t; }
+    constexpr void SetInfinite() {
+        start_ = TIME_NegInfinity;
+        end_ = TIME_PosInfinity;
+    }
+    constexpr void SetEmpty() {
+        start_ = TIME_NegInfinity;
+        end_ = TIME_NegInfinity;
+    }
+    constexpr void SetInstant(TimeValue t) {
+        start_ = t;
+        end_ = t;
+    }
 
     constexpr bool Empty() const { return start_ == TIME_NegInfinity && end_ == TIME_NegInfinity; }
-    constexpr bool IsInfinite() const { return start_ == TIME_NegInfinity && end_ == TIME_PosInfinity; }
+    constexpr bool IsInfinite() const {
+        return start_ == TIME_NegInfinity && end_ == TIME_PosInfinity;
+    }
     constexpr bool InInterval(TimeValue t) const { return !Empty() && start_ <= t && t <= end_; }
     constexpr bool InInterval(const Interval& i) const {
         return !Empty() && !i.Empty() && start_ <= i.start_ && i.end_ <= end_;
@@ -35,7 +49,10 @@ public:
 
     // Widens the interval to include t.
     constexpr Interval& operator+=(TimeValue t) {
-        if (Empty()) { start_ = end_ = t; return *this; }
+        if (Empty()) {
+            start_ = end_ = t;
+            return *this;
+        }
         if (t < start_) start_ = t;
         if (t > end_) end_ = t;
         return *this;

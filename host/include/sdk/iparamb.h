@@ -40,7 +40,8 @@ struct ParamBlockDescID {
 // One layout of a block: its descriptors, their count and the version number.
 class ParamVersionDesc {
 public:
-    constexpr ParamVersionDesc(ParamBlockDescID* d, int c, DWORD v) : desc(d), count(c), version(v) {}
+    constexpr ParamVersionDesc(ParamBlockDescID* d, int c, DWORD v)
+        : desc(d), count(c), version(v) {}
     ParamBlockDescID* desc;
     int count;
     DWORD version;
@@ -99,10 +100,30 @@ public:
     virtual ParamDimension* GetParamDimension(int i) = 0;
     virtual MSTR GetParamName(int i) = 0;
 
-    Color GetColor(int i, TimeValue t = 0) { Color c; Interval v = FOREVER; GetValue(i, t, c, v); return c; }
-    float GetFloat(int i, TimeValue t = 0) { float f = 0; Interval v = FOREVER; GetValue(i, t, f, v); return f; }
-    int GetInt(int i, TimeValue t = 0) { int n = 0; Interval v = FOREVER; GetValue(i, t, n, v); return n; }
-    Point3 GetPoint3(int i, TimeValue t = 0) { Point3 p; Interval v = FOREVER; GetValue(i, t, p, v); return p; }
+    Color GetColor(int i, TimeValue t = 0) {
+        Color c;
+        Interval v = FOREVER;
+        GetValue(i, t, c, v);
+        return c;
+    }
+    float GetFloat(int i, TimeValue t = 0) {
+        float f = 0;
+        Interval v = FOREVER;
+        GetValue(i, t, f, v);
+        return f;
+    }
+    int GetInt(int i, TimeValue t = 0) {
+        int n = 0;
+        Interval v = FOREVER;
+        GetValue(i, t, n, v);
+        return n;
+    }
+    Point3 GetPoint3(int i, TimeValue t = 0) {
+        Point3 p;
+        Interval v = FOREVER;
+        GetValue(i, t, p, v);
+        return p;
+    }
 };
 
 constexpr Class_ID PARAMBLOCK_CLASS_ID(0x0000000A, 0x00000000);

@@ -39,7 +39,9 @@ public:
     constexpr Matrix3& operator*=(const Matrix3& b) { return *this = *this * b; }
 
     static constexpr Matrix3 Translation(const Point3& t) {
-        Matrix3 r; r.m_[3] = t; return r;
+        Matrix3 r;
+        r.m_[3] = t;
+        return r;
     }
     static constexpr Matrix3 Scale(const Point3& s) {
         return Matrix3({s.x, 0, 0}, {0, s.y, 0}, {0, 0, s.z}, {0, 0, 0});

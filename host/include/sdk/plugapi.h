@@ -31,7 +31,9 @@ public:
     virtual const MCHAR* InternalName() { return nullptr; }
     virtual HINSTANCE HInstance() { return nullptr; }
     virtual int NumInterfaces() { return numInterfaces_; }
-    virtual FPInterface* GetInterfaceAt(int i) { return i >= 0 && i < numInterfaces_ ? interfaces_[i] : nullptr; }
+    virtual FPInterface* GetInterfaceAt(int i) {
+        return i >= 0 && i < numInterfaces_ ? interfaces_[i] : nullptr;
+    }
 
 private:
     // The published function interfaces; this host publishes none.

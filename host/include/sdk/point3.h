@@ -19,9 +19,24 @@ public:
     constexpr Point3 operator*(float f) const { return {x * f, y * f, z * f}; }
     constexpr Point3 operator/(float f) const { return {x / f, y / f, z / f}; }
     constexpr Point3 operator*(const Point3& b) const { return {x * b.x, y * b.y, z * b.z}; }
-    constexpr Point3& operator+=(const Point3& b) { x += b.x; y += b.y; z += b.z; return *this; }
-    constexpr Point3& operator-=(const Point3& b) { x -= b.x; y -= b.y; z -= b.z; return *this; }
-    constexpr Point3& operator*=(float f) { x *= f; y *= f; z *= f; return *this; }
+    constexpr Point3& operator+=(const Point3& b) {
+        x += b.x;
+        y += b.y;
+        z += b.z;
+        return *this;
+    }
+    constexpr Point3& operator-=(const Point3& b) {
+        x -= b.x;
+        y -= b.y;
+        z -= b.z;
+        return *this;
+    }
+    constexpr Point3& operator*=(float f) {
+        x *= f;
+        y *= f;
+        z *= f;
+        return *this;
+    }
     constexpr bool operator==(const Point3&) const = default;
 
     float Length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -30,7 +45,9 @@ public:
 };
 
 constexpr Point3 operator*(float f, const Point3& p) { return p * f; }
-constexpr float DotProd(const Point3& a, const Point3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+constexpr float DotProd(const Point3& a, const Point3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 constexpr Point3 CrossProd(const Point3& a, const Point3& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }

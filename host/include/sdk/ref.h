@@ -31,7 +31,10 @@ public:
     Animatable& operator=(const Animatable&) = delete;
     virtual ~Animatable() = default;
 
-    virtual void GetClassName(MSTR& s, bool localized) const { (void)localized; s = MSTR(); }
+    virtual void GetClassName(MSTR& s, bool localized) const {
+        (void)localized;
+        s = MSTR();
+    }
     // The older form: asks for the localised name.
     virtual void GetClassName(MSTR& s) const { GetClassName(s, true); }
     virtual Class_ID ClassID() { return Class_ID(0, 0); }
@@ -40,8 +43,15 @@ public:
     virtual void DeleteThis() { delete this; }
 
     virtual int NumSubs() { return 0; }
-    virtual Animatable* SubAnim(int i) { (void)i; return nullptr; }
-    virtual MSTR SubAnimName(int i, bool localized) { (void)i; (void)localized; return MSTR(); }
+    virtual Animatable* SubAnim(int i) {
+        (void)i;
+        return nullptr;
+    }
+    virtual MSTR SubAnimName(int i, bool localized) {
+        (void)i;
+        (void)localized;
+        return MSTR();
+    }
     // The older form: asks for the localised name.
     virtual MSTR SubAnimName(int i) { return SubAnimName(i, true); }
 };
@@ -53,7 +63,10 @@ public:
     ~ReferenceMaker() override;
 
     virtual int NumRefs() { return 0; }
-    virtual RefTargetHandle GetReference(int i) { (void)i; return nullptr; }
+    virtual RefTargetHandle GetReference(int i) {
+        (void)i;
+        return nullptr;
+    }
 
     // Makes newTarget reference `which`: the old target is released and, with deleteOld,
     // deleted when nothing else depends on it. Answers REF_SUCCEED, or REF_FAIL for an
@@ -75,7 +88,10 @@ public:
 
 protected:
     // Only stores the pointer; the host keeps the dependency records.
-    virtual void SetReference(int i, RefTargetHandle target) { (void)i; (void)target; }
+    virtual void SetReference(int i, RefTargetHandle target) {
+        (void)i;
+        (void)target;
+    }
 
 private:
     friend class ReferenceTarget;

@@ -14,9 +14,9 @@ class ShadeContext;
 
 class RenderGlobalContext {
 public:
-    Matrix3 camToWorld;   // the internal (camera) frame to world space
+    Matrix3 camToWorld;  // the internal (camera) frame to world space
     Matrix3 worldToCam;
-    int devWidth = 0;     // image size in pixels
+    int devWidth = 0;  // image size in pixels
     int devHeight = 0;
     TimeValue time = 0;
     int maxRayLevel = 0;  // the deepest ray level a secondary ray may reach

@@ -40,9 +40,9 @@ constexpr int HOST_SHADEOUTPUT_ELEMENTS = 32;
 class ShadeOutput {
 public:
     ULONG flags = 0;
-    Color c;             // colour
-    Color t;             // transparency per channel, 1 is fully transparent
-    float ior = 1.0f;    // index of refraction
+    Color c;           // colour
+    Color t;           // transparency per channel, 1 is fully transparent
+    float ior = 1.0f;  // index of refraction
     int gbufId = 0;
     int nElements = 0;
     // In an anonymous union only so that a derived layer may leave it unwritten (see the
@@ -66,7 +66,8 @@ public:
         gbufId = 0;
         if (n >= 0) nElements = n < HOST_SHADEOUTPUT_ELEMENTS ? n : HOST_SHADEOUTPUT_ELEMENTS;
         // A count set from outside may exceed the storage; never write past it.
-        const int used = nElements < HOST_SHADEOUTPUT_ELEMENTS ? nElements : HOST_SHADEOUTPUT_ELEMENTS;
+        const int used =
+            nElements < HOST_SHADEOUTPUT_ELEMENTS ? nElements : HOST_SHADEOUTPUT_ELEMENTS;
         for (int i = 0; i < used; ++i) elementVals[i] = AColor(0.0f, 0.0f, 0.0f, 0.0f);
     }
 
@@ -92,7 +93,8 @@ public:
         for (int i = 0; i < n; ++i) {
             const AColor a = i < mine ? elementVals[i] : zero;
             const AColor b = i < theirs ? other.elementVals[i] : zero;
-            elementVals[i] = AColor(f * a.r + g * b.r, f * a.g + g * b.g, f * a.b + g * b.b, f * a.a + g * b.a);
+            elementVals[i] =
+                AColor(f * a.r + g * b.r, f * a.g + g * b.g, f * a.b + g * b.b, f * a.a + g * b.a);
         }
         nElements = n;
     }
@@ -116,11 +118,11 @@ public:
     BOOL doMaps = TRUE;
     BOOL filterMaps = TRUE;
     BOOL shadow = FALSE;
-    BOOL backFace = FALSE;       // the sample lies on the back of its face
+    BOOL backFace = FALSE;  // the sample lies on the back of its face
     int mtlNum = 0;
     Color ambientLight;
     int nLights = 0;
-    int rayLevel = 0;            // 0 for camera rays, one more per reflection or refraction
+    int rayLevel = 0;  // 0 for camera rays, one more per reflection or refraction
     int xshadeID = 0;
     RenderGlobalContext* globContext = nullptr;
     ShadeOutput out;
@@ -150,9 +152,9 @@ public:
     virtual void SetIOR(float ior) { (void)ior; }
     virtual float GetIOR() { return 1.0f; }
     virtual Point3 CamPos() = 0;
-    virtual Point3 P() = 0;       // position in the internal frame
+    virtual Point3 P() = 0;  // position in the internal frame
     virtual Point3 DP() = 0;
-    virtual Point3 PObj() = 0;    // position in the object's frame
+    virtual Point3 PObj() = 0;  // position in the object's frame
     virtual Point3 DPObj() = 0;
     virtual Box3 ObjectBox() = 0;
     virtual Point3 PObjRelBox() = 0;
@@ -162,7 +164,11 @@ public:
     virtual Point3 UVW(int channel = 0) = 0;
     virtual Point3 DUVW(int channel = 0) = 0;
     virtual void DPdUVW(Point3 dP[3], int channel = 0) = 0;
-    virtual AColor EvalEnvironMap(Texmap* map, Point3 view) { (void)map; (void)view; return AColor(0.0f, 0.0f, 0.0f, 0.0f); }
+    virtual AColor EvalEnvironMap(Texmap* map, Point3 view) {
+        (void)map;
+        (void)view;
+        return AColor(0.0f, 0.0f, 0.0f, 0.0f);
+    }
     virtual void GetBGColor(Color& bg, Color& transp, BOOL fogBG = TRUE) = 0;
     virtual float RayDiam() { return Length(DP()); }
 
@@ -170,11 +176,21 @@ public:
     virtual Point3 PointFrom(const Point3& p, RefFrame ifrom) = 0;
     virtual Point3 VectorTo(const Point3& p, RefFrame ito) = 0;
     virtual Point3 VectorFrom(const Point3& p, RefFrame ifrom) = 0;
-    virtual Point3 VectorToNoScale(const Point3& p, RefFrame ito) { return Normalize(VectorTo(p, ito)); }
-    virtual Point3 VectorFromNoScale(const Point3& p, RefFrame ifrom) { return Normalize(VectorFrom(p, ifrom)); }
+    virtual Point3 VectorToNoScale(const Point3& p, RefFrame ito) {
+        return Normalize(VectorTo(p, ito));
+    }
+    virtual Point3 VectorFromNoScale(const Point3& p, RefFrame ifrom) {
+        return Normalize(VectorFrom(p, ifrom));
+    }
     // Transforms from the internal frame to a frame and back.
-    virtual Matrix3 MatrixTo(RefFrame ito) { (void)ito; return Matrix3(); }
-    virtual Matrix3 MatrixFrom(RefFrame ifrom) { (void)ifrom; return Matrix3(); }
+    virtual Matrix3 MatrixTo(RefFrame ito) {
+        (void)ito;
+        return Matrix3();
+    }
+    virtual Matrix3 MatrixFrom(RefFrame ifrom) {
+        (void)ifrom;
+        return Matrix3();
+    }
 
     virtual void SetGBufferID(int id) { out.gbufId = id; }
 };

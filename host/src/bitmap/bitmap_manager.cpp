@@ -52,13 +52,14 @@ BitmapManager* const TheManager = &theHostManager;
 
 AColor Bitmap::GetPixel(int x, int y) const {
     const int w = Width(), h = Height();
-    if (w <= 0 || h <= 0 || rgba_.size() < static_cast<size_t>(w) * h * 4) return AColor(0, 0, 0, 0);
+    if (w <= 0 || h <= 0 || rgba_.size() < static_cast<size_t>(w) * h * 4)
+        return AColor(0, 0, 0, 0);
     x = x < 0 ? 0 : (x >= w ? w - 1 : x);
     y = y < 0 ? 0 : (y >= h ? h - 1 : y);
     const std::uint8_t* p = &rgba_[(static_cast<size_t>(y) * w + x) * 4];
     constexpr float k = 1.0f / 255.0f;
-    return AColor(static_cast<float>(p[0]) * k, static_cast<float>(p[1]) * k, static_cast<float>(p[2]) * k,
-                  static_cast<float>(p[3]) * k);
+    return AColor(static_cast<float>(p[0]) * k, static_cast<float>(p[1]) * k,
+                  static_cast<float>(p[2]) * k, static_cast<float>(p[3]) * k);
 }
 
 void Bitmap::SetPixels(int w, int h, std::vector<std::uint8_t> rgba) {

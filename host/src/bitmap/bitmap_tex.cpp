@@ -64,7 +64,8 @@ public:
     void Reset() override { SetMapName(_M(""), false); }
     Interval Validity(TimeValue) override { return FOREVER; }
     ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
 
@@ -117,7 +118,8 @@ private:
 
 class BitmapTexClassDesc : public HostClassDesc<HostBitmapTex> {
 public:
-    BitmapTexClassDesc() : HostClassDesc(_M("Bitmap"), TEXMAP_CLASS_ID, BMTEX_CLASS_ID, 1, _M("2D Maps")) {}
+    BitmapTexClassDesc()
+        : HostClassDesc(_M("Bitmap"), TEXMAP_CLASS_ID, BMTEX_CLASS_ID, 1, _M("2D Maps")) {}
     const MCHAR* InternalName() override { return _M("Bitmap"); }
 };
 

@@ -34,8 +34,8 @@ bool PngSupported() {
 #endif
 }
 
-PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height, std::vector<std::uint8_t>& rgba,
-                          std::string* error) {
+PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
+                          std::vector<std::uint8_t>& rgba, std::string* error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         SetError(error, "cannot open " + Utf8(file) + ": no such file");
@@ -57,7 +57,8 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
     }
     image.format = PNG_FORMAT_RGBA;
     constexpr png_uint_32 kMaxSide = 32768;
-    if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+    if (image.width == 0 || image.height == 0 || image.width > kMaxSide ||
+        image.height > kMaxSide) {
         png_image_free(&image);
         SetError(error, Utf8(file) + " has an unsupported image size");
         return PngReadStatus::Invalid;
@@ -81,8 +82,8 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
 #endif
 }
 
-bool WritePngFile(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgb,
-                  std::string* error) {
+bool WritePngFile(const std::filesystem::path& file, int width, int height,
+                  const std::vector<std::uint8_t>& rgb, std::string* error) {
     if (width < 1 || height < 1 || rgb.size() != static_cast<size_t>(width) * height * 3) {
         SetError(error, "cannot write " + Utf8(file) + ": bad image size");
         return false;
@@ -112,7 +113,8 @@ bool WritePngFile(const std::filesystem::path& file, int width, int height, cons
             SetError(error, "cannot write " + Utf8(file));
             return false;
         }
-        out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(size));
+        out.write(reinterpret_cast<const char*>(encoded.data()),
+                  static_cast<std::streamsize>(size));
         out.close();
         if (!out) {
             std::error_code ec;

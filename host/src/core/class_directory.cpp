@@ -23,7 +23,8 @@ void RegisterClassDesc(ClassDesc* cd) {
     auto& dir = Directory();
     for (auto& existing : dir) {
         if (existing == cd) return;
-        if (existing->SuperClassID() == cd->SuperClassID() && existing->ClassID() == cd->ClassID()) {
+        if (existing->SuperClassID() == cd->SuperClassID() &&
+            existing->ClassID() == cd->ClassID()) {
             existing = cd;
             return;
         }
@@ -46,7 +47,9 @@ ClassDesc* FindClassDesc(SClass_ID superClass, Class_ID id) {
 ClassDesc* FindClassDescByName(const MCHAR* className) {
     if (!className) return nullptr;
     for (ClassDesc* cd : Directory()) {
-        if (SameName(cd->ClassName(), className) || SameName(cd->NonLocalizedClassName(), className)) return cd;
+        if (SameName(cd->ClassName(), className) ||
+            SameName(cd->NonLocalizedClassName(), className))
+            return cd;
     }
     return nullptr;
 }

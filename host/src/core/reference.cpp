@@ -12,7 +12,10 @@ struct HostReferenceAccess {
     static void AddDependency(ReferenceMaker* maker, ReferenceTarget* target) {
         maker->held_.push_back(target);
         for (auto& d : target->dependents_) {
-            if (d.maker == maker) { ++d.count; return; }
+            if (d.maker == maker) {
+                ++d.count;
+                return;
+            }
         }
         target->dependents_.push_back({maker, 1});
     }
@@ -38,10 +41,10 @@ struct HostReferenceAccess {
         auto& held = maker->held_;
         held.erase(std::remove(held.begin(), held.end(), target), held.end());
         auto& deps = target->dependents_;
-        deps.erase(std::remove_if(deps.begin(), deps.end(), [&](const ReferenceTarget::Dependent& d) {
-                       return d.maker == maker;
-                   }),
-                   deps.end());
+        deps.erase(
+            std::remove_if(deps.begin(), deps.end(),
+                           [&](const ReferenceTarget::Dependent& d) { return d.maker == maker; }),
+            deps.end());
     }
 
     static bool IsDependent(const ReferenceTarget* target, const ReferenceMaker* maker) {
@@ -55,7 +58,10 @@ struct HostReferenceAccess {
     // or is in the middle of notifying (then it goes when the notification ends).
     static void DeleteIfOrphan(ReferenceTarget* target) {
         if (!target->dependents_.empty() || target->deleting_) return;
-        if (target->notifyDepth_ > 0) { target->deleteWhenIdle_ = true; return; }
+        if (target->notifyDepth_ > 0) {
+            target->deleteWhenIdle_ = true;
+            return;
+        }
         target->DeleteMe();
     }
 
@@ -117,7 +123,8 @@ struct HostReferenceAccess {
             if (!call.reached.insert(m).second) continue;
             if (call.sclass != NOTIFY_ALL && m->SuperClassID() != call.sclass) continue;
             PartID part = call.partID;
-            RefResult r = m->NotifyRefChanged(call.changeInt, hTarget, part, call.message, call.propagate);
+            RefResult r =
+                m->NotifyRefChanged(call.changeInt, hTarget, part, call.message, call.propagate);
             bool optedOut = r == REF_STOP && call.option == REFNOTIFY_ALLOW_OPT_OUT;
             if (call.propagate && !optedOut && m->IsRefTarget() && IsDependent(target, m)) {
                 auto* next = static_cast<ReferenceTarget*>(m);
@@ -158,7 +165,9 @@ RefResult ReferenceMaker::ReplaceReference(int which, RefTargetHandle newTarget,
     return REF_SUCCEED;
 }
 
-RefResult ReferenceMaker::DeleteReference(int which) { return ReplaceReference(which, nullptr, TRUE); }
+RefResult ReferenceMaker::DeleteReference(int which) {
+    return ReplaceReference(which, nullptr, TRUE);
+}
 
 RefResult ReferenceMaker::DeleteAllRefsFromMe() {
     int n = NumRefs();
@@ -199,8 +208,9 @@ ReferenceTarget::~ReferenceTarget() {
     Access::DetachDependents(this);
 }
 
-RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID partID, RefMessage message,
-                                            SClass_ID sclass, BOOL propagate, RefTargetHandle hTarget,
+RefResult ReferenceTarget::NotifyDependents(const Interval& changeInt, PartID partID,
+                                            RefMessage message, SClass_ID sclass, BOOL propagate,
+                                            RefTargetHandle hTarget,
                                             NotifyDependentsOption option) {
     Access::NotifyCall call{changeInt, partID, message, sclass, propagate, option, {}};
     Access::Notify(this, hTarget ? hTarget : this, call);

@@ -16,91 +16,91 @@
 namespace {
 
 struct ModuleTables {
-  const void* base;
-  const ResourceTables* tables;
+    const void* base;
+    const ResourceTables* tables;
 };
 
 // The one registry of the process. Built on first use, since modules register
 // from their static initialisers, and never destroyed, since they withdraw
 // from their static destructors, which may run after this library's.
 class Registry {
- public:
-  static Registry& instance() {
-    alignas(Registry) static unsigned char storage[sizeof(Registry)];
-    static Registry* const registry = new (storage) Registry();
-    return *registry;
-  }
-
-  void add(const void* base, const ResourceTables* tables) {
-    std::unique_lock lock(mutex_);
-    modules_.push_back({base, tables});
-  }
-
-  void remove(const void* base, const ResourceTables* tables) {
-    std::unique_lock lock(mutex_);
-    const auto it = std::find_if(modules_.begin(), modules_.end(), [&](const ModuleTables& m) {
-      return m.base == base && m.tables == tables;
-    });
-    if (it != modules_.end()) modules_.erase(it);
-  }
-
-  // Calls visit(tables) for each table set of the module until it returns non-null.
-  template <typename Result, typename Visit>
-  Result* find(const void* base, Visit visit) const {
-    std::shared_lock lock(mutex_);
-    for (const ModuleTables& m : modules_) {
-      if (m.base != base) continue;
-      if (Result* found = visit(*m.tables)) return found;
+public:
+    static Registry& instance() {
+        alignas(Registry) static unsigned char storage[sizeof(Registry)];
+        static Registry* const registry = new (storage) Registry();
+        return *registry;
     }
-    return nullptr;
-  }
 
- private:
-  Registry() = default;
-  mutable std::shared_mutex mutex_;
-  std::vector<ModuleTables> modules_;
+    void add(const void* base, const ResourceTables* tables) {
+        std::unique_lock lock(mutex_);
+        modules_.push_back({base, tables});
+    }
+
+    void remove(const void* base, const ResourceTables* tables) {
+        std::unique_lock lock(mutex_);
+        const auto it = std::find_if(modules_.begin(), modules_.end(), [&](const ModuleTables& m) {
+            return m.base == base && m.tables == tables;
+        });
+        if (it != modules_.end()) modules_.erase(it);
+    }
+
+    // Calls visit(tables) for each table set of the module until it returns non-null.
+    template <typename Result, typename Visit>
+    Result* find(const void* base, Visit visit) const {
+        std::shared_lock lock(mutex_);
+        for (const ModuleTables& m : modules_) {
+            if (m.base != base) continue;
+            if (Result* found = visit(*m.tables)) return found;
+        }
+        return nullptr;
+    }
+
+private:
+    Registry() = default;
+    mutable std::shared_mutex mutex_;
+    std::vector<ModuleTables> modules_;
 };
 
 const void* moduleBase(const void* address) {
-  Dl_info info{};
-  if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
-  return info.dli_fbase;
+    Dl_info info{};
+    if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
+    return info.dli_fbase;
 }
 
 const void* mainProgramBase() {
-  static const void* const base = [] {
-    void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
-    const void* found = self ? static_cast<const void*>(HostModuleHandleOf(self)) : nullptr;
-    if (self) dlclose(self);
-    return found;
-  }();
-  return base;
+    static const void* const base = [] {
+        void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
+        const void* found = self ? static_cast<const void*>(HostModuleHandleOf(self)) : nullptr;
+        if (self) dlclose(self);
+        return found;
+    }();
+    return base;
 }
 
 const void* resolveInstance(HINSTANCE instance) {
-  return instance ? static_cast<const void*>(instance) : mainProgramBase();
+    return instance ? static_cast<const void*>(instance) : mainProgramBase();
 }
 
 bool sameName(const WCHAR* a, LPCWSTR b) {
-  if (a == nullptr) return false;
-  for (;; ++a, ++b) {
-    WCHAR cb = *b;
-    if (cb >= u'a' && cb <= u'z') cb = static_cast<WCHAR>(cb - u'a' + u'A');
-    if (*a != cb) return false;
-    if (*a == 0) return true;
-  }
+    if (a == nullptr) return false;
+    for (;; ++a, ++b) {
+        WCHAR cb = *b;
+        if (cb >= u'a' && cb <= u'z') cb = static_cast<WCHAR>(cb - u'a' + u'A');
+        if (*a != cb) return false;
+        if (*a == 0) return true;
+    }
 }
 
 template <typename Resource>
 const Resource* findNamed(const Resource* list, std::size_t count, LPCWSTR name) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const Resource& r = list[i];
-    if (IS_INTRESOURCE(name) ? (r.name == nullptr && r.id == reinterpret_cast<ULONG_PTR>(name))
-                             : sameName(r.name, name)) {
-      return &r;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Resource& r = list[i];
+        if (IS_INTRESOURCE(name) ? (r.name == nullptr && r.id == reinterpret_cast<ULONG_PTR>(name))
+                                 : sameName(r.name, name)) {
+            return &r;
+        }
     }
-  }
-  return nullptr;
+    return nullptr;
 }
 
 }  // namespace
@@ -108,66 +108,66 @@ const Resource* findNamed(const Resource* list, std::size_t count, LPCWSTR name)
 extern "C" {
 
 void HostRegisterModuleResources(const void* addressInModule, const ResourceTables* tables) {
-  const void* base = moduleBase(addressInModule);
-  if (base && tables) Registry::instance().add(base, tables);
+    const void* base = moduleBase(addressInModule);
+    if (base && tables) Registry::instance().add(base, tables);
 }
 
 void HostUnregisterModuleResources(const void* addressInModule, const ResourceTables* tables) {
-  const void* base = moduleBase(addressInModule);
-  if (base && tables) Registry::instance().remove(base, tables);
+    const void* base = moduleBase(addressInModule);
+    if (base && tables) Registry::instance().remove(base, tables);
 }
 
 HINSTANCE HostModuleHandleOf(void* dlopenHandle) {
-  if (dlopenHandle == nullptr) return nullptr;
-  link_map* map = nullptr;
-  if (dlinfo(dlopenHandle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return nullptr;
-  // The dynamic section lies inside the module; its mapping gives the load base.
-  return HostModuleHandleOfAddress(map->l_ld);
+    if (dlopenHandle == nullptr) return nullptr;
+    link_map* map = nullptr;
+    if (dlinfo(dlopenHandle, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return nullptr;
+    // The dynamic section lies inside the module; its mapping gives the load base.
+    return HostModuleHandleOfAddress(map->l_ld);
 }
 
 HINSTANCE HostModuleHandleOfAddress(const void* addressInModule) {
-  return static_cast<HINSTANCE>(const_cast<void*>(moduleBase(addressInModule)));
+    return static_cast<HINSTANCE>(const_cast<void*>(moduleBase(addressInModule)));
 }
 
 const ResourceString* HostFindStringResource(HINSTANCE instance, UINT id) {
-  const WORD key = static_cast<WORD>(id & 0xFFFF);
-  return Registry::instance().find<const ResourceString>(
-      resolveInstance(instance), [key](const ResourceTables& t) -> const ResourceString* {
-        const ResourceString* end = t.strings + t.stringCount;
-        const ResourceString* it =
-            std::lower_bound(t.strings, end, key, [](const ResourceString& s, WORD k) { return s.id < k; });
-        return it != end && it->id == key ? it : nullptr;
-      });
+    const WORD key = static_cast<WORD>(id & 0xFFFF);
+    return Registry::instance().find<const ResourceString>(
+        resolveInstance(instance), [key](const ResourceTables& t) -> const ResourceString* {
+            const ResourceString* end = t.strings + t.stringCount;
+            const ResourceString* it = std::lower_bound(
+                t.strings, end, key, [](const ResourceString& s, WORD k) { return s.id < k; });
+            return it != end && it->id == key ? it : nullptr;
+        });
 }
 
 const DialogResource* HostFindDialogResource(HINSTANCE instance, LPCWSTR name) {
-  return Registry::instance().find<const DialogResource>(
-      resolveInstance(instance),
-      [name](const ResourceTables& t) { return findNamed(t.dialogs, t.dialogCount, name); });
+    return Registry::instance().find<const DialogResource>(
+        resolveInstance(instance),
+        [name](const ResourceTables& t) { return findNamed(t.dialogs, t.dialogCount, name); });
 }
 
 const BitmapResource* HostFindBitmapResource(HINSTANCE instance, LPCWSTR name) {
-  return Registry::instance().find<const BitmapResource>(
-      resolveInstance(instance),
-      [name](const ResourceTables& t) { return findNamed(t.bitmaps, t.bitmapCount, name); });
+    return Registry::instance().find<const BitmapResource>(
+        resolveInstance(instance),
+        [name](const ResourceTables& t) { return findNamed(t.bitmaps, t.bitmapCount, name); });
 }
 
 // The platform's semantics: counts in UTF-16 code units; copies at most
 // bufferMax - 1 of them and a terminating zero; bufferMax 0 hands out a
 // read-only pointer to the text itself (not zero-terminated in general).
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax) {
-  if (buffer == nullptr) return 0;
-  const ResourceString* s = HostFindStringResource(instance, id);
-  if (bufferMax == 0) {
-    if (s == nullptr) return 0;
-    *reinterpret_cast<LPCWSTR*>(buffer) = s->text;
-    return s->length;
-  }
-  if (bufferMax < 0) return 0;
-  const int copied = s ? std::min<int>(s->length, bufferMax - 1) : 0;
-  if (copied > 0) std::memcpy(buffer, s->text, static_cast<std::size_t>(copied) * sizeof(WCHAR));
-  buffer[copied] = 0;
-  return copied;
+    if (buffer == nullptr) return 0;
+    const ResourceString* s = HostFindStringResource(instance, id);
+    if (bufferMax == 0) {
+        if (s == nullptr) return 0;
+        *reinterpret_cast<LPCWSTR*>(buffer) = s->text;
+        return s->length;
+    }
+    if (bufferMax < 0) return 0;
+    const int copied = s ? std::min<int>(s->length, bufferMax - 1) : 0;
+    if (copied > 0) std::memcpy(buffer, s->text, static_cast<std::size_t>(copied) * sizeof(WCHAR));
+    buffer[copied] = 0;
+    return copied;
 }
 
 // Modules are never told of threads here, so there is nothing to switch off.

@@ -25,7 +25,8 @@ IOResult MtlBase::Save(ISave* isave) {
         isave->EndChunk();
         if (res != IO_OK) return res;
     }
-    if (IOResult res = WriteWordChunk(isave, MTLBASE_FLAGS_CHUNK, mtlFlags_); res != IO_OK) return res;
+    if (IOResult res = WriteWordChunk(isave, MTLBASE_FLAGS_CHUNK, mtlFlags_); res != IO_OK)
+        return res;
     return WriteWordChunk(isave, MTLBASE_GBUF_CHUNK, static_cast<std::uint32_t>(gbufID_));
 }
 
@@ -48,8 +49,7 @@ IOResult MtlBase::Load(ILoad* iload) {
                 res = ReadWord(iload, v);
                 if (res == IO_OK) gbufID_ = static_cast<int>(v);
                 break;
-            default:
-                break;
+            default: break;
         }
         iload->CloseChunk();
         if (res != IO_OK) return res;

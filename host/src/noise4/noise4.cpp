@@ -49,9 +49,7 @@ const Noise4Fn g_best = BestKernel();
 }  // namespace
 
 #if defined(__SSE2__)
-float noise4(Point3 p, float t) {
-    return g_best != nullptr ? g_best(p, t) : Noise4Sse2(p, t);
-}
+float noise4(Point3 p, float t) { return g_best != nullptr ? g_best(p, t) : Noise4Sse2(p, t); }
 #else
 float noise4(Point3 p, float t) {
     if (g_override.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {
@@ -68,18 +66,13 @@ void SetNoise4OverrideForTesting(Noise4Override fn, void* user) {
 
 bool Noise4KernelAvailableForTesting(Noise4Kernel kernel) {
     switch (kernel) {
-    case Noise4Kernel::Scalar:
-        return true;
+        case Noise4Kernel::Scalar: return true;
 #if defined(__SSE2__)
-    case Noise4Kernel::Sse2:
-        return true;
-    case Noise4Kernel::Sse41:
-        return Sse41Usable();
-    case Noise4Kernel::Avx2:
-        return Avx2Usable();
+        case Noise4Kernel::Sse2: return true;
+        case Noise4Kernel::Sse41: return Sse41Usable();
+        case Noise4Kernel::Avx2: return Avx2Usable();
 #else
-    default:
-        return false;
+        default: return false;
 #endif
     }
     return false;
@@ -91,15 +84,11 @@ float Noise4WithKernelForTesting(Noise4Kernel kernel, Point3 p, float t) {
     }
     switch (kernel) {
 #if defined(__SSE2__)
-    case Noise4Kernel::Sse2:
-        return Clamp(UnclampedSse2(Pack(p, t)));
-    case Noise4Kernel::Sse41:
-        return Clamp(UnclampedSse41(Pack(p, t)));
-    case Noise4Kernel::Avx2:
-        return Clamp(UnclampedAvx2(Pack(p, t)));
+        case Noise4Kernel::Sse2: return Clamp(UnclampedSse2(Pack(p, t)));
+        case Noise4Kernel::Sse41: return Clamp(UnclampedSse41(Pack(p, t)));
+        case Noise4Kernel::Avx2: return Clamp(UnclampedAvx2(Pack(p, t)));
 #endif
-    default:
-        return Clamp(UnclampedScalar(p.x, p.y, p.z, t));
+        default: return Clamp(UnclampedScalar(p.x, p.y, p.z, t));
     }
 }
 

@@ -34,9 +34,9 @@ inline bool AnyNonFinite(__m128 v) {
 
 inline __m128 Fade(__m128 f) {
     const __m128 f3 = _mm_mul_ps(_mm_mul_ps(f, f), f);
-    const __m128 poly = _mm_add_ps(
-        _mm_mul_ps(f, _mm_sub_ps(_mm_mul_ps(f, _mm_set1_ps(6.0f)), _mm_set1_ps(15.0f))),
-        _mm_set1_ps(10.0f));
+    const __m128 poly =
+        _mm_add_ps(_mm_mul_ps(f, _mm_sub_ps(_mm_mul_ps(f, _mm_set1_ps(6.0f)), _mm_set1_ps(15.0f))),
+                   _mm_set1_ps(10.0f));
     return _mm_mul_ps(f3, poly);
 }
 
@@ -61,8 +61,8 @@ inline __m128 Flip(__m128 d, __m128i bits) {
 }
 
 template <typename Ops>
-[[gnu::always_inline]] inline __m128 Term(__m128 dx, __m128 dy, __m128i h, __m128 dz, __m128 dw, __m128 wz,
-                                          __m128 ww) {
+[[gnu::always_inline]] inline __m128 Term(__m128 dx, __m128 dy, __m128i h, __m128 dz, __m128 dw,
+                                          __m128 wz, __m128 ww) {
     const __m128 gxy = Flip(Ops::Select(dx, dy, _mm_slli_epi32(h, 1)), h);
     const __m128 gzw = Flip(Ops::Select(dz, dw, _mm_slli_epi32(h, 3)), _mm_slli_epi32(h, 2));
     return _mm_mul_ps(_mm_add_ps(gxy, gzw), _mm_mul_ps(wz, ww));

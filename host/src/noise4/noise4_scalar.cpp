@@ -32,9 +32,7 @@ AxisCell SplitAxis(float v) {
     return {cell, frac};
 }
 
-float Fade(float f) {
-    return ((f * f) * f) * (f * ((f * 6.0f) - 15.0f) + 10.0f);
-}
+float Fade(float f) { return ((f * f) * f) * (f * ((f * 6.0f) - 15.0f) + 10.0f); }
 
 // Sign of the gradient component taken from bit 31 of bits, applied by xor as the SIMD
 // kernels do.
@@ -42,13 +40,9 @@ float Flip(float d, std::uint32_t bits) {
     return std::bit_cast<float>(std::bit_cast<std::uint32_t>(d) ^ (bits & 0x80000000u));
 }
 
-bool Bit31(std::uint32_t bits) {
-    return (bits & 0x80000000u) != 0;
-}
+bool Bit31(std::uint32_t bits) { return (bits & 0x80000000u) != 0; }
 
-bool IsFinite(float v) {
-    return (std::bit_cast<std::uint32_t>(v) & 0x7F800000u) != 0x7F800000u;
-}
+bool IsFinite(float v) { return (std::bit_cast<std::uint32_t>(v) & 0x7F800000u) != 0x7F800000u; }
 
 }  // namespace
 

@@ -43,9 +43,7 @@ struct Sse2Ops {
 
 }  // namespace
 
-float UnclampedSse2(__m128 v) {
-    return Kernel4<Sse2Ops>(v);
-}
+float UnclampedSse2(__m128 v) { return Kernel4<Sse2Ops>(v); }
 
 float Noise4Sse2(Point3 p, float t) {
     if (g_override.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {
@@ -108,8 +106,8 @@ NOISE4_AVX2 inline __m256i Permute(__m256i v, __m256i idx) {
                    static_cast<int>(kAxisMul[2]), static_cast<int>(kAxisMul[2]),
                    static_cast<int>(kAxisMul[3]), static_cast<int>(kAxisMul[3])));
     const __m256i axis = _mm256_xor_si256(axisK, _mm256_srli_epi32(axisK, 15));
-    const __m256i xyz = _mm256_xor_si256(_mm256_xor_si256(Permute(axis, alongX), Permute(axis, alongY)),
-                                         Permute(axis, alongZ));
+    const __m256i xyz = _mm256_xor_si256(
+        _mm256_xor_si256(Permute(axis, alongX), Permute(axis, alongY)), Permute(axis, alongZ));
     const __m256i mul = _mm256_set1_epi32(static_cast<int>(kCornerMul));
     const __m256i h0 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Permute(axis, w0)), mul);
     const __m256i h1 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Permute(axis, w1)), mul);
@@ -126,8 +124,9 @@ NOISE4_AVX2 inline __m256i Permute(__m256i v, __m256i idx) {
 
     const __m256 fade = Permute(_mm256_castps128_ps256(Fade(f0)), toPairs);
     const __m256 weights = _mm256_blend_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), fade), fade, 0xAA);
-    const __m256 wxyz = _mm256_mul_ps(_mm256_mul_ps(Permute(weights, alongX), Permute(weights, alongY)),
-                                      Permute(weights, alongZ));
+    const __m256 wxyz =
+        _mm256_mul_ps(_mm256_mul_ps(Permute(weights, alongX), Permute(weights, alongY)),
+                      Permute(weights, alongZ));
     const __m256 wwScaled = _mm256_mul_ps(weights, _mm256_set1_ps(kScale));
     const __m256 wt0 = _mm256_mul_ps(wxyz, Permute(wwScaled, w0));
     const __m256 wt1 = _mm256_mul_ps(wxyz, Permute(wwScaled, w1));
@@ -146,9 +145,7 @@ NOISE4_AVX2 inline __m256i Permute(__m256i v, __m256i idx) {
 
 }  // namespace
 
-NOISE4_AVX2 float UnclampedAvx2(__m128 v) {
-    return KernelAvx2(v);
-}
+NOISE4_AVX2 float UnclampedAvx2(__m128 v) { return KernelAvx2(v); }
 
 NOISE4_AVX2 float Noise4Avx2(Point3 p, float t) {
     if (g_override.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {
@@ -162,15 +159,9 @@ bool Avx2Usable() {
     return __builtin_cpu_supports("avx2") != 0;
 }
 #else
-bool Avx2Usable() {
-    return false;
-}
-float UnclampedAvx2(__m128 v) {
-    return UnclampedSse2(v);
-}
-float Noise4Avx2(Point3 p, float t) {
-    return Noise4Sse2(p, t);
-}
+bool Avx2Usable() { return false; }
+float UnclampedAvx2(__m128 v) { return UnclampedSse2(v); }
+float Noise4Avx2(Point3 p, float t) { return Noise4Sse2(p, t); }
 #endif
 
 #endif  // __SSE2__

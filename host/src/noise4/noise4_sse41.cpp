@@ -29,7 +29,9 @@ struct Sse41Ops {
         lower = _mm_cvttps_epi32(floor);
         f0 = _mm_sub_ps(v, floor);
     }
-    [[gnu::always_inline]] static inline __m128i Mul(__m128i a, __m128i b) { return _mm_mullo_epi32(a, b); }
+    [[gnu::always_inline]] static inline __m128i Mul(__m128i a, __m128i b) {
+        return _mm_mullo_epi32(a, b);
+    }
     // Chooses b over a where bit 31 of bits is set.
     [[gnu::always_inline]] static inline __m128 Select(__m128 a, __m128 b, __m128i bits) {
         return _mm_blendv_ps(a, b, _mm_castsi128_ps(bits));
@@ -38,9 +40,7 @@ struct Sse41Ops {
 
 }  // namespace
 
-float UnclampedSse41(__m128 v) {
-    return Kernel4<Sse41Ops>(v);
-}
+float UnclampedSse41(__m128 v) { return Kernel4<Sse41Ops>(v); }
 
 float Noise4Sse41(Point3 p, float t) {
     if (g_override.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {

@@ -67,7 +67,8 @@ private:
 ParamValue Lerp(const ParamValue& a, const ParamValue& b, float u) {
     ParamValue r;
     for (int c = 0; c < 3; ++c) r.f[c] = a.f[c] + (b.f[c] - a.f[c]) * u;
-    double di = static_cast<double>(a.i) + (static_cast<double>(b.i) - static_cast<double>(a.i)) * u;
+    double di =
+        static_cast<double>(a.i) + (static_cast<double>(b.i) - static_cast<double>(a.i)) * u;
     r.i = static_cast<int>(std::lround(di));
     return r;
 }
@@ -89,7 +90,8 @@ void Put(std::vector<std::uint8_t>& out, T v) {
 template <typename T>
 T Get(const std::uint8_t*& p) {
     std::uint32_t u = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                      static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+                      static_cast<std::uint32_t>(p[2]) << 16 |
+                      static_cast<std::uint32_t>(p[3]) << 24;
     p += 4;
     T v;
     std::memcpy(&v, &u, 4);
@@ -108,7 +110,8 @@ ParamValue ReadValue(const std::uint8_t*& p) {
     return v;
 }
 
-HostClassDesc<ParamBlock> paramBlockDesc(_M("ParamBlock"), PARAMETER_BLOCK_CLASS_ID, PARAMBLOCK_CLASS_ID);
+HostClassDesc<ParamBlock> paramBlockDesc(_M("ParamBlock"), PARAMETER_BLOCK_CLASS_ID,
+                                         PARAMBLOCK_CLASS_ID);
 HostClassRegistrar paramBlockRegistrar(&paramBlockDesc);
 
 }  // namespace
@@ -133,7 +136,9 @@ ParamBlock::~ParamBlock() {
     for (ParamRecord* r : records_) r->Orphan();
 }
 
-void ParamBlock::Detach(ParamRecord* r) { records_.erase(std::remove(records_.begin(), records_.end(), r), records_.end()); }
+void ParamBlock::Detach(ParamRecord* r) {
+    records_.erase(std::remove(records_.begin(), records_.end(), r), records_.end());
+}
 
 void ParamBlock::GetClassName(MSTR& s, bool) const { s = _M("ParamBlock"); }
 
@@ -149,9 +154,9 @@ bool ParamBlock::Accepts(int i, Kind kind) const {
     if (i < 0 || i >= static_cast<int>(params_.size())) return false;
     ParamType t = params_[static_cast<size_t>(i)].type;
     switch (kind) {
-    case Kind::Scalar: return t == TYPE_FLOAT;
-    case Kind::Triple: return t == TYPE_RGBA || t == TYPE_POINT3;
-    case Kind::Integer: return t == TYPE_INT || t == TYPE_BOOL;
+        case Kind::Scalar: return t == TYPE_FLOAT;
+        case Kind::Triple: return t == TYPE_RGBA || t == TYPE_POINT3;
+        case Kind::Integer: return t == TYPE_INT || t == TYPE_BOOL;
     }
     return false;
 }
@@ -192,8 +197,10 @@ BOOL ParamBlock::Store(int i, TimeValue t, Kind kind, const ParamValue& v) {
         auto& keys = s.ctrl.keys;
         auto at = std::lower_bound(keys.begin(), keys.end(), t,
                                    [](const ParamKey& k, TimeValue time) { return k.t < time; });
-        if (at != keys.end() && at->t == t) at->v = stored;
-        else keys.insert(at, ParamKey{t, stored});
+        if (at != keys.end() && at->t == t)
+            at->v = stored;
+        else
+            keys.insert(at, ParamKey{t, stored});
     }
     Changed();
     return TRUE;
@@ -215,13 +222,17 @@ BOOL ParamBlock::SetValue(int i, TimeValue t, int v) {
 
 BOOL ParamBlock::SetValue(int i, TimeValue t, const Point3& v) {
     ParamValue pv;
-    pv.f[0] = v.x; pv.f[1] = v.y; pv.f[2] = v.z;
+    pv.f[0] = v.x;
+    pv.f[1] = v.y;
+    pv.f[2] = v.z;
     return Store(i, t, Kind::Triple, pv);
 }
 
 BOOL ParamBlock::SetValue(int i, TimeValue t, const Color& v) {
     ParamValue pv;
-    pv.f[0] = v.r; pv.f[1] = v.g; pv.f[2] = v.b;
+    pv.f[0] = v.r;
+    pv.f[1] = v.g;
+    pv.f[2] = v.b;
     return Store(i, t, Kind::Triple, pv);
 }
 
@@ -254,7 +265,9 @@ BOOL ParamBlock::GetValue(int i, TimeValue t, Color& v, Interval& valid) {
 void ParamBlock::SwapControllers(int j, int k) {
     int n = NumParams();
     if (j < 0 || k < 0 || j >= n || k >= n || j == k) return;
-    if (!ParamTypesCompatible(params_[static_cast<size_t>(j)].type, params_[static_cast<size_t>(k)].type)) return;
+    if (!ParamTypesCompatible(params_[static_cast<size_t>(j)].type,
+                              params_[static_cast<size_t>(k)].type))
+        return;
     if (theHold.Holding()) theHold.Put(new SwapRecord(this, j, k));
     ExchangeControllers(j, k);
 }
@@ -278,7 +291,8 @@ BOOL ParamBlock::SetAnimated(int i) {
 }
 
 BOOL ParamBlock::IsAnimated(int i) {
-    return i >= 0 && i < NumParams() && params_[static_cast<size_t>(i)].ctrl.animated ? TRUE : FALSE;
+    return i >= 0 && i < NumParams() && params_[static_cast<size_t>(i)].ctrl.animated ? TRUE
+                                                                                      : FALSE;
 }
 
 int ParamBlock::NumKeys(int i) {
@@ -289,15 +303,16 @@ int ParamBlock::NumKeys(int i) {
 
 ParamDimension* ParamBlock::GetParamDimension(int i) {
     ::GetParamDim query{i, defaultDim};
-    NotifyDependents(FOREVER, reinterpret_cast<PartID>(&query), REFMSG_GET_PARAM_DIM, NOTIFY_ALL, FALSE);
+    NotifyDependents(FOREVER, reinterpret_cast<PartID>(&query), REFMSG_GET_PARAM_DIM, NOTIFY_ALL,
+                     FALSE);
     return query.dim ? query.dim : defaultDim;
 }
 
 MSTR ParamBlock::GetParamName(int i) {
     MSTR name;
     ::GetParamName query{name, i};
-    NotifyDependents(FOREVER, reinterpret_cast<PartID>(&query), REFMSG_GET_PARAM_NAME_LOCALIZED, NOTIFY_ALL,
-                     FALSE);
+    NotifyDependents(FOREVER, reinterpret_cast<PartID>(&query), REFMSG_GET_PARAM_NAME_LOCALIZED,
+                     NOTIFY_ALL, FALSE);
     return name;
 }
 
@@ -306,7 +321,8 @@ DWORD ParamBlock::ParamID(int i) const {
 }
 
 const ParamController* ParamBlock::Controller(int i) const {
-    return i >= 0 && i < static_cast<int>(params_.size()) ? &params_[static_cast<size_t>(i)].ctrl : nullptr;
+    return i >= 0 && i < static_cast<int>(params_.size()) ? &params_[static_cast<size_t>(i)].ctrl
+                                                          : nullptr;
 }
 
 void ParamBlock::PutController(int i, const ParamController& c) {
@@ -362,7 +378,8 @@ IOResult ParamBlock::Load(ILoad* iload) {
         const std::uint8_t* p = bytes.data();
         if (r != IO_OK) {
         } else if (id == PB_HEADER_CHUNK) {
-            if (len < 8) r = IO_ERROR;
+            if (len < 8)
+                r = IO_ERROR;
             else {
                 version = Get<std::uint32_t>(p);
                 declared = Get<std::uint32_t>(p);
@@ -389,10 +406,13 @@ IOResult ParamBlock::Load(ILoad* iload) {
                         s.ctrl.keys.push_back({t, ReadValue(p)});
                     }
                     // Keys from a damaged file still make a well-formed controller.
-                    std::stable_sort(s.ctrl.keys.begin(), s.ctrl.keys.end(),
-                                     [](const ParamKey& a, const ParamKey& b) { return a.t < b.t; });
+                    std::stable_sort(
+                        s.ctrl.keys.begin(), s.ctrl.keys.end(),
+                        [](const ParamKey& a, const ParamKey& b) { return a.t < b.t; });
                     s.ctrl.keys.erase(std::unique(s.ctrl.keys.begin(), s.ctrl.keys.end(),
-                                                  [](const ParamKey& a, const ParamKey& b) { return a.t == b.t; }),
+                                                  [](const ParamKey& a, const ParamKey& b) {
+                                                      return a.t == b.t;
+                                                  }),
                                       s.ctrl.keys.end());
                     loaded.push_back(std::move(s));
                 }

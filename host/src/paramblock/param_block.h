@@ -39,7 +39,8 @@ public:
     Class_ID ClassID() override { return PARAMBLOCK_CLASS_ID; }
     SClass_ID SuperClassID() override { return PARAMETER_BLOCK_CLASS_ID; }
     void GetClassName(MSTR& s, bool localized) const override;
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_DONTCARE;
     }
 
@@ -107,7 +108,9 @@ bool ParamTypesCompatible(ParamType a, ParamType b);
 class ParamRecord : public RestoreObj {
 public:
     explicit ParamRecord(ParamBlock* b) : block_(b) { b->Attach(this); }
-    ~ParamRecord() override { if (block_) block_->Detach(this); }
+    ~ParamRecord() override {
+        if (block_) block_->Detach(this);
+    }
     void Orphan() { block_ = nullptr; }
 
 protected:

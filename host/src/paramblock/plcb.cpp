@@ -25,8 +25,8 @@ int FindOldIndex(ParamBlock* old, const ParamVersionDesc* layout, DWORD id) {
     return -1;
 }
 
-void Convert(ParamVersionDesc* versions, int count, ParamVersionDesc* current, ReferenceTarget* target,
-             int refNum, ILoad* iload) {
+void Convert(ParamVersionDesc* versions, int count, ParamVersionDesc* current,
+             ReferenceTarget* target, int refNum, ILoad* iload) {
     if (!target || !current || refNum < 0 || refNum >= target->NumRefs()) return;
     auto* old = dynamic_cast<ParamBlock*>(target->GetReference(refNum));
     if (!old || old->GetVersion() == current->version) return;
@@ -42,7 +42,8 @@ void Convert(ParamVersionDesc* versions, int count, ParamVersionDesc* current, R
     }
     for (int n = 0; n < current->count; ++n) {
         int j = FindOldIndex(old, layout, current->desc[n].id);
-        if (j < 0 || !ParamTypesCompatible(old->GetParameterType(j), current->desc[n].type)) continue;
+        if (j < 0 || !ParamTypesCompatible(old->GetParameterType(j), current->desc[n].type))
+            continue;
         ParamController c = *old->Controller(j);
         // Nothing notifies yet: the fresh block has no owner.
         block->PutController(n, c);

@@ -14,8 +14,8 @@ namespace {
 // More classes than any library could sensibly publish: the count is garbage.
 constexpr int kMaxClassesPerLibrary = 10000;
 
-constexpr std::array<const char*, 5> kEntryPoints = {"LibDescription", "LibNumberClasses", "LibClassDesc",
-                                                     "LibVersion", "CanAutoDefer"};
+constexpr std::array<const char*, 5> kEntryPoints = {"LibDescription", "LibNumberClasses",
+                                                     "LibClassDesc", "LibVersion", "CanAutoDefer"};
 
 std::string Hex(ULONG word) {
     char text[16];
@@ -23,7 +23,8 @@ std::string Hex(ULONG word) {
     return text;
 }
 
-PluginLoadResult Failure(const std::filesystem::path& file, PluginLoadError error, const std::string& reason) {
+PluginLoadResult Failure(const std::filesystem::path& file, PluginLoadError error,
+                         const std::string& reason) {
     PluginLoadResult result;
     result.error = error;
     result.message = PathToUtf8(file) + ": " + reason;
@@ -40,14 +41,16 @@ struct PluginLibraryLoader {
 
 PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return Failure(file, PluginLoadError::MissingFile, "no such file");
+    if (!std::filesystem::exists(file, ec))
+        return Failure(file, PluginLoadError::MissingFile, "no such file");
     if (std::filesystem::is_directory(file, ec)) {
         return Failure(file, PluginLoadError::NotLoadable, "cannot be loaded: is a folder");
     }
 
     std::string reason;
     plugins::NativeModule module = plugins::OpenNativeModule(file, reason);
-    if (module.handle == nullptr) return Failure(file, PluginLoadError::NotLoadable, "cannot be loaded: " + reason);
+    if (module.handle == nullptr)
+        return Failure(file, PluginLoadError::NotLoadable, "cannot be loaded: " + reason);
 
     // From here on the library must be closed on every way out.
     std::unique_ptr<PluginLibrary> library(new PluginLibrary());
@@ -59,13 +62,16 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
     std::string missing;
     for (size_t i = 0; i < kEntryPoints.size(); ++i) {
         entry[i] = plugins::NativeModuleExport(module, kEntryPoints[i]);
-        if (entry[i] == nullptr) missing += (missing.empty() ? "" : ", ") + std::string(kEntryPoints[i]);
+        if (entry[i] == nullptr)
+            missing += (missing.empty() ? "" : ", ") + std::string(kEntryPoints[i]);
     }
     if (std::none_of(entry.begin(), entry.end(), [](void* e) { return e != nullptr; })) {
-        return Failure(file, PluginLoadError::NotAPlugin, "not a plug-in library: it exports none of the plug-in entry points");
+        return Failure(file, PluginLoadError::NotAPlugin,
+                       "not a plug-in library: it exports none of the plug-in entry points");
     }
     if (!missing.empty()) {
-        return Failure(file, PluginLoadError::MissingExport, "not a plug-in library: missing export " + missing);
+        return Failure(file, PluginLoadError::MissingExport,
+                       "not a plug-in library: missing export " + missing);
     }
     const auto libDescription = reinterpret_cast<LibDescriptionFn>(entry[0]);
     const auto libNumberClasses = reinterpret_cast<LibNumberClassesFn>(entry[1]);
@@ -77,10 +83,10 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
     const ULONG word = libVersion();
     if (!IsCompatibleVersionWord(word)) {
         return Failure(file, PluginLoadError::WrongVersion,
-                       "built for host release " + std::to_string(VersionWordRelease(word)) + ", API " +
-                           std::to_string(VersionWordApi(word)) + " (version word " + Hex(word) +
-                           "); this host is release " + std::to_string(HOST_RELEASE) + ", API " +
-                           std::to_string(HOST_API_NUMBER));
+                       "built for host release " + std::to_string(VersionWordRelease(word)) +
+                           ", API " + std::to_string(VersionWordApi(word)) + " (version word " +
+                           Hex(word) + "); this host is release " + std::to_string(HOST_RELEASE) +
+                           ", API " + std::to_string(HOST_API_NUMBER));
     }
     library->versionWord_ = word;
     library->description_ = Copy(libDescription());
@@ -88,13 +94,15 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
 
     const int count = libNumberClasses();
     if (count < 0 || count > kMaxClassesPerLibrary) {
-        return Failure(file, PluginLoadError::BadClassTable, "reports " + std::to_string(count) + " classes");
+        return Failure(file, PluginLoadError::BadClassTable,
+                       "reports " + std::to_string(count) + " classes");
     }
     for (int i = 0; i < count; ++i) {
         ClassDesc* cd = libClassDesc(i);
         if (cd == nullptr) {
             return Failure(file, PluginLoadError::BadClassTable,
-                           "class descriptor " + std::to_string(i) + " of " + std::to_string(count) + " is null");
+                           "class descriptor " + std::to_string(i) + " of " +
+                               std::to_string(count) + " is null");
         }
         PluginClassInfo info;
         info.desc = cd;
@@ -132,7 +140,8 @@ PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept {
         return PluginLibraryLoader::Load(file);
     } catch (const std::exception& e) {
         try {
-            return Failure(file, PluginLoadError::NotLoadable, std::string("cannot be loaded: ") + e.what());
+            return Failure(file, PluginLoadError::NotLoadable,
+                           std::string("cannot be loaded: ") + e.what());
         } catch (...) {
         }
     } catch (...) {
@@ -150,9 +159,11 @@ std::filesystem::path DefaultPluginFolder() {
 std::vector<std::filesystem::path> FindPluginLibraries(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
         std::error_code typeError;
-        if (it->is_regular_file(typeError) && it->path().extension() == kPluginLibrarySuffix) files.push_back(it->path());
+        if (it->is_regular_file(typeError) && it->path().extension() == kPluginLibrarySuffix)
+            files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());
     return files;

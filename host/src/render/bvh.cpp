@@ -16,7 +16,8 @@ void Grow(Point3& lo, Point3& hi, const Point3& p) {
     }
 }
 
-bool HitsBox(const Point3& lo, const Point3& hi, const Point3& o, const Point3& inv, float tMin, float tMax) {
+bool HitsBox(const Point3& lo, const Point3& hi, const Point3& o, const Point3& inv, float tMin,
+             float tMax) {
     for (int k = 0; k < 3; ++k) {
         float t0 = (lo[k] - o[k]) * inv[k];
         float t1 = (hi[k] - o[k]) * inv[k];
@@ -30,7 +31,8 @@ bool HitsBox(const Point3& lo, const Point3& hi, const Point3& o, const Point3& 
 }
 
 // Moller-Trumbore; both sides of the face count.
-bool HitsTriangle(const Triangle& tri, const Point3& o, const Point3& d, float tMin, float tMax, Hit& hit) {
+bool HitsTriangle(const Triangle& tri, const Point3& o, const Point3& d, float tMin, float tMax,
+                  Hit& hit) {
     Point3 pv = CrossProd(d, tri.e2);
     float det = DotProd(tri.e1, pv);
     if (det == 0.0f || !std::isfinite(det)) return false;
@@ -66,7 +68,8 @@ void Bvh::Build(const std::vector<Triangle>& tris) {
     }
 }
 
-int Bvh::BuildRange(const std::vector<Triangle>& tris, std::vector<Point3>& centroids, int first, int count) {
+int Bvh::BuildRange(const std::vector<Triangle>& tris, std::vector<Point3>& centroids, int first,
+                    int count) {
     int index = static_cast<int>(nodes_.size());
     nodes_.push_back({});
     Point3 lo = tris[order_[first]].p0, hi = lo;
@@ -89,8 +92,8 @@ int Bvh::BuildRange(const std::vector<Triangle>& tris, std::vector<Point3>& cent
     }
     int half = count / 2;
     // Ties broken by index keep the build independent of the sort's internals.
-    std::nth_element(order_.begin() + first, order_.begin() + first + half, order_.begin() + first + count,
-                     [&](int a, int b) {
+    std::nth_element(order_.begin() + first, order_.begin() + first + half,
+                     order_.begin() + first + count, [&](int a, int b) {
                          float ca = centroids[a][axis], cb = centroids[b][axis];
                          return ca < cb || (ca == cb && a < b);
                      });
@@ -101,8 +104,8 @@ int Bvh::BuildRange(const std::vector<Triangle>& tris, std::vector<Point3>& cent
     return index;
 }
 
-bool Bvh::Intersect(const std::vector<Triangle>& tris, const Point3& o, const Point3& d, float tMin, float tMax,
-                    int skip, Hit& hit) const {
+bool Bvh::Intersect(const std::vector<Triangle>& tris, const Point3& o, const Point3& d, float tMin,
+                    float tMax, int skip, Hit& hit) const {
     if (nodes_.empty()) return false;
     Point3 inv(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
     constexpr int kStackSize = 64;  // far beyond the depth of a median split

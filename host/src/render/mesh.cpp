@@ -61,8 +61,9 @@ Mesh MakeSphere(float radius, int segments) {
             Point3 n(s * std::cos(lon), s * std::sin(lon), z);
             m.verts.push_back(n * radius);
             m.normals.push_back(n);
-            m.mapChannels[1].push_back(Point3(static_cast<float>(c) / static_cast<float>(segments),
-                                              1.0f - static_cast<float>(r) / static_cast<float>(rings), 0.0f));
+            m.mapChannels[1].push_back(
+                Point3(static_cast<float>(c) / static_cast<float>(segments),
+                       1.0f - static_cast<float>(r) / static_cast<float>(rings), 0.0f));
         }
     }
     for (int r = 0; r < rings; ++r) {

@@ -15,7 +15,8 @@ namespace {
 using mtl_chunks::BASE_CHUNK;
 constexpr USHORT_ID kColoursChunk = 0x1000;
 
-HostClassDesc<MirrorMtl> mirrorDesc(_M("Mirror"), MATERIAL_CLASS_ID, MIRROR_MTL_CLASS_ID, 1, _M("Materials"));
+HostClassDesc<MirrorMtl> mirrorDesc(_M("Mirror"), MATERIAL_CLASS_ID, MIRROR_MTL_CLASS_ID, 1,
+                                    _M("Materials"));
 
 }  // namespace
 
@@ -32,7 +33,8 @@ void MirrorMtl::Shade(ShadeContext& sc) {
     if (sc.mode == SCMODE_SHADOW) return;
     Color c = DiffuseLight(sc) * diffuse;
     Color reflected;
-    if (sc.globContext && sc.globContext->TraceRay(sc, sc.ReflectVector(), reflected)) c += reflected * tint;
+    if (sc.globContext && sc.globContext->TraceRay(sc, sc.ReflectVector(), reflected))
+        c += reflected * tint;
     sc.out.c = c;
 }
 

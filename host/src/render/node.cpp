@@ -29,8 +29,10 @@ void RenderNode::SetTransform(const NodeTransform& tm, TimeValue t) {
     }
     auto it = std::lower_bound(keys_.begin(), keys_.end(), t,
                                [](const auto& k, TimeValue v) { return k.first < v; });
-    if (it != keys_.end() && it->first == t) it->second = tm;
-    else keys_.insert(it, {t, tm});
+    if (it != keys_.end() && it->first == t)
+        it->second = tm;
+    else
+        keys_.insert(it, {t, tm});
 }
 
 NodeTransform RenderNode::TransformAt(TimeValue t) const {
@@ -41,17 +43,20 @@ NodeTransform RenderNode::TransformAt(TimeValue t) const {
     auto lo = hi - 1;
     float f = static_cast<float>(t - lo->first) / static_cast<float>(hi->first - lo->first);
     auto mix = [f](const Point3& a, const Point3& b) { return a + (b - a) * f; };
-    return {mix(lo->second.position, hi->second.position), mix(lo->second.rotation, hi->second.rotation),
-            mix(lo->second.scale, hi->second.scale)};
+    return {mix(lo->second.position, hi->second.position),
+            mix(lo->second.rotation, hi->second.rotation), mix(lo->second.scale, hi->second.scale)};
 }
 
 Matrix3 RenderNode::GetObjectTM(TimeValue t, Interval* valid) {
     if (valid) {
         if (keys_.size() > 1) {
             Interval here;
-            if (t <= keys_.front().first) here.Set(TIME_NegInfinity, keys_.front().first);
-            else if (t >= keys_.back().first) here.Set(keys_.back().first, TIME_PosInfinity);
-            else here.SetInstant(t);
+            if (t <= keys_.front().first)
+                here.Set(TIME_NegInfinity, keys_.front().first);
+            else if (t >= keys_.back().first)
+                here.Set(keys_.back().first, TIME_PosInfinity);
+            else
+                here.SetInstant(t);
             *valid &= here;
         }
     }

@@ -16,7 +16,7 @@ struct PreparedNode {
     const Mesh* mesh = nullptr;
     int index = 0;
     Matrix3 objToCam, camToObj, objToWorld, worldToObj;
-    Matrix3 normalToCam;  // inverse transpose of objToCam's axes
+    Matrix3 normalToCam;    // inverse transpose of objToCam's axes
     float objScale = 1.0f;  // how much the object frame shrinks distances of the internal frame
     Box3 box;
 };
@@ -37,16 +37,18 @@ class Bvh {
 public:
     void Build(const std::vector<Triangle>& tris);
     // Nearest hit with tMin < t < tMax, never on triangle `skip`.
-    bool Intersect(const std::vector<Triangle>& tris, const Point3& o, const Point3& d, float tMin, float tMax,
-                   int skip, Hit& hit) const;
+    bool Intersect(const std::vector<Triangle>& tris, const Point3& o, const Point3& d, float tMin,
+                   float tMax, int skip, Hit& hit) const;
 
 private:
     struct Node {
         Point3 lo, hi;
-        int first = 0;  // leaf: first index into order_; inner: the right child (the left follows the node)
+        int first =
+            0;  // leaf: first index into order_; inner: the right child (the left follows the node)
         int count = 0;  // leaf: triangle count; inner: 0
     };
-    int BuildRange(const std::vector<Triangle>& tris, std::vector<Point3>& centroids, int first, int count);
+    int BuildRange(const std::vector<Triangle>& tris, std::vector<Point3>& centroids, int first,
+                   int count);
     std::vector<Node> nodes_;
     std::vector<int> order_;
 };

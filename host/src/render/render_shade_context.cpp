@@ -19,8 +19,9 @@ void RenderShadeContext::Attach(const PreparedScene* scene, TraceThread* thread)
     ambientLight = scene->ambient;
 }
 
-void RenderShadeContext::SetHit(const PreparedNode* node, int face, float b1, float b2, const Point3& p,
-                                const Point3& dir, IPoint2 pixel, int level, ULONG shadeMode) {
+void RenderShadeContext::SetHit(const PreparedNode* node, int face, float b1, float b2,
+                                const Point3& p, const Point3& dir, IPoint2 pixel, int level,
+                                ULONG shadeMode) {
     node_ = node;
     face_ = face;
     b1_ = b1;
@@ -107,7 +108,8 @@ Point3 RenderShadeContext::DPObjRelBox() {
 }
 
 void RenderShadeContext::ScreenUV(Point2& uv, Point2& duv) {
-    float w = static_cast<float>(scene_->settings->width), h = static_cast<float>(scene_->settings->height);
+    float w = static_cast<float>(scene_->settings->width),
+          h = static_cast<float>(scene_->settings->height);
     uv = {(static_cast<float>(pixel_.x) + 0.5f) / w, (static_cast<float>(pixel_.y) + 0.5f) / h};
     duv = {1.0f / w, 1.0f / h};
 }
@@ -166,9 +168,15 @@ Matrix3 RenderShadeContext::MatrixFrom(RefFrame ifrom) {
     }
 }
 
-Point3 RenderShadeContext::PointTo(const Point3& p, RefFrame ito) { return MatrixTo(ito).PointTransform(p); }
-Point3 RenderShadeContext::PointFrom(const Point3& p, RefFrame ifrom) { return MatrixFrom(ifrom).PointTransform(p); }
-Point3 RenderShadeContext::VectorTo(const Point3& p, RefFrame ito) { return MatrixTo(ito).VectorTransform(p); }
+Point3 RenderShadeContext::PointTo(const Point3& p, RefFrame ito) {
+    return MatrixTo(ito).PointTransform(p);
+}
+Point3 RenderShadeContext::PointFrom(const Point3& p, RefFrame ifrom) {
+    return MatrixFrom(ifrom).PointTransform(p);
+}
+Point3 RenderShadeContext::VectorTo(const Point3& p, RefFrame ito) {
+    return MatrixTo(ito).VectorTransform(p);
+}
 Point3 RenderShadeContext::VectorFrom(const Point3& p, RefFrame ifrom) {
     return MatrixFrom(ifrom).VectorTransform(p);
 }

@@ -29,7 +29,8 @@ Matrix3 Transpose3(const Matrix3& m) {
 }
 
 // Every material and texmap reachable through references from the nodes' materials, each once.
-void CollectMtlBases(ReferenceTarget* t, std::set<ReferenceTarget*>& seen, std::vector<MtlBase*>& out) {
+void CollectMtlBases(ReferenceTarget* t, std::set<ReferenceTarget*>& seen,
+                     std::vector<MtlBase*>& out) {
     if (!t || !seen.insert(t).second) return;
     SClass_ID sc = t->SuperClassID();
     if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID) out.push_back(static_cast<MtlBase*>(t));
@@ -43,9 +44,11 @@ bool Validate(const Scene& scene, const RenderSettings& s, std::string* error) {
     };
     if (s.width < 1 || s.height < 1 || s.width > 16384 || s.height > 16384)
         return fail("image size must be 1 to 16384 pixels each way");
-    if (s.threads < 0 || s.threads > 1024) return fail("thread count must be 0 (all cores) to 1024");
+    if (s.threads < 0 || s.threads > 1024)
+        return fail("thread count must be 0 (all cores) to 1024");
     if (s.maxRayLevel < 0 || s.maxRayLevel > 64) return fail("ray depth limit must be 0 to 64");
-    if (s.samplesPerSide < 1 || s.samplesPerSide > 16) return fail("samples per side must be 1 to 16");
+    if (s.samplesPerSide < 1 || s.samplesPerSide > 16)
+        return fail("samples per side must be 1 to 16");
     if (s.tileSize < 1 || s.tileSize > 4096) return fail("tile size must be 1 to 4096");
     if (!(scene.camera.fovDegrees > 0.0f && scene.camera.fovDegrees < 180.0f))
         return fail("camera field of view must lie between 0 and 180 degrees");
@@ -91,7 +94,8 @@ void Prepare(Scene& scene, const RenderSettings& s, PreparedScene& ps) {
     }
     ps.bvh.Build(ps.triangles);
     for (const PointLight& l : scene.lights)
-        ps.lights.push_back({ps.worldToCam.PointTransform(l.position), l.color * l.multiplier, l.castShadows});
+        ps.lights.push_back(
+            {ps.worldToCam.PointTransform(l.position), l.color * l.multiplier, l.castShadows});
 }
 
 void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
@@ -113,7 +117,10 @@ void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
                     float sy = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) * step;
                     sum += thread.CameraSample({x, y}, sx, sy, g, nd);
                     // The centre-most sample names the pixel's surface.
-                    if (i == n / 2 && j == n / 2) { gbuf = g; node = nd; }
+                    if (i == n / 2 && j == n / 2) {
+                        gbuf = g;
+                        node = nd;
+                    }
                 }
             }
             size_t at = static_cast<size_t>(y) * s.width + x;
@@ -135,7 +142,8 @@ int DefaultRenderThreads() {
 #endif
 }
 
-bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderStats* stats, std::string* error) {
+bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderStats* stats,
+            std::string* error) {
     if (!Validate(scene, settings, error)) return false;
 
     std::vector<MtlBase*> mtls;
@@ -168,14 +176,15 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
 #if DROX_RENDER_WITH_TBB
     tbb::task_arena arena(threads);
     arena.execute([&] {
-        tbb::parallel_for(tbb::blocked_range<int>(0, tiles, 1),
-                          [&](const tbb::blocked_range<int>& r) {
-                              for (int t = r.begin(); t != r.end(); ++t) {
-                                  RenderTile(ps, t, tilesX, image);
-                                  finished();
-                              }
-                          },
-                          tbb::simple_partitioner());
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, tiles, 1),
+            [&](const tbb::blocked_range<int>& r) {
+                for (int t = r.begin(); t != r.end(); ++t) {
+                    RenderTile(ps, t, tilesX, image);
+                    finished();
+                }
+            },
+            tbb::simple_partitioner());
     });
 #else
     std::atomic<int> next{0};
@@ -194,8 +203,8 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
 
     if (stats) {
         stats->seconds = std::chrono::duration<double>(end - start).count();
-        stats->samples = static_cast<long long>(settings.width) * settings.height * settings.samplesPerSide *
-                         settings.samplesPerSide;
+        stats->samples = static_cast<long long>(settings.width) * settings.height *
+                         settings.samplesPerSide * settings.samplesPerSide;
         stats->threads = threads;
     }
     return true;

@@ -28,8 +28,16 @@ public:
     explicit Writer(ISave* s) : s_(s) {}
     void F(float v) { Raw(&v, 4); }
     void I(int v) { Raw(&v, 4); }
-    void P(const Point3& p) { F(p.x); F(p.y); F(p.z); }
-    void C(const Color& c) { F(c.r); F(c.g); F(c.b); }
+    void P(const Point3& p) {
+        F(p.x);
+        F(p.y);
+        F(p.z);
+    }
+    void C(const Color& c) {
+        F(c.r);
+        F(c.g);
+        F(c.b);
+    }
     bool ok = true;
 
 private:
@@ -43,10 +51,25 @@ private:
 class Reader {
 public:
     explicit Reader(ILoad* l) : l_(l) {}
-    float F() { float v = 0; Raw(&v, 4); if (!std::isfinite(v)) ok = false; return v; }
-    int I() { int v = 0; Raw(&v, 4); return v; }
-    Point3 P() { float x = F(), y = F(), z = F(); return {x, y, z}; }
-    Color C() { float r = F(), g = F(), b = F(); return {r, g, b}; }
+    float F() {
+        float v = 0;
+        Raw(&v, 4);
+        if (!std::isfinite(v)) ok = false;
+        return v;
+    }
+    int I() {
+        int v = 0;
+        Raw(&v, 4);
+        return v;
+    }
+    Point3 P() {
+        float x = F(), y = F(), z = F();
+        return {x, y, z};
+    }
+    Color C() {
+        float r = F(), g = F(), b = F();
+        return {r, g, b};
+    }
     bool ok = true;
 
 private:
@@ -98,7 +121,8 @@ IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out) {
         iload->CloseChunk();
         if (!in.ok) return IO_ERROR;
     }
-    if (r != IO_END || !haveRecipe || recipe.segments > kMaxSegments || recipe.kind == MeshRecipe::Custom)
+    if (r != IO_END || !haveRecipe || recipe.segments > kMaxSegments ||
+        recipe.kind == MeshRecipe::Custom)
         return IO_ERROR;
     auto mesh = std::make_shared<Mesh>(recipe.Build());
     if (mesh->faces.empty() || !mesh->IsValid()) return IO_ERROR;

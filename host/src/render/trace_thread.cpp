@@ -16,7 +16,9 @@ constexpr float kNegligible = 1.0f / 1024.0f;
 
 float Clamp01(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 Color Clamp01(const Color& c) { return Color(Clamp01(c.r), Clamp01(c.g), Clamp01(c.b)); }
-bool Negligible(const Color& c) { return c.r < kNegligible && c.g < kNegligible && c.b < kNegligible; }
+bool Negligible(const Color& c) {
+    return c.r < kNegligible && c.g < kNegligible && c.b < kNegligible;
+}
 
 // Leaving a surface: keeps a new ray from finding the point it starts on again.
 float StartOffset(const Point3& o) {
@@ -71,16 +73,18 @@ Color TraceThread::CameraSample(IPoint2 pixel, float sx, float sy, int& gbuf, in
     return Trace(Point3(0.0f, 0.0f, 0.0f), d, 0, -1, pixel, &gbuf, &nodeId);
 }
 
-void TraceThread::ShadeHit(RenderShadeContext& c, const Hit& h, const Point3& o, const Point3& d, int level,
-                           IPoint2 pixel, ULONG mode) {
+void TraceThread::ShadeHit(RenderShadeContext& c, const Hit& h, const Point3& o, const Point3& d,
+                           int level, IPoint2 pixel, ULONG mode) {
     const Triangle& tri = scene_.triangles[h.triangle];
     const PreparedNode& pn = scene_.nodes[tri.node];
     c.SetHit(&pn, tri.face, h.b1, h.b2, o + d * h.t, d, pixel, level, mode);
     c.SetHitTriangle(h.triangle);
     c.out.Reset(0);
     c.out.t = Color(1.0f, 1.0f, 1.0f);
-    if (pn.mtl) pn.mtl->Shade(c);
-    else DefaultShade(c);
+    if (pn.mtl)
+        pn.mtl->Shade(c);
+    else
+        DefaultShade(c);
 }
 
 // Matte grey for nodes without a material.
@@ -91,7 +95,8 @@ void TraceThread::DefaultShade(RenderShadeContext& c) {
     c.out.c = DiffuseLight(c) * kAlbedo;
 }
 
-Color TraceThread::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, int* gbuf, int* nodeId) {
+Color TraceThread::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, int* gbuf,
+                         int* nodeId) {
     Color acc, through(1.0f, 1.0f, 1.0f);
     bool first = true;
     // A ray that goes straight on keeps its origin and only moves its start, so that what
@@ -155,7 +160,9 @@ Color TraceThread::Transmission(RenderShadeContext& from, const Point3& lightPos
     float tMin = StartOffset(o);
     for (int hop = 0; hop < kMaxHops; ++hop) {
         Hit h;
-        if (!scene_.bvh.Intersect(scene_.triangles, o, d, tMin, dist - StartOffset(lightPos), skip, h)) return att;
+        if (!scene_.bvh.Intersect(scene_.triangles, o, d, tMin, dist - StartOffset(lightPos), skip,
+                                  h))
+            return att;
         const Triangle& tri = scene_.triangles[h.triangle];
         if (scene_.nodes[tri.node].node->castShadows) {
             RenderShadeContext& c = shadowContexts_[level];
@@ -169,8 +176,8 @@ Color TraceThread::Transmission(RenderShadeContext& from, const Point3& lightPos
     return att;
 }
 
-BOOL LightSampler::Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir, float& dot_nl,
-                              float& diffuseCoef) {
+BOOL LightSampler::Illuminate(ShadeContext& sc, Point3& normal, Color& color, Point3& dir,
+                              float& dot_nl, float& diffuseCoef) {
     (void)sc;
     Point3 toLight = light->position - owner->P();
     dir = Normalize(toLight);

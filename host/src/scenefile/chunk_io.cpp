@@ -23,12 +23,19 @@ void MemorySave::BeginChunk(USHORT_ID id) {
 }
 
 void MemorySave::EndChunk() {
-    if (open_.empty()) { failed_ = true; return; }
+    if (open_.empty()) {
+        failed_ = true;
+        return;
+    }
     std::size_t at = open_.back();
     open_.pop_back();
     std::size_t len = bytes_.size() - at - kHeaderBytes;
-    if (len > std::numeric_limits<std::uint32_t>::max()) { failed_ = true; return; }
-    for (int b = 0; b < 4; ++b) bytes_[at + 2 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(len >> (8 * b));
+    if (len > std::numeric_limits<std::uint32_t>::max()) {
+        failed_ = true;
+        return;
+    }
+    for (int b = 0; b < 4; ++b)
+        bytes_[at + 2 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(len >> (8 * b));
 }
 
 IOResult MemorySave::Write(const void* buf, ULONG nbytes, ULONG* nwritten) {
@@ -51,7 +58,8 @@ IOResult MemorySave::WriteWString(const MCHAR* s) {
     return IO_OK;
 }
 
-MemoryLoad::MemoryLoad(const std::uint8_t* data, std::size_t size) : data_(data), size_(data ? size : 0) {}
+MemoryLoad::MemoryLoad(const std::uint8_t* data, std::size_t size)
+    : data_(data), size_(data ? size : 0) {}
 
 MemoryLoad::~MemoryLoad() {
     for (PostLoadCallback* cb : pending_) delete cb;
@@ -131,7 +139,8 @@ void MemoryLoad::RunPostLoadCallbacks() {
         batch.reserve(pending_.size());
         for (PostLoadCallback* cb : pending_) batch.push_back({cb->Priority(), cb});
         pending_.clear();
-        std::stable_sort(batch.begin(), batch.end(), [](const Ready& a, const Ready& b) { return a.priority < b.priority; });
+        std::stable_sort(batch.begin(), batch.end(),
+                         [](const Ready& a, const Ready& b) { return a.priority < b.priority; });
         // proc hands the callback back to itself: it is never touched after.
         for (const Ready& r : batch) r.cb->proc(this);
     }

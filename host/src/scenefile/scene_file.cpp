@@ -25,7 +25,8 @@ public:
     RefTargetHandle GetReference(int i) override {
         return i >= 0 && i < NumRefs() ? slots_[static_cast<size_t>(i)] : nullptr;
     }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_DONTCARE;
     }
 
@@ -68,7 +69,8 @@ bool ParseIndexList(const std::vector<std::uint8_t>& bytes, std::vector<std::int
     std::uint32_t n = GetU32(bytes.data());
     if (n > (bytes.size() - 4) / 4) return false;
     out.resize(n);
-    for (std::uint32_t k = 0; k < n; ++k) out[k] = static_cast<std::int32_t>(GetU32(bytes.data() + 4 + 4 * k));
+    for (std::uint32_t k = 0; k < n; ++k)
+        out[k] = static_cast<std::int32_t>(GetU32(bytes.data() + 4 + 4 * k));
     return true;
 }
 
@@ -120,7 +122,8 @@ private:
     }
 
     bool ReadFrame() {
-        if (in_.OpenChunk() != IO_OK || in_.CurChunkID() != SCENE_CHUNK) return Fail("not a scene file");
+        if (in_.OpenChunk() != IO_OK || in_.CurChunkID() != SCENE_CHUNK)
+            return Fail("not a scene file");
         bool header = false, rootsSeen = false;
         std::vector<std::uint8_t> bytes;
         IOResult r;
@@ -129,14 +132,16 @@ private:
             if (id == SCENE_HEADER_CHUNK) {
                 if (!ReadAll(in_, bytes) || bytes.size() < 8) return Fail("truncated header");
                 if (GetU32(bytes.data()) != SCENE_MAGIC) return Fail("not a scene file");
-                if (GetU32(bytes.data() + 4) > SCENE_FORMAT_VERSION) return Fail("scene format too new");
+                if (GetU32(bytes.data() + 4) > SCENE_FORMAT_VERSION)
+                    return Fail("scene format too new");
                 header = true;
             } else if (!header) {
                 return Fail("missing header");
             } else if (id == SCENE_OBJECT_CHUNK) {
                 if (!ReadObject()) return false;
             } else if (id == SCENE_ROOTS_CHUNK) {
-                if (rootsSeen || !ReadAll(in_, bytes) || !ParseIndexList(bytes, roots_)) return Fail("bad root list");
+                if (rootsSeen || !ReadAll(in_, bytes) || !ParseIndexList(bytes, roots_))
+                    return Fail("bad root list");
                 rootsSeen = true;
             }
             in_.CloseChunk();
@@ -144,7 +149,8 @@ private:
         if (r != IO_END || in_.Corrupt()) return Fail("corrupt chunk structure");
         if (!header) return Fail("missing header");
         for (std::int32_t i : roots_) {
-            if (i < -1 || i >= static_cast<std::int32_t>(objects_.size())) return Fail("bad object index");
+            if (i < -1 || i >= static_cast<std::int32_t>(objects_.size()))
+                return Fail("bad object index");
         }
         return true;
     }
@@ -157,7 +163,8 @@ private:
         while ((r = in_.OpenChunk()) == IO_OK) {
             USHORT_ID id = in_.CurChunkID();
             if (id == SCENE_OBJECT_CLASS_CHUNK) {
-                if (classSeen || !ReadAll(in_, bytes) || bytes.size() < 12) return Fail("bad class chunk");
+                if (classSeen || !ReadAll(in_, bytes) || bytes.size() < 12)
+                    return Fail("bad class chunk");
                 classSeen = true;
                 SClass_ID sclass = GetU32(bytes.data());
                 Class_ID cid(GetU32(bytes.data() + 4), GetU32(bytes.data() + 8));
@@ -168,13 +175,16 @@ private:
                     ++skipped_;
                 } else {
                     void* made = cd->Create(TRUE);
-                    auto* target = made ? dynamic_cast<ReferenceTarget*>(static_cast<Animatable*>(made)) : nullptr;
+                    auto* target =
+                        made ? dynamic_cast<ReferenceTarget*>(static_cast<Animatable*>(made))
+                             : nullptr;
                     if (!target) return Fail("class could not create an object");
                     e.loaded.object = target;
                     e.slot = holder_.Add(target);
                 }
             } else if (id == SCENE_OBJECT_REFS_CHUNK) {
-                if (refsSeen || !ReadAll(in_, bytes) || !ParseIndexList(bytes, e.loaded.refs)) return Fail("bad reference list");
+                if (refsSeen || !ReadAll(in_, bytes) || !ParseIndexList(bytes, e.loaded.refs))
+                    return Fail("bad reference list");
                 refsSeen = true;
             } else if (id == SCENE_OBJECT_DATA_CHUNK) {
                 if (!classSeen) return Fail("object data before its class");
@@ -211,7 +221,8 @@ private:
         }
         for (std::size_t k = 0; k < order.size(); ++k) {
             for (std::int32_t r : objects_[order[k]].loaded.refs) {
-                if (r >= 0 && --parents[static_cast<size_t>(r)] == 0) order.push_back(static_cast<size_t>(r));
+                if (r >= 0 && --parents[static_cast<size_t>(r)] == 0)
+                    order.push_back(static_cast<size_t>(r));
             }
         }
         if (order.size() != n) return Fail("reference cycle");
@@ -220,9 +231,11 @@ private:
             ReferenceTarget* maker = e.loaded.object;
             if (!maker) continue;
             int slots = maker->NumRefs();
-            for (std::size_t s = 0; s < e.loaded.refs.size() && s < static_cast<size_t>(slots); ++s) {
+            for (std::size_t s = 0; s < e.loaded.refs.size() && s < static_cast<size_t>(slots);
+                 ++s) {
                 std::int32_t r = e.loaded.refs[s];
-                ReferenceTarget* target = r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
+                ReferenceTarget* target =
+                    r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
                 if (maker->GetReference(static_cast<int>(s)) == target) continue;
                 if (maker->ReplaceReference(static_cast<int>(s), target, TRUE) != REF_SUCCEED) {
                     return Fail("reference refused");
@@ -304,11 +317,13 @@ SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots) {
     return result;
 }
 
-SceneSaveResult SaveSceneFile(const std::filesystem::path& path, const std::vector<ReferenceTarget*>& roots) {
+SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
+                              const std::vector<ReferenceTarget*>& roots) {
     SceneSaveResult result = SaveScene(roots);
     if (!result.ok) return result;
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(result.bytes.data()), static_cast<std::streamsize>(result.bytes.size()));
+    f.write(reinterpret_cast<const char*>(result.bytes.data()),
+            static_cast<std::streamsize>(result.bytes.size()));
     f.close();
     if (!f) {
         result.ok = false;
@@ -322,7 +337,9 @@ SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size) {
     return reader.Run();
 }
 
-SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes) { return LoadScene(bytes.data(), bytes.size()); }
+SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes) {
+    return LoadScene(bytes.data(), bytes.size());
+}
 
 SceneLoadResult LoadSceneFile(const std::filesystem::path& path) {
     // Larger than any scene this host writes; refusing early keeps memory bounded.

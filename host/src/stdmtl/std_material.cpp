@@ -31,11 +31,11 @@ constexpr int kRefDiffuseMap = 1;
 
 IParamBlock* NewStdBlock() {
     ParamBlockDescID desc[SP_COUNT] = {
-        {TYPE_RGBA, nullptr, TRUE, SP_AMBIENT},      {TYPE_RGBA, nullptr, TRUE, SP_DIFFUSE},
-        {TYPE_RGBA, nullptr, TRUE, SP_SPECULAR},     {TYPE_FLOAT, nullptr, TRUE, SP_GLOSSINESS},
-        {TYPE_FLOAT, nullptr, TRUE, SP_SPEC_LEVEL},  {TYPE_FLOAT, nullptr, TRUE, SP_OPACITY},
-        {TYPE_FLOAT, nullptr, TRUE, SP_IOR},         {TYPE_FLOAT, nullptr, TRUE, SP_DIFFUSE_AMOUNT},
-        {TYPE_BOOL, nullptr, FALSE, SP_TWO_SIDED},   {TYPE_BOOL, nullptr, FALSE, SP_DIFFUSE_MAP_ON},
+        {TYPE_RGBA, nullptr, TRUE, SP_AMBIENT},     {TYPE_RGBA, nullptr, TRUE, SP_DIFFUSE},
+        {TYPE_RGBA, nullptr, TRUE, SP_SPECULAR},    {TYPE_FLOAT, nullptr, TRUE, SP_GLOSSINESS},
+        {TYPE_FLOAT, nullptr, TRUE, SP_SPEC_LEVEL}, {TYPE_FLOAT, nullptr, TRUE, SP_OPACITY},
+        {TYPE_FLOAT, nullptr, TRUE, SP_IOR},        {TYPE_FLOAT, nullptr, TRUE, SP_DIFFUSE_AMOUNT},
+        {TYPE_BOOL, nullptr, FALSE, SP_TWO_SIDED},  {TYPE_BOOL, nullptr, FALSE, SP_DIFFUSE_MAP_ON},
     };
     return CreateParameterBlock(desc, SP_COUNT, 1);
 }
@@ -49,13 +49,15 @@ public:
 
     int NumRefs() override { return 2; }
     RefTargetHandle GetReference(int i) override {
-        return i == kRefBlock ? static_cast<RefTargetHandle>(pblock_)
-                              : (i == kRefDiffuseMap ? static_cast<RefTargetHandle>(map_) : nullptr);
+        return i == kRefBlock
+                   ? static_cast<RefTargetHandle>(pblock_)
+                   : (i == kRefDiffuseMap ? static_cast<RefTargetHandle>(map_) : nullptr);
     }
     int NumSubs() override { return 2; }
     Animatable* SubAnim(int i) override { return GetReference(i); }
     MSTR SubAnimName(int i, bool) override {
-        return i == kRefBlock ? MSTR(_M("Parameters")) : (i == kRefDiffuseMap ? MSTR(_M("Diffuse Color")) : MSTR());
+        return i == kRefBlock ? MSTR(_M("Parameters"))
+                              : (i == kRefDiffuseMap ? MSTR(_M("Diffuse Color")) : MSTR());
     }
     using Animatable::SubAnimName;
 
@@ -66,10 +68,13 @@ public:
         ReplaceReference(kRefDiffuseMap, m);
         EnableMap(ID_DI, m != nullptr);
     }
-    MSTR GetSubTexmapSlotName(int i, bool) override { return i == ID_DI ? MSTR(_M("Diffuse Color")) : MSTR(); }
+    MSTR GetSubTexmapSlotName(int i, bool) override {
+        return i == ID_DI ? MSTR(_M("Diffuse Color")) : MSTR();
+    }
     using ISubMap::GetSubTexmapSlotName;
 
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage message,
+                               BOOL) override {
         if (message == REFMSG_CHANGE) valid_.SetEmpty();
         return message == REFMSG_GET_PARAM_DIM || message == REFMSG_GET_PARAM_NAME_LOCALIZED ||
                        message == REFMSG_GET_PARAM_NAME_NONLOCALIZED
@@ -196,10 +201,14 @@ public:
     void SetTwoSided(BOOL on) override { Set(SP_TWO_SIDED, 0, on ? 1 : 0); }
     BOOL GetTwoSided() override { return pblock_ ? pblock_->GetInt(SP_TWO_SIDED, 0) : FALSE; }
     void SetGlossiness(float v, TimeValue t) override { Set(SP_GLOSSINESS, t, v); }
-    float GetGlossiness(TimeValue t) override { return pblock_ ? pblock_->GetFloat(SP_GLOSSINESS, t) : 0.0f; }
+    float GetGlossiness(TimeValue t) override {
+        return pblock_ ? pblock_->GetFloat(SP_GLOSSINESS, t) : 0.0f;
+    }
     void SetShinStr(float v, TimeValue t) override { Set(SP_SPEC_LEVEL, t, v); }
     void SetOpacity(float v, TimeValue t) override { Set(SP_OPACITY, t, v); }
-    float GetOpacity(TimeValue t) override { return pblock_ ? pblock_->GetFloat(SP_OPACITY, t) : 1.0f; }
+    float GetOpacity(TimeValue t) override {
+        return pblock_ ? pblock_->GetFloat(SP_OPACITY, t) : 1.0f;
+    }
     void SetIOR(float v, TimeValue t) override { Set(SP_IOR, t, v); }
     float GetIOR(TimeValue t) override { return pblock_ ? pblock_->GetFloat(SP_IOR, t) : 1.0f; }
     void SetTexmapAmt(int slot, float amount, TimeValue t) override {
@@ -211,13 +220,17 @@ public:
     void EnableMap(int slot, BOOL on) override {
         if (slot == ID_DI) Set(SP_DIFFUSE_MAP_ON, 0, on ? 1 : 0);
     }
-    BOOL MapEnabled(int slot) override { return slot == ID_DI && pblock_ && pblock_->GetInt(SP_DIFFUSE_MAP_ON, 0); }
+    BOOL MapEnabled(int slot) override {
+        return slot == ID_DI && pblock_ && pblock_->GetInt(SP_DIFFUSE_MAP_ON, 0);
+    }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override {
         if (i == kRefBlock) pblock_ = static_cast<IParamBlock*>(target);
         if (i == kRefDiffuseMap) {
-            map_ = target && target->SuperClassID() == TEXMAP_CLASS_ID ? static_cast<Texmap*>(target) : nullptr;
+            map_ = target && target->SuperClassID() == TEXMAP_CLASS_ID
+                       ? static_cast<Texmap*>(target)
+                       : nullptr;
         }
     }
 

@@ -18,9 +18,7 @@ public:
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID, RefMessage message,
                                BOOL) override {
         switch (message) {
-            case REFMSG_CHANGE:
-                ivalid_.SetEmpty();
-                break;
+            case REFMSG_CHANGE: ivalid_.SetEmpty(); break;
             case REFMSG_GET_PARAM_DIM:
                 reinterpret_cast<GetParamDim*>(partID)->dim = defaultDim;
                 return REF_STOP;
@@ -30,8 +28,7 @@ public:
                 if (const MCHAR* name = ParamName(gpn->index)) gpn->name = name;
                 return REF_STOP;
             }
-            default:
-                break;
+            default: break;
         }
         return REF_SUCCEED;
     }

@@ -38,7 +38,8 @@ public:
     IOResult Save(ISave* isave) override {
         IOResult res = mtl_chunks::SaveBaseChunk(isave, *this);
         if (res != IO_OK) return res;
-        if ((res = WriteWordChunk(isave, COORD_TYPE_CHUNK, static_cast<std::uint32_t>(coordType_))) != IO_OK)
+        if ((res = WriteWordChunk(isave, COORD_TYPE_CHUNK,
+                                  static_cast<std::uint32_t>(coordType_))) != IO_OK)
             return res;
         return WriteWordChunk(isave, MAP_CHANNEL_CHUNK, static_cast<std::uint32_t>(mapChannel_));
     }

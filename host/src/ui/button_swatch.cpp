@@ -25,7 +25,8 @@ HWND DropTargetAt(POINT screen) {
         [](HWND top, LPARAM param) -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
             RECT r;
-            if (!IsWindowVisible(top) || !GetWindowRect(top, &r) || !PtInRect(&r, s->screen)) return TRUE;
+            if (!IsWindowVisible(top) || !GetWindowRect(top, &r) || !PtInRect(&r, s->screen))
+                return TRUE;
             HWND w = top;
             for (;;) {
                 POINT local = s->screen;
@@ -65,7 +66,8 @@ POINT pointOf(LPARAM lParam) {
 bool inside(HWND hwnd, POINT p) {
     RECT r;
     GetClientRect(hwnd, &r);
-    return p.x >= 0 && p.y >= 0 && (p.x < r.right || r.right == 0) && (p.y < r.bottom || r.bottom == 0);
+    return p.x >= 0 && p.y >= 0 && (p.x < r.right || r.right == 0) &&
+           (p.y < r.bottom || r.bottom == 0);
 }
 
 constexpr int kDragThreshold = 4;
@@ -81,7 +83,8 @@ Text requestTooltip(HWND hwnd) {
     SendMessageW(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
     if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
         MCHAR buf[256];
-        const int n = LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info.lpszText)), buf, 256);
+        const int n = LoadStringW(
+            info.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info.lpszText)), buf, 256);
         return n > 0 ? Text(buf, static_cast<std::size_t>(n)) : Text();
     }
     if (info.lpszText) return Text(info.lpszText);
@@ -124,7 +127,8 @@ LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                 return 0;
             }
             if (!s->dragging && s->dad &&
-                (std::abs(p.x - s->down.x) > kDragThreshold || std::abs(p.y - s->down.y) > kDragThreshold)) {
+                (std::abs(p.x - s->down.x) > kDragThreshold ||
+                 std::abs(p.y - s->down.y) > kDragThreshold)) {
                 s->dragging = s->dad->GetDragType(hwnd, s->down) != 0;
             }
             return 0;
@@ -174,8 +178,9 @@ void openPicker(HWND swatch, SwatchState* s) {
     if (s->picker || !s->active) return;
     HWND top = swatch;
     while (GetWindowLongW(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
-    s->picker = CreateWindowExW(WS_EX_TOOLWINDOW, kColorPickerClass, s->title.c_str(), WS_POPUP | WS_CAPTION | WS_VISIBLE,
-                                0, 0, 272, 300, top, nullptr, nullptr, nullptr);
+    s->picker = CreateWindowExW(WS_EX_TOOLWINDOW, kColorPickerClass, s->title.c_str(),
+                                WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 272, 300, top, nullptr,
+                                nullptr, nullptr);
     if (PickerState* p = stateOf<PickerState>(s->picker)) p->swatch = swatch;
 }
 

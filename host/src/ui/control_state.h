@@ -21,7 +21,7 @@ constexpr UINT CCM_EDIT_LINK = WM_USER + 0x700;          // wParam: spinner wind
 constexpr UINT CCM_SPINNER_TAKE_TEXT = WM_USER + 0x701;  // the linked edit's Enter
 constexpr UINT CCM_GET_DADMGR = WM_USER + 0x702;         // answers the window's DADMgr*
 constexpr UINT CCM_GET_PICKER = WM_USER + 0x703;         // answers the swatch's open picker window
-constexpr UINT CCM_GET_TOOLTIP = WM_USER + 0x704;        // wParam size, lParam buffer, as WM_GETTEXT
+constexpr UINT CCM_GET_TOOLTIP = WM_USER + 0x704;  // wParam size, lParam buffer, as WM_GETTEXT
 
 using Text = std::basic_string<MCHAR>;
 

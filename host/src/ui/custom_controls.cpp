@@ -11,7 +11,9 @@ bool hasClass(HWND hwnd, const MCHAR* name) {
     MCHAR buf[64];
     if (!IsWindow(hwnd) || GetClassNameW(hwnd, buf, 64) == 0) return false;
     for (int i = 0;; ++i) {
-        auto lower = [](MCHAR c) { return (c >= 'A' && c <= 'Z') ? static_cast<MCHAR>(c - 'A' + 'a') : c; };
+        auto lower = [](MCHAR c) {
+            return (c >= 'A' && c <= 'Z') ? static_cast<MCHAR>(c - 'A' + 'a') : c;
+        };
         if (lower(buf[i]) != lower(name[i])) return false;
         if (buf[i] == 0) return true;
     }
@@ -20,13 +22,16 @@ bool hasClass(HWND hwnd, const MCHAR* name) {
 void notifyParent(HWND control, UINT msg, WORD high) {
     HWND parent = GetParent(control);
     if (!parent) return;
-    SendMessageW(parent, msg, MAKEWPARAM(GetDlgCtrlID(control), high), reinterpret_cast<LPARAM>(control));
+    SendMessageW(parent, msg, MAKEWPARAM(GetDlgCtrlID(control), high),
+                 reinterpret_cast<LPARAM>(control));
 }
 
 Text formatValue(float v, bool isInt) {
     char buf[64];
-    if (isInt) std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v));
-    else std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
+    if (isInt)
+        std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v));
+    else
+        std::snprintf(buf, sizeof buf, "%.3f", static_cast<double>(v));
     return Text(buf, buf + std::char_traits<char>::length(buf));
 }
 
@@ -59,8 +64,9 @@ namespace {
 HINSTANCE hostModule() {
 #ifdef _WIN32
     HMODULE m = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&hostModule), &m);
+    GetModuleHandleExW(
+        GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+        reinterpret_cast<LPCWSTR>(&hostModule), &m);
     return m;
 #else
     return nullptr;
@@ -90,7 +96,9 @@ public:
         if (IsWindow(hwnd_)) GetWindowTextW(hwnd_, text, ct);
     }
     void SetText(const MCHAR* text) override { SetWindowTextW(hwnd_, text); }
-    void SetText(int i) override { SetWindowTextW(hwnd_, formatValue(static_cast<float>(i), true).c_str()); }
+    void SetText(int i) override {
+        SetWindowTextW(hwnd_, formatValue(static_cast<float>(i), true).c_str());
+    }
     void SetText(float f, int precision = 3) override {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*f", precision, static_cast<double>(f));
@@ -122,7 +130,9 @@ public:
         return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f);
     }
     void SetValue(float v, int notify) override { spinnerSet(hwnd_, v, notify != 0, 0); }
-    void SetValue(int v, int notify) override { spinnerSet(hwnd_, static_cast<float>(v), notify != 0, 0); }
+    void SetValue(int v, int notify) override {
+        spinnerSet(hwnd_, static_cast<float>(v), notify != 0, 0);
+    }
     void SetLimits(float min, float max, int limitCurValue = TRUE) override {
         SpinnerState* s = state();
         if (!s) return;
@@ -163,8 +173,8 @@ public:
         if (IsWindow(hwnd_)) GetWindowTextW(hwnd_, text, ct);
     }
     void SetText(const MCHAR* text) override { SetWindowTextW(hwnd_, text); }
-    void SetImage(HIMAGELIST images, int outEnabled, int inEnabled, int outDisabled, int inDisabled, int w,
-                  int h) override {
+    void SetImage(HIMAGELIST images, int outEnabled, int inEnabled, int outDisabled, int inDisabled,
+                  int w, int h) override {
         ButtonState* s = state();
         if (!s) return;
         s->images = images;
@@ -236,8 +246,8 @@ void InitCustomControls(HINSTANCE instance) {
         WNDPROC proc;
     };
     const Entry entries[] = {
-        {kCustEditClass, custEditProc},        {kSpinnerClass, spinnerProc},
-        {kCustButtonClass, custButtonProc},    {kColorSwatchClass, colorSwatchProc},
+        {kCustEditClass, custEditProc},       {kSpinnerClass, spinnerProc},
+        {kCustButtonClass, custButtonProc},   {kColorSwatchClass, colorSwatchProc},
         {kColorPickerClass, colorPickerProc},
     };
     for (const Entry& e : entries) {
@@ -253,7 +263,9 @@ void InitCustomControls(HINSTANCE instance) {
     }
 }
 
-ICustEdit* GetICustEdit(HWND hwnd) { return hasClass(hwnd, kCustEditClass) ? new CustEditInterface(hwnd) : nullptr; }
+ICustEdit* GetICustEdit(HWND hwnd) {
+    return hasClass(hwnd, kCustEditClass) ? new CustEditInterface(hwnd) : nullptr;
+}
 void ReleaseICustEdit(ICustEdit* e) { delete e; }
 ISpinnerControl* GetISpinner(HWND hwnd) {
     return hasClass(hwnd, kSpinnerClass) ? new SpinnerInterface(hwnd) : nullptr;
@@ -275,8 +287,8 @@ IColorSwatch* GetIColorSwatch(HWND hwnd, COLORREF col, const MCHAR* name) {
 }
 void ReleaseIColorSwatch(IColorSwatch* s) { delete s; }
 
-ISpinnerControl* SetupFloatSpinner(HWND dialog, int spinId, int editId, float min, float max, float val,
-                                   float scale) {
+ISpinnerControl* SetupFloatSpinner(HWND dialog, int spinId, int editId, float min, float max,
+                                   float val, float scale) {
     ISpinnerControl* s = GetISpinner(GetDlgItem(dialog, spinId));
     if (!s) return nullptr;
     s->SetLimits(min, max, FALSE);
@@ -296,7 +308,9 @@ ISpinnerControl* SetupIntSpinner(HWND dialog, int spinId, int editId, int min, i
     return s;
 }
 
-void SetCheckBox(HWND dialog, int id, BOOL check) { CheckDlgButton(dialog, id, static_cast<UINT>(check)); }
+void SetCheckBox(HWND dialog, int id, BOOL check) {
+    CheckDlgButton(dialog, id, static_cast<UINT>(check));
+}
 BOOL GetCheckBox(HWND dialog, int id) { return static_cast<BOOL>(IsDlgButtonChecked(dialog, id)); }
 
 void CenterWindow(HWND hwnd, HWND parent) {
@@ -306,8 +320,10 @@ void CenterWindow(HWND hwnd, HWND parent) {
     if (!GetWindowRect(hwnd, &self)) return;
     const LONG w = self.right - self.left;
     const LONG h = self.bottom - self.top;
-    POINT at{outer.left + (outer.right - outer.left - w) / 2, outer.top + (outer.bottom - outer.top - h) / 2};
+    POINT at{outer.left + (outer.right - outer.left - w) / 2,
+             outer.top + (outer.bottom - outer.top - h) / 2};
     // A child is placed in its parent's client coordinates.
-    if ((GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && GetParent(hwnd)) ScreenToClient(GetParent(hwnd), &at);
+    if ((GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) && GetParent(hwnd))
+        ScreenToClient(GetParent(hwnd), &at);
     SetWindowPos(hwnd, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }

@@ -62,7 +62,8 @@ DragResult runDrag(HWND from, HWND to, POINT pointInTo) {
         return DragResult::Local;
     }
     ReferenceTarget* dragged = source->GetInstance(from, origin, type);
-    if (!target || !target->OkToDrop(dragged, from, to, pointInTo, type, FALSE)) return DragResult::Refused;
+    if (!target || !target->OkToDrop(dragged, from, to, pointInTo, type, FALSE))
+        return DragResult::Refused;
 
     DropChoice choice = DropChoice::Instance;
     if (dragged) choice = source->CopyOnly(from, origin, type) ? DropChoice::Copy : dropChoice();
@@ -116,7 +117,8 @@ SClass_ID TexDADMgr::GetDragType(HWND hwnd, POINT p) {
     return GetInstance(hwnd, p, TEXMAP_CLASS_ID) ? TEXMAP_CLASS_ID : 0;
 }
 
-BOOL TexDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type, BOOL) {
+BOOL TexDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type,
+                         BOOL) {
     if (hfrom == hto || !fits(dropThis, type, TEXMAP_CLASS_ID, dlg_)) return FALSE;
     return dlg_->FindSubTexFromHWND(hto) >= 0 && thingOf(dlg_) ? TRUE : FALSE;
 }
@@ -139,7 +141,8 @@ SClass_ID MtlDADMgr::GetDragType(HWND hwnd, POINT p) {
     return GetInstance(hwnd, p, MATERIAL_CLASS_ID) ? MATERIAL_CLASS_ID : 0;
 }
 
-BOOL MtlDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type, BOOL) {
+BOOL MtlDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type,
+                         BOOL) {
     if (hfrom == hto || !fits(dropThis, type, MATERIAL_CLASS_ID, dlg_)) return FALSE;
     return dlg_->FindSubMtlFromHWND(hto) >= 0 && mtlOf(dlg_) ? TRUE : FALSE;
 }

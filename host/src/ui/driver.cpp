@@ -11,7 +11,10 @@
 namespace ui_driver {
 namespace {
 
-LPARAM at(int x, int y) { return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y))); }
+LPARAM at(int x, int y) {
+    return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
+                      static_cast<WORD>(static_cast<SHORT>(y)));
+}
 
 POINT centreOf(HWND hwnd) {
     RECT r{0, 0, 0, 0};
@@ -29,7 +32,8 @@ void moveSpinnerTo(HWND spinner, float target) {
     for (int guard = 0; guard < 100000 && scale > 0.0f && s->GetFVal() != target; ++guard) {
         const float steps = std::nearbyint((target - s->GetFVal()) / scale);
         if (steps == 0.0f) break;
-        const int step = static_cast<int>(steps > 16000.0f ? 16000.0f : (steps < -16000.0f ? -16000.0f : steps));
+        const int step =
+            static_cast<int>(steps > 16000.0f ? 16000.0f : (steps < -16000.0f ? -16000.0f : steps));
         if (y - step > 30000 || y - step < -30000) {
             y = y - step > 30000 ? -30000 : 30000;
             SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, at(0, y));
@@ -74,7 +78,8 @@ void TypeAndEnter(HWND edit, const MCHAR* text) {
     SendMessageW(edit, WM_LBUTTONUP, 0, at(1, 1));
     // Select-all then typing over it: the old text goes.
     SetWindowTextW(edit, _M(""));
-    for (const MCHAR* c = text; c && *c; ++c) SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(*c), 1);
+    for (const MCHAR* c = text; c && *c; ++c)
+        SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(*c), 1);
     SendMessageW(edit, WM_CHAR, VK_RETURN, 1);
     Pump();
 }
@@ -88,7 +93,8 @@ void PickListEntry(HWND combo, int index) {
     // The list reports a pick to its parent as a selection change.
     SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (HWND parent = GetParent(combo)) {
-        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(combo));
     }
     Pump();
 }
@@ -125,7 +131,8 @@ void DragColor(HWND swatch, COLORREF rgb, bool cancel) {
         const POINT from = hostui::pickerPointOf(s->GetColor());
         const POINT to = hostui::pickerPointOf(rgb & 0xFFFFFFu);
         SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, at(from.x, from.y));
-        SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON, at((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON,
+                     at((from.x + to.x) / 2, (from.y + to.y) / 2));
         SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON, at(to.x, to.y));
         if (cancel) SendMessageW(picker, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, at(to.x, to.y));
         SendMessageW(picker, WM_LBUTTONUP, 0, at(to.x, to.y));

@@ -58,7 +58,8 @@ LRESULT CALLBACK custEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (!IsWindowEnabled(hwnd)) return 0;
             const auto c = static_cast<MCHAR>(wParam);
             if (c == VK_RETURN) {
-                if (s && IsWindow(s->spinner)) SendMessageW(s->spinner, CCM_SPINNER_TAKE_TEXT, 0, 0);
+                if (s && IsWindow(s->spinner))
+                    SendMessageW(s->spinner, CCM_SPINNER_TAKE_TEXT, 0, 0);
                 if (IsWindow(hwnd)) notifyParent(hwnd, WM_CUSTEDIT_ENTER, 0);
                 return 0;
             }
@@ -85,8 +86,10 @@ LRESULT CALLBACK spinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case CCM_SPINNER_TAKE_TEXT: {
             if (!s) return 0;
             float v = 0.0f;
-            if (IsWindow(s->edit) && parseValue(windowText(s->edit), v)) spinnerSet(hwnd, v, true, 0);
-            else showValue(*s);
+            if (IsWindow(s->edit) && parseValue(windowText(s->edit), v))
+                spinnerSet(hwnd, v, true, 0);
+            else
+                showValue(*s);
             return 0;
         }
         case WM_LBUTTONDOWN:
@@ -103,7 +106,8 @@ LRESULT CALLBACK spinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             const int dy = s->lastY - y;
             s->lastY = y;
             // A jump across half the coordinate range is the pointer wrapping at the screen's edge.
-            if (dy != 0 && dy < 16384 && dy > -16384) spinnerSet(hwnd, s->value + static_cast<float>(dy) * s->scale, true, 1);
+            if (dy != 0 && dy < 16384 && dy > -16384)
+                spinnerSet(hwnd, s->value + static_cast<float>(dy) * s->scale, true, 1);
             return 0;
         }
         case WM_LBUTTONUP:

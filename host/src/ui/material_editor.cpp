@@ -23,8 +23,8 @@ void registerEditorClass(WNDPROC proc) {
 MaterialEditor::MaterialEditor() {
     registerEditorClass(WindowProc);
     // Right of the main window, so that drags between the two find their targets.
-    window_ = CreateWindowExW(0, kEditorClass, _M("Material Editor"), WS_POPUP | WS_VISIBLE, 694, 0, 330, 760,
-                              nullptr, nullptr, nullptr, nullptr);
+    window_ = CreateWindowExW(0, kEditorClass, _M("Material Editor"), WS_POPUP | WS_VISIBLE, 694, 0,
+                              330, 760, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(window_, 0, reinterpret_cast<LONG_PTR>(this));
     rollups_ = std::make_unique<RollupHost>(window_);
 }
@@ -87,13 +87,13 @@ MSTR MaterialEditor::RollupTitle(int i) const { return rollups_->Title(i); }
 int MaterialEditor::RollupCategory(int i) const { return rollups_->Category(i); }
 DWORD MaterialEditor::RollupFlags(int i) const { return rollups_->Flags(i); }
 
-HWND MaterialEditor::AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
-                                   LPARAM param, DWORD flags, int category) {
+HWND MaterialEditor::AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
+                                   const MCHAR* title, LPARAM param, DWORD flags, int category) {
     return rollups_->Add(hInst, dlgTemplate, nullptr, dlgProc, title, param, flags, category);
 }
 
-HWND MaterialEditor::AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
-                                   LPARAM param, DWORD flags, int category) {
+HWND MaterialEditor::AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
+                                   const MCHAR* title, LPARAM param, DWORD flags, int category) {
     if (!dlgTemplate) return nullptr;
     return rollups_->Add(hInst, nullptr, dlgTemplate, dlgProc, title, param, flags, category);
 }

@@ -27,29 +27,32 @@ void RegisterRollupFrameClass() {
 HWND RollupHost::Add(HINSTANCE hInst, const MCHAR* name, const DLGTEMPLATE* memory, DLGPROC proc,
                      const MCHAR* title, LPARAM param, DWORD flags, int category) {
     RegisterRollupFrameClass();
-    HWND frame = CreateWindowExW(0, kFrameClass, title ? title : _M(""), WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
-                                 container_, nullptr, nullptr, nullptr);
+    HWND frame = CreateWindowExW(0, kFrameClass, title ? title : _M(""), WS_CHILD | WS_VISIBLE, 0,
+                                 0, 10, 10, container_, nullptr, nullptr, nullptr);
     if (!frame) return nullptr;
     // The page joins the list before its dialog exists, so that pages it adds from its
     // initialisation come after it.
     pages_.push_back(Page{frame, nullptr, MSTR(title ? title : _M("")), flags, category});
     HWND dialog = memory ? CreateDialogIndirectParamW(hInst, memory, frame, proc, param)
                          : CreateDialogParamW(hInst, name, frame, proc, param);
-    auto it = std::find_if(pages_.begin(), pages_.end(), [frame](const Page& p) { return p.frame == frame; });
+    auto it = std::find_if(pages_.begin(), pages_.end(),
+                           [frame](const Page& p) { return p.frame == frame; });
     if (!dialog) {
         if (it != pages_.end()) pages_.erase(it);
         DestroyWindow(frame);
         return nullptr;
     }
     if (it != pages_.end()) it->dialog = dialog;
-    SetWindowPos(dialog, nullptr, 0, kTitleHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(dialog, nullptr, 0, kTitleHeight, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWindow(dialog, SW_SHOW);
     Layout();
     return dialog;
 }
 
 void RollupHost::Delete(HWND dialog) {
-    auto it = std::find_if(pages_.begin(), pages_.end(), [dialog](const Page& p) { return p.dialog == dialog; });
+    auto it = std::find_if(pages_.begin(), pages_.end(),
+                           [dialog](const Page& p) { return p.dialog == dialog; });
     if (it == pages_.end()) return;
     const HWND frame = it->frame;
     pages_.erase(it);
@@ -71,7 +74,8 @@ void RollupHost::Layout() {
         RECT r{0, 0, 0, 0};
         if (p.dialog) GetWindowRect(p.dialog, &r);
         const int height = kTitleHeight + (r.bottom - r.top);
-        SetWindowPos(p.frame, nullptr, 0, y, r.right - r.left, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(p.frame, nullptr, 0, y, r.right - r.left, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         y += height + 2;
     }
 }

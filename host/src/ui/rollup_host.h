@@ -14,15 +14,21 @@ public:
     RollupHost(const RollupHost&) = delete;
     RollupHost& operator=(const RollupHost&) = delete;
 
-    HWND Add(HINSTANCE hInst, const MCHAR* name, const DLGTEMPLATE* memory, DLGPROC proc, const MCHAR* title,
-             LPARAM param, DWORD flags, int category);
+    HWND Add(HINSTANCE hInst, const MCHAR* name, const DLGTEMPLATE* memory, DLGPROC proc,
+             const MCHAR* title, LPARAM param, DWORD flags, int category);
     void Delete(HWND dialog);
     void Clear();
 
     int Count() const { return static_cast<int>(pages_.size()); }
-    HWND Dialog(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].dialog : nullptr; }
-    MSTR Title(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].title : MSTR(); }
-    int Category(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].category : 0; }
+    HWND Dialog(int i) const {
+        return valid(i) ? pages_[static_cast<std::size_t>(i)].dialog : nullptr;
+    }
+    MSTR Title(int i) const {
+        return valid(i) ? pages_[static_cast<std::size_t>(i)].title : MSTR();
+    }
+    int Category(int i) const {
+        return valid(i) ? pages_[static_cast<std::size_t>(i)].category : 0;
+    }
     DWORD Flags(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].flags : 0; }
 
 private:

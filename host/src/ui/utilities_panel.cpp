@@ -31,10 +31,10 @@ UtilitiesPanel::UtilitiesPanel() {
     registerMainClass();
     // The command panel stands left of the main window, so floaters centred on the main
     // window never cover its rollups.
-    mainWindow_ = CreateWindowExW(0, kMainClass, _M("Host"), WS_POPUP | WS_VISIBLE, 260, 0, 430, 500, nullptr, nullptr,
-                                  nullptr, nullptr);
-    commandPanel_ = CreateWindowExW(0, kMainClass, _M("Utilities"), WS_POPUP | WS_VISIBLE, 0, 0, 256, 760, mainWindow_,
-                                    nullptr, nullptr, nullptr);
+    mainWindow_ = CreateWindowExW(0, kMainClass, _M("Host"), WS_POPUP | WS_VISIBLE, 260, 0, 430,
+                                  500, nullptr, nullptr, nullptr, nullptr);
+    commandPanel_ = CreateWindowExW(0, kMainClass, _M("Utilities"), WS_POPUP | WS_VISIBLE, 0, 0,
+                                    256, 760, mainWindow_, nullptr, nullptr, nullptr);
     rollups_ = std::make_unique<RollupHost>(commandPanel_);
     previousCore_ = coreInterface();
     coreInterface() = this;
@@ -65,13 +65,13 @@ int UtilitiesPanel::RollupCount() const { return rollups_->Count(); }
 HWND UtilitiesPanel::RollupDialog(int i) const { return rollups_->Dialog(i); }
 MSTR UtilitiesPanel::RollupTitle(int i) const { return rollups_->Title(i); }
 
-HWND UtilitiesPanel::AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
-                                   LPARAM param, DWORD flags, int category) {
+HWND UtilitiesPanel::AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
+                                   const MCHAR* title, LPARAM param, DWORD flags, int category) {
     return rollups_->Add(hInst, dlgTemplate, nullptr, dlgProc, title, param, flags, category);
 }
 
-HWND UtilitiesPanel::AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
-                                   LPARAM param, DWORD flags, int category) {
+HWND UtilitiesPanel::AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
+                                   const MCHAR* title, LPARAM param, DWORD flags, int category) {
     if (!dlgTemplate) return nullptr;
     return rollups_->Add(hInst, nullptr, dlgTemplate, dlgProc, title, param, flags, category);
 }

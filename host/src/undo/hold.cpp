@@ -21,7 +21,10 @@ BOOL Hold::Holding() { return !marks_.empty() && suspend_ == 0 && !restoring_; }
 
 void Hold::Put(RestoreObj* rob) {
     if (!rob) return;
-    if (!Holding()) { delete rob; return; }
+    if (!Holding()) {
+        delete rob;
+        return;
+    }
     open_.push_back(rob);
 }
 
@@ -48,7 +51,9 @@ void Hold::Cancel() {
 }
 
 void Hold::Suspend() { ++suspend_; }
-void Hold::Resume() { if (suspend_ > 0) --suspend_; }
+void Hold::Resume() {
+    if (suspend_ > 0) --suspend_;
+}
 BOOL Hold::IsSuspended() { return suspend_ > 0; }
 BOOL Hold::Restoring() { return restoring_; }
 

@@ -27,12 +27,14 @@ TEST(ClassDirectory, RegisterFindReplaceAndUnregister) {
     {
         HostClassRegistrar reg(&first);
         EXPECT_EQ(FindClassDesc(TEXMAP_CLASS_ID, Class_ID(0x7E5700F0u, 1)), &first);
-        EXPECT_EQ(FindClassDesc(MATERIAL_CLASS_ID, Class_ID(0x7E5700F0u, 1)), nullptr) << "superclass is part of the identity";
+        EXPECT_EQ(FindClassDesc(MATERIAL_CLASS_ID, Class_ID(0x7E5700F0u, 1)), nullptr)
+            << "superclass is part of the identity";
         EXPECT_EQ(FindClassDesc(TEXMAP_CLASS_ID, Class_ID(0x7E5700F0u, 2)), nullptr);
         EXPECT_EQ(FindClassDescByName(_M("First")), &first);
         EXPECT_EQ(FindClassDescByName(_M("NonLocalised")), &first);
         RegisterClassDesc(&twin);
-        EXPECT_EQ(FindClassDesc(TEXMAP_CLASS_ID, Class_ID(0x7E5700F0u, 1)), &twin) << "same identity replaces";
+        EXPECT_EQ(FindClassDesc(TEXMAP_CLASS_ID, Class_ID(0x7E5700F0u, 1)), &twin)
+            << "same identity replaces";
         EXPECT_EQ(AllClassDescs().size(), before + 1);
         UnregisterClassDesc(&twin);
     }

@@ -34,7 +34,8 @@ TEST(Interval, Intersection) {
         {Interval(-30, -10), Interval(-20, 0), Interval(-20, -10)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(c.a & c.b, c.expected) << c.a.Start() << ".." << c.a.End() << " & " << c.b.Start() << ".." << c.b.End();
+        EXPECT_EQ(c.a & c.b, c.expected)
+            << c.a.Start() << ".." << c.a.End() << " & " << c.b.Start() << ".." << c.b.End();
         EXPECT_EQ(c.b & c.a, c.expected) << "intersection is symmetric";
         Interval v = c.a;
         v &= c.b;
@@ -46,7 +47,8 @@ TEST(Interval, MembershipAndWidening) {
     Interval i(5, 5);
     EXPECT_TRUE(i.InInterval(5));
     EXPECT_FALSE(i.InInterval(6));
-    EXPECT_FALSE(NEVER.InInterval(TIME_NegInfinity)) << "the empty interval holds no time, not even its bound";
+    EXPECT_FALSE(NEVER.InInterval(TIME_NegInfinity))
+        << "the empty interval holds no time, not even its bound";
     EXPECT_TRUE(FOREVER.InInterval(TIME_NegInfinity));
     EXPECT_TRUE(FOREVER.InInterval(Interval(0, 10)));
     EXPECT_FALSE(Interval(0, 10).InInterval(Interval(5, 11)));

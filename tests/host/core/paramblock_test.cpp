@@ -14,7 +14,8 @@ public:
     explicit Owner(IParamBlock* b) { ReplaceReference(0, b); }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return block; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& part, RefMessage m,
+                               BOOL) override {
         if (m == REFMSG_CHANGE) ++changes;
         if (m == REFMSG_GET_PARAM_DIM) {
             auto* q = reinterpret_cast<GetParamDim*>(part);
@@ -34,8 +35,9 @@ protected:
 };
 
 ParamBlockDescID kLayout[] = {
-    {TYPE_FLOAT, nullptr, TRUE, 10}, {TYPE_RGBA, nullptr, TRUE, 11},  {TYPE_POINT3, nullptr, TRUE, 12},
-    {TYPE_INT, nullptr, TRUE, 13},   {TYPE_BOOL, nullptr, FALSE, 14}, {TYPE_FLOAT, nullptr, TRUE, 15},
+    {TYPE_FLOAT, nullptr, TRUE, 10},  {TYPE_RGBA, nullptr, TRUE, 11},
+    {TYPE_POINT3, nullptr, TRUE, 12}, {TYPE_INT, nullptr, TRUE, 13},
+    {TYPE_BOOL, nullptr, FALSE, 14},  {TYPE_FLOAT, nullptr, TRUE, 15},
 };
 constexpr int kCount = 6;
 

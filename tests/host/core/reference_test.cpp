@@ -135,13 +135,15 @@ TEST_F(Chain, ChangeMessagesTravelUpTheChain) {
         {"no propagation", NOTIFY_ALL, FALSE, REFNOTIFY_ALLOW_OPT_OUT, REF_SUCCEED, 1, 0, 0, 0},
         {"REF_STOP halts above b", NOTIFY_ALL, TRUE, REFNOTIFY_ALLOW_OPT_OUT, REF_STOP, 1, 1, 0, 0},
         {"opt-out disallowed", NOTIFY_ALL, TRUE, REFNOTIFY_DISALLOW_OPT_OUT, REF_STOP, 1, 1, 1, 1},
-        {"material filter misses the chain", MATERIAL_CLASS_ID, TRUE, REFNOTIFY_ALLOW_OPT_OUT, REF_SUCCEED, 0, 0, 0, 0},
+        {"material filter misses the chain", MATERIAL_CLASS_ID, TRUE, REFNOTIFY_ALLOW_OPT_OUT,
+         REF_SUCCEED, 0, 0, 0, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         for (TestRef* t : {a, b, c, d}) t->told.clear();
         b->answer = k.bAnswers;
-        leaf->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, k.filter, k.propagate, nullptr, k.option);
+        leaf->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE, k.filter, k.propagate, nullptr,
+                               k.option);
         EXPECT_EQ(a->Count(REFMSG_CHANGE), k.a);
         EXPECT_EQ(b->Count(REFMSG_CHANGE), k.b);
         EXPECT_EQ(c->Count(REFMSG_CHANGE), k.c);

@@ -16,7 +16,8 @@ class TestRef : public ReferenceTarget {
 public:
     static inline int live = 0;
 
-    explicit TestRef(int slots = 2, SClass_ID sclass = REF_TARGET_CLASS_ID) : slots_(static_cast<size_t>(slots)), sclass_(sclass) {
+    explicit TestRef(int slots = 2, SClass_ID sclass = REF_TARGET_CLASS_ID)
+        : slots_(static_cast<size_t>(slots)), sclass_(sclass) {
         ++live;
     }
     ~TestRef() override {
@@ -30,7 +31,8 @@ public:
     RefTargetHandle GetReference(int i) override {
         return i >= 0 && i < NumRefs() ? slots_[static_cast<size_t>(i)] : nullptr;
     }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle h, PartID&, RefMessage m, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle h, PartID&, RefMessage m,
+                               BOOL) override {
         told.push_back({h, m});
         if (onMessage) return onMessage(h, m);
         return answer;
@@ -41,7 +43,9 @@ public:
         return c;
     }
     // A maker may move its pointers about itself; the host keeps only who depends on whom.
-    void SwapSlots(int a, int b) { std::swap(slots_[static_cast<size_t>(a)], slots_[static_cast<size_t>(b)]); }
+    void SwapSlots(int a, int b) {
+        std::swap(slots_[static_cast<size_t>(a)], slots_[static_cast<size_t>(b)]);
+    }
     int Count(RefMessage m) const {
         int n = 0;
         for (const Told& t : told) n += t.message == m ? 1 : 0;

@@ -78,7 +78,8 @@ public:
     explicit Owner(IParamBlock* b) { ReplaceReference(0, b); }
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int) override { return block; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage m,
+                               BOOL) override {
         if (m == REFMSG_CHANGE) ++changes;
         return REF_SUCCEED;
     }
@@ -89,7 +90,8 @@ protected:
     void SetReference(int, RefTargetHandle t) override { block = static_cast<IParamBlock*>(t); }
 };
 
-ParamBlockDescID kLayout[] = {{TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_RGBA, nullptr, TRUE, 1}, {TYPE_FLOAT, nullptr, TRUE, 2}};
+ParamBlockDescID kLayout[] = {
+    {TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_RGBA, nullptr, TRUE, 1}, {TYPE_FLOAT, nullptr, TRUE, 2}};
 
 TEST_F(Undo, BlockEditsUndoAndRedoWithNotification) {
     auto* owner = new Owner(CreateParameterBlock(kLayout, 3, 1));

@@ -23,8 +23,9 @@ Noise4Sample WithCoordinate(int axis, float v) {
 
 TEST(Noise4Inputs, NonFiniteCoordinateGivesZero) {
     const float inf = std::numeric_limits<float>::infinity();
-    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
-                            std::numeric_limits<float>::signaling_NaN(), inf, -inf}) {
+    for (const float bad :
+         {std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(),
+          std::numeric_limits<float>::signaling_NaN(), inf, -inf}) {
         for (int axis = 0; axis < 4; ++axis) {
             const Noise4Sample s = WithCoordinate(axis, bad);
             EXPECT_EQ(Bits(noise4(s.p, s.t)), 0u) << "axis " << axis << " value " << bad;
@@ -34,11 +35,23 @@ TEST(Noise4Inputs, NonFiniteCoordinateGivesZero) {
 }
 
 TEST(Noise4Inputs, HugeCoordinatesStayFiniteAndInRange) {
-    const float huge[] = {1.0e30f,       -1.0e30f,      2147483648.0f, -2147483648.0f,
-                          2147483520.0f, -2147483520.0f, 1099511627776.0f /* 2^40 */,
-                          FLT_MAX,       -FLT_MAX,      8388608.0f /* 2^23 */, 8388607.5f,
-                          -8388607.5f,   16777217.0f,   FLT_MIN,       -FLT_MIN,
-                          1.0e-45f /* smallest subnormal */, -0.0f};
+    const float huge[] = {1.0e30f,
+                          -1.0e30f,
+                          2147483648.0f,
+                          -2147483648.0f,
+                          2147483520.0f,
+                          -2147483520.0f,
+                          1099511627776.0f /* 2^40 */,
+                          FLT_MAX,
+                          -FLT_MAX,
+                          8388608.0f /* 2^23 */,
+                          8388607.5f,
+                          -8388607.5f,
+                          16777217.0f,
+                          FLT_MIN,
+                          -FLT_MIN,
+                          1.0e-45f /* smallest subnormal */,
+                          -0.0f};
     for (const float v : huge) {
         for (int axis = 0; axis < 4; ++axis) {
             const Noise4Sample s = WithCoordinate(axis, v);

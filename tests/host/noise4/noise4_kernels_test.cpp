@@ -23,11 +23,30 @@ std::vector<Noise4Sample> KernelSamples() {
         const auto some = UniformSamples(40000, range, 101u);
         out.insert(out.end(), some.begin(), some.end());
     }
-    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -0.5f, 1.0e-45f, -1.0e-45f, FLT_MIN,
-                             std::nextafter(1.0f, 0.0f), std::nextafter(-1.0f, 0.0f),
-                             std::nextafter(0.0f, -1.0f), 8388607.5f, -8388607.5f, 8388608.0f,
-                             -8388609.0f, 2147483520.0f, -2147483648.0f, 2147483648.0f,
-                             -2147483904.0f, 1.0e30f, -1.0e30f, FLT_MAX, -FLT_MAX,
+    const float special[] = {0.0f,
+                             -0.0f,
+                             1.0f,
+                             -1.0f,
+                             0.5f,
+                             -0.5f,
+                             1.0e-45f,
+                             -1.0e-45f,
+                             FLT_MIN,
+                             std::nextafter(1.0f, 0.0f),
+                             std::nextafter(-1.0f, 0.0f),
+                             std::nextafter(0.0f, -1.0f),
+                             8388607.5f,
+                             -8388607.5f,
+                             8388608.0f,
+                             -8388609.0f,
+                             2147483520.0f,
+                             -2147483648.0f,
+                             2147483648.0f,
+                             -2147483904.0f,
+                             1.0e30f,
+                             -1.0e30f,
+                             FLT_MAX,
+                             -FLT_MAX,
                              std::numeric_limits<float>::quiet_NaN(),
                              std::numeric_limits<float>::infinity()};
     std::mt19937 rng(7u);
@@ -56,12 +75,13 @@ TEST(Noise4Kernels, SimdKernelsMatchScalarReferenceBitForBit) {
     }
     int mismatches = 0;
     for (const Noise4Sample& s : KernelSamples()) {
-        const std::uint32_t expected = Bits(Noise4WithKernelForTesting(Noise4Kernel::Scalar, s.p, s.t));
+        const std::uint32_t expected =
+            Bits(Noise4WithKernelForTesting(Noise4Kernel::Scalar, s.p, s.t));
         for (const Noise4Kernel k : simd) {
             const std::uint32_t got = Bits(Noise4WithKernelForTesting(k, s.p, s.t));
             if (got != expected && ++mismatches <= 10) {
-                ADD_FAILURE() << "kernel " << static_cast<int>(k) << " at " << s.p.x << ", " << s.p.y
-                              << ", " << s.p.z << ", " << s.t << ": " << std::hex << got
+                ADD_FAILURE() << "kernel " << static_cast<int>(k) << " at " << s.p.x << ", "
+                              << s.p.y << ", " << s.p.z << ", " << s.t << ": " << std::hex << got
                               << " instead of " << expected;
             }
         }
@@ -71,7 +91,8 @@ TEST(Noise4Kernels, SimdKernelsMatchScalarReferenceBitForBit) {
 
 TEST(Noise4Kernels, Noise4ReturnsTheKernelsValue) {
     for (const Noise4Sample& s : UniformSamples(20000, 100.0f, 3u)) {
-        ASSERT_EQ(Bits(noise4(s.p, s.t)), Bits(Noise4WithKernelForTesting(Noise4Kernel::Scalar, s.p, s.t)));
+        ASSERT_EQ(Bits(noise4(s.p, s.t)),
+                  Bits(Noise4WithKernelForTesting(Noise4Kernel::Scalar, s.p, s.t)));
     }
 }
 

@@ -25,6 +25,4 @@ inline std::vector<Noise4Sample> UniformSamples(std::size_t count, float range, 
     return out;
 }
 
-inline std::uint32_t Bits(float v) {
-    return std::bit_cast<std::uint32_t>(v);
-}
+inline std::uint32_t Bits(float v) { return std::bit_cast<std::uint32_t>(v); }

@@ -28,8 +28,8 @@ TEST(Noise4Values, GoldenBits) {
         {Point3(3.0f, -4.0f, 5.0f), 6.0f, 0x00000000u},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Bits(noise4(c.p, c.t)), c.bits)
-            << c.p.x << ", " << c.p.y << ", " << c.p.z << ", " << c.t << " gave " << noise4(c.p, c.t);
+        EXPECT_EQ(Bits(noise4(c.p, c.t)), c.bits) << c.p.x << ", " << c.p.y << ", " << c.p.z << ", "
+                                                  << c.t << " gave " << noise4(c.p, c.t);
     }
 }
 
@@ -65,7 +65,8 @@ TEST(Noise4Values, HillClimbedExtremesStayBelowOne) {
         }
     }
     ASSERT_FALSE(starts.empty());
-    std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) { return a.value > b.value; });
+    std::sort(starts.begin(), starts.end(),
+              [](const Start& a, const Start& b) { return a.value > b.value; });
     starts.resize(std::min<std::size_t>(starts.size(), 40));
 
     float best = 0.0f;

@@ -76,7 +76,8 @@ TEST_F(BitmapFiles, FailedReloadsAnswerACodeAndKeepThePixels) {
     } cases[] = {
         {"missing", "", BMMRES_FILENOTFOUND},
         {"not a png", "hello, this is text", BMMRES_INVALIDFORMAT},
-        {"truncated", std::string(png.begin(), png.begin() + static_cast<long>(png.size() / 2)), BMMRES_INVALIDFORMAT},
+        {"truncated", std::string(png.begin(), png.begin() + static_cast<long>(png.size() / 2)),
+         BMMRES_INVALIDFORMAT},
     };
     for (const Case& c : cases) {
         fs::remove(file);
@@ -154,6 +155,7 @@ TEST_F(BitmapFiles, PngWriteThatCannotCompleteLeavesNoFile) {
     EXPECT_FALSE(render::WritePngFile(target, 2, 2, rgb, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_FALSE(render::WritePngFile(dir_ / "y.png", 3, 2, rgb, &error)) << "size does not match the pixels";
+    EXPECT_FALSE(render::WritePngFile(dir_ / "y.png", 3, 2, rgb, &error))
+        << "size does not match the pixels";
     EXPECT_TRUE(fs::is_empty(dir_));
 }

@@ -64,17 +64,19 @@ TEST_F(Commands, DemoRendersSavesAndTheSavedSceneRendersTheSamePicture) {
 }
 
 TEST_F(Commands, PreviewSetsParametersByNameAndWritesOneFilePerFrame) {
-    Outcome still = Plughost({"preview", "Grainfield", "--set", "NoiseType=2", "--set", "Levels=4.5", "--set",
-                          "Color1=1,0,0", "-s", "40x30", "-o", P("still.png")});
+    Outcome still =
+        Plughost({"preview", "Grainfield", "--set", "NoiseType=2", "--set", "Levels=4.5", "--set",
+                  "Color1=1,0,0", "-s", "40x30", "-o", P("still.png")});
     ASSERT_EQ(still.status, 0) << still.err;
     Outcome plain = Plughost({"preview", "Grainfield", "-s", "40x30", "-o", P("plain.png")});
     ASSERT_EQ(plain.status, 0) << plain.err;
     EXPECT_NE(Bytes(dir_ / "still.png"), Bytes(dir_ / "plain.png"));
 
-    Outcome anim = Plughost({"preview", "Grainfield", "--key", "0:Phase=0", "--key", "2:Phase=4", "--frames", "3", "-s",
-                         "40x30", "-o", P("anim.png")});
+    Outcome anim = Plughost({"preview", "Grainfield", "--key", "0:Phase=0", "--key", "2:Phase=4",
+                             "--frames", "3", "-s", "40x30", "-o", P("anim.png")});
     ASSERT_EQ(anim.status, 0) << anim.err;
-    auto f0 = Bytes(dir_ / "anim_0000.png"), f1 = Bytes(dir_ / "anim_0001.png"), f2 = Bytes(dir_ / "anim_0002.png");
+    auto f0 = Bytes(dir_ / "anim_0000.png"), f1 = Bytes(dir_ / "anim_0001.png"),
+         f2 = Bytes(dir_ / "anim_0002.png");
     ASSERT_FALSE(f0.empty());
     EXPECT_NE(f0, f1);
     EXPECT_NE(f1, f2);
@@ -94,12 +96,16 @@ TEST_F(Commands, BadInputGivesOneLineAndNoFile) {
         {{"render", "-s", "64x48", "-o", P("no/such/dir/x.png")}, "cannot write"},
         {{"preview", "NoSuchClass", "-o", P("x.png")}, "unknown class"},
         {{"preview", "Grainfield", "--set", "Sizzle=2", "-o", P("x.png")}, "unknown parameter"},
-        {{"preview", "Grainfield", "--set", "Color1=1,0", "-o", P("x.png")}, "must be three numbers"},
+        {{"preview", "Grainfield", "--set", "Color1=1,0", "-o", P("x.png")},
+         "must be three numbers"},
         {{"preview", "Grainfield", "--set", "Levels=lots", "-o", P("x.png")}, "must be a number"},
         {{"preview", "Grainfield", "--set", "NoiseSize", "-o", P("x.png")}, "NAME=VALUE"},
-        {{"preview", "Utility Material", "--set", "RayLevelLow=1.5", "-o", P("x.png")}, "whole number"},
-        {{"preview", "Bitmap", "--set", "FileName=" + P("missing.png"), "-o", P("x.png")}, "no such file"},
-        {{"preview", "Bitmap", "--set", "FileName=" + P("broken.png"), "-o", P("x.png")}, "not a readable PNG"},
+        {{"preview", "Utility Material", "--set", "RayLevelLow=1.5", "-o", P("x.png")},
+         "whole number"},
+        {{"preview", "Bitmap", "--set", "FileName=" + P("missing.png"), "-o", P("x.png")},
+         "no such file"},
+        {{"preview", "Bitmap", "--set", "FileName=" + P("broken.png"), "-o", P("x.png")},
+         "not a readable PNG"},
     };
     for (const Case& c : cases) {
         Outcome r = Plughost(c.args);

@@ -11,6 +11,7 @@ TEST(GoldenThreads, DemoSceneIsBitIdenticalForOneThreadAndAll) {
     render::Image one = RenderScene(*st.scene, GoldenSettings(1));
     render::Image all = RenderScene(*st.scene, GoldenSettings(0));
     ASSERT_EQ(one.pixels.size(), all.pixels.size());
-    EXPECT_EQ(std::memcmp(one.pixels.data(), all.pixels.data(), one.pixels.size() * sizeof(Color)), 0);
+    EXPECT_EQ(std::memcmp(one.pixels.data(), all.pixels.data(), one.pixels.size() * sizeof(Color)),
+              0);
     EXPECT_EQ(one.nodeIds, all.nodeIds);
 }

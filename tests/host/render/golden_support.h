@@ -50,7 +50,8 @@ inline void ExpectMatchesGolden(const render::Image& img, const std::string& nam
     double total = 0.0;
     for (size_t p = 0; p < static_cast<size_t>(w) * h; ++p) {
         for (int c = 0; c < 3; ++c) {
-            int d = std::abs(static_cast<int>(rgb[p * 3 + c]) - static_cast<int>(golden[p * 4 + c]));
+            int d =
+                std::abs(static_cast<int>(rgb[p * 3 + c]) - static_cast<int>(golden[p * 4 + c]));
             worst = std::max(worst, d);
             total += d;
         }

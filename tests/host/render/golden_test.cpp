@@ -103,7 +103,8 @@ TEST(EndToEnd, RTShadowsOffRemovesExactlyThatBallsShadow) {
               0);
     int darker = 0;
     for (size_t i = 0; i < withShadow.pixels.size(); ++i)
-        if (withShadow.nodeIds[i] == 0 && withShadow.pixels[i].r < withParamOff.pixels[i].r) ++darker;
+        if (withShadow.nodeIds[i] == 0 && withShadow.pixels[i].r < withParamOff.pixels[i].r)
+            ++darker;
     EXPECT_GT(darker, 20);
 }
 
@@ -134,7 +135,8 @@ TEST(EndToEnd, WorldLockKeepsThePatternInPlaceWhenTheObjectMoves) {
         s.AddNode(std::move(node), m);
         RenderSettings at0 = GoldenSettings(), at1 = GoldenSettings();
         at1.time = 160;
-        std::vector<std::uint8_t> a = RenderScene(s, at0).ToRGB8(), b = RenderScene(s, at1).ToRGB8();
+        std::vector<std::uint8_t> a = RenderScene(s, at0).ToRGB8(),
+                                  b = RenderScene(s, at1).ToRGB8();
         int worst = 0;
         double total = 0;
         for (size_t i = 0; i < a.size(); ++i) {
@@ -142,7 +144,9 @@ TEST(EndToEnd, WorldLockKeepsThePatternInPlaceWhenTheObjectMoves) {
             worst = std::max(worst, d);
             total += d;
         }
-        if (lock) EXPECT_LE(worst, 2) << "locked pattern moved";
-        else EXPECT_GT(total / static_cast<double>(a.size()), 4.0) << "unlocked pattern stayed";
+        if (lock)
+            EXPECT_LE(worst, 2) << "locked pattern moved";
+        else
+            EXPECT_GT(total / static_cast<double>(a.size()), 4.0) << "unlocked pattern stayed";
     }
 }

@@ -36,7 +36,9 @@ TEST(RendererThreads, PictureIsBitIdenticalForAnyThreadCount) {
             continue;
         }
         ASSERT_EQ(img.pixels.size(), reference.pixels.size());
-        EXPECT_EQ(std::memcmp(img.pixels.data(), reference.pixels.data(), img.pixels.size() * sizeof(Color)), 0)
+        EXPECT_EQ(std::memcmp(img.pixels.data(), reference.pixels.data(),
+                              img.pixels.size() * sizeof(Color)),
+                  0)
             << threads << " threads";
         EXPECT_EQ(img.gbufIds, reference.gbufIds);
         EXPECT_EQ(img.nodeIds, reference.nodeIds);

@@ -42,7 +42,8 @@ void ExpectGroundIdentical(const Image& a, const Image& b) {
 float ShadowAmount(const Image& with, const Image& without) {
     float lost = 0.0f;
     for (size_t i = 0; i < with.pixels.size(); ++i)
-        if (with.nodeIds[i] == 0 && without.nodeIds[i] == 0) lost += without.pixels[i].r - with.pixels[i].r;
+        if (with.nodeIds[i] == 0 && without.nodeIds[i] == 0)
+            lost += without.pixels[i].r - with.pixels[i].r;
     return lost;
 }
 
@@ -130,7 +131,8 @@ TEST(RendererRays, MirrorsFacingEachOtherStopAtTheDepthLimit) {
         RenderSettings r = SmallSettings();
         r.maxRayLevel = limit;
         RenderOrFail(s, r);
-        EXPECT_EQ(std::max(a->maxLevelSeen.load(), b->maxLevelSeen.load()), limit) << "limit " << limit;
+        EXPECT_EQ(std::max(a->maxLevelSeen.load(), b->maxLevelSeen.load()), limit)
+            << "limit " << limit;
     }
 }
 
@@ -220,7 +222,8 @@ TEST(RendererSettings, OutOfRangeSettingsAreRefusedWithAReason) {
         {"depth beyond limit", [](RenderSettings& r, Scene&) { r.maxRayLevel = 65; }},
         {"no samples", [](RenderSettings& r, Scene&) { r.samplesPerSide = 0; }},
         {"flat camera", [](RenderSettings&, Scene& s) { s.camera.fovDegrees = 0.0f; }},
-        {"broken mesh", [](RenderSettings&, Scene& s) {
+        {"broken mesh",
+         [](RenderSettings&, Scene& s) {
              auto m = std::make_shared<Mesh>(MakeSphere(1.0f, 8));
              m->faces.push_back({0, 1, 100000});
              s.AddNode(std::make_unique<RenderNode>(_M("bad"), m), nullptr);
@@ -268,7 +271,8 @@ TEST(Meshes, SphereAndPlaneFaceOutwardWithUnitNormals) {
     }
     Mesh plane = MakePlane(4.0f, 2.0f, 2);
     ASSERT_TRUE(plane.IsValid());
-    for (int f = 0; f < static_cast<int>(plane.faces.size()); ++f) EXPECT_EQ(plane.FaceNormal(f), Point3(0, 0, 1));
+    for (int f = 0; f < static_cast<int>(plane.faces.size()); ++f)
+        EXPECT_EQ(plane.FaceNormal(f), Point3(0, 0, 1));
     Box3 b = plane.Bounds();
     EXPECT_EQ(b.pmin, Point3(-2, -1, 0));
     EXPECT_EQ(b.pmax, Point3(2, 1, 0));

@@ -34,7 +34,9 @@ public:
         shaded = true;
         if (updateTimes.empty()) shadedBeforeUpdate = true;
         int level = sc.rayLevel;
-        for (int seen = maxLevelSeen.load(); level > seen && !maxLevelSeen.compare_exchange_weak(seen, level);) {}
+        for (int seen = maxLevelSeen.load();
+             level > seen && !maxLevelSeen.compare_exchange_weak(seen, level);) {
+        }
         if (sc.mode == SCMODE_SHADOW) {
             sc.out.c = Color();
             sc.out.t = shadowTransparent ? Color(1, 1, 1) : transparency;
@@ -91,7 +93,8 @@ public:
         objPoints.push_back(obj);
         pObj.push_back(sc.PObj());
         back.push_back(sc.PointFrom(world, REF_WORLD) - p);
-        nodeTM.push_back(sc.Node() ? sc.Node()->GetObjectTM(sc.CurTime()).PointTransform(obj) : Point3());
+        nodeTM.push_back(sc.Node() ? sc.Node()->GetObjectTM(sc.CurTime()).PointTransform(obj)
+                                   : Point3());
         viewDots.push_back(DotProd(sc.Normal(), sc.V()));
         uvw.push_back(sc.UVW(1));
         sc.out.c = Color(1, 1, 1);

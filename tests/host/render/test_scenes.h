@@ -6,18 +6,20 @@
 
 #include <memory>
 
-inline render::RenderNode& AddSphere(render::Scene& s, const MCHAR* name, Point3 at, float radius, Mtl* mtl,
-                                     int segments = 32) {
+inline render::RenderNode& AddSphere(render::Scene& s, const MCHAR* name, Point3 at, float radius,
+                                     Mtl* mtl, int segments = 32) {
     render::MeshRecipe r{render::MeshRecipe::Sphere, radius, 0.0f, segments};
-    auto node = std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
+    auto node =
+        std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
     node->SetTransform({at, {}, {1, 1, 1}});
     return s.AddNode(std::move(node), mtl);
 }
 
-inline render::RenderNode& AddPlane(render::Scene& s, const MCHAR* name, const render::NodeTransform& tm, float size,
-                                    Mtl* mtl) {
+inline render::RenderNode& AddPlane(render::Scene& s, const MCHAR* name,
+                                    const render::NodeTransform& tm, float size, Mtl* mtl) {
     render::MeshRecipe r{render::MeshRecipe::Plane, size, size, 4};
-    auto node = std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
+    auto node =
+        std::make_unique<render::RenderNode>(name, std::make_shared<render::Mesh>(r.Build()), r);
     node->SetTransform(tm);
     return s.AddNode(std::move(node), mtl);
 }

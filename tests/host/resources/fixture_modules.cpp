@@ -11,40 +11,41 @@ namespace restest {
 
 FixtureModule::FixtureModule(const char* file) {
 #ifdef _WIN32
-  HMODULE module = LoadLibraryA(file);
-  handle_ = module;
-  instance_ = module;
+    HMODULE module = LoadLibraryA(file);
+    handle_ = module;
+    instance_ = module;
 #else
-  handle_ = dlopen(file, RTLD_NOW | RTLD_LOCAL);
-  instance_ = handle_ ? HostModuleHandleOf(handle_) : nullptr;
+    handle_ = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+    instance_ = handle_ ? HostModuleHandleOf(handle_) : nullptr;
 #endif
 }
 
 FixtureModule::~FixtureModule() { unload(); }
 
 void FixtureModule::unload() {
-  if (handle_ == nullptr) return;
+    if (handle_ == nullptr) return;
 #ifdef _WIN32
-  FreeLibrary(static_cast<HMODULE>(handle_));
+    FreeLibrary(static_cast<HMODULE>(handle_));
 #else
-  dlclose(handle_);
+    dlclose(handle_);
 #endif
-  handle_ = nullptr;
+    handle_ = nullptr;
 }
 
 const void* FixtureModule::exportAddress() const {
-  if (handle_ == nullptr) return nullptr;
+    if (handle_ == nullptr) return nullptr;
 #ifdef _WIN32
-  return reinterpret_cast<const void*>(GetProcAddress(static_cast<HMODULE>(handle_), "FixtureModuleName"));
+    return reinterpret_cast<const void*>(
+        GetProcAddress(static_cast<HMODULE>(handle_), "FixtureModuleName"));
 #else
-  return dlsym(handle_, "FixtureModuleName");
+    return dlsym(handle_, "FixtureModuleName");
 #endif
 }
 
 std::u16string units(const WCHAR* text, int count) {
-  std::u16string out;
-  for (int i = 0; i < count; ++i) out.push_back(static_cast<char16_t>(text[i]));
-  return out;
+    std::u16string out;
+    for (int i = 0; i < count; ++i) out.push_back(static_cast<char16_t>(text[i]));
+    return out;
 }
 
 }  // namespace restest

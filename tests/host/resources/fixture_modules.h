@@ -8,22 +8,22 @@
 namespace restest {
 
 class FixtureModule {
- public:
-  explicit FixtureModule(const char* file);
-  ~FixtureModule();
-  FixtureModule(const FixtureModule&) = delete;
-  FixtureModule& operator=(const FixtureModule&) = delete;
+public:
+    explicit FixtureModule(const char* file);
+    ~FixtureModule();
+    FixtureModule(const FixtureModule&) = delete;
+    FixtureModule& operator=(const FixtureModule&) = delete;
 
-  bool loaded() const { return handle_ != nullptr; }
-  HINSTANCE instance() const { return instance_; }
-  // The address of the module's one export.
-  const void* exportAddress() const;
-  void* handle() const { return handle_; }
-  void unload();
+    bool loaded() const { return handle_ != nullptr; }
+    HINSTANCE instance() const { return instance_; }
+    // The address of the module's one export.
+    const void* exportAddress() const;
+    void* handle() const { return handle_; }
+    void unload();
 
- private:
-  void* handle_ = nullptr;
-  HINSTANCE instance_ = nullptr;
+private:
+    void* handle_ = nullptr;
+    HINSTANCE instance_ = nullptr;
 };
 
 // A loaded string, as UTF-16 code units.

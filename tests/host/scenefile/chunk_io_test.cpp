@@ -78,16 +78,22 @@ TEST(ChunkIO, DamagedHeadersAreErrorsNotReads) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
-        IOResult first;  // of the outer OpenChunk
-        IOResult second; // of an inner OpenChunk, when the first succeeded
+        IOResult first;   // of the outer OpenChunk
+        IOResult second;  // of an inner OpenChunk, when the first succeeded
     };
     const Case cases[] = {
         {"empty input", {}, IO_END, IO_END},
         {"header cut short", {0x01, 0x00, 0x04}, IO_ERROR, IO_END},
         {"length past the file", {0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 0xAA}, IO_ERROR, IO_END},
         {"length of 4 GiB", {0x01, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}, IO_ERROR, IO_END},
-        {"child past its parent", {0x01, 0x00, 0x07, 0, 0, 0, 0x02, 0x00, 0x08, 0, 0, 0, 0xAA}, IO_OK, IO_ERROR},
-        {"child header cut by its parent", {0x01, 0x00, 0x03, 0, 0, 0, 0x02, 0x00, 0x00}, IO_OK, IO_ERROR},
+        {"child past its parent",
+         {0x01, 0x00, 0x07, 0, 0, 0, 0x02, 0x00, 0x08, 0, 0, 0, 0xAA},
+         IO_OK,
+         IO_ERROR},
+        {"child header cut by its parent",
+         {0x01, 0x00, 0x03, 0, 0, 0, 0x02, 0x00, 0x00},
+         IO_OK,
+         IO_ERROR},
     };
     for (const Case& c : cases) {
         MemoryLoad in(c.bytes.data(), c.bytes.size());
@@ -138,7 +144,9 @@ class Probe : public PostLoadCallback {
 public:
     static inline int live = 0;
     Probe(std::vector<std::string>& log, std::string tag, int priority, ILoad* chain = nullptr)
-        : log_(log), tag_(std::move(tag)), priority_(priority), chain_(chain) { ++live; }
+        : log_(log), tag_(std::move(tag)), priority_(priority), chain_(chain) {
+        ++live;
+    }
     ~Probe() override { --live; }
     void proc(ILoad* iload) override {
         log_.push_back(tag_);

@@ -6,12 +6,18 @@
 
 namespace {
 
-ParamBlockDescID kV1[] = {{TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_POINT3, nullptr, TRUE, 1}, {TYPE_POINT3, nullptr, TRUE, 2}};
+ParamBlockDescID kV1[] = {{TYPE_FLOAT, nullptr, TRUE, 0},
+                          {TYPE_POINT3, nullptr, TRUE, 1},
+                          {TYPE_POINT3, nullptr, TRUE, 2}};
 // Shuffled against the index to show that matching goes by ID.
-ParamBlockDescID kV2[] = {{TYPE_POINT3, nullptr, TRUE, 2}, {TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_POINT3, nullptr, TRUE, 1}, {TYPE_FLOAT, nullptr, TRUE, 3}};
+ParamBlockDescID kV2[] = {{TYPE_POINT3, nullptr, TRUE, 2},
+                          {TYPE_FLOAT, nullptr, TRUE, 0},
+                          {TYPE_POINT3, nullptr, TRUE, 1},
+                          {TYPE_FLOAT, nullptr, TRUE, 3}};
 ParamBlockDescID kV3[] = {
-    {TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_RGBA, nullptr, TRUE, 1},  {TYPE_RGBA, nullptr, TRUE, 2}, {TYPE_FLOAT, nullptr, TRUE, 3},
-    {TYPE_FLOAT, nullptr, TRUE, 4}, {TYPE_FLOAT, nullptr, TRUE, 5}, {TYPE_FLOAT, nullptr, TRUE, 6},
+    {TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_RGBA, nullptr, TRUE, 1},  {TYPE_RGBA, nullptr, TRUE, 2},
+    {TYPE_FLOAT, nullptr, TRUE, 3}, {TYPE_FLOAT, nullptr, TRUE, 4}, {TYPE_FLOAT, nullptr, TRUE, 5},
+    {TYPE_FLOAT, nullptr, TRUE, 6},
 };
 ParamVersionDesc kOld[] = {ParamVersionDesc(kV1, 3, 1), ParamVersionDesc(kV2, 4, 2)};
 ParamVersionDesc kCurrent(kV3, 7, 3);
@@ -50,14 +56,14 @@ protected:
         node->ReplaceReference(SceneTestNode::kBlockRef, pb);
         for (int i = 0; i < count; ++i) {
             switch (layout[i].id) {
-            case 0:
-                pb->SetAnimated(i);
-                pb->SetValue(i, 0, 2.0f);
-                pb->SetValue(i, 100, 4.0f);
-                break;
-            case 1: pb->SetValue(i, 0, Point3(0.1f, 0.2f, 0.3f)); break;
-            case 2: pb->SetValue(i, 0, Point3(0.7f, 0.8f, 0.9f)); break;
-            default: pb->SetValue(i, 0, 9.0f + static_cast<float>(layout[i].id)); break;
+                case 0:
+                    pb->SetAnimated(i);
+                    pb->SetValue(i, 0, 2.0f);
+                    pb->SetValue(i, 100, 4.0f);
+                    break;
+                case 1: pb->SetValue(i, 0, Point3(0.1f, 0.2f, 0.3f)); break;
+                case 2: pb->SetValue(i, 0, Point3(0.7f, 0.8f, 0.9f)); break;
+                default: pb->SetValue(i, 0, 9.0f + static_cast<float>(layout[i].id)); break;
             }
         }
         SceneSaveResult saved = SaveScene({node});
@@ -92,7 +98,8 @@ TEST_F(Convert, OlderLayoutsBecomeTheCurrentOneById) {
         EXPECT_EQ(pb->GetColor(1), Color(0.1f, 0.2f, 0.3f));
         EXPECT_EQ(pb->GetColor(2), Color(0.7f, 0.8f, 0.9f));
         EXPECT_EQ(pb->GetFloat(3), c.phase);
-        for (int i = 4; i < 7; ++i) EXPECT_EQ(pb->GetFloat(i), 0.0f) << "new parameters start at zero";
+        for (int i = 4; i < 7; ++i)
+            EXPECT_EQ(pb->GetFloat(i), 0.0f) << "new parameters start at zero";
         DeleteSceneRoots(r.roots);
     }
 }
@@ -112,14 +119,17 @@ TEST_F(Convert, RunsOutsideASceneAndWithoutABlock) {
     auto* node = new ConvertingNode();
     node->ReplaceReference(SceneTestNode::kBlockRef, CreateParameterBlock(kV1, 3, 1));
     MemoryLoad in(nullptr, 0);
-    in.RegisterPostLoadCallback(new ParamBlockPLCB(kOld, 2, &kCurrent, node, SceneTestNode::kBlockRef));
-    in.RegisterPostLoadCallback(new ParamBlockPLCB(kOld, 2, &kCurrent, node, 99));  // no such reference
+    in.RegisterPostLoadCallback(
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node, SceneTestNode::kBlockRef));
+    in.RegisterPostLoadCallback(
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node, 99));  // no such reference
     in.RunPostLoadCallbacks();
     EXPECT_EQ(node->Block()->GetVersion(), 3u);
     EXPECT_TRUE(in.Obsolete());
     node->DeleteReference(SceneTestNode::kBlockRef);
     MemoryLoad empty(nullptr, 0);
-    empty.RegisterPostLoadCallback(new ParamBlockPLCB(kOld, 2, &kCurrent, node, SceneTestNode::kBlockRef));
+    empty.RegisterPostLoadCallback(
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node, SceneTestNode::kBlockRef));
     empty.RunPostLoadCallbacks();
     EXPECT_EQ(node->Block(), nullptr);
     EXPECT_FALSE(empty.Obsolete());

@@ -74,7 +74,9 @@ TEST_F(Scene, SmallGraphRoundTrips) {
 TEST_F(Scene, FileFormRoundTrips) {
     auto* node = new SceneTestNode();
     node->value = 77;
-    auto path = std::filesystem::temp_directory_path() / ("scene_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".drxs");
+    auto path = std::filesystem::temp_directory_path() /
+                ("scene_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                 ".drxs");
     SceneSaveResult saved = SaveSceneFile(path, {node});
     node->DeleteMe();
     ASSERT_TRUE(saved.ok) << saved.error;
@@ -126,7 +128,8 @@ struct SceneBuilder {
     void Header(std::uint32_t magic = SCENE_MAGIC, std::uint32_t version = SCENE_FORMAT_VERSION) {
         U32s(SCENE_HEADER_CHUNK, {magic, version});
     }
-    void Object(Class_ID cid, std::initializer_list<std::uint32_t> refs, SClass_ID sclass = REF_TARGET_CLASS_ID) {
+    void Object(Class_ID cid, std::initializer_list<std::uint32_t> refs,
+                SClass_ID sclass = REF_TARGET_CLASS_ID) {
         out.BeginChunk(SCENE_OBJECT_CHUNK);
         U32s(SCENE_OBJECT_CLASS_CHUNK, {sclass, cid.PartA(), cid.PartB()});
         std::vector<std::uint32_t> list{static_cast<std::uint32_t>(refs.size())};
@@ -153,20 +156,94 @@ TEST_F(Scene, HostileStructuresAreRefused) {
         int skipped;
     };
     const Case cases[] = {
-        {"valid pair", [&](SceneBuilder& b) { b.Header(); b.Object(node, {1}); b.Object(node, {}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, true, 0},
+        {"valid pair",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {1});
+             b.Object(node, {});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+         },
+         true, 0},
         {"wrong magic", [&](SceneBuilder& b) { b.Header(0x1234); }, false, 0},
-        {"newer format", [&](SceneBuilder& b) { b.Header(SCENE_MAGIC, SCENE_FORMAT_VERSION + 1); }, false, 0},
-        {"object before header", [&](SceneBuilder& b) { b.Object(node, {}); b.Header(); }, false, 0},
-        {"root index past the table", [&](SceneBuilder& b) { b.Header(); b.Object(node, {}); b.U32s(SCENE_ROOTS_CHUNK, {1, 1}); }, false, 0},
-        {"negative root index", [&](SceneBuilder& b) { b.Header(); b.Object(node, {}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0xFFFFFFFEu}); }, false, 0},
-        {"reference index past the table", [&](SceneBuilder& b) { b.Header(); b.Object(node, {5}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, false, 0},
-        {"self reference", [&](SceneBuilder& b) { b.Header(); b.Object(node, {0}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, false, 0},
-        {"two-object cycle", [&](SceneBuilder& b) { b.Header(); b.Object(node, {1}); b.Object(node, {kNone, 0}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, false, 0},
-        {"root count beyond the chunk", [&](SceneBuilder& b) { b.Header(); b.Object(node, {}); b.U32s(SCENE_ROOTS_CHUNK, {0x40000000u, 0}); }, false, 0},
-        {"unknown class is skipped", [&](SceneBuilder& b) { b.Header(); b.Object(node, {1}); b.Object(unknown, {kNone}); b.U32s(SCENE_ROOTS_CHUNK, {2, 0, 1}); }, true, 1},
-        {"cycle through an unknown class", [&](SceneBuilder& b) { b.Header(); b.Object(node, {1}); b.Object(unknown, {0}); }, false, 0},
-        {"utility classes are never created", [&](SceneBuilder& b) { b.Header(); b.Object(node, {}, UTILITY_CLASS_ID); }, true, 1},
-        {"more references than slots", [&](SceneBuilder& b) { b.Header(); b.Object(node, {kNone, kNone, kNone, kNone, kNone}); b.U32s(SCENE_ROOTS_CHUNK, {1, 0}); }, true, 0},
+        {"newer format", [&](SceneBuilder& b) { b.Header(SCENE_MAGIC, SCENE_FORMAT_VERSION + 1); },
+         false, 0},
+        {"object before header",
+         [&](SceneBuilder& b) {
+             b.Object(node, {});
+             b.Header();
+         },
+         false, 0},
+        {"root index past the table",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 1});
+         },
+         false, 0},
+        {"negative root index",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0xFFFFFFFEu});
+         },
+         false, 0},
+        {"reference index past the table",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {5});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+         },
+         false, 0},
+        {"self reference",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {0});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+         },
+         false, 0},
+        {"two-object cycle",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {1});
+             b.Object(node, {kNone, 0});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+         },
+         false, 0},
+        {"root count beyond the chunk",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {});
+             b.U32s(SCENE_ROOTS_CHUNK, {0x40000000u, 0});
+         },
+         false, 0},
+        {"unknown class is skipped",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {1});
+             b.Object(unknown, {kNone});
+             b.U32s(SCENE_ROOTS_CHUNK, {2, 0, 1});
+         },
+         true, 1},
+        {"cycle through an unknown class",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {1});
+             b.Object(unknown, {0});
+         },
+         false, 0},
+        {"utility classes are never created",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {}, UTILITY_CLASS_ID);
+         },
+         true, 1},
+        {"more references than slots",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {kNone, kNone, kNone, kNone, kNone});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+         },
+         true, 0},
     };
     for (const Case& c : cases) {
         SceneBuilder b;
@@ -178,11 +255,13 @@ TEST_F(Scene, HostileStructuresAreRefused) {
         EXPECT_EQ(r.skippedObjects, c.ok ? c.skipped : 0) << c.name;
         if (c.ok && std::string(c.name) == "unknown class is skipped") {
             ASSERT_EQ(r.roots.size(), 2u);
-            EXPECT_EQ(static_cast<SceneTestNode*>(r.roots[0])->refs[0], nullptr) << "a reference to a skipped object is none";
+            EXPECT_EQ(static_cast<SceneTestNode*>(r.roots[0])->refs[0], nullptr)
+                << "a reference to a skipped object is none";
             EXPECT_EQ(r.roots[1], nullptr);
         }
         if (c.ok && std::string(c.name) == "more references than slots") {
-            EXPECT_EQ(static_cast<SceneTestNode*>(r.roots.at(0))->Block(), nullptr) << "a stored none clears the slot";
+            EXPECT_EQ(static_cast<SceneTestNode*>(r.roots.at(0))->Block(), nullptr)
+                << "a stored none clears the slot";
         }
         DeleteSceneRoots(r.roots);
         ASSERT_EQ(SceneTestNode::live, 0) << c.name;
@@ -236,7 +315,8 @@ TEST_F(Scene, PostLoadCallbacksRunAfterReferencesByPriority) {
     LateChecker::seen.clear();
     SceneLoadResult r = LoadScene(saved.bytes);
     ASSERT_TRUE(r.ok) << r.error;
-    EXPECT_EQ(LateChecker::seen, (std::vector<int>{7, 1})) << "priority 3 before 9, both with references restored";
+    EXPECT_EQ(LateChecker::seen, (std::vector<int>{7, 1}))
+        << "priority 3 before 9, both with references restored";
     EXPECT_TRUE(r.obsolete);
     DeleteSceneRoots(r.roots);
 

@@ -28,7 +28,8 @@ Interval Update(Mtl& m) {
 class OverheadLight : public LightDesc {
 public:
     Color color{1.0f, 1.0f, 1.0f};
-    BOOL Illuminate(ShadeContext&, Point3& n, Color& c, Point3& dir, float& dotNL, float& diffuseCoef) override {
+    BOOL Illuminate(ShadeContext&, Point3& n, Color& c, Point3& dir, float& dotNL,
+                    float& diffuseCoef) override {
         dir = Point3(0.0f, 0.0f, 1.0f);
         dotNL = DotProd(n, dir);
         diffuseCoef = dotNL > 0.0f ? dotNL : 0.0f;

@@ -23,8 +23,9 @@ protected:
     std::vector<Received> notifications() {
         std::vector<Received> out;
         for (const Received& r : Log())
-            if (r.msg == CC_SPINNER_CHANGE || r.msg == CC_SPINNER_BUTTONDOWN || r.msg == CC_SPINNER_BUTTONUP ||
-                r.msg == WM_CUSTEDIT_ENTER || r.msg == CC_COLOR_CHANGE || r.msg == CC_COLOR_BUTTONDOWN ||
+            if (r.msg == CC_SPINNER_CHANGE || r.msg == CC_SPINNER_BUTTONDOWN ||
+                r.msg == CC_SPINNER_BUTTONUP || r.msg == WM_CUSTEDIT_ENTER ||
+                r.msg == CC_COLOR_CHANGE || r.msg == CC_COLOR_BUTTONDOWN ||
                 r.msg == CC_COLOR_BUTTONUP)
                 out.push_back(r);
         return out;
@@ -157,7 +158,8 @@ TEST(ColorWords, SwatchWordsAndHostColoursConvert) {
     struct Case {
         Color c;
         COLORREF word;
-    } cases[] = {{Color(1.0f, 0.5f, 0.0f), 0x0080FFu}, {Color(0.0f, 0.0f, 1.0f), 0xFF0000u},
+    } cases[] = {{Color(1.0f, 0.5f, 0.0f), 0x0080FFu},
+                 {Color(0.0f, 0.0f, 1.0f), 0xFF0000u},
                  {Color(2.0f, -1.0f, 0.5f), 0x8000FFu}};
     for (const Case& k : cases) EXPECT_EQ(k.c.toRGB(), k.word);
     const Color back(static_cast<DWORD>(0x0080FFu));
@@ -251,7 +253,8 @@ TEST(Tooltips, ButtonAsksItsParentForTheText) {
     HWND dialog = MakeDialog(IDD_ALL_CONTROLS, &top, TooltipProc);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(ui_driver::Tooltip(GetDlgItem(dialog, IDC_BUTTON)).str(), Text(_M("Reload Bitmap")));
-    EXPECT_EQ(ui_driver::Tooltip(GetDlgItem(dialog, IDC_BUTTON2)).str(), Text(_M("Tip from a string")));
+    EXPECT_EQ(ui_driver::Tooltip(GetDlgItem(dialog, IDC_BUTTON2)).str(),
+              Text(_M("Tip from a string")));
     DestroyWindow(top);
 }
 

@@ -24,12 +24,27 @@ struct Expected {
 const Expected kAllControls[] = {
     {IDC_LABEL, _M("Static"), _M("Label:"), SS_RIGHT, {13, 6, 47, 8}, true},
     {IDC_PUSH, _M("Button"), _M("Swap"), BS_PUSHBUTTON | WS_TABSTOP, {5, 69, 31, 11}, true},
-    {IDC_DEFAULT, _M("Button"), _M("Close"), BS_DEFPUSHBUTTON | WS_TABSTOP, {171, 28, 40, 12}, true},
+    {IDC_DEFAULT,
+     _M("Button"),
+     _M("Close"),
+     BS_DEFPUSHBUTTON | WS_TABSTOP,
+     {171, 28, 40, 12},
+     true},
     {IDC_CHECK, _M("Button"), _M("Lock"), BS_AUTOCHECKBOX | WS_TABSTOP, {26, 95, 172, 10}, true},
     {IDC_THREE, _M("Button"), _M("2-Sided"), BS_AUTO3STATE | WS_TABSTOP, {8, 49, 42, 8}, true},
-    {IDC_RADIO_A1, _M("Button"), _M("A1"), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, {67, 6, 42, 10}, true},
+    {IDC_RADIO_A1,
+     _M("Button"),
+     _M("A1"),
+     BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+     {67, 6, 42, 10},
+     true},
     {IDC_RADIO_A2, _M("Button"), _M("A2"), BS_AUTORADIOBUTTON, {116, 6, 39, 10}, true},
-    {IDC_RADIO_B1, _M("Button"), _M("B1"), BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, {67, 18, 42, 10}, true},
+    {IDC_RADIO_B1,
+     _M("Button"),
+     _M("B1"),
+     BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+     {67, 18, 42, 10},
+     true},
     {IDC_RADIO_B2, _M("Button"), _M("B2"), BS_AUTORADIOBUTTON, {116, 18, 39, 10}, true},
     // A closed drop-down list is as tall as its font needs, not as the template's drop height;
     // its scroll bar goes to the dropped list.
@@ -89,7 +104,8 @@ protected:
 };
 
 TEST_F(DialogTemplate, ResourceDialogHasTheTemplatesControls) {
-    dialog_ = CreateDialogParamW(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), top_, RecordingProc, 77);
+    dialog_ =
+        CreateDialogParamW(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), top_, RecordingProc, 77);
     ASSERT_NE(dialog_, nullptr);
     ExpectControls(dialog_, std::begin(kAllControls), std::end(kAllControls));
     RECT client;
@@ -102,7 +118,8 @@ TEST_F(DialogTemplate, ResourceDialogHasTheTemplatesControls) {
 }
 
 TEST_F(DialogTemplate, InitialisationRunsInsideCreationWithItsParameter) {
-    dialog_ = CreateDialogParamW(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), top_, RecordingProc, 77);
+    dialog_ =
+        CreateDialogParamW(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), top_, RecordingProc, 77);
     ASSERT_NE(dialog_, nullptr);
     const auto inits = Only(WM_INITDIALOG);
     ASSERT_EQ(inits.size(), 1u);
@@ -140,7 +157,8 @@ TEST_F(DialogTemplate, PlainPopupDialogKeepsCaptionAndMultiLineText) {
     EXPECT_TRUE(style & WS_CAPTION);
     EXPECT_EQ(WindowText(GetDlgItem(dialog_, IDC_LABEL)), Text(_M("two\nlines")));
     EXPECT_EQ(ClassName(GetDlgItem(dialog_, IDC_BUTTON)), Text(_M("CustButton")));
-    EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog_, IDCANCEL), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(dialog_, IDCANCEL), GWL_STYLE) & BS_TYPEMASK,
+              BS_DEFPUSHBUTTON);
 }
 
 // The same controls from templates built in memory, plain and extended.
@@ -150,9 +168,13 @@ TEST_P(MemoryTemplate, BuildsTheSameControls) {
     TemplateBuilder t(GetParam(), WS_CHILD, 0, 0, 217, 120, _M(""), _M("MS Sans Serif"), 8);
     for (const Expected& e : kAllControls) {
         const Text cls(e.className);
-        const WORD atom = cls == _M("Button") ? 0x80 : cls == _M("Static") ? 0x82 : cls == _M("ComboBox") ? 0x85 : 0;
-        t.Add(static_cast<DWORD>(e.id), atom, e.className, e.text, e.kindStyle, static_cast<short>(e.dlu.left),
-              static_cast<short>(e.dlu.top), static_cast<short>(e.dlu.right), static_cast<short>(e.dlu.bottom));
+        const WORD atom = cls == _M("Button")     ? 0x80
+                          : cls == _M("Static")   ? 0x82
+                          : cls == _M("ComboBox") ? 0x85
+                                                  : 0;
+        t.Add(static_cast<DWORD>(e.id), atom, e.className, e.text, e.kindStyle,
+              static_cast<short>(e.dlu.left), static_cast<short>(e.dlu.top),
+              static_cast<short>(e.dlu.right), static_cast<short>(e.dlu.bottom));
     }
     dialog_ = CreateDialogIndirectParamW(Module(), t.Get(), top_, RecordingProc, 5);
     ASSERT_NE(dialog_, nullptr);

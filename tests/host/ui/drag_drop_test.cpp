@@ -67,7 +67,8 @@ TEST_F(DragDrop, RefusalsDropNothing) {
     source_.dragType = 0;
     EXPECT_EQ(ui_driver::DragAndDrop(a_, b_, DropChoice::Instance), DragResult::NotStarted);
     EXPECT_EQ(target_.drops, 0);
-    EXPECT_EQ(HostDragAndDrop(a_, GetDlgItem(dialog_, IDC_PUSH), POINT{1, 1}), DragResult::NotStarted);
+    EXPECT_EQ(HostDragAndDrop(a_, GetDlgItem(dialog_, IDC_PUSH), POINT{1, 1}),
+              DragResult::NotStarted);
     source_.dragType = 0xC10;
     EXPECT_EQ(HostDragAndDrop(a_, GetDlgItem(dialog_, IDC_PUSH), POINT{1, 1}), DragResult::Refused)
         << "a window without a manager takes nothing";

@@ -83,7 +83,8 @@ TEST_F(EditorFlow, ShowingAnotherClassDropsThePanelBeforeItsPages) {
     ParamDlg* mapPanel = ui_driver::OpenPanel(*editor_, map);
     ASSERT_NE(mapPanel, nullptr);
     EXPECT_EQ(Record().deleted, 1);
-    EXPECT_TRUE(Record().pageAliveAtDelete) << "a panel clears its page's user data while the page exists";
+    EXPECT_TRUE(Record().pageAliveAtDelete)
+        << "a panel clears its page's user data while the page exists";
     EXPECT_EQ(Record().created, 2);
     EXPECT_EQ(Record().setThing, 0);
     EXPECT_FALSE(IsWindow(oldPage));

@@ -73,7 +73,8 @@ struct DestroyLog {
         return order;
     }
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-        if (msg == WM_DESTROY) Order().push_back(static_cast<int>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+        if (msg == WM_DESTROY)
+            Order().push_back(static_cast<int>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 };
@@ -85,12 +86,12 @@ TEST(Destruction, WindowHearsOfItsDestructionBeforeItsChildrenAndAllGo) {
     wc.lpszClassName = _M("UiTestDestroyLog");
     RegisterClassW(&wc);
     DestroyLog::Order().clear();
-    HWND top = CreateWindowExW(0, _M("UiTestDestroyLog"), _M(""), WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, Module(),
-                               nullptr);
+    HWND top = CreateWindowExW(0, _M("UiTestDestroyLog"), _M(""), WS_POPUP, 0, 0, 100, 100, nullptr,
+                               nullptr, Module(), nullptr);
     HWND child = CreateWindowExW(0, _M("UiTestDestroyLog"), _M(""), WS_CHILD, 0, 0, 50, 50, top,
                                  reinterpret_cast<HMENU>(1), Module(), nullptr);
-    HWND grandchild = CreateWindowExW(0, _M("UiTestDestroyLog"), _M(""), WS_CHILD, 0, 0, 10, 10, child,
-                                      reinterpret_cast<HMENU>(2), Module(), nullptr);
+    HWND grandchild = CreateWindowExW(0, _M("UiTestDestroyLog"), _M(""), WS_CHILD, 0, 0, 10, 10,
+                                      child, reinterpret_cast<HMENU>(2), Module(), nullptr);
     SetWindowLongPtrW(top, GWLP_USERDATA, 1);
     SetWindowLongPtrW(child, GWLP_USERDATA, 2);
     SetWindowLongPtrW(grandchild, GWLP_USERDATA, 3);
@@ -127,8 +128,8 @@ TEST(Destruction, AWindowMayDestroyItselfWhileHandlingAMessage) {
 
 TEST(Geometry, CenterWindowCentresOnTheParentInPixels) {
     HWND parent = MakeTopWindow(100, 50, 400, 300);
-    HWND popup = CreateWindowExW(0, _M("UiTestTop"), _M(""), WS_POPUP | WS_VISIBLE, 0, 0, 120, 60, parent, nullptr,
-                                 Module(), nullptr);
+    HWND popup = CreateWindowExW(0, _M("UiTestTop"), _M(""), WS_POPUP | WS_VISIBLE, 0, 0, 120, 60,
+                                 parent, nullptr, Module(), nullptr);
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(GetParent(popup), parent) << "a pop-up's parent is its owner";
     CenterWindow(popup, GetParent(popup));

@@ -127,7 +127,8 @@ TEST_F(PanelDrops, MapsGoIntoAStandardMaterialsDiffuseSlotAndMaterialsIntoSubMat
     ui_driver::Pump();
     HWND diffuse = stdPanel->Button(IDC_MAP_A);
 
-    EXPECT_EQ(HostDragAndDrop(a_, diffuse, kInside), DragResult::Dropped);  // the choice stands at Instance
+    EXPECT_EQ(HostDragAndDrop(a_, diffuse, kInside),
+              DragResult::Dropped);  // the choice stands at Instance
     EXPECT_EQ(std->GetSubTexmap(ID_DI), map_);
     EXPECT_TRUE(std->MapEnabled(ID_DI));
     HostSetDropChoice(DropChoice::Copy);

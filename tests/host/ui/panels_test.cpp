@@ -31,11 +31,13 @@ struct PagePoster {
 
 TEST(MaterialEditorPages, PagesStackInOrderAndTheEditorReceivesPostedButtonMessages) {
     MaterialEditor editor;
-    HWND first = editor.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), PagePoster::Proc,
-                                      _M("Noise Parameters"), reinterpret_cast<LPARAM>(&editor), 0, 4000);
+    HWND first =
+        editor.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), PagePoster::Proc,
+                             _M("Noise Parameters"), reinterpret_cast<LPARAM>(&editor), 0, 4000);
     ASSERT_NE(first, nullptr);
-    HWND second = editor.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), PagePoster::Proc, _M("About"),
-                                       reinterpret_cast<LPARAM>(&editor));
+    HWND second =
+        editor.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), PagePoster::Proc,
+                             _M("About"), reinterpret_cast<LPARAM>(&editor));
     ASSERT_EQ(editor.RollupCount(), 2);
     EXPECT_EQ(editor.RollupDialog(0), first);
     EXPECT_EQ(editor.RollupTitle(1), MSTR(_M("About")));
@@ -57,7 +59,8 @@ TEST(MaterialEditorPages, PagesStackInOrderAndTheEditorReceivesPostedButtonMessa
     editor.DeleteRollupPage(first);
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(editor.RollupCount(), 1);
-    EXPECT_EQ(editor.AddRollupPage(Module(), MAKEINTRESOURCEW(999), PagePoster::Proc, _M("x")), nullptr);
+    EXPECT_EQ(editor.AddRollupPage(Module(), MAKEINTRESOURCEW(999), PagePoster::Proc, _M("x")),
+              nullptr);
     EXPECT_EQ(editor.RollupCount(), 1);
 }
 
@@ -72,8 +75,8 @@ public:
         ++begins;
         ip = i;
         util = u;
-        page = i->AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), Proc, _M("Swatch Bin"),
-                                reinterpret_cast<LPARAM>(this));
+        page = i->AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), Proc,
+                                _M("Swatch Bin"), reinterpret_cast<LPARAM>(this));
     }
     void EndEditParams(Interface* i, IUtil*) override {
         ++ends;

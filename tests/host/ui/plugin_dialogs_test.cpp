@@ -26,12 +26,14 @@ struct KnownDialog {
 
 struct LibraryCase {
     const char* library;
-    const char* script;  // below the source root
+    const char* script;              // below the source root
     std::vector<KnownDialog> known;  // what the script must hold at least
 };
 
 void PrintTo(const LibraryCase& c, std::ostream* os) { *os << c.library; }
-std::string LibraryName(const ::testing::TestParamInfo<LibraryCase>& param) { return param.param.library; }
+std::string LibraryName(const ::testing::TestParamInfo<LibraryCase>& param) {
+    return param.param.library;
+}
 
 const LibraryCase kLibraries[] = {
     {"Grainfield", "noise/grainfield.rc", {{1042, 29}}},
@@ -42,7 +44,9 @@ const LibraryCase kLibraries[] = {
 Text Utf16(const std::u16string& s) { return Text(s.begin(), s.end()); }
 
 bool SameClass(const Text& a, const Text& b) {
-    auto lower = [](MCHAR c) { return (c >= 'A' && c <= 'Z') ? static_cast<MCHAR>(c - 'A' + 'a') : c; };
+    auto lower = [](MCHAR c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<MCHAR>(c - 'A' + 'a') : c;
+    };
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (lower(a[i]) != lower(b[i])) return false;
@@ -51,7 +55,8 @@ bool SameClass(const Text& a, const Text& b) {
 
 bool IsDropDown(const rc::DialogControl& c) {
     const DWORD kind = c.style & 0x3;
-    return SameClass(Utf16(c.className), _M("ComboBox")) && (kind == CBS_DROPDOWN || kind == CBS_DROPDOWNLIST);
+    return SameClass(Utf16(c.className), _M("ComboBox")) &&
+           (kind == CBS_DROPDOWN || kind == CBS_DROPDOWNLIST);
 }
 
 // Bits the platform's controls take off themselves when made.
@@ -61,11 +66,14 @@ DWORD StyleTheControlDrops(const rc::DialogControl& c) {
     return 0;
 }
 
-INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG ? TRUE : FALSE; }
+INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) {
+    return msg == WM_INITDIALOG ? TRUE : FALSE;
+}
 
 void ExpectDialogMatches(HWND dialog, const rc::Dialog& d) {
     const auto dialogStyle = static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE));
-    EXPECT_EQ(dialogStyle & (WS_CHILD | WS_POPUP | WS_CAPTION), d.style & (WS_CHILD | WS_POPUP | WS_CAPTION));
+    EXPECT_EQ(dialogStyle & (WS_CHILD | WS_POPUP | WS_CAPTION),
+              d.style & (WS_CHILD | WS_POPUP | WS_CAPTION));
     if (!d.caption.empty()) {
         EXPECT_EQ(WindowText(dialog), Utf16(d.caption));
     }
@@ -79,7 +87,8 @@ void ExpectDialogMatches(HWND dialog, const rc::Dialog& d) {
     HWND child = GetWindow(dialog, GW_CHILD);
     for (std::size_t i = 0; i < d.controls.size(); ++i, child = GetWindow(child, GW_HWNDNEXT)) {
         const rc::DialogControl& c = d.controls[i];
-        SCOPED_TRACE(testing::Message() << "control " << i << " (ID " << static_cast<int>(c.id) << ")");
+        SCOPED_TRACE(testing::Message()
+                     << "control " << i << " (ID " << static_cast<int>(c.id) << ")");
         ASSERT_NE(child, nullptr) << "fewer controls than the template";
         const DWORD gotId = static_cast<DWORD>(GetDlgCtrlID(child));
         if (d.extended) {
@@ -94,7 +103,8 @@ void ExpectDialogMatches(HWND dialog, const rc::Dialog& d) {
         }
         const auto style = static_cast<DWORD>(GetWindowLongW(child, GWL_STYLE));
         const DWORD dropped = StyleTheControlDrops(c);
-        EXPECT_EQ(style & ~dropped, c.style & ~dropped) << std::hex << "style " << style << " want " << c.style;
+        EXPECT_EQ(style & ~dropped, c.style & ~dropped)
+            << std::hex << "style " << style << " want " << c.style;
         const auto exStyle = static_cast<DWORD>(GetWindowLongW(child, GWL_EXSTYLE));
         EXPECT_EQ(exStyle & c.exStyle, c.exStyle);
 
@@ -154,7 +164,8 @@ TEST_P(PluginDialogs, EveryTemplateBuildsTheControlsItsScriptStates) {
     for (const rc::Dialog& d : script_.dialogs) {
         SCOPED_TRACE(testing::Message() << "dialog " << d.id.number);
         const std::u16string name = d.id.name;
-        LPCWSTR resource = name.empty() ? MAKEINTRESOURCEW(d.id.number) : reinterpret_cast<LPCWSTR>(name.c_str());
+        LPCWSTR resource =
+            name.empty() ? MAKEINTRESOURCEW(d.id.number) : reinterpret_cast<LPCWSTR>(name.c_str());
         HWND dialog = CreateDialogParamW(library_->ModuleHandle(), resource, top_, QuietProc, 0);
         ASSERT_NE(dialog, nullptr) << "the host registers every class the template names";
         ExpectDialogMatches(dialog, d);

@@ -26,7 +26,9 @@ SlotMap::~SlotMap() {
     --live;
 }
 
-ParamDlg* SlotMap::CreateParamDlg(HWND editor, IMtlParams* imp) { return new SlotPanel(this, editor, imp); }
+ParamDlg* SlotMap::CreateParamDlg(HWND editor, IMtlParams* imp) {
+    return new SlotPanel(this, editor, imp);
+}
 
 void SlotMap::SetSubTexmap(int i, Texmap* m) {
     if (i != 0) return;
@@ -53,7 +55,9 @@ SlotMtl::~SlotMtl() {
     --live;
 }
 
-ParamDlg* SlotMtl::CreateParamDlg(HWND editor, IMtlParams* imp) { return new SlotPanel(this, editor, imp); }
+ParamDlg* SlotMtl::CreateParamDlg(HWND editor, IMtlParams* imp) {
+    return new SlotPanel(this, editor, imp);
+}
 
 void SlotMtl::SetSubMtl(int i, Mtl* m) {
     if (i != 0) return;
@@ -91,7 +95,12 @@ RefTargetHandle SlotMtl::Clone(RemapDir& remap) {
 }
 
 SlotPanel::SlotPanel(MtlBase* thing, HWND editor, IMtlParams* imp)
-    : thing_(thing), classID_(thing->ClassID()), editor_(editor), imp_(imp), texDrops_(this), mtlDrops_(this) {
+    : thing_(thing),
+      classID_(thing->ClassID()),
+      editor_(editor),
+      imp_(imp),
+      texDrops_(this),
+      mtlDrops_(this) {
     ++Record().created;
     time_ = imp->GetTime();
     Record().timeAtCreation = time_;
@@ -147,7 +156,8 @@ void SlotPanel::UpdateLabels() {
         MSTR text;
     } labels[] = {
         {IDC_MAP_A, label(thing_ ? thing_->GetSubTexmap(0) : nullptr)},
-        {IDC_MAP_B, label(thing_ && thing_->NumSubTexmaps() > 1 ? thing_->GetSubTexmap(1) : nullptr)},
+        {IDC_MAP_B,
+         label(thing_ && thing_->NumSubTexmaps() > 1 ? thing_->GetSubTexmap(1) : nullptr)},
         {IDC_SUB_MTL, label(mtl ? mtl->GetSubMtl(0) : nullptr)},
     };
     for (const auto& l : labels) {
@@ -190,17 +200,25 @@ INT_PTR CALLBACK SlotPanel::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
             return FALSE;
         case WM_COMMAND:
             switch (LOWORD(wParam)) {
-                case IDC_MAP_A: PostMessageW(self->editor_, WM_TEXMAP_BUTTON, 0, reinterpret_cast<LPARAM>(self->thing_)); break;
-                case IDC_MAP_B: PostMessageW(self->editor_, WM_TEXMAP_BUTTON, 1, reinterpret_cast<LPARAM>(self->thing_)); break;
-                case IDC_SUB_MTL: PostMessageW(self->editor_, WM_SUB_MTL_BUTTON, 0, reinterpret_cast<LPARAM>(self->thing_)); break;
+                case IDC_MAP_A:
+                    PostMessageW(self->editor_, WM_TEXMAP_BUTTON, 0,
+                                 reinterpret_cast<LPARAM>(self->thing_));
+                    break;
+                case IDC_MAP_B:
+                    PostMessageW(self->editor_, WM_TEXMAP_BUTTON, 1,
+                                 reinterpret_cast<LPARAM>(self->thing_));
+                    break;
+                case IDC_SUB_MTL:
+                    PostMessageW(self->editor_, WM_SUB_MTL_BUTTON, 0,
+                                 reinterpret_cast<LPARAM>(self->thing_));
+                    break;
                 default: break;
             }
             return FALSE;
         case WM_LBUTTONDOWN:
             self->imp_->RollupMouseMessage(hwnd, msg, wParam, lParam);
             return FALSE;
-        default:
-            return FALSE;
+        default: return FALSE;
     }
 }
 

@@ -50,7 +50,8 @@ public:
     void SetSubTexmap(int i, Texmap* m) override;
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? sub_ : nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
     RefTargetHandle Clone(RemapDir& remap) override;
@@ -98,7 +99,8 @@ public:
     void SetSubTexmap(int i, Texmap* m) override;
     int NumRefs() override { return 3; }
     RefTargetHandle GetReference(int i) override;
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
     RefTargetHandle Clone(RemapDir& remap) override;

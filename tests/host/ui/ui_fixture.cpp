@@ -24,8 +24,8 @@ HWND MakeTopWindow(int x, int y, int w, int h) {
         wc.lpszClassName = _M("UiTestTop");
         RegisterClassW(&wc);
     }
-    return CreateWindowExW(0, _M("UiTestTop"), _M("top"), WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr,
-                           Module(), nullptr);
+    return CreateWindowExW(0, _M("UiTestTop"), _M("top"), WS_POPUP | WS_VISIBLE, x, y, w, h,
+                           nullptr, nullptr, Module(), nullptr);
 }
 
 HWND MakeDialog(int id, HWND* top, DLGPROC proc, LPARAM param) {
@@ -97,8 +97,8 @@ TemplateBuilder::TemplateBuilder(bool extended, DWORD style, short x, short y, s
     }
 }
 
-void TemplateBuilder::Add(DWORD id, WORD classAtom, const MCHAR* className, const MCHAR* txt, DWORD style, short x,
-                          short y, short cx, short cy) {
+void TemplateBuilder::Add(DWORD id, WORD classAtom, const MCHAR* className, const MCHAR* txt,
+                          DWORD style, short x, short y, short cx, short cy) {
     align4();
     style |= WS_CHILD | WS_VISIBLE;
     if (extended_) {
@@ -113,8 +113,10 @@ void TemplateBuilder::Add(DWORD id, WORD classAtom, const MCHAR* className, cons
     word(static_cast<WORD>(y));
     word(static_cast<WORD>(cx));
     word(static_cast<WORD>(cy));
-    if (extended_) dword(id);
-    else word(static_cast<WORD>(id));
+    if (extended_)
+        dword(id);
+    else
+        word(static_cast<WORD>(id));
     if (classAtom) {
         word(0xFFFF);
         word(classAtom);
@@ -126,7 +128,9 @@ void TemplateBuilder::Add(DWORD id, WORD classAtom, const MCHAR* className, cons
     bytes_[countAt_] = ++count_;
 }
 
-const DLGTEMPLATE* TemplateBuilder::Get() { return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data()); }
+const DLGTEMPLATE* TemplateBuilder::Get() {
+    return reinterpret_cast<const DLGTEMPLATE*>(bytes_.data());
+}
 
 void TemplateBuilder::word(WORD w) { bytes_.push_back(w); }
 void TemplateBuilder::dword(DWORD d) {

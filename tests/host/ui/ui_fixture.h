@@ -38,11 +38,11 @@ std::vector<Received> Only(UINT msg);
 // Builds a dialog template in memory, plain or extended, byte for byte as the platform lays it out.
 class TemplateBuilder {
 public:
-    TemplateBuilder(bool extended, DWORD style, short x, short y, short cx, short cy, const MCHAR* caption,
-                    const MCHAR* font, WORD pointSize);
+    TemplateBuilder(bool extended, DWORD style, short x, short y, short cx, short cy,
+                    const MCHAR* caption, const MCHAR* font, WORD pointSize);
     // classAtom: 0x80 Button ... 0x85 ComboBox, or 0 with className.
-    void Add(DWORD id, WORD classAtom, const MCHAR* className, const MCHAR* text, DWORD style, short x, short y,
-             short cx, short cy);
+    void Add(DWORD id, WORD classAtom, const MCHAR* className, const MCHAR* text, DWORD style,
+             short x, short y, short cx, short cy);
     const DLGTEMPLATE* Get();
 
 private:

@@ -41,8 +41,10 @@ INT_PTR CALLBACK HoldingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         }
         case CC_SPINNER_BUTTONUP:
         case WM_CUSTEDIT_ENTER:
-            if (HIWORD(wParam) || msg == WM_CUSTEDIT_ENTER) theHold.Accept(_M("Param Change"));
-            else theHold.Cancel();
+            if (HIWORD(wParam) || msg == WM_CUSTEDIT_ENTER)
+                theHold.Accept(_M("Param Change"));
+            else
+                theHold.Cancel();
             return FALSE;
         default: (void)hwnd; return FALSE;
     }

@@ -38,7 +38,9 @@ public:
     const std::vector<ButtonMessage>& ButtonMessages() const { return buttons_; }
     void ClearButtonMessages() { buttons_.clear(); }
     // Called for each button message after it is recorded.
-    void SetButtonHandler(std::function<void(const ButtonMessage&)> handler) { handler_ = std::move(handler); }
+    void SetButtonHandler(std::function<void(const ButtonMessage&)> handler) {
+        handler_ = std::move(handler);
+    }
     int MtlChangedCount() const { return mtlChanged_; }
     int MouseMessageCount() const { return mouseMessages_; }
 
@@ -49,10 +51,12 @@ public:
     DWORD RollupFlags(int i) const;
 
     void MtlChanged() override { ++mtlChanged_; }
-    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
-                       LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) override;
-    HWND AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
-                       LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) override;
+    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
+                       const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
+                       int category = ROLLUP_CAT_STANDARD) override;
+    HWND AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
+                       const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
+                       int category = ROLLUP_CAT_STANDARD) override;
     void DeleteRollupPage(HWND hRollup) override;
     void RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) override;
     TimeValue GetTime() override { return time_; }

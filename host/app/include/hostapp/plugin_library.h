@@ -99,6 +99,7 @@ HOST_API PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) n
 HOST_API std::filesystem::path DefaultPluginFolder();
 // The plug-in libraries (files with the platform's library suffix) in a folder, sorted;
 // empty when the folder is missing.
-HOST_API std::vector<std::filesystem::path> FindPluginLibraries(const std::filesystem::path& folder);
+HOST_API std::vector<std::filesystem::path> FindPluginLibraries(
+    const std::filesystem::path& folder);
 // A path as UTF-8, for messages.
 HOST_API std::string PathToUtf8(const std::filesystem::path& file);

@@ -122,7 +122,8 @@ struct SceneLoadResult {
 
 // Stores roots (null entries allowed) and everything they reference, each object once.
 HOST_API SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots);
-HOST_API SceneSaveResult SaveSceneFile(const std::filesystem::path& path, const std::vector<ReferenceTarget*>& roots);
+HOST_API SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
+                                       const std::vector<ReferenceTarget*>& roots);
 HOST_API SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size);
 HOST_API SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes);
 HOST_API SceneLoadResult LoadSceneFile(const std::filesystem::path& path);

@@ -15,4 +15,8 @@ constexpr Class_ID STD_TEXOUT_CLASS_ID(0x5c1f8e42, 0x2b6a7d13);
 // Coordinates-stage block: two points.
 enum StdXYZGenParam : int { XYZGEN_PB_OFFSET = 0, XYZGEN_PB_TILING = 1 };
 // Output-stage block: three floats.
-enum StdTexOutParam : int { TEXOUT_PB_OUTPUT_AMOUNT = 0, TEXOUT_PB_RGB_LEVEL = 1, TEXOUT_PB_RGB_OFFSET = 2 };
+enum StdTexOutParam : int {
+    TEXOUT_PB_OUTPUT_AMOUNT = 0,
+    TEXOUT_PB_RGB_LEVEL = 1,
+    TEXOUT_PB_RGB_OFFSET = 2
+};

@@ -28,10 +28,12 @@ public:
     HWND RollupDialog(int i) const;
     MSTR RollupTitle(int i) const;
 
-    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
-                       LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) override;
-    HWND AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc, const MCHAR* title,
-                       LPARAM param = 0, DWORD flags = 0, int category = ROLLUP_CAT_STANDARD) override;
+    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
+                       const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
+                       int category = ROLLUP_CAT_STANDARD) override;
+    HWND AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
+                       const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
+                       int category = ROLLUP_CAT_STANDARD) override;
     void DeleteRollupPage(HWND hRollup) override;
     void RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) override;
     HWND GetMainHWnd() override { return mainWindow_; }

@@ -11,240 +11,244 @@ namespace headless {
 namespace {
 
 struct ItemSpec {
-  DWORD id = 0;
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  short x = 0, y = 0, cx = 0, cy = 0;
-  std::u16string className;
-  std::u16string text;
+    DWORD id = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    std::u16string className;
+    std::u16string text;
 };
 
 struct DialogSpec {
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  short x = 0, y = 0, cx = 0, cy = 0;
-  std::u16string caption;
-  std::u16string className;
-  std::u16string fontName;
-  WORD fontSize = 0;
-  std::vector<ItemSpec> items;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    short x = 0, y = 0, cx = 0, cy = 0;
+    std::u16string caption;
+    std::u16string className;
+    std::u16string fontName;
+    WORD fontSize = 0;
+    std::vector<ItemSpec> items;
 };
 
 const char16_t* atomClassName(WORD atom) {
-  switch (atom) {
-    case 0x80: return u"Button";
-    case 0x81: return u"Edit";
-    case 0x82: return u"Static";
-    case 0x83: return u"ListBox";
-    case 0x84: return u"ScrollBar";
-    case 0x85: return u"ComboBox";
-    default: return u"";
-  }
+    switch (atom) {
+        case 0x80: return u"Button";
+        case 0x81: return u"Edit";
+        case 0x82: return u"Static";
+        case 0x83: return u"ListBox";
+        case 0x84: return u"ScrollBar";
+        case 0x85: return u"ComboBox";
+        default: return u"";
+    }
 }
 
 // Reads the template's little-endian fields at a cursor that walks through it.
 class TemplateReader {
- public:
-  explicit TemplateReader(const void* start) : base_(static_cast<const unsigned char*>(start)), at_(base_) {}
+public:
+    explicit TemplateReader(const void* start)
+        : base_(static_cast<const unsigned char*>(start)), at_(base_) {}
 
-  template <typename T>
-  T read() {
-    T v;
-    std::memcpy(&v, at_, sizeof v);
-    at_ += sizeof v;
-    return v;
-  }
-  std::u16string readString() {
-    std::u16string s;
-    for (WORD c = read<WORD>(); c != 0; c = read<WORD>()) s += static_cast<char16_t>(c);
-    return s;
-  }
-  // A name that may be absent (0), an ordinal (0xFFFF then the number) or a text.
-  std::u16string readNameOrOrdinal(WORD* ordinal = nullptr) {
-    WORD first;
-    std::memcpy(&first, at_, sizeof first);
-    if (first == 0) {
-      at_ += 2;
-      return {};
+    template <typename T>
+    T read() {
+        T v;
+        std::memcpy(&v, at_, sizeof v);
+        at_ += sizeof v;
+        return v;
     }
-    if (first == 0xFFFF) {
-      at_ += 2;
-      const WORD value = read<WORD>();
-      if (ordinal) *ordinal = value;
-      return {};
+    std::u16string readString() {
+        std::u16string s;
+        for (WORD c = read<WORD>(); c != 0; c = read<WORD>()) s += static_cast<char16_t>(c);
+        return s;
     }
-    return readString();
-  }
-  void alignTo(std::size_t bytes) {
-    const auto offset = static_cast<std::size_t>(at_ - base_);
-    at_ += (bytes - offset % bytes) % bytes;
-  }
-  void skip(std::size_t bytes) { at_ += bytes; }
+    // A name that may be absent (0), an ordinal (0xFFFF then the number) or a text.
+    std::u16string readNameOrOrdinal(WORD* ordinal = nullptr) {
+        WORD first;
+        std::memcpy(&first, at_, sizeof first);
+        if (first == 0) {
+            at_ += 2;
+            return {};
+        }
+        if (first == 0xFFFF) {
+            at_ += 2;
+            const WORD value = read<WORD>();
+            if (ordinal) *ordinal = value;
+            return {};
+        }
+        return readString();
+    }
+    void alignTo(std::size_t bytes) {
+        const auto offset = static_cast<std::size_t>(at_ - base_);
+        at_ += (bytes - offset % bytes) % bytes;
+    }
+    void skip(std::size_t bytes) { at_ += bytes; }
 
- private:
-  const unsigned char* base_;
-  const unsigned char* at_;
+private:
+    const unsigned char* base_;
+    const unsigned char* at_;
 };
 
 DialogSpec parseTemplate(const DLGTEMPLATE* t) {
-  TemplateReader r(t);
-  DialogSpec d;
-  const WORD version = r.read<WORD>();
-  const WORD signature = r.read<WORD>();
-  const bool extended = version == 1 && signature == 0xFFFF;
-  WORD count = 0;
-  if (extended) {
-    r.read<DWORD>();  // help ID
-    d.exStyle = r.read<DWORD>();
-    d.style = r.read<DWORD>();
-  } else {
-    r = TemplateReader(t);
-    d.style = r.read<DWORD>();
-    d.exStyle = r.read<DWORD>();
-  }
-  count = r.read<WORD>();
-  d.x = r.read<short>();
-  d.y = r.read<short>();
-  d.cx = r.read<short>();
-  d.cy = r.read<short>();
-  r.readNameOrOrdinal();  // menu
-  WORD classAtom = 0;
-  d.className = r.readNameOrOrdinal(&classAtom);
-  d.caption = r.readString();
-  if (d.style & DS_SETFONT) {
-    d.fontSize = r.read<WORD>();
+    TemplateReader r(t);
+    DialogSpec d;
+    const WORD version = r.read<WORD>();
+    const WORD signature = r.read<WORD>();
+    const bool extended = version == 1 && signature == 0xFFFF;
+    WORD count = 0;
     if (extended) {
-      r.read<WORD>();  // weight
-      r.read<BYTE>();  // italic
-      r.read<BYTE>();  // character set
-    }
-    d.fontName = r.readString();
-  }
-  for (WORD i = 0; i < count; ++i) {
-    r.alignTo(4);
-    ItemSpec item;
-    if (extended) {
-      r.read<DWORD>();  // help ID
-      item.exStyle = r.read<DWORD>();
-      item.style = r.read<DWORD>();
+        r.read<DWORD>();  // help ID
+        d.exStyle = r.read<DWORD>();
+        d.style = r.read<DWORD>();
     } else {
-      item.style = r.read<DWORD>();
-      item.exStyle = r.read<DWORD>();
+        r = TemplateReader(t);
+        d.style = r.read<DWORD>();
+        d.exStyle = r.read<DWORD>();
     }
-    item.x = r.read<short>();
-    item.y = r.read<short>();
-    item.cx = r.read<short>();
-    item.cy = r.read<short>();
-    item.id = extended ? r.read<DWORD>() : r.read<WORD>();
-    WORD atom = 0;
-    item.className = r.readNameOrOrdinal(&atom);
-    if (item.className.empty()) item.className = atomClassName(atom);
-    item.text = r.readNameOrOrdinal();
-    const WORD extra = r.read<WORD>();
-    r.skip(extra);
-    d.items.push_back(std::move(item));
-  }
-  return d;
+    count = r.read<WORD>();
+    d.x = r.read<short>();
+    d.y = r.read<short>();
+    d.cx = r.read<short>();
+    d.cy = r.read<short>();
+    r.readNameOrOrdinal();  // menu
+    WORD classAtom = 0;
+    d.className = r.readNameOrOrdinal(&classAtom);
+    d.caption = r.readString();
+    if (d.style & DS_SETFONT) {
+        d.fontSize = r.read<WORD>();
+        if (extended) {
+            r.read<WORD>();  // weight
+            r.read<BYTE>();  // italic
+            r.read<BYTE>();  // character set
+        }
+        d.fontName = r.readString();
+    }
+    for (WORD i = 0; i < count; ++i) {
+        r.alignTo(4);
+        ItemSpec item;
+        if (extended) {
+            r.read<DWORD>();  // help ID
+            item.exStyle = r.read<DWORD>();
+            item.style = r.read<DWORD>();
+        } else {
+            item.style = r.read<DWORD>();
+            item.exStyle = r.read<DWORD>();
+        }
+        item.x = r.read<short>();
+        item.y = r.read<short>();
+        item.cx = r.read<short>();
+        item.cy = r.read<short>();
+        item.id = extended ? r.read<DWORD>() : r.read<WORD>();
+        WORD atom = 0;
+        item.className = r.readNameOrOrdinal(&atom);
+        if (item.className.empty()) item.className = atomClassName(atom);
+        item.text = r.readNameOrOrdinal();
+        const WORD extra = r.read<WORD>();
+        r.skip(extra);
+        d.items.push_back(std::move(item));
+    }
+    return d;
 }
 
 DialogSpec fromResource(const DialogResource& res) {
-  DialogSpec d;
-  d.style = res.style;
-  d.exStyle = res.exStyle;
-  d.x = res.x;
-  d.y = res.y;
-  d.cx = res.cx;
-  d.cy = res.cy;
-  d.caption = toText(res.caption);
-  d.className = toText(res.className);
-  d.fontName = toText(res.fontName);
-  d.fontSize = res.fontSize;
-  for (std::size_t i = 0; i < res.controlCount; ++i) {
-    const DialogControlResource& c = res.controls[i];
-    ItemSpec item;
-    item.id = c.id;
-    item.style = c.style;
-    item.exStyle = c.exStyle;
-    item.x = c.x;
-    item.y = c.y;
-    item.cx = c.cx;
-    item.cy = c.cy;
-    item.className = c.className && c.className[0] ? toText(c.className) : std::u16string(atomClassName(c.classAtom));
-    item.text = toText(c.text);
-    d.items.push_back(std::move(item));
-  }
-  return d;
+    DialogSpec d;
+    d.style = res.style;
+    d.exStyle = res.exStyle;
+    d.x = res.x;
+    d.y = res.y;
+    d.cx = res.cx;
+    d.cy = res.cy;
+    d.caption = toText(res.caption);
+    d.className = toText(res.className);
+    d.fontName = toText(res.fontName);
+    d.fontSize = res.fontSize;
+    for (std::size_t i = 0; i < res.controlCount; ++i) {
+        const DialogControlResource& c = res.controls[i];
+        ItemSpec item;
+        item.id = c.id;
+        item.style = c.style;
+        item.exStyle = c.exStyle;
+        item.x = c.x;
+        item.y = c.y;
+        item.cx = c.cx;
+        item.cy = c.cy;
+        item.className = c.className && c.className[0] ? toText(c.className)
+                                                       : std::u16string(atomClassName(c.classAtom));
+        item.text = toText(c.text);
+        d.items.push_back(std::move(item));
+    }
+    return d;
 }
 
 int mulDiv(int v, int mul, int div) {
-  const long long p = static_cast<long long>(v) * mul;
-  return static_cast<int>(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
+    const long long p = static_cast<long long>(v) * mul;
+    return static_cast<int>(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
 }
 
 // The platform's measures of the template fonts at 96 dots per inch.
 BaseUnits baseUnitsFor(const DialogSpec& d) {
-  if (!(d.style & DS_SETFONT) || d.fontSize == 0) return BaseUnits{};
-  const int height = mulDiv(d.fontSize, 96, 72);
-  return BaseUnits{mulDiv(height, 6, 11), height + 2};
+    if (!(d.style & DS_SETFONT) || d.fontSize == 0) return BaseUnits{};
+    const int height = mulDiv(d.fontSize, 96, 72);
+    return BaseUnits{mulDiv(height, 6, 11), height + 2};
 }
 
 HWND firstTabStop(HWND dialog) {
-  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    const auto style = static_cast<DWORD>(GetWindowLongW(c, GWL_STYLE));
-    if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) return c;
-  }
-  return nullptr;
+    for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        const auto style = static_cast<DWORD>(GetWindowLongW(c, GWL_STYLE));
+        if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) return c;
+    }
+    return nullptr;
 }
 
 HWND buildDialog(HINSTANCE instance, const DialogSpec& d, HWND parent, DLGPROC proc, LPARAM param) {
-  const BaseUnits units = baseUnitsFor(d);
-  RECT r{d.x, d.y, d.x + d.cx, d.y + d.cy};
-  r = RECT{mulDiv(r.left, units.x, 4), mulDiv(r.top, units.y, 8), mulDiv(r.right, units.x, 4),
-           mulDiv(r.bottom, units.y, 8)};
-  if (!(d.style & WS_CHILD) && parent && !(d.style & DS_ABSALIGN)) {
-    POINT origin{0, 0};
-    ClientToScreen(parent, &origin);
-    r.left += origin.x;
-    r.right += origin.x;
-    r.top += origin.y;
-    r.bottom += origin.y;
-  }
-  const std::u16string cls = d.className.empty() ? std::u16string(u"#32770") : d.className;
-  const DWORD style = d.style & ~static_cast<DWORD>(WS_VISIBLE);
-  HWND dialog = CreateWindowExW(d.exStyle, cls.c_str(), d.caption.c_str(), style, r.left, r.top, r.right - r.left,
-                                r.bottom - r.top, parent, nullptr, instance, nullptr);
-  Window* w = find(dialog);
-  if (!w) return nullptr;
-  w->isDialog = true;
-  w->baseUnits = units;
-  w->dialogProc = proc;
-  if (d.style & DS_SETFONT) SendMessageW(dialog, WM_SETFONT, 0, FALSE);
-
-  for (const ItemSpec& item : d.items) {
-    const int x = mulDiv(item.x, units.x, 4);
-    const int y = mulDiv(item.y, units.y, 8);
-    const int cx = mulDiv(item.cx, units.x, 4);
-    int cy = mulDiv(item.cy, units.y, 8);
-    // A closed drop-down list is as tall as its text field; the template gives the open height.
-    if (sameClassName(item.className, u"ComboBox") && (item.style & 3) != CBS_SIMPLE) cy = units.y + 8;
-    HWND control = CreateWindowExW(item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
-                                   item.style | WS_CHILD, x, y, cx, cy, dialog,
-                                   // Extended templates keep the whole 32-bit ID, as the platform does.
-                                   reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)),
-                                   instance, nullptr);
-    if (!find(dialog)) return nullptr;
-    if (!control && !(d.style & DS_NOFAILCREATE)) {
-      DestroyWindow(dialog);
-      return nullptr;
+    const BaseUnits units = baseUnitsFor(d);
+    RECT r{d.x, d.y, d.x + d.cx, d.y + d.cy};
+    r = RECT{mulDiv(r.left, units.x, 4), mulDiv(r.top, units.y, 8), mulDiv(r.right, units.x, 4),
+             mulDiv(r.bottom, units.y, 8)};
+    if (!(d.style & WS_CHILD) && parent && !(d.style & DS_ABSALIGN)) {
+        POINT origin{0, 0};
+        ClientToScreen(parent, &origin);
+        r.left += origin.x;
+        r.right += origin.x;
+        r.top += origin.y;
+        r.bottom += origin.y;
     }
-  }
-  HWND focus = firstTabStop(dialog);
-  const INT_PTR setFocus =
-      SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), param);
-  if (!find(dialog)) return nullptr;
-  if (setFocus && focus && IsWindow(focus)) SetFocus(focus);
-  if (d.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
-  return dialog;
+    const std::u16string cls = d.className.empty() ? std::u16string(u"#32770") : d.className;
+    const DWORD style = d.style & ~static_cast<DWORD>(WS_VISIBLE);
+    HWND dialog =
+        CreateWindowExW(d.exStyle, cls.c_str(), d.caption.c_str(), style, r.left, r.top,
+                        r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
+    Window* w = find(dialog);
+    if (!w) return nullptr;
+    w->isDialog = true;
+    w->baseUnits = units;
+    w->dialogProc = proc;
+    if (d.style & DS_SETFONT) SendMessageW(dialog, WM_SETFONT, 0, FALSE);
+
+    for (const ItemSpec& item : d.items) {
+        const int x = mulDiv(item.x, units.x, 4);
+        const int y = mulDiv(item.y, units.y, 8);
+        const int cx = mulDiv(item.cx, units.x, 4);
+        int cy = mulDiv(item.cy, units.y, 8);
+        // A closed drop-down list is as tall as its text field; the template gives the open height.
+        if (sameClassName(item.className, u"ComboBox") && (item.style & 3) != CBS_SIMPLE)
+            cy = units.y + 8;
+        HWND control = CreateWindowExW(
+            item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
+            item.style | WS_CHILD, x, y, cx, cy, dialog,
+            // Extended templates keep the whole 32-bit ID, as the platform does.
+            reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)), instance, nullptr);
+        if (!find(dialog)) return nullptr;
+        if (!control && !(d.style & DS_NOFAILCREATE)) {
+            DestroyWindow(dialog);
+            return nullptr;
+        }
+    }
+    HWND focus = firstTabStop(dialog);
+    const INT_PTR setFocus =
+        SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), param);
+    if (!find(dialog)) return nullptr;
+    if (setFocus && focus && IsWindow(focus)) SetFocus(focus);
+    if (d.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
+    return dialog;
 }
 
 }  // namespace
@@ -256,108 +260,110 @@ extern "C" {
 
 HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dlgTemplate, HWND parent,
                                        DLGPROC proc, LPARAM param) {
-  if (dlgTemplate == nullptr) return nullptr;
-  registerSystemClasses();
-  return buildDialog(instance, parseTemplate(dlgTemplate), parent, proc, param);
+    if (dlgTemplate == nullptr) return nullptr;
+    registerSystemClasses();
+    return buildDialog(instance, parseTemplate(dlgTemplate), parent, proc, param);
 }
 
-HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc, LPARAM param) {
-  const DialogResource* res = HostFindDialogResource(instance, templateName);
-  if (res == nullptr) return nullptr;
-  registerSystemClasses();
-  return buildDialog(instance, fromResource(*res), parent, proc, param);
+HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
+                               LPARAM param) {
+    const DialogResource* res = HostFindDialogResource(instance, templateName);
+    if (res == nullptr) return nullptr;
+    registerSystemClasses();
+    return buildDialog(instance, fromResource(*res), parent, proc, param);
 }
 
 LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Window* w = find(hwnd);
-  if (!w) return 0;
-  if (DLGPROC proc = w->dialogProc) {
-    w->dialogResult = 0;
-    const INT_PTR handled = proc(hwnd, msg, wParam, lParam);
-    w = find(hwnd);
-    if (handled) {
-      if (msg == WM_INITDIALOG || !w) return handled;
-      return w->dialogResult;
-    }
+    Window* w = find(hwnd);
     if (!w) return 0;
-  }
-  if (msg == WM_INITDIALOG) return TRUE;
-  if (msg == WM_CLOSE) {
-    // The close box asks the dialog to cancel, as its Cancel button would.
-    SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                 reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
-    return 0;
-  }
-  return DefWindowProcW(hwnd, msg, wParam, lParam);
+    if (DLGPROC proc = w->dialogProc) {
+        w->dialogResult = 0;
+        const INT_PTR handled = proc(hwnd, msg, wParam, lParam);
+        w = find(hwnd);
+        if (handled) {
+            if (msg == WM_INITDIALOG || !w) return handled;
+            return w->dialogResult;
+        }
+        if (!w) return 0;
+    }
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_CLOSE) {
+        // The close box asks the dialog to cancel, as its Cancel button would.
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 BOOL WINAPI EndDialog(HWND hwnd, INT_PTR) {
-  if (!find(hwnd)) return FALSE;
-  ShowWindow(hwnd, SW_HIDE);
-  return TRUE;
+    if (!find(hwnd)) return FALSE;
+    ShowWindow(hwnd, SW_HIDE);
+    return TRUE;
 }
 
 BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect) {
-  Window* w = find(dialog);
-  if (!w || !w->isDialog || !rect) return FALSE;
-  rect->left = mulDiv(rect->left, w->baseUnits.x, 4);
-  rect->right = mulDiv(rect->right, w->baseUnits.x, 4);
-  rect->top = mulDiv(rect->top, w->baseUnits.y, 8);
-  rect->bottom = mulDiv(rect->bottom, w->baseUnits.y, 8);
-  return TRUE;
+    Window* w = find(dialog);
+    if (!w || !w->isDialog || !rect) return FALSE;
+    rect->left = mulDiv(rect->left, w->baseUnits.x, 4);
+    rect->right = mulDiv(rect->right, w->baseUnits.x, 4);
+    rect->top = mulDiv(rect->top, w->baseUnits.y, 8);
+    rect->bottom = mulDiv(rect->bottom, w->baseUnits.y, 8);
+    return TRUE;
 }
 
 HWND WINAPI GetDlgItem(HWND dialog, int id) {
-  Window* w = find(dialog);
-  if (!w) return nullptr;
-  for (HWND c : w->children) {
-    Window* cw = find(c);
-    if (cw && static_cast<WORD>(cw->id) == static_cast<WORD>(id)) return c;
-  }
-  return nullptr;
+    Window* w = find(dialog);
+    if (!w) return nullptr;
+    for (HWND c : w->children) {
+        Window* cw = find(c);
+        if (cw && static_cast<WORD>(cw->id) == static_cast<WORD>(id)) return c;
+    }
+    return nullptr;
 }
 
 int WINAPI GetDlgCtrlID(HWND hwnd) {
-  Window* w = find(hwnd);
-  return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
+    Window* w = find(hwnd);
+    return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
 }
 
 LRESULT WINAPI SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam) {
-  HWND item = GetDlgItem(dialog, id);
-  return item ? SendMessageW(item, msg, wParam, lParam) : 0;
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SendMessageW(item, msg, wParam, lParam) : 0;
 }
 
 BOOL WINAPI SetDlgItemTextW(HWND dialog, int id, LPCWSTR text) {
-  HWND item = GetDlgItem(dialog, id);
-  return item ? SetWindowTextW(item, text) : FALSE;
+    HWND item = GetDlgItem(dialog, id);
+    return item ? SetWindowTextW(item, text) : FALSE;
 }
 
 UINT WINAPI GetDlgItemTextW(HWND dialog, int id, LPWSTR text, int maxCount) {
-  HWND item = GetDlgItem(dialog, id);
-  if (!item) {
-    if (text && maxCount > 0) text[0] = 0;
-    return 0;
-  }
-  return static_cast<UINT>(GetWindowTextW(item, text, maxCount));
+    HWND item = GetDlgItem(dialog, id);
+    if (!item) {
+        if (text && maxCount > 0) text[0] = 0;
+        return 0;
+    }
+    return static_cast<UINT>(GetWindowTextW(item, text, maxCount));
 }
 
 BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check) {
-  HWND item = GetDlgItem(dialog, id);
-  if (!item) return FALSE;
-  SendMessageW(item, BM_SETCHECK, check, 0);
-  return TRUE;
+    HWND item = GetDlgItem(dialog, id);
+    if (!item) return FALSE;
+    SendMessageW(item, BM_SETCHECK, check, 0);
+    return TRUE;
 }
 
 UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
-  HWND item = GetDlgItem(dialog, id);
-  return item ? static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)) : 0;
+    HWND item = GetDlgItem(dialog, id);
+    return item ? static_cast<UINT>(SendMessageW(item, BM_GETCHECK, 0, 0)) : 0;
 }
 
 BOOL WINAPI CheckRadioButton(HWND dialog, int firstId, int lastId, int checkId) {
-  for (int id = firstId; id <= lastId; ++id) {
-    if (HWND item = GetDlgItem(dialog, id)) SendMessageW(item, BM_SETCHECK, id == checkId ? BST_CHECKED : 0, 0);
-  }
-  return TRUE;
+    for (int id = firstId; id <= lastId; ++id) {
+        if (HWND item = GetDlgItem(dialog, id))
+            SendMessageW(item, BM_SETCHECK, id == checkId ? BST_CHECKED : 0, 0);
+    }
+    return TRUE;
 }
 
 }  // extern "C"

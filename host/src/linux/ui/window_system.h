@@ -12,42 +12,42 @@ namespace headless {
 
 // Dialog base units of the dialog's font, in pixels per 4 horizontal and 8 vertical units.
 struct BaseUnits {
-  int x = 8;
-  int y = 16;
+    int x = 8;
+    int y = 16;
 };
 
 struct Window {
-  std::uintptr_t handle = 0;
-  std::u16string className;
-  WNDPROC proc = nullptr;
-  HINSTANCE instance = nullptr;
-  HWND parent = nullptr;  // for children; null for top-level windows
-  HWND owner = nullptr;   // for top-level windows created with a parent
-  std::vector<HWND> children;  // in creation order, which is also tab order
-  LONG_PTR id = 0;
-  DWORD style = 0;
-  DWORD exStyle = 0;
-  std::u16string text;
-  RECT rect{};  // relative to the parent's client area, or the screen for top-level windows
-  LONG_PTR userData = 0;
-  std::vector<unsigned char> extra;
-  bool invalid = false;
-  bool destroyed = false;
-  int dispatchDepth = 0;
-  HGDIOBJ font = nullptr;
+    std::uintptr_t handle = 0;
+    std::u16string className;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    HWND parent = nullptr;       // for children; null for top-level windows
+    HWND owner = nullptr;        // for top-level windows created with a parent
+    std::vector<HWND> children;  // in creation order, which is also tab order
+    LONG_PTR id = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::u16string text;
+    RECT rect{};  // relative to the parent's client area, or the screen for top-level windows
+    LONG_PTR userData = 0;
+    std::vector<unsigned char> extra;
+    bool invalid = false;
+    bool destroyed = false;
+    int dispatchDepth = 0;
+    HGDIOBJ font = nullptr;
 
-  // Dialogs.
-  bool isDialog = false;
-  DLGPROC dialogProc = nullptr;
-  LONG_PTR dialogResult = 0;
-  LONG_PTR dialogUser = 0;
-  BaseUnits baseUnits;
+    // Dialogs.
+    bool isDialog = false;
+    DLGPROC dialogProc = nullptr;
+    LONG_PTR dialogResult = 0;
+    LONG_PTR dialogUser = 0;
+    BaseUnits baseUnits;
 
-  // Built-in controls.
-  int check = BST_UNCHECKED;
-  bool pushed = false;
-  std::vector<std::u16string> items;
-  int selection = -1;
+    // Built-in controls.
+    int check = BST_UNCHECKED;
+    bool pushed = false;
+    std::vector<std::u16string> items;
+    int selection = -1;
 };
 
 // The live window behind a handle, or null for an unknown or destroyed one.

@@ -10,144 +10,149 @@ namespace headless {
 namespace {
 
 struct WindowClass {
-  std::u16string name;
-  WNDCLASSW wc{};
-  ATOM atom = 0;
+    std::u16string name;
+    WNDCLASSW wc{};
+    ATOM atom = 0;
 };
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
 struct State {
-  std::vector<WindowClass> classes;
-  ATOM nextAtom = 0xC000;
-  // Handles count up and are never reused, so a stale handle never names a new window.
-  std::uintptr_t nextHandle = 0x10010;
-  std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
-  // Destroyed windows whose procedures are still running.
-  std::vector<std::unique_ptr<Window>> zombies;
-  std::vector<HWND> topLevel;  // creation order; the last is topmost
-  std::deque<MSG> queue;
-  bool quitPosted = false;
-  int quitCode = 0;
-  HWND capture = nullptr;
-  HWND focus = nullptr;
-  DWORD tick = 0;
+    std::vector<WindowClass> classes;
+    ATOM nextAtom = 0xC000;
+    // Handles count up and are never reused, so a stale handle never names a new window.
+    std::uintptr_t nextHandle = 0x10010;
+    std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    // Destroyed windows whose procedures are still running.
+    std::vector<std::unique_ptr<Window>> zombies;
+    std::vector<HWND> topLevel;  // creation order; the last is topmost
+    std::deque<MSG> queue;
+    bool quitPosted = false;
+    int quitCode = 0;
+    HWND capture = nullptr;
+    HWND focus = nullptr;
+    DWORD tick = 0;
 };
 
 State& state() {
-  static State s;
-  return s;
+    static State s;
+    return s;
 }
 
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+char16_t lower(char16_t c) {
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
 
 WindowClass* findClass(LPCWSTR name) {
-  State& s = state();
-  registerSystemClasses();
-  if (IS_INTRESOURCE(name)) {
-    const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
+    State& s = state();
+    registerSystemClasses();
+    if (IS_INTRESOURCE(name)) {
+        const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
+        for (WindowClass& c : s.classes)
+            if (c.atom == atom) return &c;
+        return nullptr;
+    }
+    const std::u16string wanted = toText(name);
     for (WindowClass& c : s.classes)
-      if (c.atom == atom) return &c;
+        if (sameClassName(c.name, wanted)) return &c;
     return nullptr;
-  }
-  const std::u16string wanted = toText(name);
-  for (WindowClass& c : s.classes)
-    if (sameClassName(c.name, wanted)) return &c;
-  return nullptr;
 }
 
 void releaseIfIdle(Window* w) {
-  if (w->dispatchDepth > 0 || !w->destroyed) return;
-  auto& z = state().zombies;
-  z.erase(std::remove_if(z.begin(), z.end(), [w](const std::unique_ptr<Window>& p) { return p.get() == w; }),
-          z.end());
+    if (w->dispatchDepth > 0 || !w->destroyed) return;
+    auto& z = state().zombies;
+    z.erase(std::remove_if(z.begin(), z.end(),
+                           [w](const std::unique_ptr<Window>& p) { return p.get() == w; }),
+            z.end());
 }
 
 bool visibleChain(const Window* w) {
-  while (w) {
-    if (!(w->style & WS_VISIBLE)) return false;
-    w = w->parent ? find(w->parent) : nullptr;
-  }
-  return true;
+    while (w) {
+        if (!(w->style & WS_VISIBLE)) return false;
+        w = w->parent ? find(w->parent) : nullptr;
+    }
+    return true;
 }
 
 // Depth first, parents before children: the first invalid visible window to paint.
 Window* firstInvalid(HWND filter) {
-  std::vector<HWND> stack(state().topLevel.rbegin(), state().topLevel.rend());
-  while (!stack.empty()) {
-    HWND h = stack.back();
-    stack.pop_back();
-    Window* w = find(h);
-    if (!w || !(w->style & WS_VISIBLE)) continue;
-    if (w->invalid && (filter == nullptr || filter == h || IsChild(filter, h))) return w;
-    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
-  }
-  return nullptr;
+    std::vector<HWND> stack(state().topLevel.rbegin(), state().topLevel.rend());
+    while (!stack.empty()) {
+        HWND h = stack.back();
+        stack.pop_back();
+        Window* w = find(h);
+        if (!w || !(w->style & WS_VISIBLE)) continue;
+        if (w->invalid && (filter == nullptr || filter == h || IsChild(filter, h))) return w;
+        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
+    }
+    return nullptr;
 }
 
 POINT clientOrigin(const Window* w) {
-  POINT p{0, 0};
-  while (w) {
-    p.x += w->rect.left;
-    p.y += w->rect.top;
-    w = w->parent ? find(w->parent) : nullptr;
-  }
-  return p;
+    POINT p{0, 0};
+    while (w) {
+        p.x += w->rect.left;
+        p.y += w->rect.top;
+        w = w->parent ? find(w->parent) : nullptr;
+    }
+    return p;
 }
 
 void sendDestroy(HWND h) {
-  if (!find(h)) return;
-  SendMessageW(h, WM_DESTROY, 0, 0);
-  Window* w = find(h);
-  if (!w) return;
-  const std::vector<HWND> kids = w->children;
-  for (HWND c : kids) sendDestroy(c);
+    if (!find(h)) return;
+    SendMessageW(h, WM_DESTROY, 0, 0);
+    Window* w = find(h);
+    if (!w) return;
+    const std::vector<HWND> kids = w->children;
+    for (HWND c : kids) sendDestroy(c);
 }
 
 void finalDestroy(HWND h) {
-  Window* w = find(h);
-  if (!w) return;
-  const std::vector<HWND> kids = w->children;
-  for (HWND c : kids) finalDestroy(c);
-  w = find(h);
-  if (!w) return;
-  SendMessageW(h, WM_NCDESTROY, 0, 0);
-  State& s = state();
-  if (s.capture == h) s.capture = nullptr;
-  if (s.focus == h) s.focus = nullptr;
-  if (Window* p = w->parent ? find(w->parent) : nullptr) {
-    p->children.erase(std::remove(p->children.begin(), p->children.end(), h), p->children.end());
-  }
-  s.topLevel.erase(std::remove(s.topLevel.begin(), s.topLevel.end(), h), s.topLevel.end());
-  s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [h](const MSG& m) { return m.hwnd == h; }),
-                s.queue.end());
-  auto it = s.windows.find(w->handle);
-  w->destroyed = true;
-  if (w->dispatchDepth > 0) s.zombies.push_back(std::move(it->second));
-  s.windows.erase(it);
+    Window* w = find(h);
+    if (!w) return;
+    const std::vector<HWND> kids = w->children;
+    for (HWND c : kids) finalDestroy(c);
+    w = find(h);
+    if (!w) return;
+    SendMessageW(h, WM_NCDESTROY, 0, 0);
+    State& s = state();
+    if (s.capture == h) s.capture = nullptr;
+    if (s.focus == h) s.focus = nullptr;
+    if (Window* p = w->parent ? find(w->parent) : nullptr) {
+        p->children.erase(std::remove(p->children.begin(), p->children.end(), h),
+                          p->children.end());
+    }
+    s.topLevel.erase(std::remove(s.topLevel.begin(), s.topLevel.end(), h), s.topLevel.end());
+    s.queue.erase(
+        std::remove_if(s.queue.begin(), s.queue.end(), [h](const MSG& m) { return m.hwnd == h; }),
+        s.queue.end());
+    auto it = s.windows.find(w->handle);
+    w->destroyed = true;
+    if (w->dispatchDepth > 0) s.zombies.push_back(std::move(it->second));
+    s.windows.erase(it);
 }
 
 }  // namespace
 
 Window* find(HWND hwnd) {
-  auto& m = state().windows;
-  auto it = m.find(reinterpret_cast<std::uintptr_t>(hwnd));
-  return it == m.end() ? nullptr : it->second.get();
+    auto& m = state().windows;
+    auto it = m.find(reinterpret_cast<std::uintptr_t>(hwnd));
+    return it == m.end() ? nullptr : it->second.get();
 }
 
 HWND handleOf(const Window& w) { return reinterpret_cast<HWND>(w.handle); }
 
 std::u16string toText(LPCWSTR s) {
-  if (s == nullptr || IS_INTRESOURCE(s)) return {};
-  return std::u16string(s);
+    if (s == nullptr || IS_INTRESOURCE(s)) return {};
+    return std::u16string(s);
 }
 
 bool sameClassName(const std::u16string& a, const std::u16string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
-  return true;
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
 }
 
 }  // namespace headless
@@ -157,522 +162,536 @@ using namespace headless;
 extern "C" {
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
-  if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpfnWndProc == nullptr) return 0;
-  State& s = state();
-  const std::u16string name = toText(wc->lpszClassName);
-  for (const WindowClass& c : s.classes)
-    if (sameClassName(c.name, name)) return 0;
-  WindowClass c;
-  c.name = name;
-  c.wc = *wc;
-  c.wc.lpszClassName = nullptr;
-  c.atom = s.nextAtom++;
-  s.classes.push_back(c);
-  return c.atom;
+    if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpfnWndProc == nullptr) return 0;
+    State& s = state();
+    const std::u16string name = toText(wc->lpszClassName);
+    for (const WindowClass& c : s.classes)
+        if (sameClassName(c.name, name)) return 0;
+    WindowClass c;
+    c.name = name;
+    c.wc = *wc;
+    c.wc.lpszClassName = nullptr;
+    c.atom = s.nextAtom++;
+    s.classes.push_back(c);
+    return c.atom;
 }
 
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE) {
-  WindowClass* c = findClass(className);
-  if (!c) return FALSE;
-  auto& v = state().classes;
-  v.erase(v.begin() + (c - v.data()));
-  return TRUE;
+    WindowClass* c = findClass(className);
+    if (!c) return FALSE;
+    auto& v = state().classes;
+    v.erase(v.begin() + (c - v.data()));
+    return TRUE;
 }
 
 BOOL WINAPI GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* wc) {
-  WindowClass* c = findClass(className);
-  if (!c) return FALSE;
-  if (wc) {
-    *wc = c->wc;
-    wc->lpszClassName = className;
-  }
-  return TRUE;
+    WindowClass* c = findClass(className);
+    if (!c) return FALSE;
+    if (wc) {
+        *wc = c->wc;
+        wc->lpszClassName = className;
+    }
+    return TRUE;
 }
 
 int WINAPI GetClassNameW(HWND hwnd, LPWSTR name, int maxCount) {
-  Window* w = find(hwnd);
-  if (!w || name == nullptr || maxCount <= 0) return 0;
-  const int n = std::min<int>(static_cast<int>(w->className.size()), maxCount - 1);
-  std::copy_n(w->className.data(), n, name);
-  name[n] = 0;
-  return n;
+    Window* w = find(hwnd);
+    if (!w || name == nullptr || maxCount <= 0) return 0;
+    const int n = std::min<int>(static_cast<int>(w->className.size()), maxCount - 1);
+    std::copy_n(w->className.data(), n, name);
+    name[n] = 0;
+    return n;
 }
 
-HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-  WindowClass* c = findClass(className);
-  if (!c) return nullptr;
-  State& s = state();
-  Window* parentWindow = parent ? find(parent) : nullptr;
-  if (parent && !parentWindow) return nullptr;
-  if ((style & WS_CHILD) && !parentWindow) return nullptr;
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
+                            int x, int y, int width, int height, HWND parent, HMENU menu,
+                            HINSTANCE instance, LPVOID param) {
+    WindowClass* c = findClass(className);
+    if (!c) return nullptr;
+    State& s = state();
+    Window* parentWindow = parent ? find(parent) : nullptr;
+    if (parent && !parentWindow) return nullptr;
+    if ((style & WS_CHILD) && !parentWindow) return nullptr;
 
-  auto owned = std::make_unique<Window>();
-  Window* w = owned.get();
-  w->handle = s.nextHandle;
-  s.nextHandle += 4;
-  w->className = c->name;
-  w->proc = c->wc.lpfnWndProc;
-  w->instance = instance;
-  w->style = style;
-  w->exStyle = exStyle;
-  w->extra.assign(static_cast<std::size_t>(std::max(0, c->wc.cbWndExtra)), 0);
-  if (x == CW_USEDEFAULT) x = y = 0;
-  if (width == CW_USEDEFAULT) width = height = 100;
-  w->rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
-  const HWND h = handleOf(*w);
-  if (style & WS_CHILD) {
-    w->parent = parent;
-    w->id = reinterpret_cast<LONG_PTR>(menu);
-    parentWindow->children.push_back(h);
-  } else {
-    // The owner of a top-level window is the top-level window of the parent given.
-    while (parentWindow && parentWindow->parent) parentWindow = find(parentWindow->parent);
-    w->owner = parentWindow ? parent : nullptr;
-    if (parentWindow) w->owner = handleOf(*parentWindow);
-    s.topLevel.push_back(h);
-  }
-  s.windows.emplace(w->handle, std::move(owned));
+    auto owned = std::make_unique<Window>();
+    Window* w = owned.get();
+    w->handle = s.nextHandle;
+    s.nextHandle += 4;
+    w->className = c->name;
+    w->proc = c->wc.lpfnWndProc;
+    w->instance = instance;
+    w->style = style;
+    w->exStyle = exStyle;
+    w->extra.assign(static_cast<std::size_t>(std::max(0, c->wc.cbWndExtra)), 0);
+    if (x == CW_USEDEFAULT) x = y = 0;
+    if (width == CW_USEDEFAULT) width = height = 100;
+    w->rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
+    const HWND h = handleOf(*w);
+    if (style & WS_CHILD) {
+        w->parent = parent;
+        w->id = reinterpret_cast<LONG_PTR>(menu);
+        parentWindow->children.push_back(h);
+    } else {
+        // The owner of a top-level window is the top-level window of the parent given.
+        while (parentWindow && parentWindow->parent) parentWindow = find(parentWindow->parent);
+        w->owner = parentWindow ? parent : nullptr;
+        if (parentWindow) w->owner = handleOf(*parentWindow);
+        s.topLevel.push_back(h);
+    }
+    s.windows.emplace(w->handle, std::move(owned));
 
-  CREATESTRUCTW cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
-                   windowName, className, exStyle};
-  if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
-      SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
-    DestroyWindow(h);
-    return nullptr;
-  }
-  if (Window* alive = find(h); alive && (alive->style & WS_VISIBLE)) alive->invalid = true;
-  return find(h) ? h : nullptr;
+    CREATESTRUCTW cs{
+        param,      instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+        windowName, className, exStyle};
+    if (!SendMessageW(h, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs)) ||
+        SendMessageW(h, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(h);
+        return nullptr;
+    }
+    if (Window* alive = find(h); alive && (alive->style & WS_VISIBLE)) alive->invalid = true;
+    return find(h) ? h : nullptr;
 }
 
 BOOL WINAPI DestroyWindow(HWND hwnd) {
-  if (!find(hwnd)) return FALSE;
-  // Owned windows go first, as the platform does.
-  const std::vector<HWND> tops = state().topLevel;
-  for (HWND t : tops) {
-    Window* tw = find(t);
-    if (tw && tw->owner == hwnd) DestroyWindow(t);
-  }
-  if (Window* w = find(hwnd)) w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-  sendDestroy(hwnd);
-  finalDestroy(hwnd);
-  return TRUE;
+    if (!find(hwnd)) return FALSE;
+    // Owned windows go first, as the platform does.
+    const std::vector<HWND> tops = state().topLevel;
+    for (HWND t : tops) {
+        Window* tw = find(t);
+        if (tw && tw->owner == hwnd) DestroyWindow(t);
+    }
+    if (Window* w = find(hwnd)) w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    sendDestroy(hwnd);
+    finalDestroy(hwnd);
+    return TRUE;
 }
 
 BOOL WINAPI IsWindow(HWND hwnd) { return find(hwnd) != nullptr; }
 
 HWND WINAPI GetParent(HWND hwnd) {
-  Window* w = find(hwnd);
-  if (!w) return nullptr;
-  return (w->style & WS_CHILD) ? w->parent : ((w->style & WS_POPUP) ? w->owner : nullptr);
+    Window* w = find(hwnd);
+    if (!w) return nullptr;
+    return (w->style & WS_CHILD) ? w->parent : ((w->style & WS_POPUP) ? w->owner : nullptr);
 }
 
 HWND WINAPI GetWindow(HWND hwnd, UINT cmd) {
-  Window* w = find(hwnd);
-  if (!w) return nullptr;
-  if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
-  if (cmd == GW_OWNER) return w->owner;
-  const std::vector<HWND>& siblings = w->parent ? find(w->parent)->children : state().topLevel;
-  if (siblings.empty()) return nullptr;
-  const auto it = std::find(siblings.begin(), siblings.end(), hwnd);
-  switch (cmd) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return it + 1 < siblings.end() ? *(it + 1) : nullptr;
-    case GW_HWNDPREV: return it > siblings.begin() ? *(it - 1) : nullptr;
-    default: return nullptr;
-  }
+    Window* w = find(hwnd);
+    if (!w) return nullptr;
+    if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
+    if (cmd == GW_OWNER) return w->owner;
+    const std::vector<HWND>& siblings = w->parent ? find(w->parent)->children : state().topLevel;
+    if (siblings.empty()) return nullptr;
+    const auto it = std::find(siblings.begin(), siblings.end(), hwnd);
+    switch (cmd) {
+        case GW_HWNDFIRST: return siblings.front();
+        case GW_HWNDLAST: return siblings.back();
+        case GW_HWNDNEXT: return it + 1 < siblings.end() ? *(it + 1) : nullptr;
+        case GW_HWNDPREV: return it > siblings.begin() ? *(it - 1) : nullptr;
+        default: return nullptr;
+    }
 }
 
 BOOL WINAPI IsChild(HWND parent, HWND hwnd) {
-  Window* w = find(hwnd);
-  while (w && (w->style & WS_CHILD) && w->parent) {
-    if (w->parent == parent) return TRUE;
-    w = find(w->parent);
-  }
-  return FALSE;
+    Window* w = find(hwnd);
+    while (w && (w->style & WS_CHILD) && w->parent) {
+        if (w->parent == parent) return TRUE;
+        w = find(w->parent);
+    }
+    return FALSE;
 }
 
-HWND WINAPI GetDesktopWindow() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10004)); }
+HWND WINAPI GetDesktopWindow() {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10004));
+}
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) {
-  Window* w = find(hwnd);
-  if (!w) return 0;
-  if (w->isDialog && index >= 0 && index < 24) {
-    if (index == DWLP_MSGRESULT) return w->dialogResult;
-    if (index == 8) return reinterpret_cast<LONG_PTR>(w->dialogProc);
-    if (index == 16) return w->dialogUser;
-  }
-  switch (index) {
-    case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
-    case GWLP_ID: return w->id;
-    case GWLP_USERDATA: return w->userData;
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-    default: break;
-  }
-  if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
-  LONG_PTR v = 0;
-  std::memcpy(&v, w->extra.data() + index, sizeof v);
-  return v;
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    if (w->isDialog && index >= 0 && index < 24) {
+        if (index == DWLP_MSGRESULT) return w->dialogResult;
+        if (index == 8) return reinterpret_cast<LONG_PTR>(w->dialogProc);
+        if (index == 16) return w->dialogUser;
+    }
+    switch (index) {
+        case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
+        case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
+        case GWLP_ID: return w->id;
+        case GWLP_USERDATA: return w->userData;
+        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+        default: break;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
+    LONG_PTR v = 0;
+    std::memcpy(&v, w->extra.data() + index, sizeof v);
+    return v;
 }
 
 LONG_PTR WINAPI SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-  Window* w = find(hwnd);
-  if (!w) return 0;
-  const LONG_PTR old = GetWindowLongPtrW(hwnd, index);
-  if (w->isDialog && index >= 0 && index < 24) {
-    if (index == DWLP_MSGRESULT) w->dialogResult = value;
-    if (index == 8) w->dialogProc = reinterpret_cast<DLGPROC>(value);
-    if (index == 16) w->dialogUser = value;
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    const LONG_PTR old = GetWindowLongPtrW(hwnd, index);
+    if (w->isDialog && index >= 0 && index < 24) {
+        if (index == DWLP_MSGRESULT) w->dialogResult = value;
+        if (index == 8) w->dialogProc = reinterpret_cast<DLGPROC>(value);
+        if (index == 16) w->dialogUser = value;
+        return old;
+    }
+    switch (index) {
+        case GWL_STYLE: w->style = static_cast<DWORD>(value); return old;
+        case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
+        case GWLP_ID: w->id = value; return old;
+        case GWLP_USERDATA: w->userData = value; return old;
+        case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
+        case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
+        default: break;
+    }
+    if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
+    std::memcpy(w->extra.data() + index, &value, sizeof value);
     return old;
-  }
-  switch (index) {
-    case GWL_STYLE: w->style = static_cast<DWORD>(value); return old;
-    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
-    case GWLP_ID: w->id = value; return old;
-    case GWLP_USERDATA: w->userData = value; return old;
-    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
-    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); return old;
-    default: break;
-  }
-  if (index < 0 || static_cast<std::size_t>(index) + sizeof(LONG_PTR) > w->extra.size()) return 0;
-  std::memcpy(w->extra.data() + index, &value, sizeof value);
-  return old;
 }
 
-LONG WINAPI GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrW(hwnd, index)); }
+LONG WINAPI GetWindowLongW(HWND hwnd, int index) {
+    return static_cast<LONG>(GetWindowLongPtrW(hwnd, index));
+}
 LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG value) {
-  return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, value));
+    return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, value));
 }
 
 BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text) {
-  if (!find(hwnd)) return FALSE;
-  return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+    if (!find(hwnd)) return FALSE;
+    return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
 
 int WINAPI GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
-  if (!find(hwnd) || text == nullptr || maxCount <= 0) return 0;
-  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(text)));
+    if (!find(hwnd) || text == nullptr || maxCount <= 0) return 0;
+    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                         reinterpret_cast<LPARAM>(text)));
 }
 
 int WINAPI GetWindowTextLengthW(HWND hwnd) {
-  if (!find(hwnd)) return 0;
-  return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    if (!find(hwnd)) return 0;
+    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
-  Window* w = find(hwnd);
-  if (!w) return FALSE;
-  const BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
-  if (enable) w->style &= ~static_cast<DWORD>(WS_DISABLED);
-  else w->style |= WS_DISABLED;
-  if (wasDisabled == (enable ? TRUE : FALSE)) SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
-  return wasDisabled;
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    const BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
+    if (enable)
+        w->style &= ~static_cast<DWORD>(WS_DISABLED);
+    else
+        w->style |= WS_DISABLED;
+    if (wasDisabled == (enable ? TRUE : FALSE))
+        SendMessageW(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+    return wasDisabled;
 }
 
 BOOL WINAPI IsWindowEnabled(HWND hwnd) {
-  Window* w = find(hwnd);
-  return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
+    Window* w = find(hwnd);
+    return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
-  Window* w = find(hwnd);
-  if (!w) return FALSE;
-  const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
-  const bool show = cmd != SW_HIDE;
-  if (show && !wasVisible) {
-    w->style |= WS_VISIBLE;
-    w->invalid = true;
-    for (HWND c : w->children)
-      if (Window* cw = find(c); cw && (cw->style & WS_VISIBLE)) cw->invalid = true;
-  } else if (!show) {
-    w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-  }
-  return wasVisible;
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
+    const bool show = cmd != SW_HIDE;
+    if (show && !wasVisible) {
+        w->style |= WS_VISIBLE;
+        w->invalid = true;
+        for (HWND c : w->children)
+            if (Window* cw = find(c); cw && (cw->style & WS_VISIBLE)) cw->invalid = true;
+    } else if (!show) {
+        w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    }
+    return wasVisible;
 }
 
-BOOL WINAPI IsWindowVisible(HWND hwnd) { return visibleChain(find(hwnd)) && find(hwnd) ? TRUE : FALSE; }
+BOOL WINAPI IsWindowVisible(HWND hwnd) {
+    return visibleChain(find(hwnd)) && find(hwnd) ? TRUE : FALSE;
+}
 
 LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Window* w = find(hwnd);
-  if (!w || !w->proc) return 0;
-  ++w->dispatchDepth;
-  const LRESULT r = w->proc(hwnd, msg, wParam, lParam);
-  --w->dispatchDepth;
-  releaseIfIdle(w);
-  return r;
+    Window* w = find(hwnd);
+    if (!w || !w->proc) return 0;
+    ++w->dispatchDepth;
+    const LRESULT r = w->proc(hwnd, msg, wParam, lParam);
+    --w->dispatchDepth;
+    releaseIfIdle(w);
+    return r;
 }
 
 BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (hwnd && !find(hwnd)) return FALSE;
-  State& s = state();
-  s.queue.push_back(MSG{hwnd, msg, wParam, lParam, ++s.tick, POINT{0, 0}});
-  return TRUE;
+    if (hwnd && !find(hwnd)) return FALSE;
+    State& s = state();
+    s.queue.push_back(MSG{hwnd, msg, wParam, lParam, ++s.tick, POINT{0, 0}});
+    return TRUE;
 }
 
 BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
-  State& s = state();
-  const bool anyMessage = filterMin == 0 && filterMax == 0;
-  auto matches = [&](UINT m) { return anyMessage || (m >= filterMin && m <= filterMax); };
-  for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
-    if (hwnd && it->hwnd != hwnd && !IsChild(hwnd, it->hwnd)) continue;
-    if (!matches(it->message)) continue;
-    if (msg) *msg = *it;
-    if (remove & PM_REMOVE) s.queue.erase(it);
-    return TRUE;
-  }
-  if (s.quitPosted && hwnd == nullptr && matches(WM_QUIT)) {
-    if (msg) *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, ++s.tick, POINT{0, 0}};
-    if (remove & PM_REMOVE) s.quitPosted = false;
-    return TRUE;
-  }
-  if (matches(WM_PAINT)) {
-    if (Window* w = firstInvalid(hwnd)) {
-      // Painting is never queued: the message stands for the invalid state until validated.
-      if (msg) *msg = MSG{handleOf(*w), WM_PAINT, 0, 0, ++s.tick, POINT{0, 0}};
-      return TRUE;
+    State& s = state();
+    const bool anyMessage = filterMin == 0 && filterMax == 0;
+    auto matches = [&](UINT m) { return anyMessage || (m >= filterMin && m <= filterMax); };
+    for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
+        if (hwnd && it->hwnd != hwnd && !IsChild(hwnd, it->hwnd)) continue;
+        if (!matches(it->message)) continue;
+        if (msg) *msg = *it;
+        if (remove & PM_REMOVE) s.queue.erase(it);
+        return TRUE;
     }
-  }
-  return FALSE;
+    if (s.quitPosted && hwnd == nullptr && matches(WM_QUIT)) {
+        if (msg)
+            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, ++s.tick, POINT{0, 0}};
+        if (remove & PM_REMOVE) s.quitPosted = false;
+        return TRUE;
+    }
+    if (matches(WM_PAINT)) {
+        if (Window* w = firstInvalid(hwnd)) {
+            // Painting is never queued: the message stands for the invalid state until validated.
+            if (msg) *msg = MSG{handleOf(*w), WM_PAINT, 0, 0, ++s.tick, POINT{0, 0}};
+            return TRUE;
+        }
+    }
+    return FALSE;
 }
 
 BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
-  MSG m{};
-  if (!PeekMessageW(&m, hwnd, filterMin, filterMax, PM_REMOVE)) m = MSG{nullptr, WM_QUIT, 0, 0, 0, POINT{0, 0}};
-  if (msg) *msg = m;
-  return m.message == WM_QUIT ? FALSE : TRUE;
+    MSG m{};
+    if (!PeekMessageW(&m, hwnd, filterMin, filterMax, PM_REMOVE))
+        m = MSG{nullptr, WM_QUIT, 0, 0, 0, POINT{0, 0}};
+    if (msg) *msg = m;
+    return m.message == WM_QUIT ? FALSE : TRUE;
 }
 
 BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
 
 LRESULT WINAPI DispatchMessageW(const MSG* msg) {
-  if (msg == nullptr || msg->hwnd == nullptr) return 0;
-  return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    if (msg == nullptr || msg->hwnd == nullptr) return 0;
+    return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
-  state().quitPosted = true;
-  state().quitCode = exitCode;
+    state().quitPosted = true;
+    state().quitCode = exitCode;
 }
 
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return proc ? proc(hwnd, msg, wParam, lParam) : 0;
+    return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }
 
 LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Window* w = find(hwnd);
-  if (!w) return 0;
-  switch (msg) {
-    case WM_NCCREATE: {
-      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      if (cs) w->text = toText(cs->lpszName);
-      return TRUE;
+    Window* w = find(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+        case WM_NCCREATE: {
+            const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            if (cs) w->text = toText(cs->lpszName);
+            return TRUE;
+        }
+        case WM_SETTEXT: w->text = toText(reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
+        case WM_GETTEXT: {
+            auto* out = reinterpret_cast<LPWSTR>(lParam);
+            const int room = static_cast<int>(wParam);
+            if (out == nullptr || room <= 0) return 0;
+            const int n = std::min<int>(static_cast<int>(w->text.size()), room - 1);
+            std::copy_n(w->text.data(), n, out);
+            out[n] = 0;
+            return n;
+        }
+        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            BeginPaint(hwnd, &ps);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_SETFONT: w->font = reinterpret_cast<HGDIOBJ>(wParam); return 0;
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
+        default: return 0;
     }
-    case WM_SETTEXT:
-      w->text = toText(reinterpret_cast<LPCWSTR>(lParam));
-      return TRUE;
-    case WM_GETTEXT: {
-      auto* out = reinterpret_cast<LPWSTR>(lParam);
-      const int room = static_cast<int>(wParam);
-      if (out == nullptr || room <= 0) return 0;
-      const int n = std::min<int>(static_cast<int>(w->text.size()), room - 1);
-      std::copy_n(w->text.data(), n, out);
-      out[n] = 0;
-      return n;
-    }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
-    case WM_SETFONT: w->font = reinterpret_cast<HGDIOBJ>(wParam); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
-    default: return 0;
-  }
 }
 
 BOOL WINAPI InvalidateRect(HWND hwnd, const RECT*, BOOL) {
-  if (hwnd == nullptr) {
-    for (HWND t : state().topLevel)
-      if (Window* w = find(t)) w->invalid = true;
+    if (hwnd == nullptr) {
+        for (HWND t : state().topLevel)
+            if (Window* w = find(t)) w->invalid = true;
+        return TRUE;
+    }
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    w->invalid = true;
     return TRUE;
-  }
-  Window* w = find(hwnd);
-  if (!w) return FALSE;
-  w->invalid = true;
-  return TRUE;
 }
 
 BOOL WINAPI ValidateRect(HWND hwnd, const RECT*) {
-  Window* w = find(hwnd);
-  if (!w) return FALSE;
-  w->invalid = false;
-  return TRUE;
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    w->invalid = false;
+    return TRUE;
 }
 
 BOOL WINAPI UpdateWindow(HWND hwnd) {
-  Window* w = find(hwnd);
-  if (!w) return FALSE;
-  if (w->invalid && visibleChain(w)) SendMessageW(hwnd, WM_PAINT, 0, 0);
-  return TRUE;
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    if (w->invalid && visibleChain(w)) SendMessageW(hwnd, WM_PAINT, 0, 0);
+    return TRUE;
 }
 
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
-  Window* w = find(hwnd);
-  if (!w) return FALSE;
-  if (rect) {
-    *rect = w->invalid ? RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top} : RECT{0, 0, 0, 0};
-  }
-  return w->invalid ? TRUE : FALSE;
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    if (rect) {
+        *rect = w->invalid ? RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}
+                           : RECT{0, 0, 0, 0};
+    }
+    return w->invalid ? TRUE : FALSE;
 }
 
 HDC WINAPI BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
-  Window* w = find(hwnd);
-  if (!w) return nullptr;
-  if (paint) {
-    *paint = PAINTSTRUCT{};
-    paint->hdc = reinterpret_cast<HDC>(w->handle);
-    paint->rcPaint = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-  }
-  w->invalid = false;
-  return reinterpret_cast<HDC>(w->handle);
+    Window* w = find(hwnd);
+    if (!w) return nullptr;
+    if (paint) {
+        *paint = PAINTSTRUCT{};
+        paint->hdc = reinterpret_cast<HDC>(w->handle);
+        paint->rcPaint = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    }
+    w->invalid = false;
+    return reinterpret_cast<HDC>(w->handle);
 }
 
 BOOL WINAPI EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
 
 BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
-  if (hwnd == GetDesktopWindow() && rect) {
-    *rect = RECT{0, 0, kScreenWidth, kScreenHeight};
+    if (hwnd == GetDesktopWindow() && rect) {
+        *rect = RECT{0, 0, kScreenWidth, kScreenHeight};
+        return TRUE;
+    }
+    Window* w = find(hwnd);
+    if (!w || !rect) return FALSE;
+    const Window* p = w->parent ? find(w->parent) : nullptr;
+    const POINT o = p ? clientOrigin(p) : POINT{0, 0};
+    *rect = RECT{w->rect.left + o.x, w->rect.top + o.y, w->rect.right + o.x, w->rect.bottom + o.y};
     return TRUE;
-  }
-  Window* w = find(hwnd);
-  if (!w || !rect) return FALSE;
-  const Window* p = w->parent ? find(w->parent) : nullptr;
-  const POINT o = p ? clientOrigin(p) : POINT{0, 0};
-  *rect = RECT{w->rect.left + o.x, w->rect.top + o.y, w->rect.right + o.x, w->rect.bottom + o.y};
-  return TRUE;
 }
 
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect) {
-  Window* w = find(hwnd);
-  if (!w || !rect) return FALSE;
-  *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
-  return TRUE;
+    Window* w = find(hwnd);
+    if (!w || !rect) return FALSE;
+    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
 }
 
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
-  Window* w = find(hwnd);
-  if (!w) return FALSE;
-  const LONG width = (flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : cx;
-  const LONG height = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : cy;
-  if (!(flags & SWP_NOMOVE)) {
-    w->rect.left = x;
-    w->rect.top = y;
-  }
-  w->rect.right = w->rect.left + width;
-  w->rect.bottom = w->rect.top + height;
-  if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
-  if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
-  return TRUE;
+    Window* w = find(hwnd);
+    if (!w) return FALSE;
+    const LONG width = (flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : cx;
+    const LONG height = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : cy;
+    if (!(flags & SWP_NOMOVE)) {
+        w->rect.left = x;
+        w->rect.top = y;
+    }
+    w->rect.right = w->rect.left + width;
+    w->rect.bottom = w->rect.top + height;
+    if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
+    if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
+    return TRUE;
 }
 
 BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-  if (!SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER)) return FALSE;
-  if (repaint) InvalidateRect(hwnd, nullptr, TRUE);
-  return TRUE;
+    if (!SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER)) return FALSE;
+    if (repaint) InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
 }
 
 BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point) {
-  Window* w = find(hwnd);
-  if (!w || !point) return FALSE;
-  const POINT o = clientOrigin(w);
-  point->x += o.x;
-  point->y += o.y;
-  return TRUE;
+    Window* w = find(hwnd);
+    if (!w || !point) return FALSE;
+    const POINT o = clientOrigin(w);
+    point->x += o.x;
+    point->y += o.y;
+    return TRUE;
 }
 
 BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point) {
-  Window* w = find(hwnd);
-  if (!w || !point) return FALSE;
-  const POINT o = clientOrigin(w);
-  point->x -= o.x;
-  point->y -= o.y;
-  return TRUE;
+    Window* w = find(hwnd);
+    if (!w || !point) return FALSE;
+    const POINT o = clientOrigin(w);
+    point->x -= o.x;
+    point->y -= o.y;
+    return TRUE;
 }
 
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-  const POINT a = from ? clientOrigin(find(from)) : POINT{0, 0};
-  const POINT b = to ? clientOrigin(find(to)) : POINT{0, 0};
-  const LONG dx = a.x - b.x;
-  const LONG dy = a.y - b.y;
-  for (UINT i = 0; points && i < count; ++i) {
-    points[i].x += dx;
-    points[i].y += dy;
-  }
-  return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
+    const POINT a = from ? clientOrigin(find(from)) : POINT{0, 0};
+    const POINT b = to ? clientOrigin(find(to)) : POINT{0, 0};
+    const LONG dx = a.x - b.x;
+    const LONG dy = a.y - b.y;
+    for (UINT i = 0; points && i < count; ++i) {
+        points[i].x += dx;
+        points[i].y += dy;
+    }
+    return static_cast<int>(MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy)));
 }
 
 HWND WINAPI WindowFromPoint(POINT pt) {
-  auto contains = [](HWND h, POINT p) {
-    RECT r;
-    return GetWindowRect(h, &r) && p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-  };
-  // Group boxes and plain statics let the pointer through, as on the platform.
-  auto transparent = [](const Window* w) {
-    if (sameClassName(w->className, u"Static")) return !(w->style & SS_NOTIFY);
-    return sameClassName(w->className, u"Button") && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
-  };
-  const auto& tops = state().topLevel;
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-    Window* w = find(*it);
-    if (!w || !(w->style & WS_VISIBLE) || !contains(*it, pt)) continue;
-    HWND hit = *it;
-    for (bool descended = true; descended;) {
-      descended = false;
-      for (HWND c : find(hit)->children) {
-        Window* cw = find(c);
-        if (cw && (cw->style & WS_VISIBLE) && !transparent(cw) && contains(c, pt)) {
-          hit = c;
-          descended = true;
-          break;
+    auto contains = [](HWND h, POINT p) {
+        RECT r;
+        return GetWindowRect(h, &r) && p.x >= r.left && p.x < r.right && p.y >= r.top &&
+               p.y < r.bottom;
+    };
+    // Group boxes and plain statics let the pointer through, as on the platform.
+    auto transparent = [](const Window* w) {
+        if (sameClassName(w->className, u"Static")) return !(w->style & SS_NOTIFY);
+        return sameClassName(w->className, u"Button") && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
+    };
+    const auto& tops = state().topLevel;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* w = find(*it);
+        if (!w || !(w->style & WS_VISIBLE) || !contains(*it, pt)) continue;
+        HWND hit = *it;
+        for (bool descended = true; descended;) {
+            descended = false;
+            for (HWND c : find(hit)->children) {
+                Window* cw = find(c);
+                if (cw && (cw->style & WS_VISIBLE) && !transparent(cw) && contains(c, pt)) {
+                    hit = c;
+                    descended = true;
+                    break;
+                }
+            }
         }
-      }
+        return hit;
     }
-    return hit;
-  }
-  return nullptr;
+    return nullptr;
 }
 
 int WINAPI GetSystemMetrics(int index) {
-  if (index == SM_CXSCREEN) return kScreenWidth;
-  if (index == SM_CYSCREEN) return kScreenHeight;
-  return 0;
+    if (index == SM_CXSCREEN) return kScreenWidth;
+    if (index == SM_CYSCREEN) return kScreenHeight;
+    return 0;
 }
 
 HWND WINAPI SetCapture(HWND hwnd) {
-  const HWND old = state().capture;
-  state().capture = find(hwnd) ? hwnd : nullptr;
-  return old;
+    const HWND old = state().capture;
+    state().capture = find(hwnd) ? hwnd : nullptr;
+    return old;
 }
 
 BOOL WINAPI ReleaseCapture() {
-  state().capture = nullptr;
-  return TRUE;
+    state().capture = nullptr;
+    return TRUE;
 }
 
 HWND WINAPI GetCapture() { return state().capture; }
 
 HWND WINAPI SetFocus(HWND hwnd) {
-  const HWND old = state().focus;
-  if (hwnd && !find(hwnd)) return nullptr;
-  state().focus = hwnd;
-  return old;
+    const HWND old = state().focus;
+    if (hwnd && !find(hwnd)) return nullptr;
+    state().focus = hwnd;
+    return old;
 }
 
 HWND WINAPI GetFocus() { return state().focus; }

@@ -14,8 +14,8 @@ namespace render {
 
 struct Mesh {
     std::vector<Point3> verts;
-    std::vector<std::array<int, 3>> faces;   // counter-clockwise seen from the front
-    std::vector<Point3> normals;             // one per vertex, unit length
+    std::vector<std::array<int, 3>> faces;  // counter-clockwise seen from the front
+    std::vector<Point3> normals;            // one per vertex, unit length
     // Channel c holds one UVW per vertex, or is empty when the mesh has no such channel.
     std::vector<std::vector<Point3>> mapChannels;
 

@@ -14,7 +14,7 @@ constexpr Class_ID MIRROR_MTL_CLASS_ID(0x3b1e6d52, 0x70a94c1f);
 
 class MirrorMtl : public Mtl {
 public:
-    Color tint{0.9f, 0.9f, 0.9f};   // multiplies the reflection
+    Color tint{0.9f, 0.9f, 0.9f};  // multiplies the reflection
     Color diffuse{0.05f, 0.05f, 0.05f};
 
     Class_ID ClassID() override { return MIRROR_MTL_CLASS_ID; }
@@ -24,7 +24,8 @@ public:
     void Reset() override;
     Interval Validity(TimeValue) override { return FOREVER; }
     ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
     Color GetAmbient(int, BOOL) override { return diffuse; }

@@ -18,7 +18,7 @@ enum class PngReadStatus { Ok, Missing, Invalid };
 // rgba receives width * height * 4 bytes, row 0 at the top; error a one-line reason.
 PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
                           std::vector<std::uint8_t>& rgba, std::string* error);
-bool WritePngFile(const std::filesystem::path& file, int width, int height, const std::vector<std::uint8_t>& rgb,
-                  std::string* error);
+bool WritePngFile(const std::filesystem::path& file, int width, int height,
+                  const std::vector<std::uint8_t>& rgb, std::string* error);
 
 }  // namespace render

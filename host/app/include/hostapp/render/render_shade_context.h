@@ -48,7 +48,10 @@ public:
     Point3 OrigView() override { return origV_; }
     Point3 ReflectVector() override;
     Point3 RefractVector(float ior) override;
-    void SetIOR(float ior) override { ior_ = ior; iorSet_ = true; }
+    void SetIOR(float ior) override {
+        ior_ = ior;
+        iorSet_ = true;
+    }
     float GetIOR() override { return RefractionIndex(); }
     Point3 CamPos() override { return Point3(0.0f, 0.0f, 0.0f); }
     Point3 P() override { return p_; }

@@ -22,20 +22,22 @@ namespace render {
 struct RenderSettings {
     int width = 160;
     int height = 120;
-    int threads = 0;          // 0: every core
+    int threads = 0;  // 0: every core
     TimeValue time = 0;
     int maxRayLevel = 4;
-    int samplesPerSide = 1;   // each pixel takes samplesPerSide^2 samples on a regular grid
+    int samplesPerSide = 1;  // each pixel takes samplesPerSide^2 samples on a regular grid
     int tileSize = 16;
     // Called as tiles finish, from whichever thread finished one (serialised).
     std::function<void(int tilesDone, int tilesTotal)> progress;
 };
 
 struct RenderStats {
-    double seconds = 0.0;    // shading time, after the materials' Update
-    long long samples = 0;   // camera samples taken
-    int threads = 0;         // threads the pool ran with
-    double SamplesPerSecond() const { return seconds > 0.0 ? static_cast<double>(samples) / seconds : 0.0; }
+    double seconds = 0.0;   // shading time, after the materials' Update
+    long long samples = 0;  // camera samples taken
+    int threads = 0;        // threads the pool ran with
+    double SamplesPerSecond() const {
+        return seconds > 0.0 ? static_cast<double>(samples) / seconds : 0.0;
+    }
 };
 
 // Renders; false with a one-line reason in *error for settings out of range or a node whose

@@ -24,7 +24,8 @@ namespace render {
 struct Background {
     Color color1{0.0f, 0.0f, 0.0f};
     Color color2{0.0f, 0.0f, 0.0f};
-    int checkerPixels = 0;  // squares of this many pixels alternate the two colours; 0: plain color1
+    int checkerPixels =
+        0;  // squares of this many pixels alternate the two colours; 0: plain color1
 };
 
 constexpr Class_ID RENDER_SCENE_CLASS_ID(0x51d0a3e7, 0x2c64b819);
@@ -58,7 +59,8 @@ public:
 
     int NumRefs() override { return NumNodes(); }
     RefTargetHandle GetReference(int i) override;
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage, BOOL) override {
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
+                               BOOL) override {
         return REF_SUCCEED;
     }
 
