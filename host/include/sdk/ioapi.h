@@ -10,7 +10,21 @@
 #include "types.h"
 #include "ref.h"
 
+#include <cstdint>
+
 using ChunkID = USHORT_ID;
+
+// Scene files store every multi-byte word least significant byte first, on every platform.
+inline std::uint32_t ReadLE32(const unsigned char* b) {
+    return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
+           (std::uint32_t{b[3]} << 24);
+}
+inline void WriteLE32(std::uint32_t v, unsigned char* b) {
+    b[0] = static_cast<unsigned char>(v);
+    b[1] = static_cast<unsigned char>(v >> 8);
+    b[2] = static_cast<unsigned char>(v >> 16);
+    b[3] = static_cast<unsigned char>(v >> 24);
+}
 
 class ISave {
 public:
