@@ -438,14 +438,14 @@ public:
     std::vector<RefTargetHandle> asked;
     RefTargetHandle CloneRef(RefTargetHandle t) override {
         asked.push_back(t);
-        return inner_.CloneRef(t);
+        return inner.CloneRef(t);
     }
-    RefTargetHandle FindMapping(RefTargetHandle t) override { return inner_.FindMapping(t); }
-    void AddEntry(RefTargetHandle from, RefTargetHandle to) override { inner_.AddEntry(from, to); }
-    void DeleteThis() override { inner_.DeleteThis(); }
+    RefTargetHandle FindMapping(RefTargetHandle t) override { return inner.FindMapping(t); }
+    void AddEntry(RefTargetHandle from, RefTargetHandle to) override { inner.AddEntry(from, to); }
+    void DeleteThis() override { inner.DeleteThis(); }
 
 private:
-    RemapDir& inner_ = NewRemapDir();
+    RemapDir& inner = NewRemapDir();
 };
 
 TEST(NoiseObject, CloneRequestsStagesThenBlockThenMaps) {

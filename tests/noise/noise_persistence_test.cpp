@@ -27,15 +27,15 @@ public:
     bool failWrites = false;
 
     void BeginChunk(USHORT_ID id) override {
-        if (depth_++ == 0)
+        if (openChunks++ == 0)
             chunks.push_back({id, {}, 0});
-        else if (depth_ == 2)
+        else if (openChunks == 2)
             ++chunks.back().children;
     }
-    void EndChunk() override { --depth_; }
+    void EndChunk() override { --openChunks; }
     IOResult Write(const void* buf, ULONG nbytes, ULONG* nwritten) override {
         if (failWrites) return IO_ERROR;
-        if (depth_ == 1) {
+        if (openChunks == 1) {
             auto* b = static_cast<const unsigned char*>(buf);
             chunks.back().bytes.insert(chunks.back().bytes.end(), b, b + nbytes);
         }
@@ -43,10 +43,10 @@ public:
         return IO_OK;
     }
     IOResult WriteWString(const MCHAR*) override { return failWrites ? IO_ERROR : IO_OK; }
-    int depth() const { return depth_; }
+    int Depth() const { return openChunks; }
 
 private:
-    int depth_ = 0;
+    int openChunks = 0;
 };
 
 std::vector<USHORT_ID> Ids(const RecordingSave& s) {
@@ -64,7 +64,7 @@ TEST(NoiseSave, WritesTheTabledChunksInOrder) {
     EXPECT_GT(off.chunks[0].children, 0) << "the base data goes inside 0x4000";
     EXPECT_EQ(off.chunks[1].bytes, (std::vector<unsigned char>{2, 0, 0, 0}));
     EXPECT_TRUE(off.chunks[2].bytes.empty());
-    EXPECT_EQ(off.depth(), 0);
+    EXPECT_EQ(off.Depth(), 0);
 
     n->lockToWorld = 1;
     n->noiseType = -2;
