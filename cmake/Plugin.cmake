@@ -1,4 +1,4 @@
-# drox_add_plugin_core(NAME IDS ids_target SOURCES... [RC script] [LINK libs...])
+# drox_add_plugin_core(NAME [IDS ids_target] SOURCES... [RC script] [LINK libs...])
 # Everything of a plug-in but its module frame, as an object library, so that the plug-in
 # library and the programs that test or measure it carry the same objects, resources
 # included. Sources include the plug-in's headers by their names in its folder.
@@ -6,11 +6,14 @@
 # that loads the plug-in (and so must not carry its objects) may know of it.
 function(drox_add_plugin_core name)
   cmake_parse_arguments(P "" "IDS;RC" "SOURCES;LINK" ${ARGN})
-  add_library(${P_IDS} INTERFACE)
-  target_include_directories(${P_IDS} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${P_IDS} INTERFACE host_sdk)
+  if(P_IDS)
+    add_library(${P_IDS} INTERFACE)
+    target_include_directories(${P_IDS} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${P_IDS} INTERFACE host_sdk)
+  endif()
 
   add_library(${name} OBJECT ${P_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
