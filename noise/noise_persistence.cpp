@@ -1,5 +1,5 @@
 // Saving and loading a Noise: its own chunks, the older block layouts it converts, and the
-// post-load repair of Levels.
+// post-load repairs of Levels and of the thresholds of converted blocks.
 #include "noise.h"
 
 #include <sdk/ioapi.h>
@@ -34,13 +34,47 @@ public:
     explicit NoisePostLoad(Noise* n) : noise(n) {}
     ~NoisePostLoad() override = default;
     void proc(ILoad* iload) override {
-        if (noise->RepairLevels()) iload->SetObsolete();
+        bool repaired = RepairHighThreshold();
+        if (noise->RepairLevels()) repaired = true;
+        if (repaired) iload->SetObsolete();
         delete this;
     }
     int Priority() override { return 5; }
 
+    // The version of the block as the file held it, noted by the converter before it runs.
+    DWORD loadedVersion = NOISE_PB_VERSION;
+
+private:
+    // Layouts 1 and 2 have no HighThreshold, and the converter starts it at 0, which
+    // flattens the pattern to Color 2; such a block starts from the default instead.
+    bool RepairHighThreshold() {
+        if (loadedVersion != 1 && loadedVersion != 2) return false;
+        IParamBlock* pb = noise->GetParamBlock();
+        if (!pb || pb->GetVersion() != NOISE_PB_VERSION) return false;
+        pb->SetValue(NOISE_PB_HIGH_THRESHOLD, 0, 1.0f);
+        return true;
+    }
+
+    Noise* noise;
+};
+
+// The host's converter for reference 1, which first tells the repair what layout it found;
+// the repair runs later (higher priority number) and cannot see the replaced block.
+class NoiseBlockConverter : public ParamBlockPLCB {
+public:
+    NoiseBlockConverter(Noise* n, NoisePostLoad* r)
+        : ParamBlockPLCB(oldVersions, NUM_OLD_VERSIONS, &curVersion, n, NOISE_REF_PBLOCK),
+          noise(n),
+          repair(r) {}
+    void proc(ILoad* iload) override {
+        if (IParamBlock* pb = noise->GetParamBlock(); pb && repair)
+            repair->loadedVersion = pb->GetVersion();
+        ParamBlockPLCB::proc(iload);  // disposes of this object
+    }
+
 private:
     Noise* noise;
+    NoisePostLoad* repair;
 };
 
 }  // namespace
@@ -68,11 +102,11 @@ IOResult Noise::Save(ISave* isave) {
 }
 
 IOResult Noise::Load(ILoad* iload) {
-    if (auto* converter = new (std::nothrow)
-            ParamBlockPLCB(oldVersions, NUM_OLD_VERSIONS, &curVersion, this, NOISE_REF_PBLOCK))
+    // Made first so that the converter can report to it; registered after the converter.
+    auto* repair = new (std::nothrow) NoisePostLoad(this);
+    if (auto* converter = new (std::nothrow) NoiseBlockConverter(this, repair))
         iload->RegisterPostLoadCallback(converter);
-    if (auto* repair = new (std::nothrow) NoisePostLoad(this))
-        iload->RegisterPostLoadCallback(repair);
+    if (repair) iload->RegisterPostLoadCallback(repair);
 
     while (iload->OpenChunk() == IO_OK) {
         IOResult res = IO_OK;

@@ -230,35 +230,96 @@ struct OldLayout {
     int count;
     DWORD version;
 };
+const OldLayout OLD_LAYOUTS[] = {{layoutV1, 3, 1}, {layoutV2, 4, 2}};
+
+constexpr float OLD_SIZE = 12.0f;
+constexpr float OLD_PHASE = 0.625f;
+const Color OLD_COLOR1(0.1f, 0.2f, 0.3f);
+const Color OLD_COLOR2(0.7f, 0.8f, 0.9f);
+
+// A scene saved by an older release: one texmap whose block has the old layout.
+std::vector<std::uint8_t> SavedWithOldBlock(const OldLayout& layout) {
+    auto n = MakeNoise();
+    IParamBlock* old = CreateParameterBlock(layout.desc, layout.count, layout.version);
+    if (!old) return {};
+    old->SetValue(0, 0, OLD_SIZE);
+    old->SetValue(1, 0, Point3(OLD_COLOR1.r, OLD_COLOR1.g, OLD_COLOR1.b));
+    old->SetValue(2, 0, Point3(OLD_COLOR2.r, OLD_COLOR2.g, OLD_COLOR2.b));
+    if (layout.count > 3) old->SetValue(3, 0, OLD_PHASE);
+    n->ReplaceReference(NOISE_REF_PBLOCK, old);
+    SceneSaveResult saved = SaveScene({n.get()});
+    return saved.ok ? saved.bytes : std::vector<std::uint8_t>{};
+}
 
 TEST(NoiseLoad, OlderBlockLayoutsCarrySizeAndColoursOverById) {
-    for (const OldLayout& layout : {OldLayout{layoutV1, 3, 1}, OldLayout{layoutV2, 4, 2}}) {
-        auto n = MakeNoise();
-        IParamBlock* old = CreateParameterBlock(layout.desc, layout.count, layout.version);
-        ASSERT_NE(old, nullptr);
-        old->SetValue(0, 0, 12.0f);
-        old->SetValue(1, 0, Point3(0.1f, 0.2f, 0.3f));
-        old->SetValue(2, 0, Point3(0.7f, 0.8f, 0.9f));
-        if (layout.count > 3) old->SetValue(3, 0, 0.625f);
-        n->ReplaceReference(NOISE_REF_PBLOCK, old);
-        SceneSaveResult saved = SaveScene({n.get()});
-        ASSERT_TRUE(saved.ok) << saved.error;
-
-        SceneLoadResult loaded = LoadScene(saved.bytes);
+    for (const OldLayout& layout : OLD_LAYOUTS) {
+        std::vector<std::uint8_t> bytes = SavedWithOldBlock(layout);
+        ASSERT_FALSE(bytes.empty()) << layout.version;
+        SceneLoadResult loaded = LoadScene(bytes);
         ASSERT_TRUE(loaded.ok) << loaded.error;
         ASSERT_EQ(loaded.roots.size(), 1u);
         auto* back = static_cast<Noise*>(loaded.roots[0]);
         IParamBlock* pb = back->GetParamBlock();
         ASSERT_EQ(pb->GetVersion(), 3u) << layout.version;
         ASSERT_EQ(pb->NumParams(), 7);
-        EXPECT_EQ(pb->GetFloat(NOISE_PB_SIZE), 12.0f);
-        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR1), Color(0.1f, 0.2f, 0.3f));
-        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR2), Color(0.7f, 0.8f, 0.9f));
-        if (layout.count > 3) {
-            EXPECT_EQ(pb->GetFloat(NOISE_PB_PHASE), 0.625f);
-        }
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_SIZE), OLD_SIZE);
+        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR1), OLD_COLOR1);
+        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR2), OLD_COLOR2);
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_PHASE), layout.count > 3 ? OLD_PHASE : 0.0f);
         EXPECT_GE(pb->GetFloat(NOISE_PB_LEVELS), 1.0f);
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.0f) << layout.version;
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_HIGH_THRESHOLD), 1.0f) << layout.version;
         EXPECT_TRUE(loaded.obsolete);
+        DeleteSceneRoots(loaded.roots);
+    }
+}
+
+TEST(NoiseLoad, OlderBlockLayoutsRenderTheirPattern) {
+    for (const OldLayout& layout : OLD_LAYOUTS) {
+        SceneLoadResult loaded = LoadScene(SavedWithOldBlock(layout));
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        auto* back = static_cast<Noise*>(loaded.roots[0]);
+        // What a current texmap with the same values and default thresholds shows.
+        auto expected = MakeNoise();
+        expected->SetSize(OLD_SIZE, 0);
+        expected->SetColor(0, OLD_COLOR1, 0);
+        expected->SetColor(1, OLD_COLOR2, 0);
+        expected->SetPhase(layout.count > 3 ? OLD_PHASE : 0.0f, 0);
+        expected->SetLevels(back->GetParamBlock()->GetFloat(NOISE_PB_LEVELS), 0);
+        Interval v1 = FOREVER, v2 = FOREVER;
+        back->Update(0, v1);
+        expected->Update(0, v2);
+
+        TestShadeContext sc;
+        int between = 0, differing = 0;
+        for (int i = 0; i < 200; ++i) {
+            float f = static_cast<float>(i);
+            sc.pObj = Point3(f * 1.37f - 90.0f, f * 0.71f, 40.0f - f * 0.53f);
+            AColor a = back->EvalColor(sc), b = expected->EvalColor(sc);
+            if (std::memcmp(&a, &b, sizeof a) != 0) ++differing;
+            if (a.r > OLD_COLOR1.r && a.r < OLD_COLOR2.r) ++between;
+        }
+        EXPECT_GT(between, 100) << "a graded blend, not flat Color 2, version " << layout.version;
+        EXPECT_EQ(differing, 0) << layout.version;
+        DeleteSceneRoots(loaded.roots);
+    }
+}
+
+TEST(NoiseLoad, CurrentBlocksKeepTheirThresholds) {
+    const float highs[] = {0.0f, 0.4f, 1.0f};
+    for (float high : highs) {
+        auto n = MakeNoise();
+        IParamBlock* pb = n->GetParamBlock();
+        pb->SetValue(NOISE_PB_LOW_THRESHOLD, 0, 0.0f);
+        pb->SetValue(NOISE_PB_HIGH_THRESHOLD, 0, high);
+        SceneSaveResult saved = SaveScene({n.get()});
+        ASSERT_TRUE(saved.ok) << saved.error;
+        SceneLoadResult loaded = LoadScene(saved.bytes);
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        IParamBlock* back = static_cast<Noise*>(loaded.roots[0])->GetParamBlock();
+        EXPECT_EQ(back->GetFloat(NOISE_PB_HIGH_THRESHOLD), high);
+        EXPECT_EQ(back->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.0f);
+        EXPECT_FALSE(loaded.obsolete) << high;
         DeleteSceneRoots(loaded.roots);
     }
 }
