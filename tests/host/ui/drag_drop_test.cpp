@@ -33,24 +33,22 @@ public:
     }
 };
 
-class DragDrop : public ::testing::Test {
+class DragDrop : public AllControlsTest {
 protected:
     void SetUp() override {
-        dialog_ = MakeDialog(IDD_ALL_CONTROLS, &top_, RecordingProc);
-        ASSERT_NE(dialog_, nullptr);
-        a_ = GetDlgItem(dialog_, IDC_BUTTON);
-        b_ = GetDlgItem(dialog_, IDC_BUTTON2);
+        AllControlsTest::SetUp();
+        a_ = item(IDC_BUTTON);
+        b_ = item(IDC_BUTTON2);
         attach(a_, &source_);
         attach(b_, &target_);
         ui_driver::Pump();
     }
-    void TearDown() override { DestroyWindow(top_); }
     static void attach(HWND h, DADMgr* m) {
         ICustButton* b = GetICustButton(h);
         b->SetDADMgr(m);
         ReleaseICustButton(b);
     }
-    HWND top_ = nullptr, dialog_ = nullptr, a_ = nullptr, b_ = nullptr;
+    HWND a_ = nullptr, b_ = nullptr;
     SlotManager source_, target_;
 };
 

@@ -130,7 +130,7 @@ protected:
     void SetUp() override {
         const std::string script = std::string(DROX_SOURCE_ROOT) + "/" + GetParam().script;
         try {
-            script_ = rc::compileScript(script, {});
+            script_ = rc::CompileScript(script, {});
         } catch (const std::exception& e) {
             FAIL() << e.what();
         }

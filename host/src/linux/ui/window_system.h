@@ -51,18 +51,18 @@ struct Window {
 };
 
 // The live window behind a handle, or null for an unknown or destroyed one.
-Window* find(HWND hwnd);
-HWND handleOf(const Window& w);
+Window* Find(HWND hwnd);
+HWND HandleOf(const Window& w);
 
 // Registers the built-in classes ("Button", "Static", "Edit", "ComboBox", "#32770") once.
-void registerSystemClasses();
+void RegisterSystemClasses();
 
-LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-std::u16string toText(LPCWSTR s);
-bool sameClassName(const std::u16string& a, const std::u16string& b);
+std::u16string ToText(LPCWSTR s);
+bool SameClassName(const std::u16string& a, const std::u16string& b);
 
 }  // namespace headless
