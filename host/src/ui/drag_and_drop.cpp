@@ -62,11 +62,13 @@ DragResult runDrag(HWND from, HWND to, POINT pointInTo) {
         return DragResult::Local;
     }
     ReferenceTarget* dragged = source->GetInstance(from, origin, type);
+    // Dropping null would empty the target's slot and free what it held.
+    if (!dragged) return DragResult::Empty;
     if (!target || !target->OkToDrop(dragged, from, to, pointInTo, type, FALSE))
         return DragResult::Refused;
 
-    DropChoice choice = DropChoice::Instance;
-    if (dragged) choice = source->CopyOnly(from, origin, type) ? DropChoice::Copy : dropChoice();
+    const DropChoice choice =
+        source->CopyOnly(from, origin, type) ? DropChoice::Copy : dropChoice();
     if (choice == DropChoice::Cancel) return DragResult::Cancelled;
     if (choice == DropChoice::Instance) {
         target->Drop(dragged, to, pointInTo, type, source, FALSE);

@@ -159,6 +159,14 @@ DragResult DragAndDrop(HWND from, HWND to, DropChoice choice) {
     return result;
 }
 
+void PressCloseBox(HWND window) {
+    RECT r{0, 0, 0, 0};
+    GetWindowRect(window, &r);
+    // Where the close box sits: the caption's right end, in screen coordinates.
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(r.right - 10, r.top + 10));
+    Pump();
+}
+
 MSTR Tooltip(HWND control) {
     const POINT c = centreOf(control);
     SendMessageW(control, WM_MOUSEMOVE, 0, at(c.x, c.y));

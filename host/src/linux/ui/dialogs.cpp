@@ -183,11 +183,12 @@ int MulDiv(int v, int mul, int div) {
     return static_cast<int>(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
 }
 
-// The platform's measures of the template fonts at 96 dots per inch.
+// The platform's measures of the template fonts at 96 dots per inch: an 8-point dialog
+// font is 11 pixels high with 7 x 13 base units.
 BaseUnits BaseUnitsFor(const DialogSpec& d) {
     if (!(d.style & DS_SETFONT) || d.fontSize == 0) return BaseUnits{};
     const int height = MulDiv(d.fontSize, 96, 72);
-    return BaseUnits{MulDiv(height, 6, 11), height + 2};
+    return BaseUnits{MulDiv(height, 7, 11), height + 2};
 }
 
 HWND FirstTabStop(HWND dialog) {
@@ -200,22 +201,28 @@ HWND FirstTabStop(HWND dialog) {
 
 HWND BuildDialog(HINSTANCE instance, const DialogSpec& d, HWND parent, DLGPROC proc, LPARAM param) {
     const BaseUnits units = BaseUnitsFor(d);
-    RECT r{d.x, d.y, d.x + d.cx, d.y + d.cy};
-    r = RECT{MulDiv(r.left, units.x, 4), MulDiv(r.top, units.y, 8), MulDiv(r.right, units.x, 4),
-             MulDiv(r.bottom, units.y, 8)};
-    if (!(d.style & WS_CHILD) && parent && !(d.style & DS_ABSALIGN)) {
-        POINT origin{0, 0};
-        ClientToScreen(parent, &origin);
-        r.left += origin.x;
-        r.right += origin.x;
-        r.top += origin.y;
-        r.bottom += origin.y;
+    // The template gives the client area; the frame and caption come around it.
+    const DWORD exStyle = d.exStyle | ((d.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
+    const int left = MulDiv(d.x, units.x, 4);
+    const int top = MulDiv(d.y, units.y, 8);
+    RECT r{0, 0, MulDiv(d.cx, units.x, 4), MulDiv(d.cy, units.y, 8)};
+    AdjustWindowRectEx(&r, d.style, FALSE, exStyle);
+    POINT at{left + r.left, top + r.top};
+    const SIZE size{r.right - r.left, r.bottom - r.top};
+    if (!(d.style & WS_CHILD)) {
+        if (parent && !(d.style & DS_ABSALIGN)) ClientToScreen(parent, &at);
+        // Kept on the screen, the caption first.
+        const int screenW = GetSystemMetrics(SM_CXSCREEN);
+        const int screenH = GetSystemMetrics(SM_CYSCREEN);
+        if (at.x + size.cx > screenW) at.x = screenW - size.cx;
+        if (at.y + size.cy > screenH) at.y = screenH - size.cy;
+        if (at.x < 0) at.x = 0;
+        if (at.y < 0) at.y = 0;
     }
     const std::u16string cls = d.className.empty() ? std::u16string(u"#32770") : d.className;
     const DWORD style = d.style & ~static_cast<DWORD>(WS_VISIBLE);
-    HWND dialog =
-        CreateWindowExW(d.exStyle, cls.c_str(), d.caption.c_str(), style, r.left, r.top,
-                        r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
+    HWND dialog = CreateWindowExW(exStyle, cls.c_str(), d.caption.c_str(), style, at.x, at.y,
+                                  size.cx, size.cy, parent, nullptr, instance, nullptr);
     Window* w = Find(dialog);
     if (!w) return nullptr;
     w->isDialog = true;
@@ -288,8 +295,8 @@ LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg == WM_INITDIALOG) return TRUE;
     if (msg == WM_CLOSE) {
-        // The close box asks the dialog to cancel, as its Cancel button would.
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+        // The close box asks the dialog to cancel, as its Cancel button would, through the queue.
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
         return 0;
     }

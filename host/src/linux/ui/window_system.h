@@ -23,6 +23,7 @@ struct Window {
     HINSTANCE instance = nullptr;
     HWND parent = nullptr;       // for children; null for top-level windows
     HWND owner = nullptr;        // for top-level windows created with a parent
+    DWORD thread = 0;            // the creating thread
     std::vector<HWND> children;  // in creation order, which is also tab order
     LONG_PTR id = 0;
     DWORD style = 0;
@@ -53,6 +54,9 @@ struct Window {
 // The live window behind a handle, or null for an unknown or destroyed one.
 Window* Find(HWND hwnd);
 HWND HandleOf(const Window& w);
+// The non-client area's width on each side (left, top, right, bottom), as USER32 sizes
+// borders, frames and the caption for these styles.
+RECT FrameInsets(DWORD style, DWORD exStyle);
 
 // Registers the built-in classes ("Button", "Static", "Edit", "ComboBox", "#32770") once.
 void RegisterSystemClasses();

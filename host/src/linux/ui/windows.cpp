@@ -4,6 +4,9 @@
 #include <deque>
 #include <map>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "window_system.h"
 
 namespace headless {
@@ -17,6 +20,13 @@ struct WindowClass {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
+// USER32's measures of the non-client area at 96 dots per inch.
+constexpr int kCaption = 19;
+constexpr int kSmallCaption = 16;
+constexpr int kBorder = 1;
+constexpr int kDlgFrame = 3;
+constexpr int kSizeFrame = 4;
+constexpr int kEdge = 2;
 
 struct State {
     std::vector<WindowClass> classes;
@@ -26,7 +36,8 @@ struct State {
     std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
     // Destroyed windows whose procedures are still running.
     std::vector<std::unique_ptr<Window>> zombies;
-    std::vector<HWND> topLevel;  // creation order; the last is topmost
+    std::vector<HWND> topLevel;  // z-order from the bottom: the last is topmost
+    HWND active = nullptr;
     std::deque<MSG> queue;
     bool quitPosted = false;
     int quitCode = 0;
@@ -92,11 +103,66 @@ Window* FirstInvalid(HWND filter) {
 POINT ClientOrigin(const Window* w) {
     POINT p{0, 0};
     while (w) {
-        p.x += w->rect.left;
-        p.y += w->rect.top;
+        const RECT inset = FrameInsets(w->style, w->exStyle);
+        p.x += w->rect.left + inset.left;
+        p.y += w->rect.top + inset.top;
         w = w->parent ? Find(w->parent) : nullptr;
     }
     return p;
+}
+
+RECT ClientSize(const Window* w) {
+    const RECT inset = FrameInsets(w->style, w->exStyle);
+    const LONG width = w->rect.right - w->rect.left - inset.left - inset.right;
+    const LONG height = w->rect.bottom - w->rect.top - inset.top - inset.bottom;
+    return RECT{0, 0, std::max<LONG>(0, width), std::max<LONG>(0, height)};
+}
+
+DWORD ThisThread() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+// The z-order list a window belongs to: its parent's children (topmost first) or the
+// top-level list (topmost last).
+std::vector<HWND>* SiblingsOf(const Window& w) {
+    if (w.parent) {
+        Window* p = Find(w.parent);
+        return p ? &p->children : nullptr;
+    }
+    return &TheState().topLevel;
+}
+
+void MoveInZOrder(HWND hwnd, HWND insertAfter) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    std::vector<HWND>* list = SiblingsOf(*w);
+    if (!list) return;
+    const bool topLevel = !w->parent;
+    list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
+    const bool toTop =
+        insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST;
+    if (toTop || insertAfter == HWND_BOTTOM) {
+        const bool atEnd = topLevel == toTop;
+        list->insert(atEnd ? list->end() : list->begin(), hwnd);
+    } else {
+        auto at = std::find(list->begin(), list->end(), insertAfter);
+        if (at == list->end()) {
+            list->insert(topLevel ? list->end() : list->begin(), hwnd);
+        } else {
+            list->insert(topLevel ? at : at + 1, hwnd);
+        }
+    }
+    // Owned windows stay above their owner, in their own order.
+    if (topLevel && toTop) {
+        std::vector<HWND> owned;
+        for (HWND t : *list)
+            if (Window* tw = Find(t); tw && tw->owner == hwnd) owned.push_back(t);
+        for (HWND t : owned) MoveInZOrder(t, HWND_TOP);
+    }
+}
+
+HWND TopLevelOf(HWND hwnd) {
+    Window* w = Find(hwnd);
+    while (w && w->parent) w = Find(w->parent);
+    return w ? HandleOf(*w) : nullptr;
 }
 
 void SendDestroy(HWND h) {
@@ -119,6 +185,7 @@ void FinalDestroy(HWND h) {
     State& s = TheState();
     if (s.capture == h) s.capture = nullptr;
     if (s.focus == h) s.focus = nullptr;
+    if (s.active == h) s.active = nullptr;
     if (Window* p = w->parent ? Find(w->parent) : nullptr) {
         p->children.erase(std::remove(p->children.begin(), p->children.end(), h),
                           p->children.end());
@@ -142,6 +209,27 @@ Window* Find(HWND hwnd) {
 }
 
 HWND HandleOf(const Window& w) { return reinterpret_cast<HWND>(w.handle); }
+
+RECT FrameInsets(DWORD style, DWORD exStyle) {
+    int adjust = 0;
+    if ((exStyle & (WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME)) == WS_EX_STATICEDGE) {
+        adjust = 1;
+    } else if ((exStyle & WS_EX_DLGMODALFRAME) || (style & (WS_THICKFRAME | WS_DLGFRAME))) {
+        adjust = kDlgFrame - kBorder;
+    }
+    if (style & WS_THICKFRAME) adjust += kSizeFrame - kDlgFrame;
+    if ((style & (WS_BORDER | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME)) adjust += kBorder;
+    RECT r{adjust, adjust, adjust, adjust};
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        r.top += (exStyle & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        r.left += kEdge;
+        r.top += kEdge;
+        r.right += kEdge;
+        r.bottom += kEdge;
+    }
+    return r;
+}
 
 std::u16string ToText(LPCWSTR s) {
     if (s == nullptr || IS_INTRESOURCE(s)) return {};
@@ -222,6 +310,7 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     w->instance = instance;
     w->style = style;
     w->exStyle = exStyle;
+    w->thread = ThisThread();
     w->extra.assign(static_cast<std::size_t>(std::max(0, c->wc.cbWndExtra)), 0);
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 100;
@@ -248,7 +337,10 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         DestroyWindow(h);
         return nullptr;
     }
-    if (Window* alive = Find(h); alive && (alive->style & WS_VISIBLE)) alive->invalid = true;
+    if (Window* alive = Find(h); alive && (alive->style & WS_VISIBLE)) {
+        alive->invalid = true;
+        if (!alive->parent) s.active = h;
+    }
     return Find(h) ? h : nullptr;
 }
 
@@ -279,7 +371,9 @@ HWND WINAPI GetWindow(HWND hwnd, UINT cmd) {
     if (!w) return nullptr;
     if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
     if (cmd == GW_OWNER) return w->owner;
-    const std::vector<HWND>& siblings = w->parent ? Find(w->parent)->children : TheState().topLevel;
+    // Siblings from the topmost down.
+    std::vector<HWND> siblings = *SiblingsOf(*w);
+    if (!w->parent) std::reverse(siblings.begin(), siblings.end());
     if (siblings.empty()) return nullptr;
     const auto it = std::find(siblings.begin(), siblings.end(), hwnd);
     switch (cmd) {
@@ -303,6 +397,47 @@ BOOL WINAPI IsChild(HWND parent, HWND hwnd) {
 HWND WINAPI GetDesktopWindow() {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10004));
 }
+
+DWORD GetCurrentThreadId() { return ThisThread(); }
+
+BOOL WINAPI EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
+    if (!proc) return FALSE;
+    const std::vector<HWND> tops(TheState().topLevel.rbegin(), TheState().topLevel.rend());
+    for (HWND t : tops) {
+        Window* w = Find(t);
+        if (!w || w->thread != threadId) continue;
+        if (!proc(t, lParam)) return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    const std::u16string cls = ToText(className);
+    const auto& tops = TheState().topLevel;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* w = Find(*it);
+        if (!w) continue;
+        if (className && !SameClassName(w->className, cls)) continue;
+        if (windowName && w->text != std::u16string(windowName)) continue;
+        return *it;
+    }
+    return nullptr;
+}
+
+BOOL WINAPI BringWindowToTop(HWND hwnd) {
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// Activates without changing the z-order, as USER32 does with the null display driver.
+BOOL WINAPI SetForegroundWindow(HWND hwnd) {
+    const HWND top = TopLevelOf(hwnd);
+    if (!top) return FALSE;
+    TheState().active = top;
+    return TRUE;
+}
+
+HWND WINAPI GetForegroundWindow() { return TheState().active; }
+HWND WINAPI GetActiveWindow() { return TheState().active; }
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) {
     Window* w = Find(hwnd);
@@ -399,6 +534,10 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
     const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     const bool show = cmd != SW_HIDE;
     if (show && !wasVisible) {
+        if (!w->parent && cmd != SW_SHOWNA) {
+            MoveInZOrder(hwnd, HWND_TOP);
+            TheState().active = hwnd;
+        }
         w->style |= WS_VISIBLE;
         w->invalid = true;
         for (HWND c : w->children)
@@ -508,6 +647,9 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            return 0;
         case WM_SETFONT: w->font = reinterpret_cast<HGDIOBJ>(wParam); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
         default: return 0;
@@ -544,8 +686,7 @@ BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;
     if (rect) {
-        *rect = w->invalid ? RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}
-                           : RECT{0, 0, 0, 0};
+        *rect = w->invalid ? ClientSize(w) : RECT{0, 0, 0, 0};
     }
     return w->invalid ? TRUE : FALSE;
 }
@@ -556,7 +697,7 @@ HDC WINAPI BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (paint) {
         *paint = PAINTSTRUCT{};
         paint->hdc = reinterpret_cast<HDC>(w->handle);
-        paint->rcPaint = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+        paint->rcPaint = ClientSize(w);
     }
     w->invalid = false;
     return reinterpret_cast<HDC>(w->handle);
@@ -580,13 +721,25 @@ BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect) {
     Window* w = Find(hwnd);
     if (!w || !rect) return FALSE;
-    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    *rect = ClientSize(w);
     return TRUE;
 }
 
-BOOL WINAPI SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
+    if (!rect) return FALSE;
+    const RECT inset = FrameInsets(style, exStyle);
+    rect->left -= inset.left;
+    rect->top -= inset.top;
+    rect->right += inset.right;
+    rect->bottom += inset.bottom;
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;
+    if (!(flags & SWP_NOZORDER)) MoveInZOrder(hwnd, insertAfter);
+    if (!(flags & (SWP_NOZORDER | SWP_NOACTIVATE)) && !w->parent) TheState().active = hwnd;
     const LONG width = (flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : cx;
     const LONG height = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : cy;
     if (!(flags & SWP_NOMOVE)) {
@@ -671,6 +824,19 @@ HWND WINAPI WindowFromPoint(POINT pt) {
 int WINAPI GetSystemMetrics(int index) {
     if (index == SM_CXSCREEN) return kScreenWidth;
     if (index == SM_CYSCREEN) return kScreenHeight;
+    switch (index) {
+        case SM_CXBORDER:
+        case SM_CYBORDER: return kBorder;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME: return kDlgFrame;
+        case SM_CXFRAME:
+        case SM_CYFRAME: return kSizeFrame;
+        case SM_CYCAPTION: return kCaption;
+        case SM_CYSMCAPTION: return kSmallCaption;
+        case SM_CXEDGE:
+        case SM_CYEDGE: return kEdge;
+        default: break;
+    }
     return 0;
 }
 
