@@ -29,9 +29,9 @@ void Swatchbin::BeginEditParams(Interface* ip, IUtil* iu) {
     coreIface = ip;
     MakeReloadImages();
     if (!ip) return;
-    panelWindow = ip->AddRollupPage(hInstance, MAKEINTRESOURCEW(IDD_SWATCHBIN_PANEL), PanelDlgProc,
-                                    GetResourceString(IDS_LIB_DESCRIPTION), 0, 0,
-                                    ROLLUP_CAT_STANDARD);
+    panelWindow =
+        ip->AddRollupPage(hInstance, MAKEINTRESOURCEW(IDD_SWATCHBIN_PANEL), PanelDlgProc,
+                          GetResourceString(IDS_LIB_DESCRIPTION), 0, 0, ROLLUP_CAT_STANDARD);
 }
 
 void Swatchbin::EndEditParams(Interface* ip, IUtil*) {

@@ -40,8 +40,8 @@ public:
     RefTargetHandle GetReference(int i) override;
     // A deleted map leaves only its own slots; a deleted or changed map relabels every
     // open window. Always REF_SUCCEED.
-    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget,
-                               PartID& partID, RefMessage message, BOOL propagate) override;
+    RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget, PartID& partID,
+                               RefMessage message, BOOL propagate) override;
 
     // The slot whose button hwnd is, in a window that is open; -1 for none.
     int SlotOfWindow(HWND hwnd) const;
