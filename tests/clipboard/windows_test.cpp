@@ -1,6 +1,7 @@
 // The rollup and the floater as a user works them: captions and images on opening, the
 // tooltip, Close and Floater, the floater's close box, its place on the screen, and a
 // floater that outlives the utility.
+#include <windows.h>
 #include <commctrl.h>
 
 #include <sdk/custcont.h>
