@@ -18,7 +18,6 @@ enum Colour : std::uint8_t { BLACK, DARK_GREEN, GREEN, GREY, WHITE };
 constexpr std::uint8_t PALETTE[][3] = {
     {0, 0, 0}, {0, 128, 0}, {0, 255, 0}, {192, 192, 192}, {255, 255, 255}};
 
-constexpr float PI = 3.14159265f;
 constexpr float CENTRE_X = 6.5f;
 constexpr float CENTRE_Y = 8.0f;
 constexpr float INNER = 2.4f;
@@ -51,7 +50,7 @@ bool InArrow(int x, int y) {
     const Point p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
     const float dx = p.x - CENTRE_X, dy = p.y - CENTRE_Y;
     const float r = std::sqrt(dx * dx + dy * dy);
-    float angle = std::atan2(dx, -dy);  // 0 up, clockwise positive
+    const float angle = std::atan2(dx, -dy);  // 0 up, clockwise positive
     const bool inGap = angle < GAP_RIGHT && angle > GAP_LEFT;
     if (r >= INNER && r <= OUTER && !inGap) return true;
     // The head: a triangle across the ring's right-hand end, its tip in the gap.

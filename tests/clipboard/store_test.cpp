@@ -116,19 +116,25 @@ TEST_F(Store, DeletingAHeldMapEmptiesOnlyItsOwnSlotsInBothWindows) {
     EXPECT_EQ(Caption(7), MSTR(_M("Survivor (Slot Map)")));
 }
 
-// A held map renamed while only the floater is open: the floater's captions follow.
-TEST_F(Store, RenamingAHeldMapRelabelsTheOpenFloater) {
+// The editor's name field: the new name, then the change message to the dependents.
+void Rename(MtlBase* map, const MCHAR* name) {
+    map->SetName(name);
+    map->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+    ui_driver::Pump();
+}
+
+// A held map renamed: every open window follows, the floater also when it is alone.
+TEST_F(Store, RenamingAHeldMapRelabelsEveryOpenWindow) {
     OpenUtility();
     ui_driver::Click(GetDlgItem(Rollup(), IDC_PANEL_FLOATER));
     SlotMap* map = NewMap(_M("Before"));
+    DropIntoSlot(map, 1);
     DropIntoSlot(map, 11);
+    Rename(map, _M("Middle"));
+    EXPECT_EQ(Caption(1), MSTR(_M("Middle (Slot Map)")));
+    EXPECT_EQ(Caption(11), MSTR(_M("Middle (Slot Map)")));
     CloseUtility();
-    ASSERT_EQ(Caption(11), MSTR(_M("Before (Slot Map)")));
-
-    // The editor's name field: the new name, then the change message to the dependents.
-    map->SetName(_M("After"));
-    map->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    ui_driver::Pump();
+    Rename(map, _M("After"));
     EXPECT_EQ(Caption(11), MSTR(_M("After (Slot Map)")));
 }
 
