@@ -44,6 +44,20 @@ MSTR WindowText(HWND hwnd) {
     return MSTR(buffer);
 }
 
+// The floater among this thread's windows (another program's on the same desktop never).
+HWND FindFloater() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM p) -> BOOL {
+            if (!IsWindowVisible(hwnd) || WindowText(hwnd) != MSTR(_M("Swatch Bin"))) return TRUE;
+            *reinterpret_cast<HWND*>(p) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // The slot buttons live in the rollup (slots 0 to 9) and the floater (10 to 14).
 class OpenClipboard {
 public:
@@ -54,7 +68,7 @@ public:
     bool OpenFloater() {
         if (!floater_) {
             ui_driver::Click(GetDlgItem(rollup_, IDC_PANEL_FLOATER));
-            floater_ = FindWindowW(nullptr, _M("Swatch Bin"));
+            floater_ = FindFloater();
         }
         return floater_ != nullptr;
     }
