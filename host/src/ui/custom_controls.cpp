@@ -66,7 +66,7 @@ HINSTANCE HostModule() {
     HMODULE m = nullptr;
     GetModuleHandleExW(
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&hostModule), &m);
+        reinterpret_cast<LPCWSTR>(&HostModule), &m);
     return m;
 #else
     return nullptr;
