@@ -61,33 +61,33 @@ struct SwatchState {
 };
 
 template <typename State>
-State* stateOf(HWND hwnd) {
+State* StateOf(HWND hwnd) {
     return IsWindow(hwnd) ? reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0)) : nullptr;
 }
 
-bool hasClass(HWND hwnd, const MCHAR* name);
-void notifyParent(HWND control, UINT msg, WORD high);
-Text formatValue(float v, bool isInt);
-bool parseValue(const Text& text, float& out);
-Text windowText(HWND hwnd);
+bool HasClass(HWND hwnd, const MCHAR* name);
+void NotifyParent(HWND control, UINT msg, WORD high);
+Text FormatValue(float v, bool isInt);
+bool ParseValue(const Text& text, float& out);
+Text WindowText(HWND hwnd);
 
-LRESULT CALLBACK custEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK spinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK colorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK colorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ColorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ColorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Spinner operations the interface and the edit box share.
-void spinnerSet(HWND spinner, float v, bool notify, WORD dragging);
+void SpinnerSet(HWND spinner, float v, bool notify, WORD dragging);
 
 // The colour under a point of the picker: 256 x 256 cells of red (x) and green (y),
 // each a 16 x 16 tile of blue values.
-inline COLORREF pickerColorAt(int x, int y) {
+inline COLORREF PickerColorAt(int x, int y) {
     const int cx = x < 0 ? 0 : (x > 4095 ? 4095 : x);
     const int cy = y < 0 ? 0 : (y > 4095 ? 4095 : y);
     return RGB(cx / 16, cy / 16, (cx % 16) * 16 + cy % 16);
 }
-inline POINT pickerPointOf(COLORREF c) {
+inline POINT PickerPointOf(COLORREF c) {
     const int b = GetBValue(c);
     return POINT{GetRValue(c) * 16 + b / 16, GetGValue(c) * 16 + b % 16};
 }

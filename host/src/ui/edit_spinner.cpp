@@ -7,49 +7,49 @@ namespace hostui {
 namespace {
 
 template <typename State>
-LRESULT createOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
     if (msg == WM_NCDESTROY) {
-        delete stateOf<State>(hwnd);
+        delete StateOf<State>(hwnd);
         SetWindowLongPtrW(hwnd, 0, 0);
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-float limited(const SpinnerState& s, float v) {
+float Limited(const SpinnerState& s, float v) {
     if (s.isInt) v = std::nearbyint(v);
     if (v < s.min) v = s.min;
     if (v > s.max) v = s.max;
     return v;
 }
 
-void showValue(const SpinnerState& s) {
-    if (IsWindow(s.edit)) SetWindowTextW(s.edit, formatValue(s.value, s.isInt).c_str());
+void ShowValue(const SpinnerState& s) {
+    if (IsWindow(s.edit)) SetWindowTextW(s.edit, FormatValue(s.value, s.isInt).c_str());
 }
 
-void endDrag(HWND hwnd, SpinnerState* s, bool released) {
+void EndDrag(HWND hwnd, SpinnerState* s, bool released) {
     s->dragging = false;
     if (!released) {
         s->value = s->dragStart;
-        showValue(*s);
+        ShowValue(*s);
     }
     if (GetCapture() == hwnd) ReleaseCapture();
-    notifyParent(hwnd, CC_SPINNER_BUTTONUP, released ? 1 : 0);
+    NotifyParent(hwnd, CC_SPINNER_BUTTONUP, released ? 1 : 0);
 }
 
 }  // namespace
 
-void spinnerSet(HWND spinner, float v, bool notify, WORD dragging) {
-    SpinnerState* s = stateOf<SpinnerState>(spinner);
+void SpinnerSet(HWND spinner, float v, bool notify, WORD dragging) {
+    SpinnerState* s = StateOf<SpinnerState>(spinner);
     if (!s || std::isnan(v)) return;
     const float old = s->value;
-    s->value = limited(*s, v);
-    showValue(*s);
-    if (notify && s->value != old) notifyParent(spinner, CC_SPINNER_CHANGE, dragging);
+    s->value = Limited(*s, v);
+    ShowValue(*s);
+    if (notify && s->value != old) NotifyParent(spinner, CC_SPINNER_CHANGE, dragging);
 }
 
-LRESULT CALLBACK custEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    EditState* s = stateOf<EditState>(hwnd);
+LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    EditState* s = StateOf<EditState>(hwnd);
     switch (msg) {
         case CCM_EDIT_LINK:
             if (s) s->spinner = reinterpret_cast<HWND>(wParam);
@@ -60,10 +60,10 @@ LRESULT CALLBACK custEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (c == VK_RETURN) {
                 if (s && IsWindow(s->spinner))
                     SendMessageW(s->spinner, CCM_SPINNER_TAKE_TEXT, 0, 0);
-                if (IsWindow(hwnd)) notifyParent(hwnd, WM_CUSTEDIT_ENTER, 0);
+                if (IsWindow(hwnd)) NotifyParent(hwnd, WM_CUSTEDIT_ENTER, 0);
                 return 0;
             }
-            Text t = windowText(hwnd);
+            Text t = WindowText(hwnd);
             if (c == 0x08) {
                 if (!t.empty()) t.pop_back();
             } else if (c >= 0x20) {
@@ -75,21 +75,21 @@ LRESULT CALLBACK custEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
-        default: return createOrDestroy<EditState>(hwnd, msg, wParam, lParam);
+        default: return CreateOrDestroy<EditState>(hwnd, msg, wParam, lParam);
     }
 }
 
-LRESULT CALLBACK spinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    SpinnerState* s = stateOf<SpinnerState>(hwnd);
+LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    SpinnerState* s = StateOf<SpinnerState>(hwnd);
     const int y = static_cast<SHORT>(HIWORD(lParam));
     switch (msg) {
         case CCM_SPINNER_TAKE_TEXT: {
             if (!s) return 0;
             float v = 0.0f;
-            if (IsWindow(s->edit) && parseValue(windowText(s->edit), v))
-                spinnerSet(hwnd, v, true, 0);
+            if (IsWindow(s->edit) && ParseValue(WindowText(s->edit), v))
+                SpinnerSet(hwnd, v, true, 0);
             else
-                showValue(*s);
+                ShowValue(*s);
             return 0;
         }
         case WM_LBUTTONDOWN:
@@ -98,7 +98,7 @@ LRESULT CALLBACK spinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             s->dragStart = s->value;
             s->lastY = y;
             SetCapture(hwnd);
-            notifyParent(hwnd, CC_SPINNER_BUTTONDOWN, 0);
+            NotifyParent(hwnd, CC_SPINNER_BUTTONDOWN, 0);
             return 0;
         case WM_MOUSEMOVE: {
             if (!s || !s->dragging) return 0;
@@ -107,19 +107,19 @@ LRESULT CALLBACK spinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             s->lastY = y;
             // A jump across half the coordinate range is the pointer wrapping at the screen's edge.
             if (dy != 0 && dy < 16384 && dy > -16384)
-                spinnerSet(hwnd, s->value + static_cast<float>(dy) * s->scale, true, 1);
+                SpinnerSet(hwnd, s->value + static_cast<float>(dy) * s->scale, true, 1);
             return 0;
         }
         case WM_LBUTTONUP:
-            if (s && s->dragging) endDrag(hwnd, s, true);
+            if (s && s->dragging) EndDrag(hwnd, s, true);
             return 0;
         case WM_RBUTTONDOWN:
-            if (s && s->dragging) endDrag(hwnd, s, false);
+            if (s && s->dragging) EndDrag(hwnd, s, false);
             return 0;
         case WM_CAPTURECHANGED:
-            if (s && s->dragging && reinterpret_cast<HWND>(lParam) != hwnd) endDrag(hwnd, s, false);
+            if (s && s->dragging && reinterpret_cast<HWND>(lParam) != hwnd) EndDrag(hwnd, s, false);
             return 0;
-        default: return createOrDestroy<SpinnerState>(hwnd, msg, wParam, lParam);
+        default: return CreateOrDestroy<SpinnerState>(hwnd, msg, wParam, lParam);
     }
 }
 
