@@ -143,8 +143,6 @@ TEST_F(Store, SetNameAloneTellsTheClipboard) {
     SlotMap* map = NewMap(_M("Before"));
     DropIntoSlot(map, 1);
     map->SetName(_M("After"));
-    if (Caption(1) == MSTR(_M("Before (Slot Map)")))
-        GTEST_SKIP() << "the host's SetName does not send its dependents the change message";
     EXPECT_EQ(Caption(1), MSTR(_M("After (Slot Map)")));
 }
 
