@@ -16,10 +16,10 @@ void Scene::SetNodeMtl(int i, Mtl* mtl) {
     if (i >= 0 && i < NumNodes()) ReplaceReference(i, mtl, TRUE);
 }
 
-RenderNode* Scene::FindNode(const MCHAR* name) {
-    for (auto& n : nodes_)
-        if (n->Name() == name) return n.get();
-    return nullptr;
+int Scene::FindNode(const MCHAR* name) const {
+    for (int i = 0; i < NumNodes(); ++i)
+        if (nodes_[static_cast<size_t>(i)]->Name() == name) return i;
+    return -1;
 }
 
 RefTargetHandle Scene::GetReference(int i) {

@@ -40,12 +40,9 @@ private:
 };
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    unsigned char b[4];
+    WriteLE32(v, b);
+    out.insert(out.end(), b, b + 4);
 }
 
 void WriteChunk(MemorySave& out, USHORT_ID id, const std::vector<std::uint8_t>& bytes) {
@@ -66,11 +63,11 @@ bool ReadAll(MemoryLoad& in, std::vector<std::uint8_t>& bytes) {
 // A list of object indices: a count, then that many signed 32-bit indices.
 bool ParseIndexList(const std::vector<std::uint8_t>& bytes, std::vector<std::int32_t>& out) {
     if (bytes.size() < 4) return false;
-    std::uint32_t n = GetU32(bytes.data());
+    std::uint32_t n = ReadLE32(bytes.data());
     if (n > (bytes.size() - 4) / 4) return false;
     out.resize(n);
     for (std::uint32_t k = 0; k < n; ++k)
-        out[k] = static_cast<std::int32_t>(GetU32(bytes.data() + 4 + 4 * k));
+        out[k] = static_cast<std::int32_t>(ReadLE32(bytes.data() + 4 + 4 * k));
     return true;
 }
 
@@ -131,8 +128,8 @@ private:
             USHORT_ID id = in_.CurChunkID();
             if (id == SCENE_HEADER_CHUNK) {
                 if (!ReadAll(in_, bytes) || bytes.size() < 8) return Fail("truncated header");
-                if (GetU32(bytes.data()) != SCENE_MAGIC) return Fail("not a scene file");
-                if (GetU32(bytes.data() + 4) > SCENE_FORMAT_VERSION)
+                if (ReadLE32(bytes.data()) != SCENE_MAGIC) return Fail("not a scene file");
+                if (ReadLE32(bytes.data() + 4) > SCENE_FORMAT_VERSION)
                     return Fail("scene format too new");
                 header = true;
             } else if (!header) {
@@ -166,8 +163,8 @@ private:
                 if (classSeen || !ReadAll(in_, bytes) || bytes.size() < 12)
                     return Fail("bad class chunk");
                 classSeen = true;
-                SClass_ID sclass = GetU32(bytes.data());
-                Class_ID cid(GetU32(bytes.data() + 4), GetU32(bytes.data() + 8));
+                SClass_ID sclass = ReadLE32(bytes.data());
+                Class_ID cid(ReadLE32(bytes.data() + 4), ReadLE32(bytes.data() + 8));
                 ClassDesc* cd = FindClassDesc(sclass, cid);
                 // A utility's Create hands out an object that is no reference target.
                 if (!cd || sclass == UTILITY_CLASS_ID) {

@@ -47,8 +47,8 @@ public:
     int NumNodes() const { return static_cast<int>(nodes_.size()); }
     RenderNode& Node(int i) { return *nodes_[i]; }
     const RenderNode& Node(int i) const { return *nodes_[i]; }
-    // The first node of that name, or null.
-    RenderNode* FindNode(const MCHAR* name);
+    // The index of the first node of that name (its G-buffer node ID), or -1.
+    int FindNode(const MCHAR* name) const;
 
     Class_ID ClassID() override { return RENDER_SCENE_CLASS_ID; }
     SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
