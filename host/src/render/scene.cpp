@@ -26,9 +26,19 @@ RefTargetHandle Scene::GetReference(int i) {
     return i >= 0 && i < NumNodes() ? nodes_[i]->mtl_ : nullptr;
 }
 
+BOOL Scene::GetRefSlotKind(int i, RefSlotKind& kind) {
+    if (i < 0 || i >= NumNodes()) return FALSE;
+    kind.holds = RefSlotKind::SUPERCLASS;
+    kind.superClass = MATERIAL_CLASS_ID;
+    kind.classID = Class_ID(0, 0);
+    kind.required = false;
+    return TRUE;
+}
+
 void Scene::SetReference(int i, RefTargetHandle target) {
     if (i < 0 || i >= NumNodes()) return;
-    // Only materials are ever placed here, through AddNode and SetNodeMtl.
+    // AddNode and SetNodeMtl take materials only, and the scene loader restores nothing
+    // else here (GetRefSlotKind).
     nodes_[i]->mtl_ = static_cast<Mtl*>(target);
 }
 

@@ -123,7 +123,7 @@ IOResult MemoryLoad::ReadWStringChunk(MSTR& s) {
 }
 
 void MemoryLoad::RegisterPostLoadCallback(PostLoadCallback* cb) {
-    if (!cb || std::find(pending_.begin(), pending_.end(), cb) != pending_.end()) return;
+    if (!cb || !pendingSet_.insert(cb).second) return;
     pending_.push_back(cb);
 }
 
@@ -137,6 +137,7 @@ void MemoryLoad::RunPostLoadCallbacks() {
         batch.reserve(pending_.size());
         for (PostLoadCallback* cb : pending_) batch.push_back({cb->Priority(), cb});
         pending_.clear();
+        pendingSet_.clear();
         std::stable_sort(batch.begin(), batch.end(),
                          [](const Ready& a, const Ready& b) { return a.priority < b.priority; });
         // proc hands the callback back to itself: it is never touched after.

@@ -2,42 +2,15 @@
 #include <hostapp/class_directory.h>
 #include <hostapp/scene_file.h>
 
+#include "object_holder.h"
+#include "ref_slot_kinds.h"
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
 
 namespace {
-
-// Holds every object of a load (or of a deletion) as one extra dependent, so that
-// releasing them one by one frees each exactly once whatever references they share.
-class ObjectHolder : public ReferenceMaker {
-public:
-    ~ObjectHolder() override { DeleteAllRefsFromMe(); }
-    int Add(ReferenceTarget* t) {
-        slots_.push_back(nullptr);
-        int i = static_cast<int>(slots_.size()) - 1;
-        ReplaceReference(i, t, FALSE);
-        return i;
-    }
-    // Lets go of slot i without deleting its target, which then belongs to the caller.
-    void Release(int i) { ReplaceReference(i, nullptr, FALSE); }
-    int NumRefs() override { return static_cast<int>(slots_.size()); }
-    RefTargetHandle GetReference(int i) override {
-        return i >= 0 && i < NumRefs() ? slots_[static_cast<size_t>(i)] : nullptr;
-    }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_DONTCARE;
-    }
-
-protected:
-    void SetReference(int i, RefTargetHandle t) override {
-        if (i >= 0 && i < NumRefs()) slots_[static_cast<size_t>(i)] = t;
-    }
-
-private:
-    std::vector<ReferenceTarget*> slots_;
-};
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     unsigned char b[4];
@@ -73,6 +46,7 @@ bool ParseIndexList(const std::vector<std::uint8_t>& bytes, std::vector<std::int
 
 struct LoadedObject {
     ReferenceTarget* object = nullptr;  // null for a skipped class
+    ClassDesc* desc = nullptr;          // what made it
     std::vector<std::int32_t> refs;
 };
 
@@ -113,7 +87,7 @@ private:
         int slot = -1;  // in holder_, or -1
     };
 
-    bool Fail(const char* why) {
+    bool Fail(const std::string& why) {
         if (error_.empty()) error_ = why;
         return false;
     }
@@ -153,6 +127,7 @@ private:
     }
 
     bool ReadObject() {
+        if (objects_.size() >= SCENE_MAX_OBJECTS) return Fail("too many objects");
         Entry e;
         bool classSeen = false, refsSeen = false, skip = false;
         std::vector<std::uint8_t> bytes;
@@ -177,6 +152,7 @@ private:
                              : nullptr;
                     if (!target) return Fail("class could not create an object");
                     e.loaded.object = target;
+                    e.loaded.desc = cd;
                     e.slot = holder_.Add(target);
                 }
             } else if (id == SCENE_OBJECT_REFS_CHUNK) {
@@ -223,6 +199,18 @@ private:
             }
         }
         if (order.size() != n) return Fail("reference cycle");
+        // The longest chain of references: shading, updating and freeing walk it by
+        // recursion in the objects' own code.
+        std::vector<std::uint32_t> depth(n, 1);
+        for (std::size_t i : order) {
+            for (std::int32_t r : objects_[i].loaded.refs) {
+                if (r < 0) continue;
+                std::uint32_t& d = depth[static_cast<size_t>(r)];
+                d = std::max(d, depth[i] + 1);
+                if (d > SCENE_MAX_REFERENCE_DEPTH) return Fail("references nested too deep");
+            }
+        }
+        RefSlotKinds kinds;
         for (std::size_t i : order) {
             Entry& e = objects_[i];
             ReferenceTarget* maker = e.loaded.object;
@@ -233,6 +221,12 @@ private:
                 std::int32_t r = e.loaded.refs[s];
                 ReferenceTarget* target =
                     r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
+                RefSlotKind kind = kinds.Of(*maker, *e.loaded.desc, static_cast<int>(s));
+                std::string misfit = RefSlotMisfit(kind, target, r >= 0 && !target);
+                if (!misfit.empty()) {
+                    return Fail("object " + std::to_string(i) + ", " + DescribeObject(*maker) +
+                                ", reference " + std::to_string(s) + ": " + misfit);
+                }
                 if (maker->GetReference(static_cast<int>(s)) == target) continue;
                 if (maker->ReplaceReference(static_cast<int>(s), target, TRUE) != REF_SUCCEED) {
                     return Fail("reference refused");

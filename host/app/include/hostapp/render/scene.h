@@ -59,6 +59,8 @@ public:
 
     int NumRefs() override { return NumNodes(); }
     RefTargetHandle GetReference(int i) override;
+    // Reference i holds node i's material or none.
+    BOOL GetRefSlotKind(int i, RefSlotKind& kind) override;
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
                                BOOL) override {
         return REF_SUCCEED;
