@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <unordered_map>
 
 namespace {
@@ -165,7 +166,10 @@ private:
                     std::size_t fence = in_.BeginObject();
                     IOResult lr = e.loaded.object->Load(&in_);
                     in_.EndObject(fence);
-                    if (lr != IO_OK || in_.Corrupt()) return Fail("object failed to load");
+                    if (lr != IO_OK || in_.Corrupt()) {
+                        return Fail("object " + std::to_string(objects_.size()) + ", " +
+                                    DescribeObject(*e.loaded.object) + ": its data failed to load");
+                    }
                 }
             }
             in_.CloseChunk();
@@ -324,8 +328,16 @@ SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
 }
 
 SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size) {
-    SceneReader reader(data, size);
-    return reader.Run();
+    // Memory running out anywhere in the load ends it, not the program: what was made so
+    // far is freed as the reader goes.
+    try {
+        SceneReader reader(data, size);
+        return reader.Run();
+    } catch (const std::bad_alloc&) {
+        SceneLoadResult result;
+        result.error = "out of memory";
+        return result;
+    }
 }
 
 SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes) {
@@ -333,16 +345,20 @@ SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes) {
 }
 
 SceneLoadResult LoadSceneFile(const std::filesystem::path& path) {
-    // Larger than any scene this host writes; refusing early keeps memory bounded.
-    constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;
     SceneLoadResult result;
     std::error_code ec;
     std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxBytes) {
+    if (ec || size > SCENE_MAX_FILE_BYTES) {
         result.error = ec ? "cannot read " + path.string() : "file too large";
         return result;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        result.error = "out of memory";
+        return result;
+    }
     std::ifstream f(path, std::ios::binary);
     f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!f) {

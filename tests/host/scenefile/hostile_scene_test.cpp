@@ -12,8 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -209,6 +216,114 @@ TEST_F(HostileScene, EachWrongReferenceIsRefusedOrRendersAsDocumented) {
         EXPECT_TRUE(render::Render(*scene, settings, image, nullptr, &error)) << c.name << error;
         DeleteSceneRoots(r.roots);
     }
+}
+
+// A chain of `length` Grainfields from A on: B's first map is a copy of B, and so on.
+void ChainGrainfields(SceneEdit& e, int length) {
+    const Indices x = Locate(e);
+    const int mapSlot = e.SlotHolding(x.a, TEXMAP_CLASS_ID);
+    std::vector<int> chain{x.b};
+    // Copied while B still maps nothing, then linked.
+    for (int k = 2; k < length; ++k) chain.push_back(e.AppendCopyOf(x.b));
+    for (size_t k = 0; k + 1 < chain.size(); ++k)
+        e.objects[static_cast<size_t>(chain[k])].refs[static_cast<size_t>(mapSlot)] = chain[k + 1];
+}
+
+// Appends copies of the scene's first node until it has `count` nodes, with `segments`.
+void ManyNodes(SceneEdit& e, int count, std::int32_t segments) {
+    auto& data = e.objects[static_cast<size_t>(e.roots.at(0))].data;
+    for (size_t recipe : SceneEdit::ChunksAt(data, {0x0140, 0x0142}))
+        WriteLE32(static_cast<std::uint32_t>(segments), data.data() + recipe + 12);
+    const size_t node = SceneEdit::ChunksAt(data, {0x0140}).at(0) - 6;
+    const std::vector<std::uint8_t> chunk(
+        data.begin() + static_cast<std::ptrdiff_t>(node),
+        data.begin() + static_cast<std::ptrdiff_t>(node + 6 + ReadLE32(data.data() + node + 2)));
+    for (int i = 2; i < count; ++i) data.insert(data.end(), chunk.begin(), chunk.end());
+}
+
+// Runs body in a child process allowed `extra` bytes of address space beyond what this
+// process has mapped, and expects it to answer true. Under AddressSanitizer (whose shadow
+// memory cannot live under such a limit) and on Windows, body runs here, unlimited.
+void ExpectWithinAddressSpace(std::size_t extra, const std::function<bool()>& body) {
+#if defined(_WIN32) || defined(__SANITIZE_ADDRESS__)
+    (void)extra;
+    EXPECT_TRUE(body());
+#else
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    ASSERT_GT(pages, 0);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) +
+                         static_cast<rlim_t>(extra);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit rl{limit, limit};
+        if (setrlimit(RLIMIT_AS, &rl) != 0) _exit(3);
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
+TEST_F(HostileScene, SmallFilesAskingForTooMuchAreRefusedInOneLine) {
+    const std::vector<std::uint8_t> saved = SavedScene();
+    ASSERT_FALSE(saved.empty());
+    struct Case {
+        const char* name;
+        std::function<void(SceneEdit&)> edit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a mesh of 1024 segments", [](SceneEdit& e) { ManyNodes(e, 2, 1024); },
+         "Render Scene): its data failed to load"},
+        {"5000 nodes of the largest mesh", [](SceneEdit& e) { ManyNodes(e, 5000, 256); },
+         "Render Scene): its data failed to load"},
+        {"6000 nodes of a small mesh", [](SceneEdit& e) { ManyNodes(e, 6000, 3); },
+         "Render Scene): its data failed to load"},
+        {"a chain of 3500 Grainfields", [](SceneEdit& e) { ChainGrainfields(e, 3500); },
+         "too many objects"},
+        {"a chain of Grainfields one too deep",
+         [](SceneEdit& e) { ChainGrainfields(e, SCENE_MAX_REFERENCE_DEPTH - 4); },
+         "references nested too deep"},
+    };
+    for (const Case& c : cases) {
+        std::optional<SceneEdit> edit = SceneEdit::Parse(saved);
+        ASSERT_TRUE(edit);
+        c.edit(*edit);
+        const std::vector<std::uint8_t> bytes = edit->Bytes();
+        ExpectWithinAddressSpace(std::size_t{512} << 20, [&] {
+            SceneLoadResult r = LoadScene(bytes);
+            if (r.ok) DeleteSceneRoots(r.roots);
+            const bool refused = !r.ok && r.error.find(c.error) != std::string::npos &&
+                                 r.error.find('\n') == std::string::npos;
+            if (!refused) std::fprintf(stderr, "%s: %s\n", c.name, r.error.c_str());
+            return refused;
+        });
+    }
+}
+
+TEST_F(HostileScene, TheDeepestChainAllowedLoadsRendersAndFrees) {
+    std::optional<SceneEdit> edit = SceneEdit::Parse(SavedScene());
+    ASSERT_TRUE(edit);
+    // Scene, Overcoat and standard material above the chain; a stage and its block below.
+    ChainGrainfields(*edit, SCENE_MAX_REFERENCE_DEPTH - 5);
+    SceneLoadResult r = LoadScene(edit->Bytes());
+    ASSERT_TRUE(r.ok) << r.error;
+    render::RenderSettings settings;
+    settings.width = settings.height = 16;
+    render::Image image;
+    std::string error;
+    EXPECT_TRUE(render::Render(*static_cast<render::Scene*>(r.roots.at(0)), settings, image,
+                               nullptr, &error))
+        << error;
+    DeleteSceneRoots(r.roots);
 }
 
 }  // namespace

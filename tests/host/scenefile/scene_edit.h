@@ -84,7 +84,52 @@ struct SceneEdit {
         return -1;
     }
 
+    // Appends a copy of object `root` and of everything it reaches; answers the copy's index.
+    int AppendCopyOf(int root) {
+        std::vector<int> order{root};
+        std::vector<int> copyOf(objects.size(), -1);
+        copyOf[static_cast<size_t>(root)] = static_cast<int>(objects.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            for (std::int32_t r : objects[static_cast<size_t>(order[k])].refs) {
+                if (r < 0 || copyOf[static_cast<size_t>(r)] >= 0) continue;
+                copyOf[static_cast<size_t>(r)] = static_cast<int>(objects.size() + order.size());
+                order.push_back(r);
+            }
+        }
+        for (int i : order) {
+            Object o = objects[static_cast<size_t>(i)];
+            for (std::int32_t& r : o.refs)
+                if (r >= 0) r = copyOf[static_cast<size_t>(r)];
+            objects.push_back(std::move(o));
+        }
+        return copyOf[static_cast<size_t>(root)];
+    }
+
+    // Offsets (into data) of the contents of every chunk at that path of chunk IDs in an
+    // object's data, outermost first, for patching a field in place.
+    static std::vector<size_t> ChunksAt(const std::vector<std::uint8_t>& data,
+                                        std::vector<USHORT_ID> path) {
+        std::vector<size_t> found;
+        Walk(data, 0, data.size(), path, 0, found);
+        return found;
+    }
+
 private:
+    static void Walk(const std::vector<std::uint8_t>& d, size_t at, size_t end,
+                     const std::vector<USHORT_ID>& path, size_t level, std::vector<size_t>& found) {
+        while (end - at >= 6) {
+            auto id = static_cast<USHORT_ID>(d[at] | d[at + 1] << 8);
+            std::uint32_t len = ReadLE32(d.data() + at + 2);
+            if (len > end - at - 6) return;
+            if (id == path[level]) {
+                if (level + 1 == path.size())
+                    found.push_back(at + 6);
+                else
+                    Walk(d, at + 6, at + 6 + len, path, level + 1, found);
+            }
+            at += 6 + len;
+        }
+    }
     static std::vector<std::uint8_t> Content(MemoryLoad& in) {
         std::vector<std::uint8_t> b(in.CurChunkLength());
         ULONG n = 0;

@@ -21,7 +21,8 @@
 //
 // Limits: a file holds at most SCENE_MAX_OBJECTS objects, and no chain of references is
 // longer than SCENE_MAX_REFERENCE_DEPTH objects; chunks nest at most 256 deep; a file on
-// disk is at most 1 GiB. A scene's own limits are in render/scene.h.
+// disk is at most SCENE_MAX_FILE_BYTES. A render scene's own limits are in render/scene.h.
+// Memory running out during a load fails it with "out of memory".
 //
 // Threads: user-interface thread only.
 #pragma once
@@ -51,6 +52,8 @@ constexpr std::size_t SCENE_MAX_OBJECTS = 20000;
 // Materials, maps and sub-maps update, shade and free their references by recursion:
 // a chain of this many objects fits the smallest thread stack the host renders on.
 constexpr std::uint32_t SCENE_MAX_REFERENCE_DEPTH = 100;
+// Far larger than the object limit fills.
+constexpr std::uintmax_t SCENE_MAX_FILE_BYTES = std::uintmax_t{256} << 20;
 
 // Writes chunks into memory.
 class HOST_API MemorySave : public ISave {
