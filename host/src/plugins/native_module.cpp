@@ -19,16 +19,32 @@ namespace plugins {
 #if defined(_WIN32)
 
 namespace {
-std::string SystemMessage(DWORD code) {
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string message = n && text ? std::string(text, n) : "error " + std::to_string(code);
+// The system's text for code, its inserts (%1, %2, ...) filled with the file's name.
+std::string SystemMessage(DWORD code, const std::filesystem::path& file) {
+    const std::wstring name = file.wstring();
+    DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(name.c_str()),
+                        reinterpret_cast<DWORD_PTR>(name.c_str()),
+                        reinterpret_cast<DWORD_PTR>(name.c_str())};
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, reinterpret_cast<va_list*>(args));
+    std::string message;
+    if (n && text) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0,
+                                              nullptr, nullptr);
+        message.resize(static_cast<size_t>(bytes > 0 ? bytes : 0));
+        if (bytes > 0)
+            WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), message.data(), bytes,
+                                nullptr, nullptr);
+    }
     if (text) LocalFree(text);
+    if (message.empty()) message = "error " + std::to_string(code);
     while (!message.empty() &&
            (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
+    for (char& c : message)
+        if (c == '\r' || c == '\n') c = ' ';
     return message;
 }
 }  // namespace
@@ -41,7 +57,7 @@ NativeModule OpenNativeModule(const std::filesystem::path& file, std::string& re
     const DWORD code = GetLastError();
     SetThreadErrorMode(oldMode, nullptr);
     if (module == nullptr) {
-        reason = SystemMessage(code);
+        reason = SystemMessage(code, file);
         return {};
     }
     return {module, module};
