@@ -3,6 +3,7 @@
 #   scene_loader_fuzz   the scene loader with small test classes;
 #   plugin_scene_fuzz   the loader and renderer with the host's and the real plug-ins'
 #                       classes, the plug-in libraries loaded from the build's folder;
+#   rc_script_fuzz      the resource compiler on any script text;
 # and the seed writers make_corpus and make_plugin_seeds. The host library and the
 # plug-ins are built by CMake in <out-dir>/cmake with coverage instrumentation, so the
 # fuzzer sees into them.
@@ -33,7 +34,9 @@ flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off "${san[@]}"
 for target in scene_loader_fuzz plugin_scene_fuzz; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer "$root/fuzz/$target.cpp" -lhost -o "$bin/$target"
 done
+"$cxx" "${flags[@]}" -fsanitize=fuzzer -I"$root/tools/rc" "$root/fuzz/rc_script_fuzz.cpp" \
+  $(ls "$root"/tools/rc/*.cpp | grep -v '/main.cpp$') -o "$bin/rc_script_fuzz"
 for tool in make_corpus make_plugin_seeds; do
   "$cxx" "${flags[@]}" "$root/fuzz/$tool.cpp" -lhost -o "$bin/$tool"
 done
-echo "built $bin/scene_loader_fuzz and $bin/plugin_scene_fuzz"
+echo "built the fuzz targets in $bin"
