@@ -7,7 +7,11 @@
 
 class ObjectHolder : public ReferenceMaker {
 public:
-    ~ObjectHolder() override { DeleteAllRefsFromMe(); }
+    // Last slot first, so that each release finds its record at the end of the list.
+    ~ObjectHolder() override {
+        for (int i = NumRefs() - 1; i >= 0; --i) DeleteReference(i);
+        DeleteAllRefsFromMe();
+    }
     int Add(ReferenceTarget* t) {
         slots_.push_back(nullptr);
         int i = static_cast<int>(slots_.size()) - 1;

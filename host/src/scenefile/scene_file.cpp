@@ -68,14 +68,15 @@ public:
             int slot = r >= 0 ? objects_[static_cast<size_t>(r)].slot : -1;
             if (slot >= 0) rootSlot[static_cast<size_t>(slot)] = 1;
         }
-        for (int i = 0; i < holder_.NumRefs(); ++i) {
+        // Last slot first: the holder finds each of its records at the end of its list.
+        for (int i = holder_.NumRefs() - 1; i >= 0; --i) {
             if (!rootSlot[static_cast<size_t>(i)]) holder_.DeleteReference(i);
         }
         for (std::int32_t r : roots_) {
             ReferenceTarget* t = r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
             result.roots.push_back(t);
         }
-        for (int i = 0; i < holder_.NumRefs(); ++i) holder_.Release(i);
+        for (int i = holder_.NumRefs() - 1; i >= 0; --i) holder_.Release(i);
         result.ok = true;
         result.obsolete = in_.Obsolete();
         result.skippedObjects = skipped_;
