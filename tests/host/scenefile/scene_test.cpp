@@ -301,6 +301,43 @@ TEST_F(Scene, HostileStructuresAreRefused) {
     }
 }
 
+// Declares nothing: its first two references are neither made by its constructor nor
+// sub-map slots, so the loader restores them as none only.
+class UndeclaredNode : public SceneTestNode {
+public:
+    static constexpr Class_ID kID{0x7E570004u, 0};
+    Class_ID ClassID() override { return kID; }
+    BOOL GetRefSlotKind(int, RefSlotKind&) override { return FALSE; }
+};
+
+class UndeclaredNodeDesc : public SceneTestNodeDesc {
+public:
+    void* Create(BOOL) override { return new UndeclaredNode(); }
+    Class_ID ClassID() override { return UndeclaredNode::kID; }
+};
+
+TEST_F(Scene, ASlotOfNoKindHoldsNone) {
+    static UndeclaredNodeDesc desc;
+    HostClassRegistrar registrar(&desc);
+    for (bool withTarget : {false, true}) {
+        SceneBuilder b;
+        b.out.BeginChunk(SCENE_CHUNK);
+        b.Header();
+        b.Object(UndeclaredNode::kID, {withTarget ? 1u : kNone});
+        b.Object(SceneTestNode::kClassID, {});
+        b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+        b.out.EndChunk();
+        SceneLoadResult r = LoadScene(b.out.Bytes());
+        EXPECT_EQ(r.ok, !withTarget) << r.error;
+        if (withTarget) {
+            EXPECT_NE(r.error.find("reference 0: needs none, holds a reference target"),
+                      std::string::npos)
+                << r.error;
+        }
+        DeleteSceneRoots(r.roots);
+    }
+}
+
 // Registers a callback from Load that checks the references are in place when it runs.
 class LateChecker : public SceneTestNode {
 public:
