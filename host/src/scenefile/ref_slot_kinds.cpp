@@ -66,17 +66,22 @@ void MarkProbed(ReferenceTarget& t, ReferenceTarget* probe, SClass_ID superClass
     }
 }
 
-// Hands probe to slot j through set, notes where it went, and takes it back.
+// Hands probe, held by holder, to each of `count` slots through set(j, probe), notes where
+// it went, and takes it back; then lets go of the probe.
 template <class Set>
-void Probe(ReferenceTarget& t, ReferenceTarget* probe, SClass_ID superClass,
-           std::vector<RefSlotKind>& kinds, Set set) {
-    set(probe);
-    MarkProbed(t, probe, superClass, kinds);
-    set(nullptr);
-    // A maker that kept it anyway lets go of it here.
-    for (int s = 0; s < t.NumRefs(); ++s) {
-        if (t.GetReference(s) == probe) t.ReplaceReference(s, nullptr, FALSE);
+void ProbeSlots(ReferenceTarget& t, ObjectHolder& holder, ReferenceTarget* probe,
+                SClass_ID superClass, int count, std::vector<RefSlotKind>& kinds, Set set) {
+    const int held = holder.Add(probe);
+    for (int j = 0; j < count; ++j) {
+        set(j, probe);
+        MarkProbed(t, probe, superClass, kinds);
+        set(j, nullptr);
+        // A maker that kept it anyway lets go of it here.
+        for (int s = 0; s < t.NumRefs(); ++s) {
+            if (t.GetReference(s) == probe) t.ReplaceReference(s, nullptr, FALSE);
+        }
     }
+    holder.DeleteReference(held);
 }
 
 std::vector<RefSlotKind> DeriveKinds(ClassDesc& cd) {
@@ -99,23 +104,13 @@ std::vector<RefSlotKind> DeriveKinds(ClassDesc& cd) {
     }
     if (IsMtlBase(t->SuperClassID())) {
         auto* m = static_cast<MtlBase*>(t);
-        ReferenceTarget* texProbe = new ProbeTexmap();
-        int texSlot = holder.Add(texProbe);
-        for (int j = 0; j < m->NumSubTexmaps(); ++j) {
-            Probe(*t, texProbe, TEXMAP_CLASS_ID, kinds,
-                  [&](ReferenceTarget* p) { m->SetSubTexmap(j, static_cast<Texmap*>(p)); });
-        }
-        holder.DeleteReference(texSlot);
-        if (t->SuperClassID() == MATERIAL_CLASS_ID) {
-            auto* mtl = static_cast<Mtl*>(t);
-            ReferenceTarget* mtlProbe = new ProbeMtl();
-            int mtlSlot = holder.Add(mtlProbe);
-            for (int j = 0; j < mtl->NumSubMtls(); ++j) {
-                Probe(*t, mtlProbe, MATERIAL_CLASS_ID, kinds,
-                      [&](ReferenceTarget* p) { mtl->SetSubMtl(j, static_cast<Mtl*>(p)); });
-            }
-            holder.DeleteReference(mtlSlot);
-        }
+        ProbeSlots(*t, holder, new ProbeTexmap(), TEXMAP_CLASS_ID, m->NumSubTexmaps(), kinds,
+                   [&](int j, ReferenceTarget* p) { m->SetSubTexmap(j, static_cast<Texmap*>(p)); });
+    }
+    if (t->SuperClassID() == MATERIAL_CLASS_ID) {
+        auto* mtl = static_cast<Mtl*>(t);
+        ProbeSlots(*t, holder, new ProbeMtl(), MATERIAL_CLASS_ID, mtl->NumSubMtls(), kinds,
+                   [&](int j, ReferenceTarget* p) { mtl->SetSubMtl(j, static_cast<Mtl*>(p)); });
     }
     return kinds;  // the holder deletes the object and the probes
 }
