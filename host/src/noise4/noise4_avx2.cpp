@@ -24,21 +24,20 @@ NOISE4_AVX2 inline __m256i Idx(int a, int b, int c, int d, int e, int f, int g, 
     return _mm256_setr_epi32(a, b, c, d, e, f, g, h);
 }
 
-template <typename V>
-NOISE4_AVX2 inline V Permute(V v, __m256i idx);
+NOISE4_AVX2 inline __m256 Twice(__m128 v) { return _mm256_set_m128(v, v); }
+NOISE4_AVX2 inline __m256i Twice(__m128i v) { return _mm256_set_m128i(v, v); }
 
-template <>
-NOISE4_AVX2 inline __m256 Permute(__m256 v, __m256i idx) {
-    return _mm256_permutevar8x32_ps(v, idx);
+// Picks lanes within each 128-bit half (the halves may pick differently). Crossing
+// between halves costs several cycles more on the critical path, so per-axis values
+// are first doubled into both halves and only ever picked within a half.
+NOISE4_AVX2 inline __m256 Pick(__m256 v, __m256i idx) { return _mm256_permutevar_ps(v, idx); }
+NOISE4_AVX2 inline __m256i Pick(__m256i v, __m256i idx) {
+    return _mm256_castps_si256(_mm256_permutevar_ps(_mm256_castsi256_ps(v), idx));
 }
 
-template <>
-NOISE4_AVX2 inline __m256i Permute(__m256i v, __m256i idx) {
-    return _mm256_permutevar8x32_epi32(v, idx);
-}
-
-// Two vectors of eight corners: lanes bx + 2 by + 4 bz, vectors bw. Per-axis values
-// are first paired as (x0 x1 y0 y1 z0 z1 w0 w1) and then spread to the lanes.
+// Two vectors of eight corners: lanes bx + 2 by + 4 bz, vectors bw. Per-axis values of
+// the lower and upper lines are paired as (x0 x1 y0 y1) and (z0 z1 w0 w1), each in both
+// halves, and then spread to the lanes.
 [[gnu::always_inline]] NOISE4_AVX2 inline float KernelAvx2(__m128 v) {
     if (AnyNonFinite(v)) {
         return 0.0f;
@@ -49,45 +48,48 @@ NOISE4_AVX2 inline __m256i Permute(__m256i v, __m256i idx) {
     const __m128i lower = _mm_cvttps_epi32(floor);
     const __m128 f0 = _mm_sub_ps(v, floor);
 
-    const __m256i toPairs = Idx(0, 0, 1, 1, 2, 2, 3, 3);
-    const __m256i alongX = Idx(0, 1, 0, 1, 0, 1, 0, 1);
-    const __m256i alongY = Idx(2, 2, 3, 3, 2, 2, 3, 3);
-    const __m256i alongZ = Idx(4, 4, 4, 4, 5, 5, 5, 5);
-    const __m256i w0 = _mm256_set1_epi32(6);
-    const __m256i w1 = _mm256_set1_epi32(7);
-    const __m256i line = Idx(0, 1, 0, 1, 0, 1, 0, 1);
+    const __m256i alongX = Idx(0, 1, 0, 1, 0, 1, 0, 1);  // of (x0 x1 y0 y1)
+    const __m256i alongY = Idx(2, 2, 3, 3, 2, 2, 3, 3);  // of (x0 x1 y0 y1)
+    const __m256i alongZ = Idx(0, 0, 0, 0, 1, 1, 1, 1);  // of (z0 z1 w0 w1)
+    const __m256i w0 = _mm256_set1_epi32(2);             // of (z0 z1 w0 w1)
+    const __m256i w1 = _mm256_set1_epi32(3);             // of (z0 z1 w0 w1)
 
-    const __m256i cells = _mm256_add_epi32(Permute(_mm256_castsi128_si256(lower), toPairs), line);
-    const __m256i axisK = _mm256_mullo_epi32(
-        cells, Idx(static_cast<int>(kAxisMul[0]), static_cast<int>(kAxisMul[0]),
-                   static_cast<int>(kAxisMul[1]), static_cast<int>(kAxisMul[1]),
-                   static_cast<int>(kAxisMul[2]), static_cast<int>(kAxisMul[2]),
-                   static_cast<int>(kAxisMul[3]), static_cast<int>(kAxisMul[3])));
-    const __m256i axis = _mm256_xor_si256(axisK, _mm256_srli_epi32(axisK, 15));
+    // Axis hashes of the lower and upper lines, upper = lower + K before the xorshift.
+    const __m128i k = _mm_setr_epi32(static_cast<int>(kAxisMul[0]), static_cast<int>(kAxisMul[1]),
+                                     static_cast<int>(kAxisMul[2]), static_cast<int>(kAxisMul[3]));
+    const __m128i lowerK = _mm_mullo_epi32(lower, k);
+    const __m128i upperK = _mm_add_epi32(lowerK, k);
+    const __m128i lo = _mm_xor_si128(lowerK, _mm_srli_epi32(lowerK, 15));
+    const __m128i hi = _mm_xor_si128(upperK, _mm_srli_epi32(upperK, 15));
+    const __m256i xyLines = Twice(_mm_unpacklo_epi32(lo, hi));
+    const __m256i zwLines = Twice(_mm_unpackhi_epi32(lo, hi));
     const __m256i xyz = _mm256_xor_si256(
-        _mm256_xor_si256(Permute(axis, alongX), Permute(axis, alongY)), Permute(axis, alongZ));
+        _mm256_xor_si256(Pick(xyLines, alongX), Pick(xyLines, alongY)), Pick(zwLines, alongZ));
     const __m256i mul = _mm256_set1_epi32(static_cast<int>(kCornerMul));
-    const __m256i h0 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Permute(axis, w0)), mul);
-    const __m256i h1 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Permute(axis, w1)), mul);
+    const __m256i h0 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Pick(zwLines, w0)), mul);
+    const __m256i h1 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Pick(zwLines, w1)), mul);
 
-    const __m256 d = _mm256_sub_ps(Permute(_mm256_castps128_ps256(f0), toPairs),
-                                   _mm256_setr_ps(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 1.0f));
-    const __m256 dx = Permute(d, alongX);
-    const __m256 dy = Permute(d, alongY);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 f1 = _mm_sub_ps(f0, one);
+    const __m256 dxy = Twice(_mm_unpacklo_ps(f0, f1));
+    const __m256 dzw = Twice(_mm_unpackhi_ps(f0, f1));
+    const __m256 dx = Pick(dxy, alongX);
+    const __m256 dy = Pick(dxy, alongY);
     // Per 128-bit half the z/w table (z, w, -z, -w), indexed by hash bits 29..28.
     const __m256 tableSigns = _mm256_setr_ps(0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, -0.0f);
-    const __m256 zw0 = _mm256_xor_ps(Permute(d, Idx(4, 6, 4, 6, 5, 6, 5, 6)), tableSigns);
-    const __m256 zw1 = _mm256_xor_ps(Permute(d, Idx(4, 7, 4, 7, 5, 7, 5, 7)), tableSigns);
+    const __m256 zw0 = _mm256_xor_ps(Pick(dzw, Idx(0, 2, 0, 2, 1, 2, 1, 2)), tableSigns);
+    const __m256 zw1 = _mm256_xor_ps(Pick(dzw, Idx(0, 3, 0, 3, 1, 3, 1, 3)), tableSigns);
     const __m256 sign = _mm256_castsi256_ps(_mm256_set1_epi32(INT32_MIN));
 
-    const __m256 fade = Permute(_mm256_castps128_ps256(Fade(f0)), toPairs);
-    const __m256 weights = _mm256_blend_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), fade), fade, 0xAA);
+    const __m128 fade = Fade(f0);
+    const __m128 rest = _mm_sub_ps(one, fade);
+    const __m256 wxy = Twice(_mm_unpacklo_ps(rest, fade));
+    const __m256 wzw = Twice(_mm_unpackhi_ps(rest, fade));
     const __m256 wxyz =
-        _mm256_mul_ps(_mm256_mul_ps(Permute(weights, alongX), Permute(weights, alongY)),
-                      Permute(weights, alongZ));
-    const __m256 wwScaled = _mm256_mul_ps(weights, _mm256_set1_ps(kScale));
-    const __m256 wt0 = _mm256_mul_ps(wxyz, Permute(wwScaled, w0));
-    const __m256 wt1 = _mm256_mul_ps(wxyz, Permute(wwScaled, w1));
+        _mm256_mul_ps(_mm256_mul_ps(Pick(wxy, alongX), Pick(wxy, alongY)), Pick(wzw, alongZ));
+    const __m256 wwScaled = _mm256_mul_ps(wzw, _mm256_set1_ps(kScale));
+    const __m256 wt0 = _mm256_mul_ps(wxyz, Pick(wwScaled, w0));
+    const __m256 wt1 = _mm256_mul_ps(wxyz, Pick(wwScaled, w1));
 
     const auto term = [&](__m256i h, __m256 zw, __m256 wt) NOISE4_AVX2 {
         const __m256 xOrY = _mm256_blendv_ps(dx, dy, _mm256_castsi256_ps(_mm256_slli_epi32(h, 1)));
