@@ -7,23 +7,13 @@
 #include <functional>
 #include <limits>
 
-#include "grainfield_test_support.h"
+#include "noise_class_desc.h"
+#include "noise_test_support.h"
 
 namespace {
 
-// Lets the scene loader recreate Noise objects, as the plug-in's descriptor does.
-class TestNoiseClassDesc : public ClassDesc {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return new (std::nothrow) Noise(); }
-    const MCHAR* ClassName() override { return _M("Grainfield"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("Grainfield"); }
-    SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
-    Class_ID ClassID() override { return NOISE_CLASS_ID; }
-    const MCHAR* Category() override { return _M(""); }
-};
-TestNoiseClassDesc noiseClassDesc;
-HostClassRegistrar noiseClassRegistrar(&noiseClassDesc);
+// The scene loader recreates Noise objects through the library's own descriptor.
+HostClassRegistrar noiseClassRegistrar(GetNoiseDesc());
 
 // Records the top-level chunks a Save writes: their IDs, in order, with their raw content.
 class RecordingSave : public ISave {
@@ -37,15 +27,15 @@ public:
     bool failWrites = false;
 
     void BeginChunk(USHORT_ID id) override {
-        if (depth_++ == 0)
+        if (openChunks++ == 0)
             chunks.push_back({id, {}, 0});
-        else if (depth_ == 2)
+        else if (openChunks == 2)
             ++chunks.back().children;
     }
-    void EndChunk() override { --depth_; }
+    void EndChunk() override { --openChunks; }
     IOResult Write(const void* buf, ULONG nbytes, ULONG* nwritten) override {
         if (failWrites) return IO_ERROR;
-        if (depth_ == 1) {
+        if (openChunks == 1) {
             auto* b = static_cast<const unsigned char*>(buf);
             chunks.back().bytes.insert(chunks.back().bytes.end(), b, b + nbytes);
         }
@@ -53,10 +43,10 @@ public:
         return IO_OK;
     }
     IOResult WriteWString(const MCHAR*) override { return failWrites ? IO_ERROR : IO_OK; }
-    int depth() const { return depth_; }
+    int Depth() const { return openChunks; }
 
 private:
-    int depth_ = 0;
+    int openChunks = 0;
 };
 
 std::vector<USHORT_ID> Ids(const RecordingSave& s) {
@@ -67,17 +57,17 @@ std::vector<USHORT_ID> Ids(const RecordingSave& s) {
 
 TEST(NoiseSave, WritesTheTabledChunksInOrder) {
     auto n = MakeNoise();
-    n->type = NOISE_TURBULENCE;
+    n->noiseType = NOISE_TURBULENCE;
     RecordingSave off;
     EXPECT_EQ(n->Save(&off), IO_OK);
     EXPECT_EQ(Ids(off), (std::vector<USHORT_ID>{0x4000, 0x1010, 0x2001}));
     EXPECT_GT(off.chunks[0].children, 0) << "the base data goes inside 0x4000";
     EXPECT_EQ(off.chunks[1].bytes, (std::vector<unsigned char>{2, 0, 0, 0}));
     EXPECT_TRUE(off.chunks[2].bytes.empty());
-    EXPECT_EQ(off.depth(), 0);
+    EXPECT_EQ(off.Depth(), 0);
 
     n->lockToWorld = 1;
-    n->type = -2;
+    n->noiseType = -2;
     RecordingSave on;
     EXPECT_EQ(n->Save(&on), IO_OK);
     EXPECT_EQ(Ids(on), (std::vector<USHORT_ID>{0x4000, 0x1010, 0x2001, 0x3001}));
@@ -169,7 +159,7 @@ TEST(NoiseLoad, ReadsTypeAndWorldLockFromTheChunks) {
         EXPECT_EQ(n->Load(&load), IO_OK) << c.what;
         EXPECT_EQ(load.NumPendingCallbacks(), 2) << c.what;
         load.RunPostLoadCallbacks();
-        EXPECT_EQ(n->type, c.type) << c.what;
+        EXPECT_EQ(n->noiseType, c.type) << c.what;
         EXPECT_EQ(n->lockToWorld, c.lock) << c.what;
         EXPECT_FALSE(load.Obsolete()) << c.what;
     }
@@ -182,7 +172,7 @@ TEST(NoiseLoad, BaseDataIsReadInsideItsChunk) {
     MemoryLoad load(stream.save.Bytes().data(), stream.save.Bytes().size());
     EXPECT_EQ(n->Load(&load), IO_OK);
     EXPECT_EQ(n->GetName(), _M("Gravel"));
-    EXPECT_EQ(n->type, NOISE_TURBULENCE);
+    EXPECT_EQ(n->noiseType, NOISE_TURBULENCE);
 }
 
 TEST(NoiseLoad, ShortTypeChunkFailsAfterRegisteringTheCallbacks) {
@@ -275,7 +265,7 @@ TEST(NoiseLoad, OlderBlockLayoutsCarrySizeAndColoursOverById) {
 
 TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
     auto n = MakeNoise();
-    n->type = NOISE_FRACTAL;
+    n->noiseType = NOISE_FRACTAL;
     n->lockToWorld = 1;
     n->SetName(_M("Granite"));
     n->SetGBufID(5);
@@ -291,7 +281,7 @@ TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
     n->GetXYZGen()->SetCoordSystem(XYZ_WORLD);
     n->GetTexOut()->SetOutputLevel(0, 0.75f);
     Noise* sub = new Noise();
-    sub->type = NOISE_TURBULENCE;
+    sub->noiseType = NOISE_TURBULENCE;
     n->SetSubTexmap(1, sub);
 
     SceneSaveResult saved = SaveScene({n.get()});
@@ -303,7 +293,7 @@ TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
     EXPECT_FALSE(loaded.obsolete);
     EXPECT_EQ(back->GetName(), _M("Granite"));
     EXPECT_EQ(back->GetGBufID(), 5);
-    EXPECT_EQ(back->type, NOISE_FRACTAL);
+    EXPECT_EQ(back->noiseType, NOISE_FRACTAL);
     EXPECT_EQ(back->lockToWorld, 1);
     ASSERT_NE(back->GetSubTexmap(1), nullptr);
     EXPECT_EQ(back->GetSubTexmap(0), nullptr);
