@@ -53,37 +53,47 @@ void NullMtl::Shade(ShadeContext& sc) {
         sc.SetNormal(FNormalize(current + d));
     }
 
-    // Both after the normal changes, so normal-dependent maps see the faceted, bumped normal.
+    // Both maps after the normal changes, so normal-dependent maps see the faceted, bumped
+    // normal, and before the sub-material. The base layer's arithmetic on their results
+    // waits until after the sub-material: without maps nothing then has to be kept across
+    // its call.
+    const bool transMapOn = TransMapActive();
+    const bool colorMapOn = ColorMapActive();
+    const AColor transSample = transMapOn ? transparencyMap->EvalColor(sc) : AColor();
+    const AColor colorSample = colorMapOn ? colorMap->EvalColor(sc) : AColor();
+
+    ShadeOutput& out = sc.out;
+    const bool sub = SubMtlActive();
+    if (sub) {
+        out.Reset(-1);
+        subMaterial->Shade(sc);
+    }
+
     // Kept as separate channels: whole Color temporaries of a conditional go through the
     // stack.
     float tr = transparency.r, tg = transparency.g, tb = transparency.b;
-    if (TransMapActive()) {
-        const AColor m = transparencyMap->EvalColor(sc);
-        tr = tr + (m.r - tr) * transAmount;
-        tg = tg + (m.g - tg) * transAmount;
-        tb = tb + (m.b - tb) * transAmount;
+    if (transMapOn) {
+        tr = tr + (transSample.r - tr) * transAmount;
+        tg = tg + (transSample.g - tg) * transAmount;
+        tb = tb + (transSample.b - tb) * transAmount;
     }
     float cr = color.r, cg = color.g, cb = color.b;
-    if (ColorMapActive()) {
-        const AColor m = colorMap->EvalColor(sc);
-        cr = cr + (m.r - cr) * colorAmount;
-        cg = cg + (m.g - cg) * colorAmount;
-        cb = cb + (m.b - cb) * colorAmount;
+    if (colorMapOn) {
+        cr = cr + (colorSample.r - cr) * colorAmount;
+        cg = cg + (colorSample.g - cg) * colorAmount;
+        cb = cb + (colorSample.b - cb) * colorAmount;
     }
     if (preMultiply) {
         cr = cr * (ONE - tr);
         cg = cg * (ONE - tg);
         cb = cb * (ONE - tb);
     }
-
     // Without a sub-material the override is the only index there is; with one it blends.
-    // The base layer is blended straight into the output rather than built as a
-    // TqShadeOutput, mixed and copied back: the same values without the round trip.
     const float baseIor = iorOn ? ior : ONE;
-    ShadeOutput& out = sc.out;
-    if (SubMtlActive()) {
-        out.Reset(-1);
-        subMaterial->Shade(sc);
+
+    // The base layer goes straight into the output rather than being built as a
+    // TqShadeOutput, mixed and copied back: the same values without the round trip.
+    if (sub) {
         // out = f x base layer + (1 - f) x out, as MixIn blends; the layer's flags,
         // G-buffer ID and element count are 0, so out keeps its flags and ID, and each
         // element below its count blends with the layer's (0, 0, 0, 0).
