@@ -16,7 +16,7 @@ runs=${DROX_RENDER_RUNS:-9}
 pin=()
 if [ -n "${DROX_BENCH_CPUS:-}" ]; then pin=(taskset -c "$DROX_BENCH_CPUS"); fi
 
-for p in bench_noise4 bench_grainfield bench_overcoat plughost; do
+for p in bench_noise4 bench_noise bench_utilmtl plughost; do
   if [ ! -x "$bin/$p" ]; then
     echo "run_table: $bin/$p is missing; build the default preset first" >&2
     exit 1
@@ -77,17 +77,17 @@ if [ -f "$winbin/libhost.dll" ] && command -v x86_64-w64-mingw32-g++-posix >/dev
   windows="$w ns as dispatched (kernels through the test hook: $wk)"
 fi
 
-bench bench_grainfield 'BM_noise4$|BM_EvalColor|BM_EvalNormalPerturb'
-g4=$(get bench_grainfield BM_noise4)
-reg=$(get bench_grainfield BM_EvalColor/type:0)
-fra=$(get bench_grainfield BM_EvalColor/type:1)
-tur=$(get bench_grainfield BM_EvalColor/type:2)
-bump=$(get bench_grainfield BM_EvalNormalPerturb)
+bench bench_noise 'BM_noise4$|BM_EvalColor|BM_EvalNormalPerturb'
+g4=$(get bench_noise BM_noise4)
+reg=$(get bench_noise BM_EvalColor/type:0)
+fra=$(get bench_noise BM_EvalColor/type:1)
+tur=$(get bench_noise BM_EvalColor/type:2)
+bump=$(get bench_noise BM_EvalNormalPerturb)
 overhead=$(calc "%.1f" "$reg - $g4")
 
-bench bench_overcoat 'BM_StandardAlone|BM_UtilityOverStandard/ext:0$'
-alone=$(get bench_overcoat BM_StandardAlone)
-wrapped=$(get bench_overcoat BM_UtilityOverStandard/ext:0)
+bench bench_utilmtl 'BM_StandardAlone|BM_UtilityOverStandard/ext:0$'
+alone=$(get bench_utilmtl BM_StandardAlone)
+wrapped=$(get bench_utilmtl BM_UtilityOverStandard/ext:0)
 
 # The demo render's own timing line, alternating 1 thread and all threads.
 for ((i = 0; i < runs; i++)); do
