@@ -14,7 +14,9 @@
 #include <emmintrin.h>
 #endif
 
-#if defined(__SSE2__) && defined(__x86_64__)
+// On Windows only when optimising: the compiler there keeps the stack 16-byte aligned,
+// and an unoptimised kernel would spill ymm registers to it (see noise4_avx2.cpp).
+#if defined(__SSE2__) && defined(__x86_64__) && (!defined(_WIN32) || defined(__OPTIMIZE__))
 #define NOISE4_HAVE_AVX2 1
 #endif
 
