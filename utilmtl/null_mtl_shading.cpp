@@ -2,6 +2,7 @@
 // the cache and the references, writes only the context it is handed, and allocates
 // nothing.
 #include "null_mtl.h"
+#include "tq_shade_output.h"
 
 #include <bit>
 
@@ -15,6 +16,23 @@ static_assert(std::bit_cast<unsigned>(THIRD) == 0x3EAAAAABu);
 void MakeTransparent(ShadeOutput& out) {
     out.c = Color(0.0f, 0.0f, 0.0f);
     out.t = Color(ONE, ONE, ONE);
+}
+
+Color Towards(const Color& base, const AColor& m, float amount) {
+    return Color(base.r + (m.r - base.r) * amount, base.g + (m.g - base.g) * amount,
+                 base.b + (m.b - base.b) * amount);
+}
+
+void CopyOutput(const ShadeOutput& from, ShadeOutput& to) {
+    to.flags = from.flags;
+    to.c = from.c;
+    to.t = from.t;
+    to.ior = from.ior;
+    to.gbufId = from.gbufId;
+    to.nElements = from.nElements;
+    const int n =
+        from.nElements < HOST_SHADEOUTPUT_ELEMENTS ? from.nElements : HOST_SHADEOUTPUT_ELEMENTS;
+    for (int i = 0; i < n; ++i) to.elementVals[i] = from.elementVals[i];
 }
 
 }  // namespace
@@ -53,76 +71,23 @@ void NullMtl::Shade(ShadeContext& sc) {
         sc.SetNormal(FNormalize(current + d));
     }
 
-    // Both maps after the normal changes, so normal-dependent maps see the faceted, bumped
-    // normal, and before the sub-material. The base layer's arithmetic on their results
-    // waits until after the sub-material: without maps nothing then has to be kept across
-    // its call.
-    const bool transMapOn = TransMapActive();
-    const bool colorMapOn = ColorMapActive();
-    const AColor transSample = transMapOn ? transparencyMap->EvalColor(sc) : AColor();
-    const AColor colorSample = colorMapOn ? colorMap->EvalColor(sc) : AColor();
+    // Both after the normal changes, so normal-dependent maps see the faceted, bumped normal.
+    const Color T = TransMapActive()
+                        ? Towards(transparency, transparencyMap->EvalColor(sc), transAmount)
+                        : transparency;
+    const Color C = ColorMapActive() ? Towards(color, colorMap->EvalColor(sc), colorAmount) : color;
+    const Color baseC =
+        preMultiply ? Color(C.r * (ONE - T.r), C.g * (ONE - T.g), C.b * (ONE - T.b)) : C;
 
-    ShadeOutput& out = sc.out;
-    const bool sub = SubMtlActive();
-    if (sub) {
-        out.Reset(-1);
-        subMaterial->Shade(sc);
-    }
-
-    // Kept as separate channels: whole Color temporaries of a conditional go through the
-    // stack.
-    float tr = transparency.r, tg = transparency.g, tb = transparency.b;
-    if (transMapOn) {
-        tr = tr + (transSample.r - tr) * transAmount;
-        tg = tg + (transSample.g - tg) * transAmount;
-        tb = tb + (transSample.b - tb) * transAmount;
-    }
-    float cr = color.r, cg = color.g, cb = color.b;
-    if (colorMapOn) {
-        cr = cr + (colorSample.r - cr) * colorAmount;
-        cg = cg + (colorSample.g - cg) * colorAmount;
-        cb = cb + (colorSample.b - cb) * colorAmount;
-    }
-    if (preMultiply) {
-        cr = cr * (ONE - tr);
-        cg = cg * (ONE - tg);
-        cb = cb * (ONE - tb);
-    }
     // Without a sub-material the override is the only index there is; with one it blends.
-    const float baseIor = iorOn ? ior : ONE;
+    TqShadeOutput base(baseC, T, iorOn ? ior : ONE);
 
-    // The base layer goes straight into the output rather than being built as a
-    // TqShadeOutput, mixed and copied back: the same values without the round trip.
-    if (sub) {
-        // out = f x base layer + (1 - f) x out, as MixIn blends; the layer's flags,
-        // G-buffer ID and element count are 0, so out keeps its flags and ID, and each
-        // element below its count blends with the layer's (0, 0, 0, 0).
-        const float f = ONE - subMtlAmount;
-        const float g = 1.0f - f;
-        out.c.r = f * cr + g * out.c.r;
-        out.c.g = f * cg + g * out.c.g;
-        out.c.b = f * cb + g * out.c.b;
-        out.t.r = f * tr + g * out.t.r;
-        out.t.g = f * tg + g * out.t.g;
-        out.t.b = f * tb + g * out.t.b;
-        out.ior = f * baseIor + g * out.ior;
-        const int n = out.nElements < 0                           ? 0
-                      : out.nElements > HOST_SHADEOUTPUT_ELEMENTS ? HOST_SHADEOUTPUT_ELEMENTS
-                                                                  : out.nElements;
-        for (int i = 0; i < n; ++i) {
-            AColor& e = out.elementVals[i];
-            e = AColor(f * 0.0f + g * e.r, f * 0.0f + g * e.g, f * 0.0f + g * e.b,
-                       f * 0.0f + g * e.a);
-        }
-        out.nElements = n;
-    } else {
-        out.flags = 0;
-        out.c = Color(cr, cg, cb);
-        out.t = Color(tr, tg, tb);
-        out.ior = baseIor;
-        out.gbufId = 0;
-        out.nElements = 0;
+    if (SubMtlActive()) {
+        sc.out.Reset(-1);
+        subMaterial->Shade(sc);
+        base.MixIn(sc.out, ONE - subMtlAmount);
     }
+    CopyOutput(base, sc.out);
 
     if (normalChanged) sc.SetNormal(n0);
 }
