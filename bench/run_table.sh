@@ -108,6 +108,6 @@ echo "| \`noise4\` on the Windows build (under Wine) | $windows | the AVX2 kerne
 echo "| \`EvalColor\` Regular against one \`noise4\` | $reg ns against $g4: $(calc "%.2f" "$reg / $g4") × | at most 2.5 × |"
 echo "| \`EvalColor\` Fractal 3 / Turbulence 3, \`EvalNormalPerturb\` | $fra / $tur / $bump ns | $(calc "%.1f" "3 * $g4 + $overhead") / $(calc "%.1f" "3 * $g4 + $overhead") / $(calc "%.1f" "4 * $g4 + $overhead") ns (calls × $g4 + $overhead) |"
 echo "| \`NullMtl::Shade\` over the standard material with one light, against it alone | $wrapped against $alone ns: $(calc "%.3f" "$wrapped / $alone") × | at most 1.09 × |"
-echo "| Demo render, 1 thread and all threads (wall, median of $runs) | $r1 s and $rall s, $same | at least 2 × faster, the same bytes |"
+echo "| Demo render, 1 thread and all threads (render time plughost prints, median of $runs) | $r1 s and $rall s, $same | at least 2 × faster, the same bytes |"
 echo
 echo "Peers, ns a call on the same points: $peers"
