@@ -1,8 +1,5 @@
-// A fresh folder per test for the PNG files it reads and writes, removed afterwards; the
-// test is skipped in builds that have no PNG support.
+// A fresh folder per test for the PNG files it reads and writes, removed afterwards.
 #pragma once
-#include <hostapp/render/png_file.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +8,6 @@
 class PngScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!render::PngSupported()) GTEST_SKIP() << "this build reads and writes no PNG files";
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
                ("drox_" + std::string(test->test_suite_name()) + "_" + test->name());
