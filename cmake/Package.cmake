@@ -5,8 +5,9 @@
 # one from its plug-in folder), so it sits with the host's own libraries, where the Windows
 # loader and the Linux run paths find it for the plug-ins.
 #
-# Components: "plugins" (the three plug-ins, the maker's library and the package's read-me)
-# and "host" (plughost and the host library). The CPack ZIP holds the plugins component only:
+# Components: "plugins" (the three plug-ins, the maker's library and the package's read-me),
+# "host" (plughost and the host library) and, only when asked for, "development" (the
+# Windows import libraries). The CPack ZIP holds the plugins component only:
 # what a user adds to an installed host.
 if(WIN32)
   set(DROX_INSTALL_BINDIR .)
@@ -33,14 +34,14 @@ install(TARGETS ${DROX_PLUGIN_TARGETS}
 install(TARGETS droxlib
   LIBRARY DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT plugins
   RUNTIME DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT plugins
-  ARCHIVE DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT plugins EXCLUDE_FROM_ALL)
+  ARCHIVE DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/package-readme.txt
   DESTINATION . RENAME README.txt COMPONENT plugins)
 install(TARGETS plughost RUNTIME DESTINATION ${DROX_INSTALL_BINDIR} COMPONENT host)
 install(TARGETS host
   LIBRARY DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT host
   RUNTIME DESTINATION ${DROX_INSTALL_BINDIR} COMPONENT host
-  ARCHIVE DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT host EXCLUDE_FROM_ALL)
+  ARCHIVE DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME Drox)
 set(CPACK_PACKAGE_VENDOR Drox)
@@ -51,8 +52,8 @@ else()
   set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})
 endif()
 set(CPACK_GENERATOR ZIP)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-set(CPACK_COMPONENTS_ALL plugins)
+# One archive of the plugins component alone.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};plugins;/")
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_SOURCE_GENERATOR "")
 include(CPack)

@@ -36,7 +36,6 @@
 #define STBI_NO_STDIO
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
-#define STBI_MAX_DIMENSIONS 16384
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -45,7 +44,6 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
-static_assert(STBI_MAX_DIMENSIONS == render::PNG_MAX_SIDE);
 #else
 #include <png.h>
 #endif
@@ -75,7 +73,25 @@ std::string SizeRefusal(const std::filesystem::path& file, std::uint64_t width,
            " pixels each way and " + std::to_string(PNG_MAX_PIXELS >> 20) + " Mi pixels in all";
 }
 
+// The size the header declares, read before either decoder sees the file, so both refuse
+// the same sizes with the same message; false for a file too short or not starting as a
+// PNG (the decoder then says what is wrong).
+bool DeclaredSize(const std::vector<char>& bytes, std::uint64_t& width, std::uint64_t& height) {
+    static constexpr unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                                 0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    if (bytes.size() < 24 || std::memcmp(bytes.data(), kStart, sizeof kStart) != 0) return false;
+    auto be32 = [&](size_t at) {
+        std::uint64_t v = 0;
+        for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
 // The decoders: false with *why; rgba sized only after the declared size passed the limits.
+// stb's own dimension limit (2^24) lies past ours, so the header is read and judged here.
 #if defined(DROX_PNG_STB)
 bool Decode(const std::vector<char>& bytes, const std::filesystem::path& file, int& width,
             int& height, std::vector<std::uint8_t>& rgba, std::string& why) {
@@ -230,6 +246,12 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
         std::vector<char> bytes(static_cast<std::size_t>(size));
         in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(in.gcount()));
+        std::uint64_t declaredWidth = 0, declaredHeight = 0;
+        if (DeclaredSize(bytes, declaredWidth, declaredHeight) &&
+            !SizeAllowed(declaredWidth, declaredHeight)) {
+            SetError(error, SizeRefusal(file, declaredWidth, declaredHeight));
+            return PngReadStatus::Invalid;
+        }
         std::string why;
         if (!Decode(bytes, file, width, height, rgba, why)) {
             SetError(error, why);

@@ -71,13 +71,11 @@ TEST_F(PngLimits, DeclaredSizesPastTheLimitsAreRefusedFromTheHeader) {
             << c.width << "x" << c.height;
         EXPECT_TRUE(rgba.empty());
         EXPECT_EQ(w, -1);
-        // libpng refuses sides past its own limit before ours sees them; either way one line.
-        EXPECT_FALSE(error.empty());
+        EXPECT_NE(error.find("declares " + std::to_string(c.width) + "x" +
+                             std::to_string(c.height) + " pixels; pictures may have up to 16384"),
+                  std::string::npos)
+            << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-        if (c.width == 30000 || c.width == 8192) {
-            EXPECT_NE(error.find("declares " + std::to_string(c.width) + "x"), std::string::npos)
-                << error;
-        }
     }
 }
 
