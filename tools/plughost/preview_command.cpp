@@ -18,8 +18,7 @@ namespace {
 
 struct PreviewOptions {
     std::string className;
-    std::string output = "preview.png";
-    std::string size = "160x120";
+    PictureOptions picture{"preview.png", "160x120"};
     std::vector<std::string> sets;
     std::vector<std::string> keys;
     bool wrap = false;
@@ -27,8 +26,6 @@ struct PreviewOptions {
     std::vector<std::string> maps;
     std::vector<std::string> mapSets;
     int frames = 0;
-    int threads = 0;
-    int samples = 2;
 };
 
 int Fail(const std::string& why) {
@@ -299,11 +296,11 @@ std::filesystem::path FramePath(const std::filesystem::path& file, int frame) {
 int RunPreview(const PreviewOptions& o) {
     render::RenderSettings settings;
     std::string error;
-    if (!ParseSize(o.size, settings.width, settings.height, &error)) return Fail(error);
-    const std::filesystem::path out = Utf8Path(o.output);
+    if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
+    const std::filesystem::path out = Utf8Path(o.picture.output);
     if (!CheckOutputFile(out, &error)) return Fail(error);
-    settings.threads = CapThreads(o.threads, "preview");
-    settings.samplesPerSide = o.samples;
+    settings.threads = CapThreads(o.picture.threads, "preview");
+    settings.samplesPerSide = o.picture.samples;
 
     Preview p;
     if (!p.host.Start(&error)) return Fail(error);
@@ -354,12 +351,7 @@ void AddPreviewCommand(CLI::App& app) {
     cmd->add_option("class", options->className,
                     "Class name, such as Grainfield or \"Utility Material\"")
         ->required();
-    cmd->add_option("-o,--output", options->output, "PNG file to write (named .png)")
-        ->capture_default_str();
-    cmd->add_option("-s,--size", options->size,
-                    "Picture size WIDTHxHEIGHT, at most " + std::to_string(PLUGHOST_MAX_SIDE) +
-                        " each way and " + std::to_string(PLUGHOST_MAX_PIXELS) + " pixels")
-        ->capture_default_str();
+    AddPictureOptions(cmd, options->picture);
     cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)");
     cmd->add_option("--key", options->keys, "Animation key FRAME:NAME=VALUE");
     cmd->add_flag("--wrap", options->wrap,
@@ -377,12 +369,6 @@ void AddPreviewCommand(CLI::App& app) {
                     "Render frames 0 to N-1 (30 a second), one file each: -o anim.png writes "
                     "anim_0000.png, anim_0001.png, ...")
         ->check(CLI::Range(0, 10000));
-    cmd->add_option("-t,--threads", options->threads,
-                    "Render threads (0: every core; more than the cores are capped)")
-        ->check(CLI::Range(0, 1024));
-    cmd->add_option("--samples", options->samples, "Samples per pixel side")
-        ->check(CLI::Range(1, 16))
-        ->capture_default_str();
     cmd->callback([options] {
         if (const int status = RunPreview(*options); status != 0) throw CLI::RuntimeError(status);
     });

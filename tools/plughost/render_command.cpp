@@ -105,6 +105,21 @@ bool CheckOutputFile(const std::filesystem::path& file, std::string* error) {
     return true;
 }
 
+void AddPictureOptions(CLI::App* cmd, PictureOptions& options) {
+    cmd->add_option("-o,--output", options.output, "PNG file to write (named .png)")
+        ->capture_default_str();
+    cmd->add_option("-s,--size", options.size,
+                    "Picture size WIDTHxHEIGHT, at most " + std::to_string(PLUGHOST_MAX_SIDE) +
+                        " each way and " + std::to_string(PLUGHOST_MAX_PIXELS) + " pixels")
+        ->capture_default_str();
+    cmd->add_option("-t,--threads", options.threads,
+                    "Render threads (0: every core; more than the cores are capped)")
+        ->check(CLI::Range(0, 1024));
+    cmd->add_option("--samples", options.samples, "Samples per pixel side")
+        ->check(CLI::Range(1, 16))
+        ->capture_default_str();
+}
+
 int CapThreads(int requested, const char* command) {
     const int cores = render::DefaultRenderThreads();
     if (requested <= cores) return requested;
@@ -163,11 +178,8 @@ namespace {
 
 struct RenderOptions {
     std::string scene;
-    std::string output = "render.png";
-    std::string size = "480x360";
-    int threads = 0;
+    PictureOptions picture{"render.png", "480x360"};
     std::string frame = "0";
-    int samples = 2;
     std::string save;
 };
 
@@ -186,13 +198,13 @@ int RunRender(const RenderOptions& o) {
     render::RenderSettings settings;
     std::string error;
     int frame = 0;
-    if (!ParseSize(o.size, settings.width, settings.height, &error)) return Fail(error);
+    if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
     if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
-    const std::filesystem::path output = Utf8Path(o.output);
+    const std::filesystem::path output = Utf8Path(o.picture.output);
     if (!CheckOutputFile(output, &error)) return Fail(error);
-    settings.threads = CapThreads(o.threads, "render");
+    settings.threads = CapThreads(o.picture.threads, "render");
     settings.time = FrameToTicks(frame);
-    settings.samplesPerSide = o.samples;
+    settings.samplesPerSide = o.picture.samples;
 
     RenderHost host;
     if (!host.Start(&error)) return Fail(error);
@@ -231,21 +243,10 @@ void AddRenderCommand(CLI::App& app) {
         app.add_subcommand("render", "Render the demo scene, or a saved scene file, to a PNG");
     cmd->add_option("scene", options->scene,
                     "Scene file to render (default: the built-in demo scene)");
-    cmd->add_option("-o,--output", options->output, "PNG file to write (named .png)")
-        ->capture_default_str();
-    cmd->add_option("-s,--size", options->size,
-                    "Picture size WIDTHxHEIGHT, at most " + std::to_string(PLUGHOST_MAX_SIDE) +
-                        " each way and " + std::to_string(PLUGHOST_MAX_PIXELS) + " pixels")
-        ->capture_default_str();
-    cmd->add_option("-t,--threads", options->threads,
-                    "Render threads (0: every core; more than the cores are capped)")
-        ->check(CLI::Range(0, 1024));
+    AddPictureOptions(cmd, options->picture);
     cmd->add_option("-f,--frame", options->frame,
                     "Frame to render, 30 a second, from " + std::to_string(-PLUGHOST_MAX_FRAME) +
                         " to " + std::to_string(PLUGHOST_MAX_FRAME))
-        ->capture_default_str();
-    cmd->add_option("--samples", options->samples, "Samples per pixel side")
-        ->check(CLI::Range(1, 16))
         ->capture_default_str();
     cmd->add_option("--save", options->save, "Also write the rendered scene to this scene file");
     cmd->callback([options] {

@@ -30,6 +30,15 @@ bool CheckOutputFile(const std::filesystem::path& file, std::string* error);
 // one line on standard error saying so under the command's name.
 int CapThreads(int requested, const char* command);
 
+// The options both commands take for the picture they write.
+struct PictureOptions {
+    std::string output;
+    std::string size;
+    int threads = 0;
+    int samples = 2;
+};
+void AddPictureOptions(CLI::App* cmd, PictureOptions& options);
+
 std::filesystem::path Utf8Path(const std::string& text);
 // Host ticks of a frame at 30 frames a second.
 constexpr TimeValue FrameToTicks(int frame) {
