@@ -43,6 +43,9 @@ install(TARGETS host
   RUNTIME DESTINATION ${DROX_INSTALL_BINDIR} COMPONENT host
   ARCHIVE DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
 
+# cpack (and the package test under ctest) packs what is built rather than building first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_PACKAGE_NAME Drox)
 set(CPACK_PACKAGE_VENDOR Drox)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Grainfield, Overcoat and Swatchbin plug-ins")
