@@ -1,13 +1,19 @@
 #!/usr/bin/env bash
 # Builds the native release, lists the three plug-ins as the host sees them and renders
-# the demo scene with them to build/default/demo.png.
+# the demo scene with them to build/default/demo.png. DROX_JOBS sets how many compilers run
+# at once (default: every core there is).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+jobs=${DROX_JOBS:-$(nproc)}
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "demo: DROX_JOBS must be a whole number of at least 1, not \"$jobs\"" >&2
+  exit 2
+fi
 
 scripts/deps.sh
 cmake --preset default
-cmake --build --preset default -j"$(nproc)"
+cmake --build --preset default -j"$jobs"
 
 bin=build/default/bin
 plughost=$bin/plughost

@@ -2,10 +2,16 @@
 # Builds and runs every test: native, AddressSanitizer+UBSan, ThreadSanitizer
 # (the multi-threaded tests), and the Windows cross build under Wine.
 # Stops at the first failing stage; ends with a table of stage times.
+# DROX_JOBS sets how many compilers and tests run at once (default: every core there is).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-jobs=$(nproc)
+jobs=${DROX_JOBS:-$(nproc)}
+if ! [[ "$jobs" =~ ^[1-9][0-9]*$ ]]; then
+  echo "test: DROX_JOBS must be a whole number of at least 1, not \"$jobs\"" >&2
+  exit 2
+fi
+echo "test: $jobs jobs at once (DROX_JOBS to change)"
 
 names=()
 times=()

@@ -19,9 +19,6 @@ protected:
     void SetUp() override {
         Clipboard::SetUp();
         if (HasFatalFailure()) return;
-        if (!render::PngSupported())
-            GTEST_SKIP()
-                << "this build reads no PNG files, so a bitmap map has no bitmap to reload";
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         file = std::filesystem::temp_directory_path() /
                ("drox_clipboard_" + std::string(test->name()) + ".png");

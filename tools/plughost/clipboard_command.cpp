@@ -13,7 +13,7 @@
 #include <iostream>
 #include <map>
 
-#include "../../clipboard/swatchbin_ids.h"
+#include "swatchbin_ids.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -58,19 +60,13 @@ bool Set(ReferenceTarget* t, std::initializer_list<std::pair<const char*, const 
 
 }  // namespace
 
-bool RenderHost::Start(std::string* error) {
+bool RenderHost::Start(std::string* /*error*/) {
     RegisterClassDesc(GetStdMtlDesc());
     RegisterClassDesc(GetBitmapTexDesc());
     RegisterClassDesc(render::GetMirrorMtlDesc());
     RegisterClassDesc(render::GetRenderSceneDesc());
-    for (const auto& file : FindPluginLibraries(DefaultPluginFolder())) {
-        PluginLoadResult loaded = LoadPluginLibrary(file);
-        if (!loaded) {
-            if (error) *error = loaded.message;
-            return false;
-        }
-        libraries_.push_back(std::move(loaded.library));
-    }
+    for (const std::string& skipped : plugins_.LoadFolder(DefaultPluginFolder()))
+        std::cerr << "plughost: skipped " << skipped << "\n";
     return true;
 }
 
@@ -83,6 +79,13 @@ ReferenceTarget* RenderHost::Create(const std::string& className, SClass_ID scla
             !NameMatches(cd->NonLocalizedClassName(), wanted) &&
             !NameMatches(cd->InternalName(), wanted))
             continue;
+        if (cd->SuperClassID() == UTILITY_CLASS_ID) {
+            // A utility is not a reference target; its objects are opened, not placed.
+            if (error)
+                *error =
+                    "class \"" + className + "\" is a utility: open it with plughost clipboard";
+            return nullptr;
+        }
         auto* obj = static_cast<ReferenceTarget*>(cd->Create(FALSE));
         if (!obj && error) *error = "class \"" + className + "\" could not create an object";
         return obj;
@@ -93,33 +96,36 @@ ReferenceTarget* RenderHost::Create(const std::string& className, SClass_ID scla
 
 namespace {
 
-bool CheckBitmapsFrom(ReferenceTarget* t, TimeValue time, std::set<ReferenceTarget*>& seen,
-                      std::string* error) {
-    if (!t || !seen.insert(t).second) return true;
-    if (t->SuperClassID() == TEXMAP_CLASS_ID && t->ClassID() == BMTEX_CLASS_ID) {
-        auto* bm = static_cast<BitmapTex*>(t);
-        Interval valid = FOREVER;
-        bm->Update(time, valid);
-        if (!bm->GetBitmap(time)) {
-            std::string file = MSTR(bm->GetMapName()).ToUTF8();
-            const char* why =
-                bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file" : "not a readable PNG";
-            if (error)
-                *error =
-                    "cannot read bitmap \"" + file + "\": " + (file.empty() ? "no file name" : why);
-            return false;
-        }
-    }
-    for (int i = 0; i < t->NumRefs(); ++i)
-        if (!CheckBitmapsFrom(t->GetReference(i), time, seen, error)) return false;
-    return true;
+// Reads one bitmap map's file; false naming it when it is missing or no readable PNG.
+bool CheckBitmap(BitmapTex* bm, TimeValue time, std::string* error) {
+    Interval valid = FOREVER;
+    bm->Update(time, valid);
+    if (bm->GetBitmap(time)) return true;
+    std::string file = MSTR(bm->GetMapName()).ToUTF8();
+    const char* why =
+        bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file" : "not a readable PNG";
+    if (error)
+        *error = "cannot read bitmap \"" + file + "\": " + (file.empty() ? "no file name" : why);
+    return false;
 }
 
 }  // namespace
 
+// Depth first, references in order, with a stack of our own: a chain of maps as deep as a
+// scene file allows must not cost the program's stack.
 bool CheckBitmaps(ReferenceTarget* root, TimeValue t, std::string* error) {
     std::set<ReferenceTarget*> seen;
-    return CheckBitmapsFrom(root, t, seen, error);
+    std::vector<ReferenceTarget*> pending{root};
+    while (!pending.empty()) {
+        ReferenceTarget* target = pending.back();
+        pending.pop_back();
+        if (!target || !seen.insert(target).second) continue;
+        if (target->SuperClassID() == TEXMAP_CLASS_ID && target->ClassID() == BMTEX_CLASS_ID &&
+            !CheckBitmap(static_cast<BitmapTex*>(target), t, error))
+            return false;
+        for (int i = target->NumRefs() - 1; i >= 0; --i) pending.push_back(target->GetReference(i));
+    }
+    return true;
 }
 
 bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) {

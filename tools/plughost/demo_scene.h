@@ -11,15 +11,15 @@
 
 class RenderHost {
 public:
-    // Registers the host's own classes and loads every library in the plug-in folder;
-    // false with a one-line reason when a library fails to load.
+    // Registers the host's own classes and loads every library in the plug-in folder; a
+    // library that fails is reported in one line on the error stream and skipped.
     bool Start(std::string* error);
     // A new object of the class whose name (shown, non-localised or internal, any case) is
     // given, of superclass sclass (0 for any); null with a reason.
     ReferenceTarget* Create(const std::string& className, SClass_ID sclass, std::string* error);
 
 private:
-    std::vector<std::unique_ptr<PluginLibrary>> libraries_;
+    PluginSet plugins_;
 };
 
 // The demo: a Grainfield-mapped ball on a ground plane under a shadowing light, a mirror

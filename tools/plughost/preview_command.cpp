@@ -4,22 +4,28 @@
 #include "param_names.h"
 #include "render_command.h"
 
+#include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 namespace {
 
 struct PreviewOptions {
     std::string className;
-    std::string output = "preview.png";
-    std::string size = "160x120";
+    PictureOptions picture{"preview.png", "160x120"};
     std::vector<std::string> sets;
     std::vector<std::string> keys;
+    bool wrap = false;
+    std::vector<std::string> wrapSets;
+    std::vector<std::string> maps;
+    std::vector<std::string> mapSets;
     int frames = 0;
-    int threads = 0;
-    int samples = 2;
 };
 
 int Fail(const std::string& why) {
@@ -35,6 +41,248 @@ bool SplitSetting(const std::string& s, std::string& name, std::string& value) {
     return true;
 }
 
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Parameters whose values are a listed set of choices; other values are passed on as given
+// (the plug-in decides what they do) with a one-line warning.
+struct Choices {
+    const char* parameter;
+    std::vector<const char*> names;  // value i is names[i]
+};
+const std::vector<Choices>& ListedChoices() {
+    static const std::vector<Choices> list = {
+        {"NoiseType", {"Regular", "Fractal", "Turbulence"}},
+        {"WireUnits", {"Units", "Pixels"}},
+        {"OutOfBoundsMode", {"Pass Through", "Transparent"}},
+    };
+    return list;
+}
+
+void WarnOutsideChoices(const std::string& name, const std::string& value) {
+    for (const Choices& c : ListedChoices()) {
+        if (name != c.parameter) continue;
+        int v = 0;
+        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (ec != std::errc() || end != value.data() + value.size()) return;
+        if (v >= 0 && v < static_cast<int>(c.names.size())) return;
+        std::string listed;
+        for (size_t i = 0; i < c.names.size(); ++i)
+            listed += (i ? ", " : "") + std::to_string(i) + " " + c.names[i];
+        std::cerr << "plughost preview: warning: " << name << "=" << value
+                  << " is none of the listed choices (" << listed << ")\n";
+    }
+}
+
+// "1,0.5,0" as a colour.
+std::optional<Color> ParseColor(const std::string& s) {
+    float c[3];
+    const char* p = s.data();
+    const char* end = s.data() + s.size();
+    for (int i = 0; i < 3; ++i) {
+        auto [next, ec] = std::from_chars(p, end, c[i]);
+        if (ec != std::errc() || next == p) return std::nullopt;
+        p = next;
+        if (i < 2 && (p == end || *p++ != ',')) return std::nullopt;
+    }
+    if (p != end) return std::nullopt;
+    return Color(c[0], c[1], c[2]);
+}
+
+std::optional<float> ParseFraction(const std::string& s) {
+    float v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+    return v;
+}
+
+// The wrapped standard material's settings by name.
+bool SetStandard(StdMat* m, const std::string& setting, std::string* error) {
+    std::string name, value;
+    if (!SplitSetting(setting, name, value)) {
+        *error = "wrap setting \"" + setting + "\" must be NAME=VALUE";
+        return false;
+    }
+    const std::string key = Lower(name);
+    if (key == "diffuse" || key == "ambient" || key == "specular") {
+        std::optional<Color> c = ParseColor(value);
+        if (!c) {
+            *error = "value \"" + value + "\" for " + name + " must be three numbers r,g,b";
+            return false;
+        }
+        if (key == "diffuse") m->SetDiffuse(*c, 0);
+        if (key == "ambient") m->SetAmbient(*c, 0);
+        if (key == "specular") m->SetSpecular(*c, 0);
+        return true;
+    }
+    if (key == "glossiness" || key == "specularlevel" || key == "opacity") {
+        std::optional<float> f = ParseFraction(value);
+        if (!f || *f < 0.0f || *f > 1.0f) {
+            *error = "value \"" + value + "\" for " + name + " must be a number from 0 to 1";
+            return false;
+        }
+        if (key == "glossiness") m->SetGlossiness(*f, 0);
+        if (key == "specularlevel") m->SetShinStr(*f, 0);
+        if (key == "opacity") m->SetOpacity(*f, 0);
+        return true;
+    }
+    *error = "unknown standard material setting \"" + name +
+             "\" (known: Diffuse, Ambient, Specular, Glossiness, SpecularLevel, Opacity)";
+    return false;
+}
+
+// Map slot names compared without case, spaces and a trailing "map": "Color 1", "color1",
+// "Bump Map" and "bump" all match.
+std::string SlotKey(const std::string& name) {
+    std::string key;
+    for (unsigned char c : name)
+        if (!std::isspace(c) && c != '_') key += static_cast<char>(std::tolower(c));
+    if (key.size() > 3 && key.ends_with("map")) key.resize(key.size() - 3);
+    return key;
+}
+
+// Names of the map slots of a class that gives them no slot names, in slot order.
+std::vector<std::string> UnnamedSlots(MtlBase* obj) {
+    MSTR cls;
+    obj->GetClassName(cls, false);
+    if (cls.ToUTF8() == "Utility Material")
+        return {"Bump", "Displacement", "Color", "Transparency"};
+    return {};
+}
+
+std::vector<std::string> SlotNames(MtlBase* obj) {
+    std::vector<std::string> names;
+    const std::vector<std::string> fallback = UnnamedSlots(obj);
+    for (int i = 0; i < obj->NumSubTexmaps(); ++i) {
+        std::string name = obj->GetSubTexmapSlotName(i, false).ToUTF8();
+        if (name.empty() && static_cast<size_t>(i) < fallback.size()) name = fallback[i];
+        names.push_back(name.empty() ? std::to_string(i) : name);
+    }
+    return names;
+}
+
+int FindSlot(MtlBase* obj, const std::string& slot, std::string* error) {
+    const std::vector<std::string> names = SlotNames(obj);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (SlotKey(names[i]) == SlotKey(slot) || slot == std::to_string(i))
+            return static_cast<int>(i);
+    std::string known;
+    for (const std::string& n : names) known += (known.empty() ? "" : ", ") + n;
+    *error = "no map slot \"" + slot + "\"" +
+             (known.empty() ? " (this class has no map slots)" : " (slots: " + known + ")");
+    return -1;
+}
+
+bool IsPngName(const std::string& s) { return s.size() > 4 && Lower(s).ends_with(".png"); }
+
+struct Preview {
+    RenderHost host;
+    MtlBase* object = nullptr;      // the previewed object, owned by the scene
+    std::vector<Texmap*> slotMaps;  // maps given with --map, by slot
+    std::string error;
+
+    bool Wrap(const PreviewOptions& o) {
+        if (!o.wrap && o.wrapSets.empty()) return true;
+        if (object->SuperClassID() != MATERIAL_CLASS_ID ||
+            static_cast<Mtl*>(object)->NumSubMtls() < 1) {
+            error =
+                "--wrap needs a material with a sub-material slot, such as \"Utility "
+                "Material\"";
+            return false;
+        }
+        StdMat* standard = NewDefaultStdMat();
+        if (!standard) {
+            error = "out of memory";
+            return false;
+        }
+        static_cast<Mtl*>(object)->SetSubMtl(0, standard);
+        for (const std::string& s : o.wrapSets)
+            if (!SetStandard(standard, s, &error)) return false;
+        return true;
+    }
+
+    bool Maps(const PreviewOptions& o) {
+        slotMaps.assign(static_cast<size_t>(std::max(0, object->NumSubTexmaps())), nullptr);
+        for (const std::string& m : o.maps) {
+            std::string slot, source;
+            if (!SplitSetting(m, slot, source) || source.empty()) {
+                error = "map \"" + m + "\" must be SLOT=CLASS or SLOT=FILE.png";
+                return false;
+            }
+            const int i = FindSlot(object, slot, &error);
+            if (i < 0) return false;
+            Texmap* map = nullptr;
+            if (IsPngName(source)) {
+                BitmapTex* bitmap = NewDefaultBitmapTex();
+                if (bitmap) bitmap->SetMapName(MSTR::FromUTF8(source).data(), false);
+                map = bitmap;
+                if (!map) error = "out of memory";
+            } else {
+                map = static_cast<Texmap*>(host.Create(source, TEXMAP_CLASS_ID, &error));
+                if (!map) error = "map \"" + m + "\": " + error + " (a texture map or a .png)";
+            }
+            if (!map) return false;
+            object->SetSubTexmap(i, map);
+            slotMaps[static_cast<size_t>(i)] = map;
+        }
+        for (const std::string& s : o.mapSets) {
+            const size_t colon = s.find(':');
+            std::string name, value;
+            if (colon == std::string::npos || !SplitSetting(s.substr(colon + 1), name, value)) {
+                error = "map setting \"" + s + "\" must be SLOT:NAME=VALUE";
+                return false;
+            }
+            const int i = FindSlot(object, s.substr(0, colon), &error);
+            if (i < 0) return false;
+            Texmap* map = slotMaps[static_cast<size_t>(i)];
+            if (!map) {
+                error = "map setting \"" + s + "\": no --map given for that slot";
+                return false;
+            }
+            WarnOutsideChoices(name, value);
+            ParameterSetter setter(map);
+            if (!setter.Add(name, value, &error) || !setter.Apply(0, false, &error)) return false;
+        }
+        return true;
+    }
+
+    bool Settings(const PreviewOptions& o) {
+        ParameterSetter base(object);
+        for (const std::string& s : o.sets) {
+            std::string name, value;
+            if (!SplitSetting(s, name, value)) {
+                error = "setting \"" + s + "\" must be NAME=VALUE";
+                return false;
+            }
+            WarnOutsideChoices(name, value);
+            if (!base.Add(name, value, &error)) return false;
+        }
+        if (!base.Apply(0, false, &error)) return false;
+        for (const std::string& k : o.keys) {
+            // FRAME:NAME=VALUE
+            const size_t colon = k.find(':');
+            std::string name, value;
+            int frame = 0;
+            if (colon == std::string::npos || !SplitSetting(k.substr(colon + 1), name, value)) {
+                error = "key \"" + k + "\" must be FRAME:NAME=VALUE";
+                return false;
+            }
+            if (!ParseFrame(k.substr(0, colon), frame, &error)) {
+                error = "key \"" + k + "\": " + error;
+                return false;
+            }
+            WarnOutsideChoices(name, value);
+            ParameterSetter key(object);
+            if (!key.Add(name, value, &error) || !key.Apply(FrameToTicks(frame), true, &error))
+                return false;
+        }
+        return true;
+    }
+};
+
 // "name.png" and frame 3 give "name_0003.png".
 std::filesystem::path FramePath(const std::filesystem::path& file, int frame) {
     char suffix[16];
@@ -47,22 +295,24 @@ std::filesystem::path FramePath(const std::filesystem::path& file, int frame) {
 
 int RunPreview(const PreviewOptions& o) {
     render::RenderSettings settings;
-    if (!ParseSize(o.size, settings.width, settings.height))
-        return Fail("size \"" + o.size + "\" must be WIDTHxHEIGHT");
-    settings.threads = o.threads;
-    settings.samplesPerSide = o.samples;
-
-    RenderHost host;
     std::string error;
-    if (!host.Start(&error)) return Fail(error);
-    ReferenceTarget* obj = host.Create(o.className, 0, &error);
+    if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
+    const std::filesystem::path out = Utf8Path(o.picture.output);
+    if (!CheckOutputFile(out, &error)) return Fail(error);
+    settings.threads = CapThreads(o.picture.threads, "preview");
+    settings.samplesPerSide = o.picture.samples;
+
+    Preview p;
+    if (!p.host.Start(&error)) return Fail(error);
+    ReferenceTarget* obj = p.host.Create(o.className, 0, &error);
     if (!obj) return Fail(error);
     const SClass_ID sc = obj->SuperClassID();
     if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID) {
         obj->DeleteMe();
         return Fail("class \"" + o.className + "\" is neither a texture map nor a material");
     }
-    // The scene owns the sample's material, and through it a texmap, from here on.
+    p.object = static_cast<MtlBase*>(obj);
+    // The scene owns the sample's material, and through it every map, from here on.
     auto* scene = new render::Scene;
     Mtl* mtl = nullptr;
     if (sc == TEXMAP_CLASS_ID) {
@@ -76,35 +326,10 @@ int RunPreview(const PreviewOptions& o) {
     BuildPreviewScene(*scene, mtl);
 
     int status = 0;
-    ParameterSetter base(obj);
-    for (const std::string& s : o.sets) {
-        std::string name, value;
-        if (!SplitSetting(s, name, value))
-            status = Fail("setting \"" + s + "\" must be NAME=VALUE");
-        else if (!base.Add(name, value, &error))
-            status = Fail(error);
-        if (status) break;
-    }
-    if (!status && !base.Apply(0, false, &error)) status = Fail(error);
-    for (const std::string& k : o.keys) {
-        if (status) break;
-        // FRAME:NAME=VALUE
-        size_t colon = k.find(':');
-        std::string name, value;
-        int frame = 0;
-        if (colon == std::string::npos ||
-            std::sscanf(k.substr(0, colon).c_str(), "%d", &frame) != 1 ||
-            !SplitSetting(k.substr(colon + 1), name, value)) {
-            status = Fail("key \"" + k + "\" must be FRAME:NAME=VALUE");
-            break;
-        }
-        ParameterSetter key(obj);
-        if (!key.Add(name, value, &error) || !key.Apply(FrameToTicks(frame), true, &error))
-            status = Fail(error);
-    }
+    // Maps before settings, so a setting given turns a switch that assigning a map turned.
+    if (!p.Wrap(o) || !p.Maps(o) || !p.Settings(o)) status = Fail(p.error);
     if (!status && !CheckBitmaps(scene, 0, &error)) status = Fail(error);
     if (!status) {
-        const std::filesystem::path out = Utf8Path(o.output);
         if (o.frames <= 0) {
             if (!RenderToPng(*scene, settings, out, &error)) status = Fail(error);
         }
@@ -126,17 +351,24 @@ void AddPreviewCommand(CLI::App& app) {
     cmd->add_option("class", options->className,
                     "Class name, such as Grainfield or \"Utility Material\"")
         ->required();
-    cmd->add_option("-o,--output", options->output, "PNG file to write")->capture_default_str();
-    cmd->add_option("-s,--size", options->size, "Picture size WIDTHxHEIGHT")->capture_default_str();
+    AddPictureOptions(cmd, options->picture);
     cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)");
     cmd->add_option("--key", options->keys, "Animation key FRAME:NAME=VALUE");
-    cmd->add_option("--frames", options->frames, "Render frames 0 to N-1 to numbered files")
+    cmd->add_flag("--wrap", options->wrap,
+                  "Put the host's standard material in the sub-material slot");
+    cmd->add_option("--wrap-set", options->wrapSets,
+                    "Setting of the wrapped standard material NAME=VALUE: Diffuse, Ambient, "
+                    "Specular (r,g,b), Glossiness, SpecularLevel, Opacity (0 to 1); implies "
+                    "--wrap");
+    cmd->add_option("--map", options->maps,
+                    "Map slot SLOT=CLASS (a texture map, such as Grainfield) or SLOT=FILE.png "
+                    "(a bitmap map); slots by name, such as Bump or \"Color 1\", or number");
+    cmd->add_option("--map-set", options->mapSets,
+                    "Parameter of the map given to a slot: SLOT:NAME=VALUE");
+    cmd->add_option("--frames", options->frames,
+                    "Render frames 0 to N-1 (30 a second), one file each: -o anim.png writes "
+                    "anim_0000.png, anim_0001.png, ...")
         ->check(CLI::Range(0, 10000));
-    cmd->add_option("-t,--threads", options->threads, "Render threads (0: every core)")
-        ->check(CLI::Range(0, 1024));
-    cmd->add_option("--samples", options->samples, "Samples per pixel side")
-        ->check(CLI::Range(1, 16))
-        ->capture_default_str();
     cmd->callback([options] {
         if (const int status = RunPreview(*options); status != 0) throw CLI::RuntimeError(status);
     });

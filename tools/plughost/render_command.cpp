@@ -2,12 +2,14 @@
 
 #include "demo_scene.h"
 
-#include <hostapp/scene_file.h>
-
 #include <hostapp/plugin_library.h>
 #include <hostapp/render/png_file.h>
+#include <hostapp/scene_file.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
 #include <iostream>
 
 #if defined(_WIN32)
@@ -22,30 +24,144 @@ std::filesystem::path Utf8Path(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-bool ParseSize(const std::string& text, int& width, int& height) {
-    int w = 0, h = 0;
-    char x = 0, extra = 0;
-    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X'))
+namespace {
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+// Digits only: no sign, space or anything after them; false past `limit`.
+bool ParseCount(std::string_view text, std::int64_t limit, std::int64_t& value, bool& tooLarge) {
+    tooLarge = false;
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) != 0;
+        }))
         return false;
-    width = w;
-    height = h;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range || (ec == std::errc() && value > limit)) {
+        tooLarge = true;
+        return false;
+    }
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+std::string Clock(double seconds) {
+    const long s = static_cast<long>(std::max(0.0, seconds) + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
+    return text;
+}
+
+}  // namespace
+
+bool ParseSize(const std::string& text, int& width, int& height, std::string* error) {
+    const std::string limits = "at most " + std::to_string(PLUGHOST_MAX_SIDE) +
+                               " pixels each way and " + std::to_string(PLUGHOST_MAX_PIXELS) +
+                               " pixels in all";
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string::npos)
+        return Fail(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
+    std::int64_t w = 0, h = 0;
+    bool wLarge = false, hLarge = false;
+    const bool wOk = ParseCount(std::string_view(text).substr(0, x), PLUGHOST_MAX_SIDE, w, wLarge);
+    const bool hOk = ParseCount(std::string_view(text).substr(x + 1), PLUGHOST_MAX_SIDE, h, hLarge);
+    if (wLarge || hLarge) return Fail(error, "size \"" + text + "\" is too large: " + limits);
+    if (!wOk || !hOk)
+        return Fail(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
+    if (w < 1 || h < 1) return Fail(error, "size \"" + text + "\" must be at least 1x1");
+    if (w * h > PLUGHOST_MAX_PIXELS)
+        return Fail(error, "size \"" + text + "\" is too large: " + limits);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     return true;
+}
+
+bool ParseFrame(const std::string& text, int& frame, std::string* error) {
+    const std::string_view digits =
+        !text.empty() && text[0] == '-' ? std::string_view(text).substr(1) : text;
+    std::int64_t value = 0;
+    bool tooLarge = false;
+    const std::string range =
+        std::to_string(-PLUGHOST_MAX_FRAME) + " to " + std::to_string(PLUGHOST_MAX_FRAME);
+    if (!ParseCount(digits, PLUGHOST_MAX_FRAME, value, tooLarge))
+        return Fail(error, "frame \"" + text + "\" must be a whole number from " + range);
+    frame = static_cast<int>(digits.size() == text.size() ? value : -value);
+    return true;
+}
+
+bool CheckOutputFile(const std::filesystem::path& file, std::string* error) {
+    std::string ext = PathToUtf8(file.extension());
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext != ".png")
+        return Fail(error, "output \"" + PathToUtf8(file) +
+                               "\" must be named .png: plughost writes PNG pictures only");
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(file, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return Fail(error, "cannot write " + PathToUtf8(file) +
+                               ": it exists and is not a regular file (a link, folder or device)");
+    return true;
+}
+
+void AddPictureOptions(CLI::App* cmd, PictureOptions& options) {
+    cmd->add_option("-o,--output", options.output, "PNG file to write (named .png)")
+        ->capture_default_str();
+    cmd->add_option("-s,--size", options.size,
+                    "Picture size WIDTHxHEIGHT, at most " + std::to_string(PLUGHOST_MAX_SIDE) +
+                        " each way and " + std::to_string(PLUGHOST_MAX_PIXELS) + " pixels")
+        ->capture_default_str();
+    cmd->add_option("-t,--threads", options.threads,
+                    "Render threads (0: every core; more than the cores are capped)")
+        ->check(CLI::Range(0, 1024));
+    cmd->add_option("--samples", options.samples, "Samples per pixel side")
+        ->check(CLI::Range(1, 16))
+        ->capture_default_str();
+}
+
+int CapThreads(int requested, const char* command) {
+    const int cores = render::DefaultRenderThreads();
+    if (requested <= cores) return requested;
+    std::cerr << "plughost " << command << ": " << requested << " threads asked for, using the "
+              << cores << " core" << (cores == 1 ? "" : "s") << " there are\n";
+    return cores;
+}
+
+void RenderProgress::Update(int done, int total, double elapsedSeconds) {
+    if (total <= 0 || !out_) return;
+    done = std::clamp(done, 0, total);
+    const double left = done > 0 ? elapsedSeconds * (total - done) / done : 0.0;
+    if (terminal_) {
+        constexpr int kWidth = 40;
+        const int filled = done * kWidth / total;
+        std::fprintf(out_, "\r[%.*s%*s] %3d%%  %s elapsed, %s left", filled,
+                     "########################################", kWidth - filled, "",
+                     done * 100 / total, Clock(elapsedSeconds).c_str(),
+                     done > 0 ? Clock(left).c_str() : "?");
+        if (done == total) std::fputs("\r\033[K", out_);
+        std::fflush(out_);
+        barShown_ = true;
+        return;
+    }
+    const int tenths = done * 10 / total;
+    if (tenths <= tenthsShown_ || elapsedSeconds < quietSeconds_) return;
+    tenthsShown_ = tenths;
+    std::fprintf(out_, "%s: %3d%% after %s, about %s left\n", label_.c_str(), tenths * 10,
+                 Clock(elapsedSeconds).c_str(), Clock(left).c_str());
+    std::fflush(out_);
 }
 
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
                  const std::filesystem::path& file, std::string* error) {
-    const bool bar = DROX_ISATTY(2) != 0;
-    if (bar) {
-        settings.progress = [](int done, int total) {
-            constexpr int kWidth = 40;
-            int filled = done * kWidth / total;
-            std::fprintf(stderr, "\r[%.*s%*s] %3d%%", filled,
-                         "########################################", kWidth - filled, "",
-                         done * 100 / total);
-            if (done == total) std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-        };
-    }
+    if (!CheckOutputFile(file, error)) return false;
+    auto progress =
+        std::make_shared<RenderProgress>(stderr, DROX_ISATTY(2) != 0, PathToUtf8(file.filename()));
+    const auto start = std::chrono::steady_clock::now();
+    settings.progress = [progress, start](int done, int total) {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        progress->Update(done, total, elapsed.count());
+    };
     render::Image image;
     render::RenderStats stats;
     if (!render::Render(scene, settings, image, &stats, error)) return false;
@@ -62,11 +178,8 @@ namespace {
 
 struct RenderOptions {
     std::string scene;
-    std::string output = "render.png";
-    std::string size = "480x360";
-    int threads = 0;
-    int frame = 0;
-    int samples = 2;
+    PictureOptions picture{"render.png", "480x360"};
+    std::string frame = "0";
     std::string save;
 };
 
@@ -75,43 +188,25 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-// Scene bytes go to a temporary file renamed over the target once complete.
 bool WriteSceneFile(render::Scene& scene, const std::filesystem::path& file, std::string* error) {
     SceneSaveResult saved = SaveScene({&scene});
-    if (!saved.ok) {
-        *error = "cannot save the scene: " + saved.error;
-        return false;
-    }
-    std::filesystem::path temp = file;
-    temp += ".part";
-    std::FILE* f = nullptr;
-#if defined(_WIN32)
-    f = _wfopen(temp.c_str(), L"wb");
-#else
-    f = std::fopen(temp.c_str(), "wb");
-#endif
-    bool ok = f && std::fwrite(saved.bytes.data(), 1, saved.bytes.size(), f) == saved.bytes.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, file, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        *error = "cannot write " + PathToUtf8(file);
-        return false;
-    }
-    return true;
+    if (!saved.ok) return ::Fail(error, "cannot save the scene: " + saved.error);
+    return render::WriteFileReplacing(file, saved.bytes.data(), saved.bytes.size(), error);
 }
 
 int RunRender(const RenderOptions& o) {
     render::RenderSettings settings;
-    if (!ParseSize(o.size, settings.width, settings.height))
-        return Fail("size \"" + o.size + "\" must be WIDTHxHEIGHT");
-    settings.threads = o.threads;
-    settings.time = FrameToTicks(o.frame);
-    settings.samplesPerSide = o.samples;
+    std::string error;
+    int frame = 0;
+    if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
+    if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
+    const std::filesystem::path output = Utf8Path(o.picture.output);
+    if (!CheckOutputFile(output, &error)) return Fail(error);
+    settings.threads = CapThreads(o.picture.threads, "render");
+    settings.time = FrameToTicks(frame);
+    settings.samplesPerSide = o.picture.samples;
 
     RenderHost host;
-    std::string error;
     if (!host.Start(&error)) return Fail(error);
 
     int status = 0;
@@ -121,8 +216,7 @@ int RunRender(const RenderOptions& o) {
             status = Fail("cannot build the demo scene: " + error);
         if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
             status = Fail(error);
-        if (!status && !RenderToPng(*scene, settings, Utf8Path(o.output), &error))
-            status = Fail(error);
+        if (!status && !RenderToPng(*scene, settings, output, &error)) status = Fail(error);
         scene->DeleteMe();
         return status;
     }
@@ -136,7 +230,7 @@ int RunRender(const RenderOptions& o) {
     if (!status && !CheckBitmaps(scene, settings.time, &error)) status = Fail(error);
     if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
         status = Fail(error);
-    if (!status && !RenderToPng(*scene, settings, Utf8Path(o.output), &error)) status = Fail(error);
+    if (!status && !RenderToPng(*scene, settings, output, &error)) status = Fail(error);
     DeleteSceneRoots(loaded.roots);
     return status;
 }
@@ -149,14 +243,10 @@ void AddRenderCommand(CLI::App& app) {
         app.add_subcommand("render", "Render the demo scene, or a saved scene file, to a PNG");
     cmd->add_option("scene", options->scene,
                     "Scene file to render (default: the built-in demo scene)");
-    cmd->add_option("-o,--output", options->output, "PNG file to write")->capture_default_str();
-    cmd->add_option("-s,--size", options->size, "Picture size WIDTHxHEIGHT")->capture_default_str();
-    cmd->add_option("-t,--threads", options->threads, "Render threads (0: every core)")
-        ->check(CLI::Range(0, 1024));
-    cmd->add_option("-f,--frame", options->frame, "Frame to render (30 a second)")
-        ->check(CLI::Range(-100000, 100000));
-    cmd->add_option("--samples", options->samples, "Samples per pixel side")
-        ->check(CLI::Range(1, 16))
+    AddPictureOptions(cmd, options->picture);
+    cmd->add_option("-f,--frame", options->frame,
+                    "Frame to render, 30 a second, from " + std::to_string(-PLUGHOST_MAX_FRAME) +
+                        " to " + std::to_string(PLUGHOST_MAX_FRAME))
         ->capture_default_str();
     cmd->add_option("--save", options->save, "Also write the rendered scene to this scene file");
     cmd->callback([options] {

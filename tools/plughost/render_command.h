@@ -1,22 +1,68 @@
 // plughost render [SCENE]: renders the built-in demo scene, or a saved scene file, to PNG.
-// Also what the preview command shares with it: rendering to a file with progress on
-// standard error while that is a terminal, and the one-line summary on standard output.
+// Also what the preview command shares with it: the checks of sizes, frame numbers, thread
+// counts and output files, rendering to a file with progress on standard error, and the
+// one-line summary on standard output.
 #pragma once
 #include <CLI/CLI.hpp>
 #include <hostapp/render/renderer.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
 void AddRenderCommand(CLI::App& app);
 
-// Renders and writes file; false with a one-line reason.
-bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
-                 const std::filesystem::path& file, std::string* error);
-// "WxH" into width and height.
-bool ParseSize(const std::string& text, int& width, int& height);
+// The largest picture a command renders: each side, and pixels in all (about 400 MB while
+// rendering), so the picture also reads back as a bitmap.
+inline constexpr int PLUGHOST_MAX_SIDE = 16384;
+inline constexpr std::int64_t PLUGHOST_MAX_PIXELS = std::int64_t{1} << 24;
+// Frame numbers the commands accept, either way of 0.
+inline constexpr int PLUGHOST_MAX_FRAME = 100000;
+
+// "WxH" into width and height; false with a one-line reason naming the limits.
+bool ParseSize(const std::string& text, int& width, int& height, std::string* error);
+// A whole frame number within PLUGHOST_MAX_FRAME, nothing before or after it.
+bool ParseFrame(const std::string& text, int& frame, std::string* error);
+// The output must be named .png and be a regular file or missing; false with a reason.
+bool CheckOutputFile(const std::filesystem::path& file, std::string* error);
+// The thread count to render with: more than the cores there are is capped to them, with
+// one line on standard error saying so under the command's name.
+int CapThreads(int requested, const char* command);
+
+// The options both commands take for the picture they write.
+struct PictureOptions {
+    std::string output;
+    std::string size;
+    int threads = 0;
+    int samples = 2;
+};
+void AddPictureOptions(CLI::App* cmd, PictureOptions& options);
+
 std::filesystem::path Utf8Path(const std::string& text);
 // Host ticks of a frame at 30 frames a second.
 constexpr TimeValue FrameToTicks(int frame) {
     return static_cast<TimeValue>(frame * (TIME_TICKSPERSEC / 30));
 }
+
+// Progress of one render. On a terminal a bar redrawn in place with the time elapsed and
+// the time left; otherwise one line per tenth of the tiles, once the render has run for
+// quietSeconds (short renders stay silent).
+class RenderProgress {
+public:
+    RenderProgress(std::FILE* out, bool terminal, std::string label, double quietSeconds = 1.0)
+        : out_(out), terminal_(terminal), label_(std::move(label)), quietSeconds_(quietSeconds) {}
+    void Update(int done, int total, double elapsedSeconds);
+
+private:
+    std::FILE* out_;
+    bool terminal_;
+    std::string label_;
+    double quietSeconds_;
+    int tenthsShown_ = 0;
+    bool barShown_ = false;
+};
+
+// Renders and writes file, with progress on standard error; false with a one-line reason.
+bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
+                 const std::filesystem::path& file, std::string* error);

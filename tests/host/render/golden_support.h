@@ -1,5 +1,6 @@
 // Golden-image checks for the plug-ins rendered end to end. With DROX_UPDATE_GOLDEN set in
 // the environment the pictures are written into the golden folder instead of compared.
+// Pixels are compared, not file bytes: the two platforms encode PNG with different libraries.
 #pragma once
 #include "demo_scene.h"
 #include "param_names.h"
@@ -32,7 +33,6 @@ inline render::Image RenderScene(render::Scene& s, const render::RenderSettings&
 
 // Each channel within 3 of 255 of the golden picture, and on average within 0.5.
 inline void ExpectMatchesGolden(const render::Image& img, const std::string& name) {
-    if (!render::PngSupported()) GTEST_SKIP() << "this build reads and writes no PNG files";
     const std::filesystem::path file = std::filesystem::path(DROX_GOLDEN_DIR) / (name + ".png");
     const std::vector<std::uint8_t> rgb = img.ToRGB8();
     if (std::getenv("DROX_UPDATE_GOLDEN")) {

@@ -1,9 +1,16 @@
-// A fresh folder per test for the PNG files it reads and writes, removed afterwards; the
-// test is skipped in builds that have no PNG support.
+// A fresh folder per test for the PNG files it reads and writes, removed afterwards. The
+// folder's name carries the process ID, so runs of the same test in other build trees at
+// the same time keep to their own folders.
 #pragma once
-#include <hostapp/render/png_file.h>
-
 #include <gtest/gtest.h>
+
+#if defined(_WIN32)
+#include <process.h>
+#define DROX_GETPID _getpid
+#else
+#include <unistd.h>
+#define DROX_GETPID getpid
+#endif
 
 #include <filesystem>
 #include <string>
@@ -11,10 +18,10 @@
 class PngScratchDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!render::PngSupported()) GTEST_SKIP() << "this build reads and writes no PNG files";
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
         dir_ = std::filesystem::temp_directory_path() /
-               ("drox_" + std::string(test->test_suite_name()) + "_" + test->name());
+               ("drox_" + std::string(test->test_suite_name()) + "_" + test->name() + "_" +
+                std::to_string(DROX_GETPID()));
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
     }

@@ -1,8 +1,12 @@
-// PNG files for the host: reading into 8-bit RGBA and writing 8-bit RGB. A write goes to a
-// temporary file beside the target that is renamed over it only when complete, so a failed
-// write never leaves a half-written picture.
+// PNG files for the host: reading into 8-bit RGBA and writing 8-bit RGB, through libpng on
+// Linux and stb_image / stb_image_write on Windows; both give the same pixels for a file
+// (the encoded bytes differ). Reads refuse files and declared sizes past the limits below
+// before allocating for them. A write goes to a temporary file beside the target that is
+// renamed over it only when complete, so a failed write never leaves a half-written
+// picture, and only when the target is a regular file or missing.
 // Threads: any; nothing is shared.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -10,15 +14,22 @@
 
 namespace render {
 
-// False in a build without a PNG library (the Windows cross build): reads and writes fail.
-bool PngSupported();
+inline constexpr std::uint32_t PNG_MAX_SIDE = 16384;                           // pixels each way
+inline constexpr std::uint64_t PNG_MAX_PIXELS = std::uint64_t{1} << 25;        // 32 Mi pixels
+inline constexpr std::uint64_t PNG_MAX_FILE_BYTES = std::uint64_t{192} << 20;  // 192 MiB
 
 enum class PngReadStatus { Ok, Missing, Invalid };
 
 // rgba receives width * height * 4 bytes, row 0 at the top; error a one-line reason.
 PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
                           std::vector<std::uint8_t>& rgba, std::string* error);
+// rgb holds width * height * 3 bytes, row 0 at the top.
 bool WritePngFile(const std::filesystem::path& file, int width, int height,
                   const std::vector<std::uint8_t>& rgb, std::string* error);
+
+// Writes bytes as the whole of file through the temporary file described above; false with
+// a one-line reason, the target untouched.
+bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes, std::size_t size,
+                        std::string* error);
 
 }  // namespace render

@@ -1,0 +1,70 @@
+# cmake -P check_package.cmake with BUILD_DIR, WORK_DIR, EXPECTED (files of the ZIP below its
+# top folder, "|"-separated), EMULATOR ("|"-separated, may be empty), BINDIR, PLUGHOST.
+function(fail)
+  string(JOIN "" text ${ARGN})
+  message(FATAL_ERROR "package: ${text}")
+endfunction()
+
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP --config ${BUILD_DIR}/CPackConfig.cmake
+                        -B ${WORK_DIR}/cpack
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  fail("cpack failed (${rc}):\n${out}")
+endif()
+file(GLOB zips ${WORK_DIR}/cpack/*.zip)
+list(LENGTH zips count)
+if(NOT count EQUAL 1)
+  fail("expected one ZIP, found: ${zips}")
+endif()
+
+file(ARCHIVE_EXTRACT INPUT ${zips} DESTINATION ${WORK_DIR}/unpacked)
+file(GLOB tops LIST_DIRECTORIES true ${WORK_DIR}/unpacked/*)
+list(LENGTH tops count)
+if(NOT count EQUAL 1)
+  fail("the ZIP must hold one top folder, holds: ${tops}")
+endif()
+file(GLOB_RECURSE held RELATIVE ${tops} ${tops}/*)
+string(REPLACE "|" ";" expected "${EXPECTED}")
+list(TRANSFORM expected REPLACE "^\\./" "")
+list(SORT held)
+list(SORT expected)
+if(NOT held STREQUAL expected)
+  fail("the ZIP holds\n  ${held}\nexpected exactly\n  ${expected}")
+endif()
+
+# The host alone, then the package over it as a user would copy it.
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/host
+                        --component host
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  fail("installing the host failed (${rc}):\n${out}")
+endif()
+file(GLOB_RECURSE before RELATIVE ${WORK_DIR}/host ${WORK_DIR}/host/*)
+foreach(f ${before})
+  if(f MATCHES "droxlib|Grainfield|Overcoat|Swatchbin")
+    fail("the host component installs ${f}, which belongs to the package")
+  endif()
+endforeach()
+file(COPY ${tops}/ DESTINATION ${WORK_DIR}/host)
+
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} ${WORK_DIR}/host/${BINDIR}/${PLUGHOST} info
+                WORKING_DIRECTORY ${WORK_DIR}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  fail("plughost info failed (${rc}):\n${err}\n${out}")
+endif()
+foreach(plugin Grainfield Overcoat Swatchbin)
+  if(NOT out MATCHES "plugins[/\\\\]${plugin}\\.")
+    fail("plughost info did not load ${plugin}:\n${out}")
+  endif()
+endforeach()
+foreach(class "Grainfield" "Utility Material")
+  if(NOT out MATCHES "name: +${class}\n")
+    fail("plughost info shows no class ${class}:\n${out}")
+  endif()
+endforeach()
+message(STATUS "package: ${zips} holds ${held}; plughost info loaded every plug-in from it")
