@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     try {
-        rc::ResourceScript script = rc::compileScript(path, includes);
-        (void)rc::emitCpp(script, "fuzz.rc");
+        rc::ResourceScript script = rc::CompileScript(path, includes);
+        (void)rc::EmitCpp(script, "fuzz.rc");
     } catch (const rc::CompileError&) {
     }
     return 0;
