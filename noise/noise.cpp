@@ -157,12 +157,13 @@ Interval Noise::Validity(TimeValue t) {
     return ivalid;
 }
 
-// The editor panel is built by its own task; until then the material editor gets none.
+// The panel and its hooks live in noise_dlg.cpp; builds of the texmap without it (unit
+// tests, benchmarks) open none.
+#if !defined(GRAINFIELD_PANEL)
 ParamDlg* Noise::CreateParamDlg(HWND, IMtlParams*) { return nullptr; }
-
-// No panel can be open before CreateParamDlg builds one; these are the panel's hooks.
 void Noise::InvalidateOpenPanel() {}
 void Noise::UpdateOpenPanelMapButtons() {}
+#endif
 
 void Noise::SetColor(int i, Color c, TimeValue t) {
     if (i != 0 && i != 1) return;
