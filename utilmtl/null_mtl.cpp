@@ -278,10 +278,14 @@ RefTargetHandle NullMtl::Clone(RemapDir& remap) {
     return m;
 }
 
+// The panel, its creation and its reload live in null_mtl_dlg.cpp; builds of the material
+// without it (unit tests, benchmarks) open none.
+#if !defined(OVERCOAT_PANEL)
 ParamDlg* NullMtl::CreateParamDlg(HWND, IMtlParams*) {
     openPanel = nullptr;
     return nullptr;
 }
+#endif
 
 void NullMtl::RequestPanelReload() {
     if (!openPanel || reloading) return;
@@ -295,12 +299,9 @@ void NullMtl::RunOwedPanelReload() {
     ReloadOpenPanel();
 }
 
-void NullMtl::ReloadOpenPanel() {
-    if (!openPanel) return;
-    reloading = true;
-    // The panel's ReloadDialog goes here once the panel exists.
-    reloading = false;
-}
+#if !defined(OVERCOAT_PANEL)
+void NullMtl::ReloadOpenPanel() {}
+#endif
 
 int NullMtl::ReadInt(int index, int& field, TimeValue t, Interval& valid) {
     if (pblock) pblock->GetValue(index, t, field, valid);
