@@ -107,6 +107,8 @@ void NullMtl::SetSubMtl(int i, Mtl* m) {
     if (i != 0) return;
     SetSubMtlOn(m ? 1 : 0, 0);
     ReplaceReference(REF_SUB_MATERIAL, m);
+    // The switch's reload ran before the new sub-material was in place.
+    RequestPanelReload();
 }
 
 void NullMtl::Reset() {

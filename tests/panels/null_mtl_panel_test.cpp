@@ -283,6 +283,22 @@ TEST_F(NullMtlPanel, AMapDroppedOnDisplacementSwitchesItOnAndRelabelsTheButton) 
     EXPECT_EQ(ButtonText(page_, IDC_DISP_MAP), Text(map->GetFullName(false).data()));
 }
 
+TEST_F(NullMtlPanel, AnAssignedSubMaterialRelabelsItsButtonAtOnce) {
+    Settle();
+    Open();
+    for (bool twoSided : {true, false}) {
+        StdMat* sub = NewStdMat(twoSided);
+        sub->SetName(twoSided ? _M("front and back") : _M("front"));
+        mtl_->SetSubMtl(0, sub);
+        EXPECT_EQ(ButtonText(page_, IDC_SUBMTL_BUTTON),
+                  Text(mtl_->GetSubMtl(0)->GetFullName(false).data()));
+        EXPECT_EQ(CheckState(page_, IDC_SUBMTL_ON), static_cast<UINT>(BST_CHECKED));
+    }
+    mtl_->SetSubMtl(0, nullptr);
+    EXPECT_EQ(ButtonText(page_, IDC_SUBMTL_BUTTON), Text(_M("(None)")));
+    EXPECT_EQ(CheckState(page_, IDC_SUBMTL_ON), static_cast<UINT>(BST_UNCHECKED));
+}
+
 TEST_F(NullMtlPanel, SetTimeWithTheShownTimeDoesNotReload) {
     Settle();
     Open();
