@@ -98,7 +98,7 @@ Difference Compare(const panel_view::Picture& p, const std::vector<std::uint8_t>
     Difference d;
     const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
     diff.assign(n * 3, 0);
-    std::size_t far = 0;
+    std::size_t farPixels = 0;
     double total = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         int worst = 0;
@@ -107,12 +107,12 @@ Difference Compare(const panel_view::Picture& p, const std::vector<std::uint8_t>
             total += delta;
             worst = std::max(worst, delta);
         }
-        if (worst > 64) ++far;
+        if (worst > 64) ++farPixels;
         for (int k = 0; k < 3; ++k)
             diff[i * 3 + k] = static_cast<std::uint8_t>(std::min(255, worst * 4));
     }
     d.mean = total / static_cast<double>(n * 3);
-    d.farShare = static_cast<double>(far) / static_cast<double>(n);
+    d.farShare = static_cast<double>(farPixels) / static_cast<double>(n);
     return d;
 }
 

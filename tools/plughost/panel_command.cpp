@@ -18,6 +18,14 @@
 #include "param_names.h"
 #include "render_command.h"
 
+// The cross build has no TrueType rasteriser (nor PNG files); it lists panels but draws none.
+#if __has_include(<stb/stb_truetype.h>)
+#define PANEL_TRUETYPE 1
+#else
+#define PANEL_TRUETYPE 0
+#endif
+
+#if PANEL_TRUETYPE
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wconversion"
@@ -32,6 +40,7 @@
 #include <stb/stb_truetype.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 namespace panel_view {
@@ -133,7 +142,7 @@ std::string StateOf(HWND c) {
     } else if (IsClass(c, "ComboBox")) {
         std::snprintf(buf, sizeof buf, "selection=%d",
                       static_cast<int>(SendMessageW(c, CB_GETCURSEL, 0, 0)));
-        s = buf;
+        s = std::string(buf) + " \"" + Utf8(ListSelection(c)) + "\"";
     } else if (IsClass(c, "SpinnerControl")) {
         if (ISpinnerControl* sp = GetISpinner(c)) {
             std::snprintf(buf, sizeof buf, "value=%.4g", static_cast<double>(sp->GetFVal()));
@@ -152,6 +161,7 @@ std::string StateOf(HWND c) {
     return s;
 }
 
+#if PANEL_TRUETYPE
 // A picture being drawn: RGB pixels and a baked font.
 class Canvas {
 public:
@@ -361,6 +371,8 @@ void DrawControl(Canvas& cv, HWND page, HWND c, int dx, int dy) {
     }
 }
 
+#endif
+
 }  // namespace
 
 std::vector<Page> EditorPages(const MaterialEditor& editor) {
@@ -394,7 +406,8 @@ std::string Describe(const std::vector<Page>& pages) {
                           static_cast<long>(du.top), static_cast<long>(du.right - du.left),
                           static_cast<long>(du.bottom - du.top));
             out += buf;
-            out += "\"" + Utf8(WindowTextOf(c)) + "\"";
+            // A list's own text is its selection on some platforms; the state names it.
+            out += "\"" + (IsClass(c, "ComboBox") ? std::string() : Utf8(WindowTextOf(c))) + "\"";
             const std::string state = StateOf(c);
             if (!state.empty()) out += " " + state;
             out += "\n";
@@ -403,6 +416,7 @@ std::string Describe(const std::vector<Page>& pages) {
     return out;
 }
 
+#if PANEL_TRUETYPE
 bool Draw(const std::vector<Page>& pages, const std::string& fontFile, Picture& picture,
           std::string* error) {
     int width = 0, height = 0;
@@ -438,6 +452,13 @@ bool Draw(const std::vector<Page>& pages, const std::string& fontFile, Picture& 
     picture.rgb = std::move(cv.Pixels());
     return true;
 }
+
+#else
+bool Draw(const std::vector<Page>&, const std::string&, Picture&, std::string* error) {
+    if (error) *error = "this build draws no panels";
+    return false;
+}
+#endif
 
 const char* DefaultFontFile() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 
