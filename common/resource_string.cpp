@@ -2,12 +2,12 @@
 #include <drox/resource_string.h>
 
 namespace {
-MCHAR buffer[kResourceStringBufferLength];
+MCHAR buffer[DROX_RESOURCE_STRING_LENGTH];
 }
 
 const MCHAR* GetResourceString(int id) {
     if (hInstance == nullptr) return nullptr;
     const int copied =
-        LoadStringW(hInstance, static_cast<UINT>(id), buffer, kResourceStringBufferLength);
+        LoadStringW(hInstance, static_cast<UINT>(id), buffer, DROX_RESOURCE_STRING_LENGTH);
     return copied > 0 ? buffer : nullptr;
 }

@@ -8,52 +8,54 @@
 
 class MyShadeContext : public ShadeContext {
 public:
-    MyShadeContext(ShadeContext* wrapped, const Point3& position) : sc_(wrapped), pos_(position) {}
+    MyShadeContext(ShadeContext* sc, const Point3& p) : wrapped(sc), position(p) {}
 
-    Point3 PObj() override { return pos_; }
+    Point3 PObj() override { return position; }
     Matrix3 MatrixTo(RefFrame) override { return Matrix3(); }
     Matrix3 MatrixFrom(RefFrame) override { return Matrix3(); }
 
-    BOOL InMtlEditor() override { return sc_->InMtlEditor(); }
-    int ProjType() override { return sc_->ProjType(); }
-    LightDesc* Light(int n) override { return sc_->Light(n); }
-    TimeValue CurTime() override { return sc_->CurTime(); }
-    int NodeID() override { return sc_->NodeID(); }
-    int FaceNumber() override { return sc_->FaceNumber(); }
-    Point3 Normal() override { return sc_->Normal(); }
-    void SetNormal(Point3 p) override { sc_->SetNormal(p); }
-    Point3 GNormal() override { return sc_->GNormal(); }
-    float Curve() override { return sc_->Curve(); }
-    Point3 V() override { return sc_->V(); }
-    void SetView(Point3 v) override { sc_->SetView(v); }
-    Point3 ReflectVector() override { return sc_->ReflectVector(); }
-    Point3 RefractVector(float ior) override { return sc_->RefractVector(ior); }
-    Point3 CamPos() override { return sc_->CamPos(); }
-    Point3 P() override { return sc_->P(); }
-    Point3 DP() override { return sc_->DP(); }
-    Point3 DPObj() override { return sc_->DPObj(); }
-    Box3 ObjectBox() override { return sc_->ObjectBox(); }
-    Point3 PObjRelBox() override { return sc_->PObjRelBox(); }
-    Point3 DPObjRelBox() override { return sc_->DPObjRelBox(); }
-    void ScreenUV(Point2& uv, Point2& duv) override { sc_->ScreenUV(uv, duv); }
-    IPoint2 ScreenCoord() override { return sc_->ScreenCoord(); }
-    Point3 UVW(int channel = 0) override { return sc_->UVW(channel); }
-    Point3 DUVW(int channel = 0) override { return sc_->DUVW(channel); }
-    void DPdUVW(Point3 dP[3], int channel = 0) override { sc_->DPdUVW(dP, channel); }
+    BOOL InMtlEditor() override { return wrapped->InMtlEditor(); }
+    int ProjType() override { return wrapped->ProjType(); }
+    LightDesc* Light(int n) override { return wrapped->Light(n); }
+    TimeValue CurTime() override { return wrapped->CurTime(); }
+    int NodeID() override { return wrapped->NodeID(); }
+    int FaceNumber() override { return wrapped->FaceNumber(); }
+    Point3 Normal() override { return wrapped->Normal(); }
+    void SetNormal(Point3 p) override { wrapped->SetNormal(p); }
+    Point3 GNormal() override { return wrapped->GNormal(); }
+    float Curve() override { return wrapped->Curve(); }
+    Point3 V() override { return wrapped->V(); }
+    void SetView(Point3 v) override { wrapped->SetView(v); }
+    Point3 ReflectVector() override { return wrapped->ReflectVector(); }
+    Point3 RefractVector(float ior) override { return wrapped->RefractVector(ior); }
+    Point3 CamPos() override { return wrapped->CamPos(); }
+    Point3 P() override { return wrapped->P(); }
+    Point3 DP() override { return wrapped->DP(); }
+    Point3 DPObj() override { return wrapped->DPObj(); }
+    Box3 ObjectBox() override { return wrapped->ObjectBox(); }
+    Point3 PObjRelBox() override { return wrapped->PObjRelBox(); }
+    Point3 DPObjRelBox() override { return wrapped->DPObjRelBox(); }
+    void ScreenUV(Point2& uv, Point2& duv) override { wrapped->ScreenUV(uv, duv); }
+    IPoint2 ScreenCoord() override { return wrapped->ScreenCoord(); }
+    Point3 UVW(int channel = 0) override { return wrapped->UVW(channel); }
+    Point3 DUVW(int channel = 0) override { return wrapped->DUVW(channel); }
+    void DPdUVW(Point3 dP[3], int channel = 0) override { wrapped->DPdUVW(dP, channel); }
     AColor EvalEnvironMap(Texmap* map, Point3 view) override {
-        return sc_->EvalEnvironMap(map, view);
+        return wrapped->EvalEnvironMap(map, view);
     }
     void GetBGColor(Color& bg, Color& transp, BOOL fogBG = TRUE) override {
-        sc_->GetBGColor(bg, transp, fogBG);
+        wrapped->GetBGColor(bg, transp, fogBG);
     }
-    Point3 PointTo(const Point3& p, RefFrame ito) override { return sc_->PointTo(p, ito); }
-    Point3 PointFrom(const Point3& p, RefFrame ifrom) override { return sc_->PointFrom(p, ifrom); }
-    Point3 VectorTo(const Point3& p, RefFrame ito) override { return sc_->VectorTo(p, ito); }
+    Point3 PointTo(const Point3& p, RefFrame ito) override { return wrapped->PointTo(p, ito); }
+    Point3 PointFrom(const Point3& p, RefFrame ifrom) override {
+        return wrapped->PointFrom(p, ifrom);
+    }
+    Point3 VectorTo(const Point3& p, RefFrame ito) override { return wrapped->VectorTo(p, ito); }
     Point3 VectorFrom(const Point3& p, RefFrame ifrom) override {
-        return sc_->VectorFrom(p, ifrom);
+        return wrapped->VectorFrom(p, ifrom);
     }
 
 private:
-    ShadeContext* sc_;
-    Point3 pos_;
+    ShadeContext* wrapped;
+    Point3 position;
 };

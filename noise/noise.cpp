@@ -2,6 +2,7 @@
 #include "noise.h"
 
 #include <drox/resource_string.h>
+#include <sdk/ioapi.h>
 
 #include "resource.h"
 
@@ -35,15 +36,10 @@ MSTR Localized(bool localized, int id, const MCHAR* literal) {
     return MSTR(localized ? GetResourceString(id) : literal);
 }
 
-std::uint32_t LittleEndianWord(const unsigned char* b) {
-    return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
-           (std::uint32_t{b[3]} << 24);
-}
-
 Color SxpColor(const unsigned char* b) {
-    return Color(static_cast<float>(LittleEndianWord(b)) * SXP_BYTE_TO_UNIT,
-                 static_cast<float>(LittleEndianWord(b + 4)) * SXP_BYTE_TO_UNIT,
-                 static_cast<float>(LittleEndianWord(b + 8)) * SXP_BYTE_TO_UNIT);
+    return Color(static_cast<float>(ReadLE32(b)) * SXP_BYTE_TO_UNIT,
+                 static_cast<float>(ReadLE32(b + 4)) * SXP_BYTE_TO_UNIT,
+                 static_cast<float>(ReadLE32(b + 8)) * SXP_BYTE_TO_UNIT);
 }
 
 }  // namespace
@@ -121,7 +117,7 @@ void Noise::Reset() {
     DeleteReference(NOISE_REF_MAP2);
     SetColor(0, Color(0.0f, 0.0f, 0.0f), 0);
     SetColor(1, Color(1.0f, 1.0f, 1.0f), 0);
-    type = NOISE_REGULAR;
+    noiseType = NOISE_REGULAR;
     lockToWorld = 0;
     SetSize(25.0f, 0);
     SetPhase(0.0f, 0);
@@ -156,14 +152,6 @@ Interval Noise::Validity(TimeValue t) {
     Update(t, scratch);
     return ivalid;
 }
-
-// The panel and its hooks live in noise_dlg.cpp; builds of the texmap without it (unit
-// tests, benchmarks) open none.
-#if !defined(GRAINFIELD_PANEL)
-ParamDlg* Noise::CreateParamDlg(HWND, IMtlParams*) { return nullptr; }
-void Noise::InvalidateOpenPanel() {}
-void Noise::UpdateOpenPanelMapButtons() {}
-#endif
 
 void Noise::SetColor(int i, Color c, TimeValue t) {
     if (i != 0 && i != 1) return;
@@ -236,7 +224,7 @@ RefTargetHandle Noise::Clone(RemapDir& remap) {
     mnew->ReplaceReference(NOISE_REF_PBLOCK, remap.CloneRef(pblock));
     mnew->col[0] = col[0];
     mnew->col[1] = col[1];
-    mnew->type = type;
+    mnew->noiseType = noiseType;
     mnew->lockToWorld = lockToWorld;
     mnew->SetSizeCache(size);
     mnew->ivalid.SetEmpty();
@@ -248,8 +236,8 @@ RefTargetHandle Noise::Clone(RemapDir& remap) {
 void Noise::ReadSXPData(const MCHAR*, void* data) {
     if (!data) return;
     const auto* b = static_cast<const unsigned char*>(data);
-    if (LittleEndianWord(b) != SXP_MARKER) return;
+    if (ReadLE32(b) != SXP_MARKER) return;
     SetColor(0, SxpColor(b + 32), 0);
     SetColor(1, SxpColor(b + 44), 0);
-    SetSize(std::bit_cast<float>(LittleEndianWord(b + 4)), 0);
+    SetSize(std::bit_cast<float>(ReadLE32(b + 4)), 0);
 }

@@ -15,35 +15,12 @@
 #include <limits>
 
 #include "noise_eval.h"
+#include "noise_ids.h"
 
 class NoiseDlg;
 
-constexpr Class_ID NOISE_CLASS_ID(0x7c904d20, 0x05233275);
-
-// Parameter-block indices, equal to the parameter IDs.
-enum NoiseParam : int {
-    NOISE_PB_SIZE = 0,
-    NOISE_PB_COLOR1 = 1,
-    NOISE_PB_COLOR2 = 2,
-    NOISE_PB_PHASE = 3,
-    NOISE_PB_LEVELS = 4,
-    NOISE_PB_LOW_THRESHOLD = 5,
-    NOISE_PB_HIGH_THRESHOLD = 6,
-};
-constexpr int NOISE_NUM_PARAMS = 7;
-constexpr DWORD NOISE_PB_VERSION = 3;
-// The current layout: every parameter animatable, its ID its index.
+// The current block layout: every parameter animatable, its ID its index.
 extern ParamBlockDescID noiseParamDesc[NOISE_NUM_PARAMS];
-
-enum NoiseRef : int {
-    NOISE_REF_XYZGEN = 0,
-    NOISE_REF_PBLOCK = 1,
-    NOISE_REF_MAP1 = 2,
-    NOISE_REF_MAP2 = 3,
-    NOISE_REF_TEXOUT = 4,
-};
-constexpr int NOISE_NUM_REFS = 5;
-constexpr int NOISE_NUM_SUBTEX = 2;
 
 class Noise : public Tex3D {
 public:
@@ -109,6 +86,7 @@ public:
     XYZGen* GetXYZGen() const { return xyzGen; }
     TextureOutput* GetTexOut() const { return texout; }
     const Interval& CacheValidity() const { return ivalid; }
+    float CachedSize() const { return size; }
 
 protected:
     void SetReference(int i, RefTargetHandle target) override;
@@ -117,7 +95,7 @@ private:
     // The texture-space point of the sample, already scaled by the size.
     Point3 ScaledPoint(ShadeContext& sc);
     float NoiseAt(Point3 q) const {
-        return NoiseValue(q, type, levels, phase, lowThresh, highThresh);
+        return NoiseValue(q, noiseType, levels, phase, lowThresh, highThresh);
     }
     void SetSizeCache(float v) {
         size = v;
@@ -127,13 +105,14 @@ private:
     void UpdateOpenPanelMapButtons();
 
     // Members keep the class's established declaration order. The cache the shading reads
-    // is filled by Update; the panel writes type and lockToWorld directly and then calls
+    // is filled by Update; the panel writes noiseType and lockToWorld directly and then calls
     // BroadcastChange.
 public:
     Color col[2];
-    float size = 0.0f;  // read-only outside this class: invSize must follow every change
 
 private:
+    // Private so that invSize follows every change: SetSize, Update and Clone set both.
+    float size = 0.0f;
     // 1 / size, the factor SamplePoint would compute on every sample.
     float invSize = std::numeric_limits<float>::infinity();
     XYZGen* xyzGen = nullptr;
@@ -143,8 +122,8 @@ private:
     Interval ivalid;
 
 public:
-    int type = NOISE_REGULAR;  // NoiseKind; not animatable, outside the block
-    int lockToWorld = 0;       // evaluate at world-space instead of object-space positions
+    int noiseType = NOISE_REGULAR;  // NoiseKind; not animatable, outside the block
+    int lockToWorld = 0;            // evaluate at world-space instead of object-space positions
     float phase = 0.0f;
     float levels = 0.0f;
     float lowThresh = 0.0f;

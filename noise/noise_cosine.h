@@ -12,26 +12,26 @@ namespace noise_cosine_detail {
 
 // pi/2 and pi split into three doubles, so pi/2 - x keeps its relative accuracy near the
 // zero of the cosine.
-inline constexpr double kHalfPi[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54,
+inline constexpr double HALF_PI[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54,
                                       -0x1.f1976b7ed8fbcp-110};
-inline constexpr double kPi[3] = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53,
-                                  -0x1.f1976b7ed8fbcp-109};
+inline constexpr double PI[3] = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53,
+                                 -0x1.f1976b7ed8fbcp-109};
 
 // Minimax fits on z = r^2 in [0, 0.617] (|r| <= pi/4), relative error below 2^-42 (cos)
 // and 2^-47 (sin): cos r = 1 - z/2 + z^2 Q(z), sin r = r + r z S(z).
-inline constexpr double kQ[4] = {0x1.5555554ed7e2dp-5, -0x1.6c16b82856f5fp-10,
-                                 0x1.a010ddabbe687p-16, -0x1.241e5feaae9c5p-22};
-inline constexpr double kS[5] = {-0x1.5555555552229p-3, 0x1.1111110c8610dp-7,
-                                 -0x1.a019f937d650ap-13, 0x1.71d76c3da27e5p-19,
-                                 -0x1.a96151d5fecc4p-26};
+inline constexpr double COS_FIT[4] = {0x1.5555554ed7e2dp-5, -0x1.6c16b82856f5fp-10,
+                                      0x1.a010ddabbe687p-16, -0x1.241e5feaae9c5p-22};
+inline constexpr double SIN_FIT[5] = {-0x1.5555555552229p-3, 0x1.1111110c8610dp-7,
+                                      -0x1.a019f937d650ap-13, 0x1.71d76c3da27e5p-19,
+                                      -0x1.a96151d5fecc4p-26};
 // Bound on the fast result's relative error (the fits plus rounding), with margin: at
 // most 2^12 units in the last place of a double. Only results this close to a midpoint
 // between floats take the exact path.
-inline constexpr std::uint64_t kFastErrorUlps = 4096;  // 2^-41 * 2^53
+inline constexpr std::uint64_t FAST_ERROR_ULPS = 4096;  // 2^-41 * 2^53
 
 // Taylor coefficients (-1)^n / (2n)! and (-1)^n / (2n+1)! as double-doubles for the leading
 // terms; the tail, below 2^-40 of the result, is summed in plain double.
-inline constexpr double kCosHead[7][2] = {
+inline constexpr double COS_HEAD[7][2] = {
     {0x1.0p+0, 0.0},
     {-0x1.0p-1, 0.0},
     {0x1.5555555555555p-5, 0x1.5555555555555p-59},
@@ -40,10 +40,10 @@ inline constexpr double kCosHead[7][2] = {
     {-0x1.27e4fb7789f5cp-22, -0x1.cbbc05b4fa99ap-76},
     {0x1.1eed8eff8d898p-29, -0x1.2aec959e14c06p-83},
 };
-inline constexpr double kCosTail[6] = {-0x1.93974a8c07c9dp-37, 0x1.ae7f3e733b81fp-45,
+inline constexpr double COS_TAIL[6] = {-0x1.93974a8c07c9dp-37, 0x1.ae7f3e733b81fp-45,
                                        -0x1.6827863b97d97p-53, 0x1.e542ba4020225p-62,
                                        -0x1.0ce396db7f853p-70, 0x1.f2cf01972f578p-80};
-inline constexpr double kSinHead[7][2] = {
+inline constexpr double SIN_HEAD[7][2] = {
     {0x1.0p+0, 0.0},
     {-0x1.5555555555555p-3, -0x1.5555555555555p-57},
     {0x1.1111111111111p-7, 0x1.1111111111111p-63},
@@ -52,7 +52,7 @@ inline constexpr double kSinHead[7][2] = {
     {-0x1.ae64567f544e4p-26, 0x1.c062e06d1f209p-80},
     {0x1.6124613a86d09p-33, 0x1.f28e0cc748ebep-87},
 };
-inline constexpr double kSinTail[6] = {-0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49,
+inline constexpr double SIN_TAIL[6] = {-0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49,
                                        -0x1.2f49b46814157p-57, 0x1.71b8ef6dcf572p-66,
                                        -0x1.761b41316381ap-75, 0x1.3f3ccdd165fa9p-84};
 
@@ -73,9 +73,9 @@ inline DD TwoSum(double a, double b) {
 
 // Dekker's product: exact without FMA.
 inline DD TwoProd(double a, double b) {
-    constexpr double kSplit = 134217729.0;  // 2^27 + 1
+    constexpr double SPLIT = 134217729.0;  // 2^27 + 1
     const double p = a * b;
-    const double ca = kSplit * a, cb = kSplit * b;
+    const double ca = SPLIT * a, cb = SPLIT * b;
     const double ah = ca - (ca - a), al = a - ah;
     const double bh = cb - (cb - b), bl = b - bh;
     return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
@@ -104,8 +104,8 @@ inline DD Series(DD z, const double (&head)[7][2], const double (&tail)[6]) {
 // midpoint between floats, where lo's sign decides.
 inline float RoundToFloat(DD v) {
     std::uint64_t bits = std::bit_cast<std::uint64_t>(v.hi);
-    constexpr std::uint64_t kBelowFloat = (std::uint64_t{1} << 29) - 1;
-    if ((bits & kBelowFloat) == std::uint64_t{1} << 28 && v.lo != 0.0)
+    constexpr std::uint64_t BELOW_FLOAT = (std::uint64_t{1} << 29) - 1;
+    if ((bits & BELOW_FLOAT) == std::uint64_t{1} << 28 && v.lo != 0.0)
         bits = (v.lo > 0.0) == (v.hi > 0.0) ? bits + 1 : bits - 1;
     return static_cast<float>(std::bit_cast<double>(bits));
 }
@@ -113,13 +113,13 @@ inline float RoundToFloat(DD v) {
 // cos x to about 2^-100 relative, for the rare results the fast path cannot round safely.
 inline DD AccurateCosine(float xf) {
     const double x = xf;
-    if (xf <= 0.7853982f) return Series({x * x, 0.0}, kCosHead, kCosTail);
-    const double* c = xf <= 2.3561945f ? kHalfPi : kPi;
+    if (xf <= 0.7853982f) return Series({x * x, 0.0}, COS_HEAD, COS_TAIL);
+    const double* c = xf <= 2.3561945f ? HALF_PI : PI;
     DD r = TwoSum(c[0] - x, c[1]);  // c[0] - x is exact (Sterbenz)
     r = QuickTwoSum(r.hi, r.lo + c[2]);
     const DD z = Mul(r, r);
-    if (c == kHalfPi) return Mul(r, Series(z, kSinHead, kSinTail));
-    const DD v = Series(z, kCosHead, kCosTail);
+    if (c == HALF_PI) return Mul(r, Series(z, SIN_HEAD, SIN_TAIL));
+    const DD v = Series(z, COS_HEAD, COS_TAIL);
     return {-v.hi, -v.lo};
 }
 
@@ -129,28 +129,31 @@ inline double FastCosine(float xf) {
     if (xf <= 0.7853982f) {
         const double z = x * x;  // exact: x has 24 bits
         const double z2 = z * z;
-        return (1.0 - 0.5 * z) + z2 * ((kQ[0] + z * kQ[1]) + z2 * (kQ[2] + z * kQ[3]));
+        return (1.0 - 0.5 * z) +
+               z2 * ((COS_FIT[0] + z * COS_FIT[1]) + z2 * (COS_FIT[2] + z * COS_FIT[3]));
     }
     if (xf <= 2.3561945f) {
-        const double r = (kHalfPi[0] - x) + kHalfPi[1];
+        const double r = (HALF_PI[0] - x) + HALF_PI[1];
         const double z = r * r;
         const double z2 = z * z;
-        const double s = (kS[0] + z * kS[1]) + z2 * ((kS[2] + z * kS[3]) + z2 * kS[4]);
+        const double s =
+            (SIN_FIT[0] + z * SIN_FIT[1]) + z2 * ((SIN_FIT[2] + z * SIN_FIT[3]) + z2 * SIN_FIT[4]);
         return r + (r * z) * s;
     }
-    const double r = (kPi[0] - x) + kPi[1];
+    const double r = (PI[0] - x) + PI[1];
     const double z = r * r;
     const double z2 = z * z;
-    return (0.5 * z - 1.0) - z2 * ((kQ[0] + z * kQ[1]) + z2 * (kQ[2] + z * kQ[3]));
+    return (0.5 * z - 1.0) -
+           z2 * ((COS_FIT[0] + z * COS_FIT[1]) + z2 * (COS_FIT[2] + z * COS_FIT[3]));
 }
 
 // Whether a float midpoint may lie within y's error bound. Midpoints are the doubles whose
 // 29 bits below float precision are 1000...0; crossing into the next binade needs 2^27
 // units, far beyond the bound.
 inline bool NearFloatMidpoint(double y) {
-    constexpr std::uint64_t kHalf = std::uint64_t{1} << 28;
-    const std::uint64_t below = std::bit_cast<std::uint64_t>(y) & (2 * kHalf - 1);
-    return (below > kHalf ? below - kHalf : kHalf - below) <= kFastErrorUlps;
+    constexpr std::uint64_t HALF = std::uint64_t{1} << 28;
+    const std::uint64_t below = std::bit_cast<std::uint64_t>(y) & (2 * HALF - 1);
+    return (below > HALF ? below - HALF : HALF - below) <= FAST_ERROR_ULPS;
 }
 
 }  // namespace noise_cosine_detail

@@ -35,7 +35,7 @@ COLORREF NoiseSwatchWord(const Color& c) {
                                  (SwatchByte(c.b) << 16));
 }
 
-// The texmap's panel operations, built with the panel in the plug-in library only.
+// The texmap's operations on its open panel.
 ParamDlg* Noise::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
     auto* dlg = new (std::nothrow) NoiseDlg(hwMtlEdit, imp, this);
     if (!dlg) return nullptr;
@@ -136,23 +136,25 @@ void NoiseDlg::RefreshControls(BOOL) {
     ++loadingControls;
     Interval valid;
     texmap->Update(currentTime, valid);
-    if (sizeSpinner) sizeSpinner->SetValue(texmap->size, FALSE);
+    if (sizeSpinner) sizeSpinner->SetValue(texmap->CachedSize(), FALSE);
     if (phaseSpinner) phaseSpinner->SetValue(texmap->phase, FALSE);
     if (levelsSpinner) levelsSpinner->SetValue(texmap->levels, FALSE);
     for (int i = 0; i < 2; ++i)
         if (swatches[i]) swatches[i]->SetColor(NoiseSwatchWord(texmap->col[i]), FALSE);
     if (panel) {
-        CheckDlgButton(panel, IDC_NOISE_REGULAR, texmap->type == 0 ? BST_CHECKED : BST_UNCHECKED);
-        CheckDlgButton(panel, IDC_NOISE_FRACTAL, texmap->type == 1 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(panel, IDC_NOISE_REGULAR,
+                       texmap->noiseType == 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(panel, IDC_NOISE_FRACTAL,
+                       texmap->noiseType == 1 ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(panel, IDC_NOISE_TURBULENCE,
-                       texmap->type == 2 ? BST_CHECKED : BST_UNCHECKED);
+                       texmap->noiseType == 2 ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(panel, IDC_LOCK_TO_WORLD, texmap->lockToWorld ? BST_CHECKED : BST_UNCHECKED);
     }
     if (lowSpinner) lowSpinner->SetValue(texmap->lowThresh, FALSE);
     if (highSpinner) highSpinner->SetValue(texmap->highThresh, FALSE);
     UpdateMapButtonLabels();
     if (levelsSpinner) {
-        if (texmap->type != NOISE_REGULAR)
+        if (texmap->noiseType != NOISE_REGULAR)
             levelsSpinner->Enable(TRUE);
         else
             levelsSpinner->Disable();
@@ -256,7 +258,7 @@ void NoiseDlg::InitDialog(HWND hwnd) {
 }
 
 void NoiseDlg::SetTypeFromRadio(int type) {
-    texmap->type = type;
+    texmap->noiseType = type;
     params->MtlChanged();
     texmap->BroadcastChange();
     if (levelsSpinner) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr float kMaxFinite = std::numeric_limits<float>::max();
+constexpr float MAX_FINITE = std::numeric_limits<float>::max();
 
 // Sum of octaves at frequencies 1, 2, 4, ... weighted by their reciprocals, plus a
 // remainder octave weighted by the fraction left over.
@@ -17,14 +17,14 @@ float Octaves(Point3 q, float levels, float phase) {
         // Once freq overflows, q * freq is non-finite, noise4 answers 0 and every further
         // octave adds exactly nothing; stopping here keeps the sum bit-for-bit and ends the
         // loop for Levels from 2^24 up, where L - 1 == L.
-        if (freq > kMaxFinite) return sum;
+        if (freq > MAX_FINITE) return sum;
         float n = noise4(Point3(q.x * freq, q.y * freq, q.z * freq), phase);
         if constexpr (Absolute) n = std::fabs(n);
         L = L - 1.0f;
         sum = sum + n / freq;
         freq = freq + freq;
     }
-    if (L > 0.0f && freq <= kMaxFinite) {
+    if (L > 0.0f && freq <= MAX_FINITE) {
         float n = noise4(Point3(q.x * freq, q.y * freq, q.z * freq), phase);
         if constexpr (Absolute) n = std::fabs(n);
         sum = sum + (n * L) / freq;

@@ -11,12 +11,7 @@
 #include <cmath>
 
 #include "noise_cosine.h"
-
-enum NoiseKind : int {
-    NOISE_REGULAR = 0,
-    NOISE_FRACTAL = 1,
-    NOISE_TURBULENCE = 2,
-};
+#include "noise_ids.h"
 
 // p scaled by the reciprocal of size (one division, three multiplications).
 inline Point3 SamplePoint(Point3 p, float size) {

@@ -1,17 +1,13 @@
 // Saving and loading a Noise: its own chunks, the older block layouts it converts, and the
-// post-load repair of Levels.
+// post-load repairs of Levels and of the thresholds of converted blocks.
 #include "noise.h"
+
+#include <sdk/ioapi.h>
 
 #include <cstdint>
 #include <new>
 
 namespace {
-
-constexpr USHORT_ID BASE_CHUNK = 0x4000;
-constexpr USHORT_ID NOISE_TYPE_CHUNK = 0x1010;
-constexpr USHORT_ID FORMAT_MARKER_CHUNK = 0x2001;
-constexpr USHORT_ID WORLD_LOCK_CHUNK = 0x3001;
-constexpr USHORT_ID TURBULENCE_FLAG_CHUNK = 0x1000;
 
 ParamBlockDescID descVer1[] = {
     {TYPE_FLOAT, nullptr, TRUE, 0},
@@ -35,68 +31,97 @@ ParamVersionDesc curVersion(noiseParamDesc, NOISE_NUM_PARAMS, NOISE_PB_VERSION);
 
 class NoisePostLoad : public PostLoadCallback {
 public:
-    explicit NoisePostLoad(Noise* n) : noise_(n) {}
+    explicit NoisePostLoad(Noise* n) : noise(n) {}
     ~NoisePostLoad() override = default;
     void proc(ILoad* iload) override {
-        if (noise_->RepairLevels()) iload->SetObsolete();
+        bool repaired = RepairHighThreshold();
+        if (noise->RepairLevels()) repaired = true;
+        if (repaired) iload->SetObsolete();
         delete this;
     }
     int Priority() override { return 5; }
 
+    // The version of the block as the file held it, noted by the converter before it runs.
+    DWORD loadedVersion = NOISE_PB_VERSION;
+
 private:
-    Noise* noise_;
+    // Layouts 1 and 2 have no HighThreshold, and the converter starts it at 0, which
+    // flattens the pattern to Color 2; such a block starts from the default instead.
+    bool RepairHighThreshold() {
+        if (loadedVersion != 1 && loadedVersion != 2) return false;
+        IParamBlock* pb = noise->GetParamBlock();
+        if (!pb || pb->GetVersion() != NOISE_PB_VERSION) return false;
+        pb->SetValue(NOISE_PB_HIGH_THRESHOLD, 0, 1.0f);
+        return true;
+    }
+
+    Noise* noise;
+};
+
+// The host's converter for reference 1, which first tells the repair what layout it found;
+// the repair runs later (higher priority number) and cannot see the replaced block.
+class NoiseBlockConverter : public ParamBlockPLCB {
+public:
+    NoiseBlockConverter(Noise* n, NoisePostLoad* r)
+        : ParamBlockPLCB(oldVersions, NUM_OLD_VERSIONS, &curVersion, n, NOISE_REF_PBLOCK),
+          noise(n),
+          repair(r) {}
+    void proc(ILoad* iload) override {
+        if (IParamBlock* pb = noise->GetParamBlock(); pb && repair)
+            repair->loadedVersion = pb->GetVersion();
+        ParamBlockPLCB::proc(iload);  // disposes of this object
+    }
+
+private:
+    Noise* noise;
+    NoisePostLoad* repair;
 };
 
 }  // namespace
 
 IOResult Noise::Save(ISave* isave) {
-    isave->BeginChunk(BASE_CHUNK);
+    isave->BeginChunk(NOISE_BASE_CHUNK);
     if (IOResult res = MtlBase::Save(isave); res != IO_OK) return res;
     isave->EndChunk();
 
-    const auto bits = static_cast<std::uint32_t>(type);
-    const unsigned char word[4] = {
-        static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
-        static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+    unsigned char word[4];
+    WriteLE32(static_cast<std::uint32_t>(noiseType), word);
     ULONG written = 0;
     isave->BeginChunk(NOISE_TYPE_CHUNK);
     isave->Write(word, 4, &written);
     isave->EndChunk();
 
-    isave->BeginChunk(FORMAT_MARKER_CHUNK);
+    isave->BeginChunk(NOISE_FORMAT_MARKER_CHUNK);
     isave->EndChunk();
 
     if (lockToWorld) {
-        isave->BeginChunk(WORLD_LOCK_CHUNK);
+        isave->BeginChunk(NOISE_WORLD_LOCK_CHUNK);
         isave->EndChunk();
     }
     return IO_OK;
 }
 
 IOResult Noise::Load(ILoad* iload) {
-    if (auto* converter = new (std::nothrow)
-            ParamBlockPLCB(oldVersions, NUM_OLD_VERSIONS, &curVersion, this, NOISE_REF_PBLOCK))
+    // Made first so that the converter can report to it; registered after the converter.
+    auto* repair = new (std::nothrow) NoisePostLoad(this);
+    if (auto* converter = new (std::nothrow) NoiseBlockConverter(this, repair))
         iload->RegisterPostLoadCallback(converter);
-    if (auto* repair = new (std::nothrow) NoisePostLoad(this))
-        iload->RegisterPostLoadCallback(repair);
+    if (repair) iload->RegisterPostLoadCallback(repair);
 
     while (iload->OpenChunk() == IO_OK) {
         IOResult res = IO_OK;
         switch (iload->CurChunkID()) {
-            case TURBULENCE_FLAG_CHUNK: type = NOISE_TURBULENCE; break;
+            case NOISE_TURBULENCE_FLAG_CHUNK: noiseType = NOISE_TURBULENCE; break;
             case NOISE_TYPE_CHUNK: {
                 unsigned char word[4] = {};
                 ULONG read = 0;
                 res = iload->Read(word, 4, &read);
-                if (res == IO_OK)
-                    type = static_cast<int>(std::uint32_t{word[0]} | (std::uint32_t{word[1]} << 8) |
-                                            (std::uint32_t{word[2]} << 16) |
-                                            (std::uint32_t{word[3]} << 24));
+                if (res == IO_OK) noiseType = static_cast<int>(ReadLE32(word));
                 break;
             }
-            case FORMAT_MARKER_CHUNK: break;
-            case WORLD_LOCK_CHUNK: lockToWorld = 1; break;
-            case BASE_CHUNK: res = MtlBase::Load(iload); break;
+            case NOISE_FORMAT_MARKER_CHUNK: break;
+            case NOISE_WORLD_LOCK_CHUNK: lockToWorld = 1; break;
+            case NOISE_BASE_CHUNK: res = MtlBase::Load(iload); break;
             default: break;
         }
         iload->CloseChunk();

@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr float kBumpStep = 0.1f;
-constexpr float kBumpScale = 10.0f;
-constexpr float kMonoWeight = 0.33333334f;
+constexpr float BUMP_STEP = 0.1f;
+constexpr float BUMP_SCALE = 10.0f;
+constexpr float MONO_WEIGHT = 0.33333334f;
 
-float Intensity(const Color& c) { return (c.r + c.g + c.b) * kMonoWeight; }
+float Intensity(const Color& c) { return (c.r + c.g + c.b) * MONO_WEIGHT; }
 
 }  // namespace
 
@@ -47,9 +47,9 @@ float Noise::EvalMono(ShadeContext& sc) {
 Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
     Point3 q = ScaledPoint(sc);
     float vc = NoiseAt(q);
-    float vx = NoiseAt(Point3(q.x + kBumpStep, q.y, q.z));
-    float vy = NoiseAt(Point3(q.x, q.y + kBumpStep, q.z));
-    float vz = NoiseAt(Point3(q.x, q.y, q.z + kBumpStep));
+    float vx = NoiseAt(Point3(q.x + BUMP_STEP, q.y, q.z));
+    float vy = NoiseAt(Point3(q.x, q.y + BUMP_STEP, q.z));
+    float vz = NoiseAt(Point3(q.x, q.y, q.z + BUMP_STEP));
     return texout->Filter(
-        Point3((vx - vc) * kBumpScale, (vy - vc) * kBumpScale, (vz - vc) * kBumpScale));
+        Point3((vx - vc) * BUMP_SCALE, (vy - vc) * BUMP_SCALE, (vz - vc) * BUMP_SCALE));
 }

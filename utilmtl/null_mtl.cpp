@@ -10,7 +10,7 @@ struct ParamLayout {
 };
 
 // By index; the ID of each parameter is its index.
-constexpr ParamLayout kLayout[NullMtl::PB_COUNT] = {
+constexpr ParamLayout PARAM_LAYOUT[NULL_MTL_NUM_PARAMS] = {
     {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE}, {TYPE_INT, FALSE},  {TYPE_BOOL, FALSE},
     {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE},
     {TYPE_FLOAT, TRUE}, {TYPE_INT, FALSE},  {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE},
@@ -21,11 +21,12 @@ constexpr ParamLayout kLayout[NullMtl::PB_COUNT] = {
 };
 
 IParamBlock* NewNullMtlBlock() {
-    ParamBlockDescID desc[NullMtl::PB_COUNT];
-    for (int i = 0; i < NullMtl::PB_COUNT; ++i) {
-        desc[i] = {kLayout[i].type, nullptr, kLayout[i].animatable, static_cast<DWORD>(i)};
+    ParamBlockDescID desc[NULL_MTL_NUM_PARAMS];
+    for (int i = 0; i < NULL_MTL_NUM_PARAMS; ++i) {
+        desc[i] = {PARAM_LAYOUT[i].type, nullptr, PARAM_LAYOUT[i].animatable,
+                   static_cast<DWORD>(i)};
     }
-    return CreateParameterBlock(desc, NullMtl::PB_COUNT, NullMtl::kParamBlockVersion);
+    return CreateParameterBlock(desc, NULL_MTL_NUM_PARAMS, NULL_MTL_PB_VERSION);
 }
 
 template <class T>
@@ -47,24 +48,28 @@ void NullMtl::GetClassName(MSTR& s, bool localized) const {
 
 RefTargetHandle NullMtl::GetReference(int i) {
     switch (i) {
-        case REF_PBLOCK: return pblock;
-        case REF_BUMP_MAP: return BumpMap;
-        case REF_DISPLACEMENT_MAP: return DisplacementMap;
-        case REF_COLOR_MAP: return ColorMap;
-        case REF_TRANSPARENCY_MAP: return TransparencyMap;
-        case REF_SUB_MATERIAL: return SubMaterial;
+        case NULL_MTL_REF_PBLOCK: return pblock;
+        case NULL_MTL_REF_BUMP_MAP: return bumpMap;
+        case NULL_MTL_REF_DISPLACEMENT_MAP: return displacementMap;
+        case NULL_MTL_REF_COLOR_MAP: return colorMap;
+        case NULL_MTL_REF_TRANSPARENCY_MAP: return transparencyMap;
+        case NULL_MTL_REF_SUB_MATERIAL: return subMaterial;
         default: return nullptr;
     }
 }
 
 void NullMtl::SetReference(int i, RefTargetHandle target) {
     switch (i) {
-        case REF_PBLOCK: pblock = static_cast<IParamBlock*>(target); break;
-        case REF_BUMP_MAP: BumpMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID); break;
-        case REF_DISPLACEMENT_MAP: DisplacementMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID); break;
-        case REF_COLOR_MAP: ColorMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID); break;
-        case REF_TRANSPARENCY_MAP: TransparencyMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID); break;
-        case REF_SUB_MATERIAL: SubMaterial = AsKind<Mtl>(target, MATERIAL_CLASS_ID); break;
+        case NULL_MTL_REF_PBLOCK: pblock = static_cast<IParamBlock*>(target); break;
+        case NULL_MTL_REF_BUMP_MAP: bumpMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID); break;
+        case NULL_MTL_REF_DISPLACEMENT_MAP:
+            displacementMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID);
+            break;
+        case NULL_MTL_REF_COLOR_MAP: colorMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID); break;
+        case NULL_MTL_REF_TRANSPARENCY_MAP:
+            transparencyMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID);
+            break;
+        case NULL_MTL_REF_SUB_MATERIAL: subMaterial = AsKind<Mtl>(target, MATERIAL_CLASS_ID); break;
         default: break;
     }
 }
@@ -72,18 +77,20 @@ void NullMtl::SetReference(int i, RefTargetHandle target) {
 MSTR NullMtl::SubAnimName(int i, bool localized) {
     (void)localized;
     switch (i) {
-        case REF_PBLOCK: return MSTR(_M("ParamBlock"));
-        case REF_BUMP_MAP: return MSTR(_M("Bump Map"));
-        case REF_DISPLACEMENT_MAP: return MSTR(_M("Displacement Map"));
-        case REF_COLOR_MAP: return MSTR(_M("Color Map"));
-        case REF_TRANSPARENCY_MAP: return MSTR(_M("Transparency Map"));
-        case REF_SUB_MATERIAL: return MSTR(_M("Sub Material"));
+        case NULL_MTL_REF_PBLOCK: return MSTR(_M("ParamBlock"));
+        case NULL_MTL_REF_BUMP_MAP: return MSTR(_M("Bump Map"));
+        case NULL_MTL_REF_DISPLACEMENT_MAP: return MSTR(_M("Displacement Map"));
+        case NULL_MTL_REF_COLOR_MAP: return MSTR(_M("Color Map"));
+        case NULL_MTL_REF_TRANSPARENCY_MAP: return MSTR(_M("Transparency Map"));
+        case NULL_MTL_REF_SUB_MATERIAL: return MSTR(_M("Sub Material"));
         default: return MSTR();
     }
 }
 
 Texmap* NullMtl::GetSubTexmap(int i) {
-    return i >= 0 && i < 4 ? static_cast<Texmap*>(GetReference(i + 1)) : nullptr;
+    return i >= 0 && i < NULL_MTL_NUM_SUBTEX
+               ? static_cast<Texmap*>(GetReference(NULL_MTL_REF_BUMP_MAP + i))
+               : nullptr;
 }
 
 void NullMtl::SetSubTexmap(int i, Texmap* m) {
@@ -97,7 +104,7 @@ void NullMtl::SetSubTexmap(int i, Texmap* m) {
         case 3: SetTransOn(on, 0); break;
         default: known = false; break;
     }
-    if (known) ReplaceReference(i + 1, m);
+    if (known) ReplaceReference(NULL_MTL_REF_BUMP_MAP + i, m);
     --busyDepth;
     RequestPanelReload();
     RunOwedPanelReload();
@@ -106,7 +113,7 @@ void NullMtl::SetSubTexmap(int i, Texmap* m) {
 void NullMtl::SetSubMtl(int i, Mtl* m) {
     if (i != 0) return;
     SetSubMtlOn(m ? 1 : 0, 0);
-    ReplaceReference(REF_SUB_MATERIAL, m);
+    ReplaceReference(NULL_MTL_REF_SUB_MATERIAL, m);
     // The switch's reload ran before the new sub-material was in place.
     RequestPanelReload();
 }
@@ -114,7 +121,7 @@ void NullMtl::SetSubMtl(int i, Mtl* m) {
 void NullMtl::Reset() {
     ++busyDepth;
     cacheValid.SetEmpty();
-    ReplaceReference(REF_PBLOCK, NewNullMtlBlock());
+    ReplaceReference(NULL_MTL_REF_PBLOCK, NewNullMtlBlock());
     SetTwoSided(2, 0);
     SetWire(0, 0);
     SetFaceMap(0, 0);
@@ -128,10 +135,10 @@ void NullMtl::Reset() {
     SetOutOfBoundsMode(1, 0);
     SetColorOn(0, 0);
     SetColorAmount(1.0f, 0);
-    SetColor(::Color(1.0f, 0.0f, 1.0f), 0);
+    SetColor(Color(1.0f, 0.0f, 1.0f), 0);
     SetTransOn(0, 0);
     SetTransAmount(1.0f, 0);
-    SetTransparency(::Color(0.0f, 0.0f, 0.0f), 0);
+    SetTransparency(Color(0.0f, 0.0f, 0.0f), 0);
     SetPreMultiply(1, 0);
     SetSubMtlOn(0, 0);
     SetSubMtlAmount(1.0f, 0);
@@ -176,13 +183,13 @@ void NullMtl::Update(TimeValue t, Interval& valid) {
 
 void NullMtl::ReadEverything(TimeValue t, Interval& v) {
     // Each slot is read when its turn comes: an earlier map's update may have emptied it.
-    for (int slot = 0; slot < 4; ++slot) {
+    for (int slot = 0; slot < NULL_MTL_NUM_SUBTEX; ++slot) {
         if (Texmap* m = GetSubTexmap(slot)) m->Update(t, v);
     }
-    if (SubMaterial) SubMaterial->Update(t, v);
+    if (subMaterial) subMaterial->Update(t, v);
 
     GetTwoSided(t, v);
-    if (TwoSided == 2 && !SubMtlIsTwoSided()) SetTwoSided(0, 0);
+    if (twoSided == 2 && !SubMtlIsTwoSided()) SetTwoSided(0, 0);
 
     GetSubMtlOn(t, v);
     GetSubMtlAmount(t, v);
@@ -219,33 +226,33 @@ Interval NullMtl::Validity(TimeValue t) {
 }
 
 bool NullMtl::SubMtlIsTwoSided() {
-    return SubMaterial && (SubMaterial->Requirements(-1) & MTLREQ_2SIDE) != 0;
+    return subMaterial && (subMaterial->Requirements(-1) & MTLREQ_2SIDE) != 0;
 }
 
 ULONG NullMtl::Requirements(int subMtlNum) {
-    ULONG r = SubMaterial ? SubMaterial->Requirements(subMtlNum) : 0;
-    if (pblock && pblock->GetInt(PB_OUT_OF_BOUNDS_MODE, 0) == 1) r |= MTLREQ_TRANSP;
-    if (TwoSided == 1)
+    ULONG r = subMaterial ? subMaterial->Requirements(subMtlNum) : 0;
+    if (pblock && pblock->GetInt(NULL_MTL_PB_OUT_OF_BOUNDS_MODE, 0) == 1) r |= MTLREQ_TRANSP;
+    if (twoSided == 1)
         r |= MTLREQ_2SIDE;
-    else if (TwoSided == 0)
+    else if (twoSided == 0)
         r &= ~MTLREQ_2SIDE;
-    if (FaceMap) r |= MTLREQ_FACEMAP;
-    if (SuperSample) r |= MTLREQ_SUPERSAMPLE;
-    if (Wire) {
+    if (faceMap) r |= MTLREQ_FACEMAP;
+    if (superSample) r |= MTLREQ_SUPERSAMPLE;
+    if (wire) {
         r |= MTLREQ_WIRE;
-        if (WireUnits == 0) r |= MTLREQ_WIRE_ABS;
+        if (wireUnits == 0) r |= MTLREQ_WIRE_ABS;
     }
-    r |= Faceted ? MTLREQ_FACETED : MTLREQ_PHONG;
+    r |= faceted ? MTLREQ_FACETED : MTLREQ_PHONG;
     if (BumpActive()) {
-        const ULONG b = BumpMap->Requirements(subMtlNum);
+        const ULONG b = bumpMap->Requirements(subMtlNum);
         if (b & MTLREQ_UV) r |= MTLREQ_BUMPUV;
         if (b & MTLREQ_UV2) r |= MTLREQ_BUMPUV2;
     }
     if (DisplacementActive()) r |= MTLREQ_DISPLACEMAP;
-    if (BumpActive()) r |= BumpMap->Requirements(subMtlNum);
-    if (DisplacementActive()) r |= DisplacementMap->Requirements(subMtlNum);
-    if (ColorMapActive()) r |= ColorMap->Requirements(subMtlNum);
-    if (TransMapActive()) r |= TransparencyMap->Requirements(subMtlNum);
+    if (BumpActive()) r |= bumpMap->Requirements(subMtlNum);
+    if (DisplacementActive()) r |= displacementMap->Requirements(subMtlNum);
+    if (ColorMapActive()) r |= colorMap->Requirements(subMtlNum);
+    if (TransMapActive()) r |= transparencyMap->Requirements(subMtlNum);
     return r;
 }
 
@@ -273,21 +280,12 @@ RefTargetHandle NullMtl::Clone(RemapDir& remap) {
     if (!m) return nullptr;
     m->MtlBase::operator=(*this);
     m->cacheValid.SetEmpty();
-    m->ReplaceReference(REF_PBLOCK, remap.CloneRef(pblock));
-    for (int i = REF_BUMP_MAP; i < REF_COUNT; ++i) {
+    m->ReplaceReference(NULL_MTL_REF_PBLOCK, remap.CloneRef(pblock));
+    for (int i = NULL_MTL_REF_BUMP_MAP; i < NULL_MTL_NUM_REFS; ++i) {
         if (RefTargetHandle r = GetReference(i)) m->ReplaceReference(i, remap.CloneRef(r));
     }
     return m;
 }
-
-// The panel, its creation and its reload live in null_mtl_dlg.cpp; builds of the material
-// without it (unit tests, benchmarks) open none.
-#if !defined(OVERCOAT_PANEL)
-ParamDlg* NullMtl::CreateParamDlg(HWND, IMtlParams*) {
-    openPanel = nullptr;
-    return nullptr;
-}
-#endif
 
 void NullMtl::RequestPanelReload() {
     if (!openPanel || reloading) return;
@@ -301,10 +299,6 @@ void NullMtl::RunOwedPanelReload() {
     ReloadOpenPanel();
 }
 
-#if !defined(OVERCOAT_PANEL)
-void NullMtl::ReloadOpenPanel() {}
-#endif
-
 int NullMtl::ReadInt(int index, int& field, TimeValue t, Interval& valid) {
     if (pblock) pblock->GetValue(index, t, field, valid);
     return field;
@@ -315,7 +309,7 @@ float NullMtl::ReadFloat(int index, float& field, TimeValue t, Interval& valid) 
     return field;
 }
 
-::Color NullMtl::ReadColor(int index, ::Color& field, TimeValue t, Interval& valid) {
+Color NullMtl::ReadColor(int index, Color& field, TimeValue t, Interval& valid) {
     if (pblock) pblock->GetValue(index, t, field, valid);
     return field;
 }
@@ -330,7 +324,7 @@ void NullMtl::WriteFloat(int index, float& field, float v, TimeValue t) {
     if (pblock) pblock->SetValue(index, t, v);
 }
 
-void NullMtl::WriteColor(int index, ::Color& field, ::Color v, TimeValue t) {
+void NullMtl::WriteColor(int index, Color& field, Color v, TimeValue t) {
     field = v;
     if (pblock) pblock->SetValue(index, t, v);
 }

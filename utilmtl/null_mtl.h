@@ -12,53 +12,12 @@
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>
 
+#include "null_mtl_ids.h"
+
 class NullMtlDlg;
 
 class NullMtl : public Mtl {
 public:
-    // Parameter-block indices; each parameter's ID equals its index.
-    enum ParamIndex : int {
-        PB_SUBMTL_ON = 0,
-        PB_SUBMTL_AMOUNT = 1,
-        PB_TWO_SIDED = 2,
-        PB_FACE_MAP = 3,
-        PB_FACETED = 4,
-        PB_SUPER_SAMPLE = 5,
-        PB_RT_SHADOWS = 6,
-        PB_WIRE = 7,
-        PB_WIRE_SIZE = 8,
-        PB_WIRE_UNITS = 9,
-        PB_IOR_ON = 10,
-        PB_IOR = 11,
-        PB_BUMP_ON = 12,
-        PB_BUMP_AMOUNT = 13,
-        PB_DISPLACEMENT_ON = 14,
-        PB_DISPLACEMENT_AMOUNT = 15,
-        PB_COLOR_ON = 16,
-        PB_COLOR_AMOUNT = 17,
-        PB_COLOR = 18,
-        PB_TRANS_ON = 19,
-        PB_TRANS_AMOUNT = 20,
-        PB_TRANSPARENCY = 21,
-        PB_PRE_MULTIPLY = 22,
-        PB_RAY_LEVEL_LOW = 23,
-        PB_RAY_LEVEL_HIGH = 24,
-        PB_RAY_LEVEL_INVERT = 25,
-        PB_OUT_OF_BOUNDS_MODE = 26,
-        PB_COUNT = 27,
-    };
-    enum RefIndex : int {
-        REF_PBLOCK = 0,
-        REF_BUMP_MAP = 1,
-        REF_DISPLACEMENT_MAP = 2,
-        REF_COLOR_MAP = 3,
-        REF_TRANSPARENCY_MAP = 4,
-        REF_SUB_MATERIAL = 5,
-        REF_COUNT = 6,
-    };
-    static constexpr DWORD kParamBlockVersion = 1;
-    static constexpr Class_ID kClassID{0x624d6fc7, 0x11b75ec3};
-
     // The loading flag is ignored: a material created for loading starts from Reset too.
     explicit NullMtl(BOOL loading);
     ~NullMtl() override = default;
@@ -66,10 +25,10 @@ public:
     // Identity.
     void GetClassName(MSTR& s, bool localized) const override;
     using Animatable::GetClassName;
-    Class_ID ClassID() override { return kClassID; }
+    Class_ID ClassID() override { return NULL_MTL_CLASS_ID; }
 
     // References and sub-anims.
-    int NumRefs() override { return REF_COUNT; }
+    int NumRefs() override { return NULL_MTL_NUM_REFS; }
     RefTargetHandle GetReference(int i) override;
     int NumSubs() override { return NumRefs(); }
     Animatable* SubAnim(int i) override { return GetReference(i); }
@@ -80,11 +39,11 @@ public:
     RefTargetHandle Clone(RemapDir& remap) override;
 
     // Sub-maps and the sub-material.
-    int NumSubTexmaps() override { return 4; }
+    int NumSubTexmaps() override { return NULL_MTL_NUM_SUBTEX; }
     Texmap* GetSubTexmap(int i) override;
     void SetSubTexmap(int i, Texmap* m) override;
     int NumSubMtls() override { return 1; }
-    Mtl* GetSubMtl(int i) override { return i == 0 ? SubMaterial : nullptr; }
+    Mtl* GetSubMtl(int i) override { return i == 0 ? subMaterial : nullptr; }
     void SetSubMtl(int i, Mtl* m) override;
 
     // Life cycle and the renderer's preparation.
@@ -99,17 +58,17 @@ public:
     void Shade(ShadeContext& sc) override;
     float EvalDisplacement(ShadeContext& sc) override;
     Interval DisplacementValidity(TimeValue t) override;
-    ::Color GetAmbient(int mtlNum, BOOL backFace) override;
-    ::Color GetDiffuse(int mtlNum, BOOL backFace) override;
-    ::Color GetSpecular(int mtlNum, BOOL backFace) override;
+    Color GetAmbient(int mtlNum, BOOL backFace) override;
+    Color GetDiffuse(int mtlNum, BOOL backFace) override;
+    Color GetSpecular(int mtlNum, BOOL backFace) override;
     float GetShininess(int mtlNum, BOOL backFace) override;
     float GetShinStr(int mtlNum, BOOL backFace) override;
     float GetXParency(int mtlNum, BOOL backFace) override;
     float WireSize(int mtlNum, BOOL backFace) override;
     // Accepted and ignored: the material's colours are its own parameters.
-    void SetAmbient(::Color, TimeValue) override {}
-    void SetDiffuse(::Color, TimeValue) override {}
-    void SetSpecular(::Color, TimeValue) override {}
+    void SetAmbient(Color, TimeValue) override {}
+    void SetDiffuse(Color, TimeValue) override {}
+    void SetSpecular(Color, TimeValue) override {}
     void SetShininess(float, TimeValue) override {}
 
     // True when a sub-material is present and asks for two-sided rendering.
@@ -123,104 +82,134 @@ public:
     // valid, stores the cache field and returns it; a setter stores the cache field and
     // then the block at t.
     int GetSubMtlOn(TimeValue t, Interval& valid) {
-        return ReadInt(PB_SUBMTL_ON, SubMtlOn, t, valid);
+        return ReadInt(NULL_MTL_PB_SUB_MTL_ON, subMtlOn, t, valid);
     }
-    void SetSubMtlOn(int v, TimeValue t) { WriteInt(PB_SUBMTL_ON, SubMtlOn, v, t); }
+    void SetSubMtlOn(int v, TimeValue t) { WriteInt(NULL_MTL_PB_SUB_MTL_ON, subMtlOn, v, t); }
     float GetSubMtlAmount(TimeValue t, Interval& valid) {
-        return ReadFloat(PB_SUBMTL_AMOUNT, SubMtlAmount, t, valid);
+        return ReadFloat(NULL_MTL_PB_SUB_MTL_AMOUNT, subMtlAmount, t, valid);
     }
-    void SetSubMtlAmount(float v, TimeValue t) { WriteFloat(PB_SUBMTL_AMOUNT, SubMtlAmount, v, t); }
+    void SetSubMtlAmount(float v, TimeValue t) {
+        WriteFloat(NULL_MTL_PB_SUB_MTL_AMOUNT, subMtlAmount, v, t);
+    }
     int GetTwoSided(TimeValue t, Interval& valid) {
-        return ReadInt(PB_TWO_SIDED, TwoSided, t, valid);
+        return ReadInt(NULL_MTL_PB_TWO_SIDED, twoSided, t, valid);
     }
-    void SetTwoSided(int v, TimeValue t) { WriteInt(PB_TWO_SIDED, TwoSided, v, t); }
-    int GetFaceMap(TimeValue t, Interval& valid) { return ReadInt(PB_FACE_MAP, FaceMap, t, valid); }
-    void SetFaceMap(int v, TimeValue t) { WriteInt(PB_FACE_MAP, FaceMap, v, t); }
-    int GetFaceted(TimeValue t, Interval& valid) { return ReadInt(PB_FACETED, Faceted, t, valid); }
-    void SetFaceted(int v, TimeValue t) { WriteInt(PB_FACETED, Faceted, v, t); }
+    void SetTwoSided(int v, TimeValue t) { WriteInt(NULL_MTL_PB_TWO_SIDED, twoSided, v, t); }
+    int GetFaceMap(TimeValue t, Interval& valid) {
+        return ReadInt(NULL_MTL_PB_FACE_MAP, faceMap, t, valid);
+    }
+    void SetFaceMap(int v, TimeValue t) { WriteInt(NULL_MTL_PB_FACE_MAP, faceMap, v, t); }
+    int GetFaceted(TimeValue t, Interval& valid) {
+        return ReadInt(NULL_MTL_PB_FACETED, faceted, t, valid);
+    }
+    void SetFaceted(int v, TimeValue t) { WriteInt(NULL_MTL_PB_FACETED, faceted, v, t); }
     int GetSuperSample(TimeValue t, Interval& valid) {
-        return ReadInt(PB_SUPER_SAMPLE, SuperSample, t, valid);
+        return ReadInt(NULL_MTL_PB_SUPER_SAMPLE, superSample, t, valid);
     }
-    void SetSuperSample(int v, TimeValue t) { WriteInt(PB_SUPER_SAMPLE, SuperSample, v, t); }
+    void SetSuperSample(int v, TimeValue t) {
+        WriteInt(NULL_MTL_PB_SUPER_SAMPLE, superSample, v, t);
+    }
     int GetRTShadows(TimeValue t, Interval& valid) {
-        return ReadInt(PB_RT_SHADOWS, RTShadows, t, valid);
+        return ReadInt(NULL_MTL_PB_RT_SHADOWS, rtShadows, t, valid);
     }
-    void SetRTShadows(int v, TimeValue t) { WriteInt(PB_RT_SHADOWS, RTShadows, v, t); }
-    int GetWire(TimeValue t, Interval& valid) { return ReadInt(PB_WIRE, Wire, t, valid); }
-    void SetWire(int v, TimeValue t) { WriteInt(PB_WIRE, Wire, v, t); }
+    void SetRTShadows(int v, TimeValue t) { WriteInt(NULL_MTL_PB_RT_SHADOWS, rtShadows, v, t); }
+    int GetWire(TimeValue t, Interval& valid) { return ReadInt(NULL_MTL_PB_WIRE, wire, t, valid); }
+    void SetWire(int v, TimeValue t) { WriteInt(NULL_MTL_PB_WIRE, wire, v, t); }
     float GetWireSize(TimeValue t, Interval& valid) {
-        return ReadFloat(PB_WIRE_SIZE, WireSizeValue, t, valid);
+        return ReadFloat(NULL_MTL_PB_WIRE_SIZE, wireSize, t, valid);
     }
-    void SetWireSize(float v, TimeValue t) { WriteFloat(PB_WIRE_SIZE, WireSizeValue, v, t); }
+    void SetWireSize(float v, TimeValue t) { WriteFloat(NULL_MTL_PB_WIRE_SIZE, wireSize, v, t); }
     int GetWireUnits(TimeValue t, Interval& valid) {
-        return ReadInt(PB_WIRE_UNITS, WireUnits, t, valid);
+        return ReadInt(NULL_MTL_PB_WIRE_UNITS, wireUnits, t, valid);
     }
-    void SetWireUnits(int v, TimeValue t) { WriteInt(PB_WIRE_UNITS, WireUnits, v, t); }
-    int GetIOROn(TimeValue t, Interval& valid) { return ReadInt(PB_IOR_ON, IOROn, t, valid); }
-    void SetIOROn(int v, TimeValue t) { WriteInt(PB_IOR_ON, IOROn, v, t); }
-    float GetIOR(TimeValue t, Interval& valid) { return ReadFloat(PB_IOR, IOR, t, valid); }
-    void SetIOR(float v, TimeValue t) { WriteFloat(PB_IOR, IOR, v, t); }
-    int GetBumpOn(TimeValue t, Interval& valid) { return ReadInt(PB_BUMP_ON, BumpOn, t, valid); }
-    void SetBumpOn(int v, TimeValue t) { WriteInt(PB_BUMP_ON, BumpOn, v, t); }
+    void SetWireUnits(int v, TimeValue t) { WriteInt(NULL_MTL_PB_WIRE_UNITS, wireUnits, v, t); }
+    int GetIOROn(TimeValue t, Interval& valid) {
+        return ReadInt(NULL_MTL_PB_IOR_ON, iorOn, t, valid);
+    }
+    void SetIOROn(int v, TimeValue t) { WriteInt(NULL_MTL_PB_IOR_ON, iorOn, v, t); }
+    float GetIOR(TimeValue t, Interval& valid) { return ReadFloat(NULL_MTL_PB_IOR, ior, t, valid); }
+    void SetIOR(float v, TimeValue t) { WriteFloat(NULL_MTL_PB_IOR, ior, v, t); }
+    int GetBumpOn(TimeValue t, Interval& valid) {
+        return ReadInt(NULL_MTL_PB_BUMP_ON, bumpOn, t, valid);
+    }
+    void SetBumpOn(int v, TimeValue t) { WriteInt(NULL_MTL_PB_BUMP_ON, bumpOn, v, t); }
     float GetBumpAmount(TimeValue t, Interval& valid) {
-        return ReadFloat(PB_BUMP_AMOUNT, BumpAmount, t, valid);
+        return ReadFloat(NULL_MTL_PB_BUMP_AMOUNT, bumpAmount, t, valid);
     }
-    void SetBumpAmount(float v, TimeValue t) { WriteFloat(PB_BUMP_AMOUNT, BumpAmount, v, t); }
+    void SetBumpAmount(float v, TimeValue t) {
+        WriteFloat(NULL_MTL_PB_BUMP_AMOUNT, bumpAmount, v, t);
+    }
     int GetDisplacementOn(TimeValue t, Interval& valid) {
-        return ReadInt(PB_DISPLACEMENT_ON, DisplacementOn, t, valid);
+        return ReadInt(NULL_MTL_PB_DISPLACEMENT_ON, displacementOn, t, valid);
     }
     void SetDisplacementOn(int v, TimeValue t) {
-        WriteInt(PB_DISPLACEMENT_ON, DisplacementOn, v, t);
+        WriteInt(NULL_MTL_PB_DISPLACEMENT_ON, displacementOn, v, t);
     }
     float GetDisplacementAmount(TimeValue t, Interval& valid) {
-        return ReadFloat(PB_DISPLACEMENT_AMOUNT, DisplacementAmount, t, valid);
+        return ReadFloat(NULL_MTL_PB_DISPLACEMENT_AMOUNT, displacementAmount, t, valid);
     }
     void SetDisplacementAmount(float v, TimeValue t) {
-        WriteFloat(PB_DISPLACEMENT_AMOUNT, DisplacementAmount, v, t);
+        WriteFloat(NULL_MTL_PB_DISPLACEMENT_AMOUNT, displacementAmount, v, t);
     }
-    int GetColorOn(TimeValue t, Interval& valid) { return ReadInt(PB_COLOR_ON, ColorOn, t, valid); }
-    void SetColorOn(int v, TimeValue t) { WriteInt(PB_COLOR_ON, ColorOn, v, t); }
+    int GetColorOn(TimeValue t, Interval& valid) {
+        return ReadInt(NULL_MTL_PB_COLOR_ON, colorOn, t, valid);
+    }
+    void SetColorOn(int v, TimeValue t) { WriteInt(NULL_MTL_PB_COLOR_ON, colorOn, v, t); }
     float GetColorAmount(TimeValue t, Interval& valid) {
-        return ReadFloat(PB_COLOR_AMOUNT, ColorAmount, t, valid);
+        return ReadFloat(NULL_MTL_PB_COLOR_AMOUNT, colorAmount, t, valid);
     }
-    void SetColorAmount(float v, TimeValue t) { WriteFloat(PB_COLOR_AMOUNT, ColorAmount, v, t); }
-    ::Color GetColor(TimeValue t, Interval& valid) { return ReadColor(PB_COLOR, Color, t, valid); }
-    void SetColor(::Color v, TimeValue t) { WriteColor(PB_COLOR, Color, v, t); }
-    int GetTransOn(TimeValue t, Interval& valid) { return ReadInt(PB_TRANS_ON, TransOn, t, valid); }
-    void SetTransOn(int v, TimeValue t) { WriteInt(PB_TRANS_ON, TransOn, v, t); }
+    void SetColorAmount(float v, TimeValue t) {
+        WriteFloat(NULL_MTL_PB_COLOR_AMOUNT, colorAmount, v, t);
+    }
+    Color GetColor(TimeValue t, Interval& valid) {
+        return ReadColor(NULL_MTL_PB_COLOR, color, t, valid);
+    }
+    void SetColor(Color v, TimeValue t) { WriteColor(NULL_MTL_PB_COLOR, color, v, t); }
+    int GetTransOn(TimeValue t, Interval& valid) {
+        return ReadInt(NULL_MTL_PB_TRANS_ON, transOn, t, valid);
+    }
+    void SetTransOn(int v, TimeValue t) { WriteInt(NULL_MTL_PB_TRANS_ON, transOn, v, t); }
     float GetTransAmount(TimeValue t, Interval& valid) {
-        return ReadFloat(PB_TRANS_AMOUNT, TransAmount, t, valid);
+        return ReadFloat(NULL_MTL_PB_TRANS_AMOUNT, transAmount, t, valid);
     }
-    void SetTransAmount(float v, TimeValue t) { WriteFloat(PB_TRANS_AMOUNT, TransAmount, v, t); }
-    ::Color GetTransparency(TimeValue t, Interval& valid) {
-        return ReadColor(PB_TRANSPARENCY, Transparency, t, valid);
+    void SetTransAmount(float v, TimeValue t) {
+        WriteFloat(NULL_MTL_PB_TRANS_AMOUNT, transAmount, v, t);
     }
-    void SetTransparency(::Color v, TimeValue t) {
-        WriteColor(PB_TRANSPARENCY, Transparency, v, t);
+    Color GetTransparency(TimeValue t, Interval& valid) {
+        return ReadColor(NULL_MTL_PB_TRANSPARENCY, transparency, t, valid);
+    }
+    void SetTransparency(Color v, TimeValue t) {
+        WriteColor(NULL_MTL_PB_TRANSPARENCY, transparency, v, t);
     }
     int GetPreMultiply(TimeValue t, Interval& valid) {
-        return ReadInt(PB_PRE_MULTIPLY, PreMultiply, t, valid);
+        return ReadInt(NULL_MTL_PB_PRE_MULTIPLY, preMultiply, t, valid);
     }
-    void SetPreMultiply(int v, TimeValue t) { WriteInt(PB_PRE_MULTIPLY, PreMultiply, v, t); }
+    void SetPreMultiply(int v, TimeValue t) {
+        WriteInt(NULL_MTL_PB_PRE_MULTIPLY, preMultiply, v, t);
+    }
     int GetRayLevelLow(TimeValue t, Interval& valid) {
-        return ReadInt(PB_RAY_LEVEL_LOW, RayLevelLow, t, valid);
+        return ReadInt(NULL_MTL_PB_RAY_LEVEL_LOW, rayLevelLow, t, valid);
     }
-    void SetRayLevelLow(int v, TimeValue t) { WriteInt(PB_RAY_LEVEL_LOW, RayLevelLow, v, t); }
+    void SetRayLevelLow(int v, TimeValue t) {
+        WriteInt(NULL_MTL_PB_RAY_LEVEL_LOW, rayLevelLow, v, t);
+    }
     int GetRayLevelHigh(TimeValue t, Interval& valid) {
-        return ReadInt(PB_RAY_LEVEL_HIGH, RayLevelHigh, t, valid);
+        return ReadInt(NULL_MTL_PB_RAY_LEVEL_HIGH, rayLevelHigh, t, valid);
     }
-    void SetRayLevelHigh(int v, TimeValue t) { WriteInt(PB_RAY_LEVEL_HIGH, RayLevelHigh, v, t); }
+    void SetRayLevelHigh(int v, TimeValue t) {
+        WriteInt(NULL_MTL_PB_RAY_LEVEL_HIGH, rayLevelHigh, v, t);
+    }
     int GetRayLevelInvert(TimeValue t, Interval& valid) {
-        return ReadInt(PB_RAY_LEVEL_INVERT, RayLevelInvert, t, valid);
+        return ReadInt(NULL_MTL_PB_RAY_LEVEL_INVERT, rayLevelInvert, t, valid);
     }
     void SetRayLevelInvert(int v, TimeValue t) {
-        WriteInt(PB_RAY_LEVEL_INVERT, RayLevelInvert, v, t);
+        WriteInt(NULL_MTL_PB_RAY_LEVEL_INVERT, rayLevelInvert, v, t);
     }
     int GetOutOfBoundsMode(TimeValue t, Interval& valid) {
-        return ReadInt(PB_OUT_OF_BOUNDS_MODE, OutOfBoundsMode, t, valid);
+        return ReadInt(NULL_MTL_PB_OUT_OF_BOUNDS_MODE, outOfBoundsMode, t, valid);
     }
     void SetOutOfBoundsMode(int v, TimeValue t) {
-        WriteInt(PB_OUT_OF_BOUNDS_MODE, OutOfBoundsMode, v, t);
+        WriteInt(NULL_MTL_PB_OUT_OF_BOUNDS_MODE, outOfBoundsMode, v, t);
     }
 
     // The open editor panel, set by CreateParamDlg and cleared by the panel.
@@ -233,10 +222,10 @@ protected:
 private:
     int ReadInt(int index, int& field, TimeValue t, Interval& valid);
     float ReadFloat(int index, float& field, TimeValue t, Interval& valid);
-    ::Color ReadColor(int index, ::Color& field, TimeValue t, Interval& valid);
+    Color ReadColor(int index, Color& field, TimeValue t, Interval& valid);
     void WriteInt(int index, int& field, int v, TimeValue t);
     void WriteFloat(int index, float& field, float v, TimeValue t);
-    void WriteColor(int index, ::Color& field, ::Color v, TimeValue t);
+    void WriteColor(int index, Color& field, Color v, TimeValue t);
 
     // One pass over the maps, the sub-material and every parameter at t into the cache.
     void ReadEverything(TimeValue t, Interval& valid);
@@ -249,49 +238,49 @@ private:
     // Active: switch on, amount neither zero nor NaN, reference present. Inline, as
     // Shade asks for every sample.
     static bool AmountLive(float amount) { return amount != 0.0f && amount == amount; }
-    bool BumpActive() const { return BumpOn && AmountLive(BumpAmount) && BumpMap; }
+    bool BumpActive() const { return bumpOn && AmountLive(bumpAmount) && bumpMap; }
     bool DisplacementActive() const {
-        return DisplacementOn && AmountLive(DisplacementAmount) && DisplacementMap;
+        return displacementOn && AmountLive(displacementAmount) && displacementMap;
     }
-    bool ColorMapActive() const { return ColorOn && AmountLive(ColorAmount) && ColorMap; }
-    bool TransMapActive() const { return TransOn && AmountLive(TransAmount) && TransparencyMap; }
-    bool SubMtlActive() const { return SubMtlOn && AmountLive(SubMtlAmount) && SubMaterial; }
+    bool ColorMapActive() const { return colorOn && AmountLive(colorAmount) && colorMap; }
+    bool TransMapActive() const { return transOn && AmountLive(transAmount) && transparencyMap; }
+    bool SubMtlActive() const { return subMtlOn && AmountLive(subMtlAmount) && subMaterial; }
 
     IParamBlock* pblock = nullptr;
-    Texmap* BumpMap = nullptr;
-    Texmap* DisplacementMap = nullptr;
-    Texmap* ColorMap = nullptr;
-    Texmap* TransparencyMap = nullptr;
-    Mtl* SubMaterial = nullptr;
+    Texmap* bumpMap = nullptr;
+    Texmap* displacementMap = nullptr;
+    Texmap* colorMap = nullptr;
+    Texmap* transparencyMap = nullptr;
+    Mtl* subMaterial = nullptr;
 
-    int TwoSided = 0;
-    int Wire = 0;
-    int FaceMap = 0;
-    int Faceted = 0;
-    int SuperSample = 0;
-    int BumpOn = 0;
-    int ColorOn = 0;
-    int TransOn = 0;
-    int SubMtlOn = 0;
-    int RayLevelInvert = 0;
-    int PreMultiply = 0;
-    float BumpAmount = 0.0f;
-    float ColorAmount = 0.0f;
-    float TransAmount = 0.0f;
-    float SubMtlAmount = 0.0f;
-    int RayLevelLow = 0;
-    int RayLevelHigh = 0;
-    int OutOfBoundsMode = 0;
-    ::Color Color;
-    ::Color Transparency;
-    int IOROn = 0;
-    float IOR = 0.0f;
+    int twoSided = 0;
+    int wire = 0;
+    int faceMap = 0;
+    int faceted = 0;
+    int superSample = 0;
+    int bumpOn = 0;
+    int colorOn = 0;
+    int transOn = 0;
+    int subMtlOn = 0;
+    int rayLevelInvert = 0;
+    int preMultiply = 0;
+    float bumpAmount = 0.0f;
+    float colorAmount = 0.0f;
+    float transAmount = 0.0f;
+    float subMtlAmount = 0.0f;
+    int rayLevelLow = 0;
+    int rayLevelHigh = 0;
+    int outOfBoundsMode = 0;
+    Color color;
+    Color transparency;
+    int iorOn = 0;
+    float ior = 0.0f;
     // Named apart from the wire-size query it feeds.
-    float WireSizeValue = 0.0f;
-    int WireUnits = 0;
-    int RTShadows = 0;
-    int DisplacementOn = 0;
-    float DisplacementAmount = 0.0f;
+    float wireSize = 0.0f;
+    int wireUnits = 0;
+    int rtShadows = 0;
+    int displacementOn = 0;
+    float displacementAmount = 0.0f;
 
     Interval cacheValid;
     NullMtlDlg* openPanel = nullptr;

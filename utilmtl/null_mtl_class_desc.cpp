@@ -18,7 +18,7 @@ void* NullMtlClassDesc::Create(BOOL loading) { return new (std::nothrow) NullMtl
 const MCHAR* NullMtlClassDesc::ClassName() { return _M("Utility Material"); }
 const MCHAR* NullMtlClassDesc::NonLocalizedClassName() { return _M("Utility Material"); }
 SClass_ID NullMtlClassDesc::SuperClassID() { return MATERIAL_CLASS_ID; }
-Class_ID NullMtlClassDesc::ClassID() { return NullMtl::kClassID; }
+Class_ID NullMtlClassDesc::ClassID() { return NULL_MTL_CLASS_ID; }
 const MCHAR* NullMtlClassDesc::Category() { return _M(""); }
 
 float NullMtlClassDesc::PluginVersion() { return 2.07f; }

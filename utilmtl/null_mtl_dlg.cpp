@@ -67,7 +67,7 @@ constexpr int MAP_BUTTONS[4] = {IDC_BUMP_MAP, IDC_DISP_MAP, IDC_COLOR_MAP, IDC_T
 
 }  // namespace
 
-// The material's panel operations, built with the panel in the plug-in library only.
+// The material's operations on its open panel.
 ParamDlg* NullMtl::CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) {
     openPanel = new (std::nothrow) NullMtlDlg(hwMtlEdit, imp, this);
     return openPanel;

@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr float kOne = 1.0f;
-constexpr float kThird = 0.33333334f;
-static_assert(std::bit_cast<unsigned>(kOne) == 0x3F800000u);
-static_assert(std::bit_cast<unsigned>(kThird) == 0x3EAAAAABu);
+constexpr float ONE = 1.0f;
+constexpr float THIRD = 0.33333334f;
+static_assert(std::bit_cast<unsigned>(ONE) == 0x3F800000u);
+static_assert(std::bit_cast<unsigned>(THIRD) == 0x3EAAAAABu);
 
 void MakeTransparent(ShadeOutput& out) {
     out.c = Color(0.0f, 0.0f, 0.0f);
-    out.t = Color(kOne, kOne, kOne);
+    out.t = Color(ONE, ONE, ONE);
 }
 
 Color Towards(const Color& base, const AColor& m, float amount) {
@@ -39,54 +39,53 @@ void CopyOutput(const ShadeOutput& from, ShadeOutput& to) {
 
 void NullMtl::Shade(ShadeContext& sc) {
     // The band is normalised locally: the cache is shared with the other render threads.
-    const int lo = RayLevelLow < RayLevelHigh ? RayLevelLow : RayLevelHigh;
-    const int hi = RayLevelLow < RayLevelHigh ? RayLevelHigh : RayLevelLow;
+    const int lo = rayLevelLow < rayLevelHigh ? rayLevelLow : rayLevelHigh;
+    const int hi = rayLevelLow < rayLevelHigh ? rayLevelHigh : rayLevelLow;
     const bool inBand = lo <= sc.rayLevel && sc.rayLevel <= hi;
-    const bool visible = RayLevelInvert ? !inBand : inBand;
+    const bool visible = rayLevelInvert ? !inBand : inBand;
 
     if (sc.mode == SCMODE_SHADOW) {
-        if (!RTShadows) {
+        if (!rtShadows) {
             MakeTransparent(sc.out);
             return;
         }
     } else if (!visible) {
-        if (OutOfBoundsMode != 0) MakeTransparent(sc.out);
+        if (outOfBoundsMode != 0) MakeTransparent(sc.out);
         return;
     }
 
-    if (IOROn) sc.SetIOR(IOR);
+    if (iorOn) sc.SetIOR(ior);
 
     // The normal is asked for only when it is overridden, to be put back afterwards.
     const bool bump = BumpActive();
-    const bool normalChanged = Faceted || bump;
+    const bool normalChanged = faceted || bump;
     const Point3 n0 = normalChanged ? sc.Normal() : Point3();
     Point3 current = n0;
-    if (Faceted) {
+    if (faceted) {
         current = sc.GNormal();
         sc.SetNormal(current);
     }
     if (bump) {
-        Point3 d = BumpMap->EvalNormalPerturb(sc) * BumpAmount;
+        Point3 d = bumpMap->EvalNormalPerturb(sc) * bumpAmount;
         if (sc.backFace) d = -d;
         sc.SetNormal(FNormalize(current + d));
     }
 
     // Both after the normal changes, so normal-dependent maps see the faceted, bumped normal.
-    const ::Color T = TransMapActive()
-                          ? Towards(Transparency, TransparencyMap->EvalColor(sc), TransAmount)
-                          : Transparency;
-    const ::Color C =
-        ColorMapActive() ? Towards(Color, ColorMap->EvalColor(sc), ColorAmount) : Color;
-    const ::Color baseC =
-        PreMultiply ? ::Color(C.r * (kOne - T.r), C.g * (kOne - T.g), C.b * (kOne - T.b)) : C;
+    const Color T = TransMapActive()
+                        ? Towards(transparency, transparencyMap->EvalColor(sc), transAmount)
+                        : transparency;
+    const Color C = ColorMapActive() ? Towards(color, colorMap->EvalColor(sc), colorAmount) : color;
+    const Color baseC =
+        preMultiply ? Color(C.r * (ONE - T.r), C.g * (ONE - T.g), C.b * (ONE - T.b)) : C;
 
     // Without a sub-material the override is the only index there is; with one it blends.
-    TqShadeOutput base(baseC, T, IOROn ? IOR : kOne);
+    TqShadeOutput base(baseC, T, iorOn ? ior : ONE);
 
     if (SubMtlActive()) {
         sc.out.Reset(-1);
-        SubMaterial->Shade(sc);
-        base.MixIn(sc.out, kOne - SubMtlAmount);
+        subMaterial->Shade(sc);
+        base.MixIn(sc.out, ONE - subMtlAmount);
     }
     CopyOutput(base, sc.out);
 
@@ -95,48 +94,48 @@ void NullMtl::Shade(ShadeContext& sc) {
 
 float NullMtl::EvalDisplacement(ShadeContext& sc) {
     const float a =
-        DisplacementActive() ? DisplacementMap->EvalMono(sc) * DisplacementAmount : 0.0f;
-    const float s = SubMtlActive() ? SubMaterial->EvalDisplacement(sc) : 0.0f;
-    return a + s * SubMtlAmount;
+        DisplacementActive() ? displacementMap->EvalMono(sc) * displacementAmount : 0.0f;
+    const float s = SubMtlActive() ? subMaterial->EvalDisplacement(sc) : 0.0f;
+    return a + s * subMtlAmount;
 }
 
 Interval NullMtl::DisplacementValidity(TimeValue t) {
     Interval v = FOREVER;
     if (DisplacementActive()) {
         Interval mapValid = FOREVER;
-        DisplacementMap->Update(t, mapValid);
+        displacementMap->Update(t, mapValid);
         v &= mapValid;
     }
-    if (SubMtlActive()) v &= SubMaterial->DisplacementValidity(t);
+    if (SubMtlActive()) v &= subMaterial->DisplacementValidity(t);
     return v;
 }
 
-::Color NullMtl::GetAmbient(int mtlNum, BOOL backFace) {
-    return SubMtlActive() ? SubMaterial->GetAmbient(mtlNum, backFace) : ::Color(0.0f, 0.0f, 0.0f);
+Color NullMtl::GetAmbient(int mtlNum, BOOL backFace) {
+    return SubMtlActive() ? subMaterial->GetAmbient(mtlNum, backFace) : Color(0.0f, 0.0f, 0.0f);
 }
 
-::Color NullMtl::GetDiffuse(int mtlNum, BOOL backFace) {
-    return SubMtlActive() ? SubMaterial->GetDiffuse(mtlNum, backFace) : Color;
+Color NullMtl::GetDiffuse(int mtlNum, BOOL backFace) {
+    return SubMtlActive() ? subMaterial->GetDiffuse(mtlNum, backFace) : color;
 }
 
-::Color NullMtl::GetSpecular(int mtlNum, BOOL backFace) {
-    return SubMtlActive() ? SubMaterial->GetSpecular(mtlNum, backFace) : ::Color(0.0f, 0.0f, 0.0f);
+Color NullMtl::GetSpecular(int mtlNum, BOOL backFace) {
+    return SubMtlActive() ? subMaterial->GetSpecular(mtlNum, backFace) : Color(0.0f, 0.0f, 0.0f);
 }
 
 float NullMtl::GetShininess(int mtlNum, BOOL backFace) {
-    return SubMtlActive() ? SubMaterial->GetShininess(mtlNum, backFace) : 0.0f;
+    return SubMtlActive() ? subMaterial->GetShininess(mtlNum, backFace) : 0.0f;
 }
 
 float NullMtl::GetShinStr(int mtlNum, BOOL backFace) {
-    return SubMtlActive() ? SubMaterial->GetShinStr(mtlNum, backFace) : 0.0f;
+    return SubMtlActive() ? subMaterial->GetShinStr(mtlNum, backFace) : 0.0f;
 }
 
 float NullMtl::GetXParency(int mtlNum, BOOL backFace) {
-    if (SubMtlActive()) return SubMaterial->GetXParency(mtlNum, backFace);
-    return (Transparency.g + Transparency.r + Transparency.b) * kThird;
+    if (SubMtlActive()) return subMaterial->GetXParency(mtlNum, backFace);
+    return (transparency.g + transparency.r + transparency.b) * THIRD;
 }
 
 float NullMtl::WireSize(int mtlNum, BOOL backFace) {
-    if (Wire) return WireSizeValue;
-    return SubMtlActive() ? SubMaterial->WireSize(mtlNum, backFace) : kOne;
+    if (wire) return wireSize;
+    return SubMtlActive() ? subMaterial->WireSize(mtlNum, backFace) : ONE;
 }

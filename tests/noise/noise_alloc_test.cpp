@@ -3,7 +3,7 @@
 #include <allocation_counter.h>
 #include <test_shade_context.h>
 
-#include "grainfield_test_support.h"
+#include "noise_test_support.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(NoiseAllocations, EvaluationAllocatesNothing) {
 
     for (int type : {NOISE_REGULAR, NOISE_FRACTAL, NOISE_TURBULENCE}) {
         for (int lock : {0, 1}) {
-            n->type = type;
+            n->noiseType = type;
             n->lockToWorld = lock;
             Interval valid = FOREVER;
             n->Update(0, valid);

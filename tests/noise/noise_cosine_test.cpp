@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr std::uint32_t kLastBits = 0x40490fdbu;  // 3.1415927f
-constexpr std::uint32_t kStride = 101;
+constexpr std::uint32_t LAST_BITS = 0x40490fdbu;  // 3.1415927f
+constexpr std::uint32_t STRIDE = 101;
 
 std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
 float FromBits(std::uint32_t b) { return std::bit_cast<float>(b); }
@@ -30,7 +30,7 @@ TEST(NoiseCosine, GivesTheFloatNearestTheExactCosine) {
         {0x3f490fdbu, 0x3f3504f3u},  // the float nearest pi/4
         {0x3fc90fdau, 0x33a22169u},  // the floats either side of pi/2
         {0x3fc90fdbu, 0xb33bbd2eu}, {0x4016cbe4u, 0xbf3504f3u},  // 2.3561945 (3 pi/4)
-        {kLastBits, 0xbf800000u},                                // pi's float -> -1
+        {LAST_BITS, 0xbf800000u},                                // pi's float -> -1
 
         {0x3dac4fc0u, 0x3f7f182du}, {0x3e0e4199u, 0x3f7d889eu}, {0x3e30b2ccu, 0x3f7c32b9u},
         {0x3e4bf1a4u, 0x3f7af082u}, {0x3f6294f8u, 0x3f221aebu}, {0x3f8626a5u, 0x3eff9eb8u},
@@ -47,7 +47,7 @@ TEST(NoiseCosine, MatchesLongDoubleCosineOverAStridedSample) {
 #ifdef _WIN32
     GTEST_SKIP() << "no trusted long double cosine";
 #else
-    for (std::uint32_t b = 0; b <= kLastBits; b += kStride) {
+    for (std::uint32_t b = 0; b <= LAST_BITS; b += STRIDE) {
         const float x = FromBits(b);
         const float expected = static_cast<float>(std::cos(static_cast<long double>(x)));
         ASSERT_EQ(Bits(NoiseCosine(x)), Bits(expected)) << "x " << x << " bits " << b;
@@ -59,7 +59,7 @@ TEST(NoiseCosine, MatchesLongDoubleCosineOverAStridedSample) {
 // platform and compiler must reproduce it.
 TEST(NoiseCosine, StridedSampleHasTheSameBitsOnEveryPlatform) {
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the result bytes
-    for (std::uint32_t b = 0; b <= kLastBits; b += kStride) {
+    for (std::uint32_t b = 0; b <= LAST_BITS; b += STRIDE) {
         const std::uint32_t r = Bits(NoiseCosine(FromBits(b)));
         for (int i = 0; i < 4; ++i) {
             hash ^= (r >> (8 * i)) & 0xFFu;

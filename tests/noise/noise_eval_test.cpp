@@ -3,14 +3,15 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
-#include "grainfield_test_support.h"
+#include "noise_test_support.h"
 #include "noise_eval.h"
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr float QNAN = std::numeric_limits<float>::quiet_NaN();
 
 struct ThresholdCase {
     float f, low, high, expected;
@@ -24,9 +25,9 @@ TEST(ShapeThreshold, MapsThroughTheCosineCurveBitExactly) {
         {1.75f, 0.25f, 0.75f, 1.0f}, {0.5f, 0.0f, 1.0f, 0.5f},
         {1.0f, 0.0f, 1.0f, 1.0f},    {0.0f, 0.0f, 1.0f, 0.0f},
         {0.4f, 0.4f, 0.4f, 0.0f},    {0.39f, 0.4f, 0.4f, 0.0f},
-        {0.4001f, 0.4f, 0.4f, 1.0f}, {kNaN, 0.0f, 1.0f, 0.0f},
-        {0.5f, kNaN, 1.0f, 0.0f},    {kInf, 0.0f, 1.0f, 1.0f},
-        {-kInf, 0.0f, 1.0f, 0.0f},
+        {0.4001f, 0.4f, 0.4f, 1.0f}, {QNAN, 0.0f, 1.0f, 0.0f},
+        {0.5f, QNAN, 1.0f, 0.0f},    {INF, 0.0f, 1.0f, 1.0f},
+        {-INF, 0.0f, 1.0f, 0.0f},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Bits(ShapeThreshold(c.f, c.low, c.high)), Bits(c.expected))
@@ -53,7 +54,7 @@ TEST(ShapeThreshold, ShortcutsGiveThePlainFormulasBits) {
         for (float f = -0.75f; f < 1.75f; f += 0.0001f)
             ASSERT_EQ(Bits(ShapeThreshold(f, r[0], r[1])), Bits(plain(f, r[0], r[1])))
                 << "f " << f << " low " << r[0] << " high " << r[1];
-        for (float f : {r[0], r[1], -0.0f, kInf, -kInf})
+        for (float f : {r[0], r[1], -0.0f, INF, -INF})
             EXPECT_EQ(Bits(ShapeThreshold(f, r[0], r[1])), Bits(plain(f, r[0], r[1])))
                 << "f " << f << " low " << r[0] << " high " << r[1];
     }
@@ -67,7 +68,7 @@ TEST(ShapeThreshold, CoincidingThresholdsRampOverTheTenThousandthAbove) {
 }
 
 TEST(ShapeThreshold, HighBelowLowActsAsEqualToLow) {
-    const float highs[] = {0.2f, 0.6f, -5.0f, kNaN};
+    const float highs[] = {0.2f, 0.6f, -5.0f, QNAN};
     for (float high : highs) {
         for (float f = 0.55f; f < 0.65f; f += 0.00001f)
             ASSERT_EQ(Bits(ShapeThreshold(f, 0.6f, high)), Bits(ShapeThreshold(f, 0.6f, 0.6f)))
@@ -86,37 +87,54 @@ TEST(RawNoise, RegularMapsMinusOneToOneOntoZeroToOne) {
     }
 }
 
-TEST(RawNoise, FractalLevelsTwoSumsTwoOctaves) {
-    ScriptedNoise4 n({0.2f, -0.4f});
+struct OctaveCase {
+    const char* what;
+    int type;
+    float levels;
+    float phase;
+    std::vector<float> answers;
+    float expected;
+    size_t calls;
+};
+
+// Octave i is taken at q * 2^i with the texmap's phase and weighted 1 / 2^i; what is left of
+// Levels below one weights one more octave by that fraction.
+TEST(RawNoise, OctavesAreSummedAtDoublingFrequencies) {
+    const OctaveCase cases[] = {
+        {"fractal, two octaves", NOISE_FRACTAL, 2.0f, 0.0f, {0.2f, -0.4f}, 0.5f, 2},
+        {"fractal, a remainder weighted an eighth",
+         NOISE_FRACTAL,
+         2.5f,
+         0.0f,
+         {0.0f, 0.0f, 1.0f},
+         (0.125f + 1.0f) * 0.5f,
+         3},
+        {"fractal, three octaves and no remainder",
+         NOISE_FRACTAL,
+         3.0f,
+         0.0f,
+         {1.0f, 1.0f, 1.0f, 1.0f},
+         (1.75f + 1.0f) * 0.5f,
+         3},
+        {"turbulence, a weighted remainder",
+         NOISE_TURBULENCE,
+         2.5f,
+         1.25f,
+         {0.5f, -0.25f, 0.8f},
+         0.5f + 0.25f / 2.0f + (0.8f * 0.5f) / 4.0f,
+         3},
+    };
     const Point3 q(0.3f, -1.7f, 2.2f);
-    EXPECT_EQ(RawNoise(q, NOISE_FRACTAL, 2.0f, 0.0f), 0.5f);
-    ASSERT_EQ(n.points.size(), 2u);
-    EXPECT_EQ(n.points[0], q);
-    EXPECT_EQ(n.points[1], Point3(q.x * 2.0f, q.y * 2.0f, q.z * 2.0f));
-}
-
-TEST(RawNoise, TurbulenceLevelsTwoAndAHalfAddsAWeightedRemainder) {
-    ScriptedNoise4 n({0.5f, -0.25f, 0.8f});
-    const Point3 q(0.3f, -1.7f, 2.2f);
-    float f = RawNoise(q, NOISE_TURBULENCE, 2.5f, 1.25f);
-    EXPECT_EQ(Bits(f), Bits(0.5f + 0.25f / 2.0f + (0.8f * 0.5f) / 4.0f));
-    EXPECT_NEAR(f, 0.725f, 1e-7f);
-    ASSERT_EQ(n.points.size(), 3u);
-    EXPECT_EQ(n.points[2], Point3(q.x * 4.0f, q.y * 4.0f, q.z * 4.0f));
-    for (float t : n.phases) EXPECT_EQ(t, 1.25f);
-}
-
-TEST(RawNoise, FractalRemainderOctaveIsWeightedAnEighth) {
-    ScriptedNoise4 n({0.0f, 0.0f, 1.0f});
-    EXPECT_EQ(RawNoise(Point3(1, 2, 3), NOISE_FRACTAL, 2.5f, 0.0f), (0.125f + 1.0f) * 0.5f);
-    EXPECT_EQ(n.points.size(), 3u);
-}
-
-TEST(RawNoise, FractalLevelsThreeTakesThreeOctavesAndNoRemainder) {
-    ScriptedNoise4 n({1.0f, 1.0f, 1.0f, 1.0f});
-    EXPECT_EQ(RawNoise(Point3(1, 2, 3), NOISE_FRACTAL, 3.0f, 0.0f), (1.75f + 1.0f) * 0.5f);
-    ASSERT_EQ(n.points.size(), 3u);
-    EXPECT_EQ(n.points[2], Point3(4, 8, 12));
+    for (const OctaveCase& c : cases) {
+        ScriptedNoise4 n(c.answers);
+        EXPECT_EQ(Bits(RawNoise(q, c.type, c.levels, c.phase)), Bits(c.expected)) << c.what;
+        ASSERT_EQ(n.points.size(), c.calls) << c.what;
+        float freq = 1.0f;
+        for (size_t i = 0; i < c.calls; ++i, freq += freq) {
+            EXPECT_EQ(n.points[i], Point3(q.x * freq, q.y * freq, q.z * freq)) << c.what << i;
+            EXPECT_EQ(n.phases[i], c.phase) << c.what << i;
+        }
+    }
 }
 
 TEST(RawNoise, FractalLevelsOneOrNaNIsRegular) {
@@ -124,7 +142,7 @@ TEST(RawNoise, FractalLevelsOneOrNaNIsRegular) {
         Point3 q(x, x * 0.5f + 0.1f, 1.3f - x);
         float regular = RawNoise(q, NOISE_REGULAR, 3.0f, 0.4f);
         EXPECT_EQ(Bits(RawNoise(q, NOISE_FRACTAL, 1.0f, 0.4f)), Bits(regular));
-        EXPECT_EQ(Bits(RawNoise(q, NOISE_FRACTAL, kNaN, 0.4f)), Bits(regular));
+        EXPECT_EQ(Bits(RawNoise(q, NOISE_FRACTAL, QNAN, 0.4f)), Bits(regular));
     }
 }
 
@@ -143,8 +161,8 @@ TEST(RawNoise, LevelsBelowOne) {
         {NOISE_FRACTAL, 0.0f, 0.6f, 0.5f, 0},
         {NOISE_FRACTAL, -2.0f, 0.6f, 0.5f, 0},
         {NOISE_TURBULENCE, 0.0f, 0.6f, 0.0f, 0},
-        {NOISE_TURBULENCE, -kInf, 0.6f, 0.0f, 0},
-        {NOISE_TURBULENCE, kNaN, 0.6f, 0.0f, 0},
+        {NOISE_TURBULENCE, -INF, 0.6f, 0.0f, 0},
+        {NOISE_TURBULENCE, QNAN, 0.6f, 0.0f, 0},
         {NOISE_TURBULENCE, 1.0f, -0.7f, 0.7f, 1},
     };
     for (const auto& c : cases) {
@@ -200,7 +218,7 @@ TEST(RawNoise, OctaveLoopEndsForHugeLevelsWithTheUnboundedResult) {
                       Bits((UnboundedOctaves(q, levels, 0.3f, false) + 1.0f) * 0.5f));
         }
         // From 2^24 up L - 1 == L; every octave past the 128th adds exactly nothing.
-        for (float levels : {16777216.0f, 1e30f, std::numeric_limits<float>::max(), kInf}) {
+        for (float levels : {16777216.0f, 1e30f, std::numeric_limits<float>::max(), INF}) {
             EXPECT_EQ(Bits(RawNoise(q, NOISE_TURBULENCE, levels, 0.3f)),
                       Bits(UnboundedOctaves(q, 300.0f, 0.3f, true)));
             EXPECT_EQ(Bits(RawNoise(q, NOISE_FRACTAL, levels, 0.3f)),
@@ -211,7 +229,7 @@ TEST(RawNoise, OctaveLoopEndsForHugeLevelsWithTheUnboundedResult) {
 
 TEST(RawNoise, OctaveLoopCallsNoiseAtMostOncePerFiniteFrequency) {
     ScriptedNoise4 n({0.5f});
-    RawNoise(Point3(1, 2, 3), NOISE_FRACTAL, kInf, 0.0f);
+    RawNoise(Point3(1, 2, 3), NOISE_FRACTAL, INF, 0.0f);
     EXPECT_EQ(n.points.size(), 128u);
 }
 
@@ -230,17 +248,17 @@ TEST(SamplePoint, MultipliesByTheReciprocalOfTheSize) {
 }
 
 TEST(NoiseValue, DegenerateInputsStayInRange) {
-    const float sizes[] = {0.0f, -0.0f, -25.0f, kNaN, kInf, -kInf, 1e-45f};
-    const float levels[] = {kNaN, kInf, -kInf, 16777216.0f, 1e38f, 0.5f, 3.0f};
-    const float thresholds[] = {kNaN, kInf, -kInf, 0.0f, 1.0f};
-    const Point3 points[] = {{0.0f, 0.0f, 0.0f}, {12.5f, -3.0f, 7.0f}, {kInf, 0.0f, kNaN}};
+    const float sizes[] = {0.0f, -0.0f, -25.0f, QNAN, INF, -INF, 1e-45f};
+    const float levels[] = {QNAN, INF, -INF, 16777216.0f, 1e38f, 0.5f, 3.0f};
+    const float thresholds[] = {QNAN, INF, -INF, 0.0f, 1.0f};
+    const Point3 points[] = {{0.0f, 0.0f, 0.0f}, {12.5f, -3.0f, 7.0f}, {INF, 0.0f, QNAN}};
     for (const Point3& p : points)
         for (float size : sizes)
             for (int type : {0, 1, 2, 5})
                 for (float lv : levels)
                     for (float low : thresholds)
                         for (float high : thresholds) {
-                            float v = NoiseValue(SamplePoint(p, size), type, lv, kNaN, low, high);
+                            float v = NoiseValue(SamplePoint(p, size), type, lv, QNAN, low, high);
                             ASSERT_TRUE(v >= 0.0f && v <= 1.0f);
                         }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "grainfield_test_support.h"
+#include "noise_test_support.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ IParamBlock* BlockOf(ReferenceTarget* t) { return static_cast<IParamBlock*>(t->G
 
 TEST(NoiseObject, FreshTexmapHoldsTheDefaults) {
     auto n = MakeNoise();
-    EXPECT_EQ(n->type, NOISE_REGULAR);
+    EXPECT_EQ(n->noiseType, NOISE_REGULAR);
     EXPECT_EQ(n->lockToWorld, 0);
     EXPECT_TRUE(n->CacheValidity().Empty());
     IParamBlock* pb = n->GetParamBlock();
@@ -60,7 +60,7 @@ TEST(NoiseObject, FreshTexmapHoldsTheDefaults) {
 
     Interval valid = FOREVER;
     n->Update(0, valid);
-    EXPECT_EQ(n->size, 25.0f);
+    EXPECT_EQ(n->CachedSize(), 25.0f);
     EXPECT_EQ(n->levels, 3.0f);
     EXPECT_EQ(n->highThresh, 1.0f);
     EXPECT_EQ(n->lowThresh, 0.0f);
@@ -217,7 +217,7 @@ TEST(NoiseObject, SettersStoreTheCacheAndTheBlock) {
     n->SetPhase(-2.0f, 0);
     n->SetLevels(4.5f, 0);
     n->SetColor(1, Color(0.2f, 0.3f, 0.4f), 0);
-    EXPECT_EQ(n->size, 7.5f);
+    EXPECT_EQ(n->CachedSize(), 7.5f);
     EXPECT_EQ(n->phase, -2.0f);
     EXPECT_EQ(n->levels, 4.5f);
     EXPECT_EQ(n->col[1], Color(0.2f, 0.3f, 0.4f));
@@ -316,7 +316,7 @@ TEST(NoiseObject, CloneTakesTheRemapsCopies) {
     auto* m2 = new FakeMap(AColor(0.4f, 0.5f, 0.6f, 1.0f));
     n->SetSubTexmap(0, m1);
     n->SetSubTexmap(1, m2);
-    n->type = NOISE_TURBULENCE;
+    n->noiseType = NOISE_TURBULENCE;
     n->lockToWorld = 1;
     n->SetSize(3.5f, 0);
     n->SetColor(0, Color(0.3f, 0.2f, 0.1f), 0);
@@ -330,9 +330,9 @@ TEST(NoiseObject, CloneTakesTheRemapsCopies) {
     remap.DeleteThis();
     ASSERT_NE(c, nullptr);
     EXPECT_TRUE(c->CacheValidity().Empty());
-    EXPECT_EQ(c->type, NOISE_TURBULENCE);
+    EXPECT_EQ(c->noiseType, NOISE_TURBULENCE);
     EXPECT_EQ(c->lockToWorld, 1);
-    EXPECT_EQ(c->size, 3.5f);
+    EXPECT_EQ(c->CachedSize(), 3.5f);
     EXPECT_EQ(c->col[0], Color(0.3f, 0.2f, 0.1f));
     EXPECT_EQ(c->GetName(), _M("Sand"));
     EXPECT_EQ(c->GetGBufID(), 4);
@@ -371,7 +371,7 @@ TEST(NoiseObject, ResetRestoresDefaultsAndKeepsTheStages) {
     gen->SetCoordSystem(XYZ_WORLD);
     out->SetInvert(TRUE);
     n->SetSubTexmap(0, new FakeMap());
-    n->type = NOISE_FRACTAL;
+    n->noiseType = NOISE_FRACTAL;
     n->lockToWorld = 1;
     ASSERT_TRUE(oldBlock->SetAnimated(NOISE_PB_LEVELS));
     n->SetLevels(9.0f, 100);
@@ -384,7 +384,7 @@ TEST(NoiseObject, ResetRestoresDefaultsAndKeepsTheStages) {
     EXPECT_FALSE(n->GetParamBlock()->IsAnimated(NOISE_PB_LEVELS));
     EXPECT_EQ(n->GetParamBlock()->GetFloat(NOISE_PB_LEVELS, 100), 3.0f);
     EXPECT_EQ(n->GetSubTexmap(0), nullptr);
-    EXPECT_EQ(n->type, NOISE_REGULAR);
+    EXPECT_EQ(n->noiseType, NOISE_REGULAR);
     EXPECT_EQ(n->lockToWorld, 0);
     EXPECT_TRUE(n->CacheValidity().Empty());
 }
@@ -407,15 +407,15 @@ TEST(NoiseObject, ReadSXPDataImportsSizeAndColours) {
 
     auto n = MakeNoise();
     n->SetPhase(0.5f, 0);
-    n->type = NOISE_FRACTAL;
+    n->noiseType = NOISE_FRACTAL;
     n->ReadSXPData(_M("ignored"), rec.bytes);
-    EXPECT_EQ(n->size, 12.5f);
+    EXPECT_EQ(n->CachedSize(), 12.5f);
     EXPECT_EQ(n->GetParamBlock()->GetFloat(NOISE_PB_SIZE), 12.5f);
     EXPECT_EQ(n->GetParamBlock()->GetColor(NOISE_PB_COLOR1), Color(255.0f * k, 128.0f * k, 0.0f));
     EXPECT_EQ(n->GetParamBlock()->GetColor(NOISE_PB_COLOR2), Color(0.0f, 64.0f * k, 255.0f * k));
     EXPECT_EQ(n->col[0].g, 128.0f * k);
     EXPECT_EQ(n->GetParamBlock()->GetFloat(NOISE_PB_PHASE), 0.5f);
-    EXPECT_EQ(n->type, NOISE_FRACTAL);
+    EXPECT_EQ(n->noiseType, NOISE_FRACTAL);
     EXPECT_EQ(n->GetParamBlock()->GetFloat(NOISE_PB_LEVELS), 3.0f);
 }
 
@@ -427,7 +427,7 @@ TEST(NoiseObject, ReadSXPDataWithoutTheMarkerChangesNothing) {
     auto n = MakeNoise();
     n->ReadSXPData(_M("x"), rec.bytes);
     n->ReadSXPData(_M("x"), nullptr);
-    EXPECT_EQ(n->size, 25.0f);
+    EXPECT_EQ(n->CachedSize(), 25.0f);
     EXPECT_EQ(n->GetParamBlock()->GetFloat(NOISE_PB_SIZE), 25.0f);
     EXPECT_EQ(n->GetParamBlock()->GetColor(NOISE_PB_COLOR1), Color(0, 0, 0));
 }
@@ -438,14 +438,14 @@ public:
     std::vector<RefTargetHandle> asked;
     RefTargetHandle CloneRef(RefTargetHandle t) override {
         asked.push_back(t);
-        return inner_.CloneRef(t);
+        return inner.CloneRef(t);
     }
-    RefTargetHandle FindMapping(RefTargetHandle t) override { return inner_.FindMapping(t); }
-    void AddEntry(RefTargetHandle from, RefTargetHandle to) override { inner_.AddEntry(from, to); }
-    void DeleteThis() override { inner_.DeleteThis(); }
+    RefTargetHandle FindMapping(RefTargetHandle t) override { return inner.FindMapping(t); }
+    void AddEntry(RefTargetHandle from, RefTargetHandle to) override { inner.AddEntry(from, to); }
+    void DeleteThis() override { inner.DeleteThis(); }
 
 private:
-    RemapDir& inner_ = NewRemapDir();
+    RemapDir& inner = NewRemapDir();
 };
 
 TEST(NoiseObject, CloneRequestsStagesThenBlockThenMaps) {
@@ -515,7 +515,7 @@ TEST(NoiseObject, EverySizeChangeReachesTheSamplePoint) {
     for (const auto& path : paths) {
         auto n = MakeNoise();
         path.change(n);
-        ASSERT_EQ(n->size, path.size) << path.what;
+        ASSERT_EQ(n->CachedSize(), path.size) << path.what;
         TestShadeContext sc;
         for (int i = 1; i < 40; ++i) {
             const float x = static_cast<float>(i) * 0.7f;
@@ -542,20 +542,20 @@ public:
         Color col1;
         float size, phase, levels, high, low;
     };
-    PeekingMap(const Noise*& owner, std::vector<std::string>& order, const char* name)
-        : owner_(owner), order_(order), name_(name) {}
+    PeekingMap(const Noise*& texmap, std::vector<std::string>& log, const char* label)
+        : owner(texmap), order(log), name(label) {}
     std::vector<Seen> seen;
     void Update(TimeValue t, Interval& valid) override {
-        order_.push_back(name_);
-        seen.push_back({owner_->col[1], owner_->size, owner_->phase, owner_->levels,
-                        owner_->highThresh, owner_->lowThresh});
+        order.push_back(name);
+        seen.push_back({owner->col[1], owner->CachedSize(), owner->phase, owner->levels,
+                        owner->highThresh, owner->lowThresh});
         FakeMap::Update(t, valid);
     }
 
 private:
-    const Noise*& owner_;
-    std::vector<std::string>& order_;
-    const char* name_;
+    const Noise*& owner;
+    std::vector<std::string>& order;
+    const char* name;
 };
 
 TEST(NoiseObject, UpdateRefreshesSubMapsAfterLevelsAndBeforeTheThresholds) {

@@ -7,23 +7,13 @@
 #include <functional>
 #include <limits>
 
-#include "grainfield_test_support.h"
+#include "noise_class_desc.h"
+#include "noise_test_support.h"
 
 namespace {
 
-// Lets the scene loader recreate Noise objects, as the plug-in's descriptor does.
-class TestNoiseClassDesc : public ClassDesc {
-public:
-    int IsPublic() override { return 1; }
-    void* Create(BOOL) override { return new (std::nothrow) Noise(); }
-    const MCHAR* ClassName() override { return _M("Grainfield"); }
-    const MCHAR* NonLocalizedClassName() override { return _M("Grainfield"); }
-    SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
-    Class_ID ClassID() override { return NOISE_CLASS_ID; }
-    const MCHAR* Category() override { return _M(""); }
-};
-TestNoiseClassDesc noiseClassDesc;
-HostClassRegistrar noiseClassRegistrar(&noiseClassDesc);
+// The scene loader recreates Noise objects through the library's own descriptor.
+HostClassRegistrar noiseClassRegistrar(GetNoiseDesc());
 
 // Records the top-level chunks a Save writes: their IDs, in order, with their raw content.
 class RecordingSave : public ISave {
@@ -37,15 +27,15 @@ public:
     bool failWrites = false;
 
     void BeginChunk(USHORT_ID id) override {
-        if (depth_++ == 0)
+        if (openChunks++ == 0)
             chunks.push_back({id, {}, 0});
-        else if (depth_ == 2)
+        else if (openChunks == 2)
             ++chunks.back().children;
     }
-    void EndChunk() override { --depth_; }
+    void EndChunk() override { --openChunks; }
     IOResult Write(const void* buf, ULONG nbytes, ULONG* nwritten) override {
         if (failWrites) return IO_ERROR;
-        if (depth_ == 1) {
+        if (openChunks == 1) {
             auto* b = static_cast<const unsigned char*>(buf);
             chunks.back().bytes.insert(chunks.back().bytes.end(), b, b + nbytes);
         }
@@ -53,10 +43,10 @@ public:
         return IO_OK;
     }
     IOResult WriteWString(const MCHAR*) override { return failWrites ? IO_ERROR : IO_OK; }
-    int depth() const { return depth_; }
+    int Depth() const { return openChunks; }
 
 private:
-    int depth_ = 0;
+    int openChunks = 0;
 };
 
 std::vector<USHORT_ID> Ids(const RecordingSave& s) {
@@ -67,17 +57,17 @@ std::vector<USHORT_ID> Ids(const RecordingSave& s) {
 
 TEST(NoiseSave, WritesTheTabledChunksInOrder) {
     auto n = MakeNoise();
-    n->type = NOISE_TURBULENCE;
+    n->noiseType = NOISE_TURBULENCE;
     RecordingSave off;
     EXPECT_EQ(n->Save(&off), IO_OK);
     EXPECT_EQ(Ids(off), (std::vector<USHORT_ID>{0x4000, 0x1010, 0x2001}));
     EXPECT_GT(off.chunks[0].children, 0) << "the base data goes inside 0x4000";
     EXPECT_EQ(off.chunks[1].bytes, (std::vector<unsigned char>{2, 0, 0, 0}));
     EXPECT_TRUE(off.chunks[2].bytes.empty());
-    EXPECT_EQ(off.depth(), 0);
+    EXPECT_EQ(off.Depth(), 0);
 
     n->lockToWorld = 1;
-    n->type = -2;
+    n->noiseType = -2;
     RecordingSave on;
     EXPECT_EQ(n->Save(&on), IO_OK);
     EXPECT_EQ(Ids(on), (std::vector<USHORT_ID>{0x4000, 0x1010, 0x2001, 0x3001}));
@@ -169,7 +159,7 @@ TEST(NoiseLoad, ReadsTypeAndWorldLockFromTheChunks) {
         EXPECT_EQ(n->Load(&load), IO_OK) << c.what;
         EXPECT_EQ(load.NumPendingCallbacks(), 2) << c.what;
         load.RunPostLoadCallbacks();
-        EXPECT_EQ(n->type, c.type) << c.what;
+        EXPECT_EQ(n->noiseType, c.type) << c.what;
         EXPECT_EQ(n->lockToWorld, c.lock) << c.what;
         EXPECT_FALSE(load.Obsolete()) << c.what;
     }
@@ -182,7 +172,7 @@ TEST(NoiseLoad, BaseDataIsReadInsideItsChunk) {
     MemoryLoad load(stream.save.Bytes().data(), stream.save.Bytes().size());
     EXPECT_EQ(n->Load(&load), IO_OK);
     EXPECT_EQ(n->GetName(), _M("Gravel"));
-    EXPECT_EQ(n->type, NOISE_TURBULENCE);
+    EXPECT_EQ(n->noiseType, NOISE_TURBULENCE);
 }
 
 TEST(NoiseLoad, ShortTypeChunkFailsAfterRegisteringTheCallbacks) {
@@ -240,42 +230,103 @@ struct OldLayout {
     int count;
     DWORD version;
 };
+const OldLayout OLD_LAYOUTS[] = {{layoutV1, 3, 1}, {layoutV2, 4, 2}};
+
+constexpr float OLD_SIZE = 12.0f;
+constexpr float OLD_PHASE = 0.625f;
+const Color OLD_COLOR1(0.1f, 0.2f, 0.3f);
+const Color OLD_COLOR2(0.7f, 0.8f, 0.9f);
+
+// A scene saved by an older release: one texmap whose block has the old layout.
+std::vector<std::uint8_t> SavedWithOldBlock(const OldLayout& layout) {
+    auto n = MakeNoise();
+    IParamBlock* old = CreateParameterBlock(layout.desc, layout.count, layout.version);
+    if (!old) return {};
+    old->SetValue(0, 0, OLD_SIZE);
+    old->SetValue(1, 0, Point3(OLD_COLOR1.r, OLD_COLOR1.g, OLD_COLOR1.b));
+    old->SetValue(2, 0, Point3(OLD_COLOR2.r, OLD_COLOR2.g, OLD_COLOR2.b));
+    if (layout.count > 3) old->SetValue(3, 0, OLD_PHASE);
+    n->ReplaceReference(NOISE_REF_PBLOCK, old);
+    SceneSaveResult saved = SaveScene({n.get()});
+    return saved.ok ? saved.bytes : std::vector<std::uint8_t>{};
+}
 
 TEST(NoiseLoad, OlderBlockLayoutsCarrySizeAndColoursOverById) {
-    for (const OldLayout& layout : {OldLayout{layoutV1, 3, 1}, OldLayout{layoutV2, 4, 2}}) {
-        auto n = MakeNoise();
-        IParamBlock* old = CreateParameterBlock(layout.desc, layout.count, layout.version);
-        ASSERT_NE(old, nullptr);
-        old->SetValue(0, 0, 12.0f);
-        old->SetValue(1, 0, Point3(0.1f, 0.2f, 0.3f));
-        old->SetValue(2, 0, Point3(0.7f, 0.8f, 0.9f));
-        if (layout.count > 3) old->SetValue(3, 0, 0.625f);
-        n->ReplaceReference(NOISE_REF_PBLOCK, old);
-        SceneSaveResult saved = SaveScene({n.get()});
-        ASSERT_TRUE(saved.ok) << saved.error;
-
-        SceneLoadResult loaded = LoadScene(saved.bytes);
+    for (const OldLayout& layout : OLD_LAYOUTS) {
+        std::vector<std::uint8_t> bytes = SavedWithOldBlock(layout);
+        ASSERT_FALSE(bytes.empty()) << layout.version;
+        SceneLoadResult loaded = LoadScene(bytes);
         ASSERT_TRUE(loaded.ok) << loaded.error;
         ASSERT_EQ(loaded.roots.size(), 1u);
         auto* back = static_cast<Noise*>(loaded.roots[0]);
         IParamBlock* pb = back->GetParamBlock();
         ASSERT_EQ(pb->GetVersion(), 3u) << layout.version;
         ASSERT_EQ(pb->NumParams(), 7);
-        EXPECT_EQ(pb->GetFloat(NOISE_PB_SIZE), 12.0f);
-        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR1), Color(0.1f, 0.2f, 0.3f));
-        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR2), Color(0.7f, 0.8f, 0.9f));
-        if (layout.count > 3) {
-            EXPECT_EQ(pb->GetFloat(NOISE_PB_PHASE), 0.625f);
-        }
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_SIZE), OLD_SIZE);
+        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR1), OLD_COLOR1);
+        EXPECT_EQ(pb->GetColor(NOISE_PB_COLOR2), OLD_COLOR2);
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_PHASE), layout.count > 3 ? OLD_PHASE : 0.0f);
         EXPECT_GE(pb->GetFloat(NOISE_PB_LEVELS), 1.0f);
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.0f) << layout.version;
+        EXPECT_EQ(pb->GetFloat(NOISE_PB_HIGH_THRESHOLD), 1.0f) << layout.version;
         EXPECT_TRUE(loaded.obsolete);
+        DeleteSceneRoots(loaded.roots);
+    }
+}
+
+TEST(NoiseLoad, OlderBlockLayoutsRenderTheirPattern) {
+    for (const OldLayout& layout : OLD_LAYOUTS) {
+        SceneLoadResult loaded = LoadScene(SavedWithOldBlock(layout));
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        auto* back = static_cast<Noise*>(loaded.roots[0]);
+        // What a current texmap with the same values and default thresholds shows.
+        auto expected = MakeNoise();
+        expected->SetSize(OLD_SIZE, 0);
+        expected->SetColor(0, OLD_COLOR1, 0);
+        expected->SetColor(1, OLD_COLOR2, 0);
+        expected->SetPhase(layout.count > 3 ? OLD_PHASE : 0.0f, 0);
+        expected->SetLevels(back->GetParamBlock()->GetFloat(NOISE_PB_LEVELS), 0);
+        Interval v1 = FOREVER, v2 = FOREVER;
+        back->Update(0, v1);
+        expected->Update(0, v2);
+
+        TestShadeContext sc;
+        int between = 0, differing = 0;
+        for (int i = 0; i < 200; ++i) {
+            float f = static_cast<float>(i);
+            sc.pObj = Point3(f * 1.37f - 90.0f, f * 0.71f, 40.0f - f * 0.53f);
+            AColor a = back->EvalColor(sc), b = expected->EvalColor(sc);
+            if (std::memcmp(&a, &b, sizeof a) != 0) ++differing;
+            if (a.r > OLD_COLOR1.r && a.r < OLD_COLOR2.r) ++between;
+        }
+        EXPECT_GT(between, 100) << "a graded blend, not flat Color 2, version " << layout.version;
+        EXPECT_EQ(differing, 0) << layout.version;
+        DeleteSceneRoots(loaded.roots);
+    }
+}
+
+TEST(NoiseLoad, CurrentBlocksKeepTheirThresholds) {
+    const float highs[] = {0.0f, 0.4f, 1.0f};
+    for (float high : highs) {
+        auto n = MakeNoise();
+        IParamBlock* pb = n->GetParamBlock();
+        pb->SetValue(NOISE_PB_LOW_THRESHOLD, 0, 0.0f);
+        pb->SetValue(NOISE_PB_HIGH_THRESHOLD, 0, high);
+        SceneSaveResult saved = SaveScene({n.get()});
+        ASSERT_TRUE(saved.ok) << saved.error;
+        SceneLoadResult loaded = LoadScene(saved.bytes);
+        ASSERT_TRUE(loaded.ok) << loaded.error;
+        IParamBlock* back = static_cast<Noise*>(loaded.roots[0])->GetParamBlock();
+        EXPECT_EQ(back->GetFloat(NOISE_PB_HIGH_THRESHOLD), high);
+        EXPECT_EQ(back->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.0f);
+        EXPECT_FALSE(loaded.obsolete) << high;
         DeleteSceneRoots(loaded.roots);
     }
 }
 
 TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
     auto n = MakeNoise();
-    n->type = NOISE_FRACTAL;
+    n->noiseType = NOISE_FRACTAL;
     n->lockToWorld = 1;
     n->SetName(_M("Granite"));
     n->SetGBufID(5);
@@ -291,7 +342,7 @@ TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
     n->GetXYZGen()->SetCoordSystem(XYZ_WORLD);
     n->GetTexOut()->SetOutputLevel(0, 0.75f);
     Noise* sub = new Noise();
-    sub->type = NOISE_TURBULENCE;
+    sub->noiseType = NOISE_TURBULENCE;
     n->SetSubTexmap(1, sub);
 
     SceneSaveResult saved = SaveScene({n.get()});
@@ -303,7 +354,7 @@ TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
     EXPECT_FALSE(loaded.obsolete);
     EXPECT_EQ(back->GetName(), _M("Granite"));
     EXPECT_EQ(back->GetGBufID(), 5);
-    EXPECT_EQ(back->type, NOISE_FRACTAL);
+    EXPECT_EQ(back->noiseType, NOISE_FRACTAL);
     EXPECT_EQ(back->lockToWorld, 1);
     ASSERT_NE(back->GetSubTexmap(1), nullptr);
     EXPECT_EQ(back->GetSubTexmap(0), nullptr);

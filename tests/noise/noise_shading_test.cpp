@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "grainfield_test_support.h"
+#include "noise_test_support.h"
 #include "my_shade_context.h"
 
 namespace {
@@ -137,8 +137,8 @@ protected:
     }
     // The noise value the texmap should blend by at object point p with its current cache.
     float ExpectedV(Point3 p) const {
-        return NoiseValue(SamplePoint(p, n->size), n->type, n->levels, n->phase, n->lowThresh,
-                          n->highThresh);
+        return NoiseValue(SamplePoint(p, n->CachedSize()), n->noiseType, n->levels, n->phase,
+                          n->lowThresh, n->highThresh);
     }
     static std::vector<Point3> Points() {
         std::vector<Point3> pts;

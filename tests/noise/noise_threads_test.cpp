@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "grainfield_test_support.h"
+#include "noise_test_support.h"
 
 namespace {
 
@@ -42,13 +42,13 @@ TEST(NoiseThreads, EightThreadsMatchOne) {
     for (Config cfg : {Config{NOISE_REGULAR, 0, false}, Config{NOISE_FRACTAL, 1, true},
                        Config{NOISE_TURBULENCE, 0, true}}) {
         auto n = MakeNoise();
-        n->type = cfg.type;
+        n->noiseType = cfg.type;
         n->lockToWorld = cfg.lock;
         n->SetSize(4.0f, 0);
         n->GetParamBlock()->SetValue(NOISE_PB_LOW_THRESHOLD, 0, 0.3f);
         if (cfg.subMap) {
             auto* sub = new Noise();
-            sub->type = NOISE_TURBULENCE;
+            sub->noiseType = NOISE_TURBULENCE;
             n->SetSubTexmap(0, sub);
         }
         n->SetGBufID(9);

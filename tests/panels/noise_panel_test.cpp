@@ -9,18 +9,13 @@
 #include <limits>
 
 #include "panel_fixture.h"
+#include "noise_ids.h"
 #include "param_block_writes.h"
 #include "resource.h"
 
 using namespace paneltest;
 
 namespace {
-
-// The texmap's block: parameter indices, and its reference index.
-constexpr int REF_BLOCK = 1;
-constexpr int PB_SIZE = 0, PB_COLOR1 = 1, PB_COLOR2 = 2, PB_PHASE = 3, PB_LEVELS = 4, PB_LOW = 5,
-              PB_HIGH = 6;
-constexpr USHORT_ID NOISE_TYPE_CHUNK = 0x1010;
 
 class NoisePanel : public PluginPanel {
 protected:
@@ -34,7 +29,7 @@ protected:
         page_ = Page(_M("Noise Parameters"));
         return page_;
     }
-    IParamBlock* Block(Texmap* t = nullptr) { return BlockOf(t ? t : noise_, REF_BLOCK); }
+    IParamBlock* Block(Texmap* t = nullptr) { return BlockOf(t ? t : noise_, NOISE_REF_PBLOCK); }
     HWND Item(int id) const { return GetDlgItem(page_, id); }
     // A new texmap of the library's class, owned by whoever references it.
     Texmap* NewMap(const MCHAR* name) {
@@ -140,11 +135,11 @@ TEST_F(NoisePanel, SpinnersStopAtTheirLimitsAndStepByTheirScale) {
         float scale;
     };
     ui_driver::Click(Item(IDC_NOISE_FRACTAL));
-    for (const Case c : {Case{IDC_SIZE_SPIN, PB_SIZE, -100.0f, 0.001f, 0.1f},
-                         Case{IDC_LEVELS_SPIN, PB_LEVELS, -5.0f, 1.0f, 0.1f},
-                         Case{IDC_LEVELS_SPIN, PB_LEVELS, 1000.0f, 100.0f, 0.1f},
-                         Case{IDC_LOW_SPIN, PB_LOW, -1.0f, 0.0f, 0.005f},
-                         Case{IDC_HIGH_SPIN, PB_HIGH, 3.0f, 1.0f, 0.005f}}) {
+    for (const Case c : {Case{IDC_SIZE_SPIN, NOISE_PB_SIZE, -100.0f, 0.001f, 0.1f},
+                         Case{IDC_LEVELS_SPIN, NOISE_PB_LEVELS, -5.0f, 1.0f, 0.1f},
+                         Case{IDC_LEVELS_SPIN, NOISE_PB_LEVELS, 1000.0f, 100.0f, 0.1f},
+                         Case{IDC_LOW_SPIN, NOISE_PB_LOW_THRESHOLD, -1.0f, 0.0f, 0.005f},
+                         Case{IDC_HIGH_SPIN, NOISE_PB_HIGH_THRESHOLD, 3.0f, 1.0f, 0.005f}}) {
         SCOPED_TRACE(c.spinner);
         EXPECT_EQ(SpinnerScale(page_, c.spinner), c.scale);
         ui_driver::DragSpinner(Item(c.spinner), c.target);
@@ -158,15 +153,15 @@ TEST_F(NoisePanel, SpinnersStopAtTheirLimitsAndStepByTheirScale) {
     SendMessageW(low, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(0, 99));
     SendMessageW(low, WM_LBUTTONUP, 0, MAKELPARAM(0, 99));
     ui_driver::Pump();
-    EXPECT_FLOAT_EQ(Block()->GetFloat(PB_LOW), 0.505f);
+    EXPECT_FLOAT_EQ(Block()->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.505f);
 }
 
 TEST_F(NoisePanel, ASpinnerDragIsOneUndoEntryNamedParamChange) {
     Open();
     const int changed = editor_->MtlChangedCount();
     ui_driver::DragSpinner(Item(IDC_PHASE_SPIN), 2.0f);
-    EXPECT_FLOAT_EQ(Block()->GetFloat(PB_PHASE), 2.0f);
-    EXPECT_EQ(Block()->GetFloat(PB_PHASE), SpinnerValue(page_, IDC_PHASE_SPIN));
+    EXPECT_FLOAT_EQ(Block()->GetFloat(NOISE_PB_PHASE), 2.0f);
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_PHASE), SpinnerValue(page_, IDC_PHASE_SPIN));
     EXPECT_EQ(theHold.NumUndoEntries(), 1);
     EXPECT_EQ(theHold.UndoName(), MSTR(_M("Param Change")));
     EXPECT_EQ(editor_->MtlChangedCount(), changed + 1) << "once, at the release";
@@ -176,17 +171,17 @@ TEST_F(NoisePanel, ACancelledDragLeavesNoEntryAndPutsTheValueBack) {
     Open();
     ui_driver::CancelSpinnerDrag(Item(IDC_SIZE_SPIN), 40.0f);
     EXPECT_EQ(theHold.NumUndoEntries(), 0);
-    EXPECT_EQ(Block()->GetFloat(PB_SIZE), 25.0f);
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 25.0f);
     EXPECT_EQ(SpinnerValue(page_, IDC_SIZE_SPIN), 25.0f);
     ui_driver::CancelSpinnerDrag(Item(IDC_HIGH_SPIN), 0.5f);
-    EXPECT_EQ(Block()->GetFloat(PB_HIGH), 1.0f);
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_HIGH_THRESHOLD), 1.0f);
     EXPECT_EQ(theHold.NumUndoEntries(), 0);
 }
 
 TEST_F(NoisePanel, EnterInAnEditBoxIsOneParamChange) {
     Open();
     ui_driver::TypeAndEnter(Item(IDC_SIZE_EDIT), _M("12.5"));
-    EXPECT_EQ(Block()->GetFloat(PB_SIZE), 12.5f);
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 12.5f);
     EXPECT_EQ(theHold.NumUndoEntries(), 1);
     EXPECT_EQ(theHold.UndoName(), MSTR(_M("Param Change")));
 }
@@ -195,14 +190,14 @@ TEST_F(NoisePanel, UndoAndRedoOfSpinnerAndColourEditsShowInTheOpenPanel) {
     Open();
     ui_driver::TypeAndEnter(Item(IDC_SIZE_EDIT), _M("40"));
     ui_driver::PickColor(Item(IDC_COLOR1_SWATCH), RGB(255, 0, 0));
-    EXPECT_EQ(Block()->GetColor(PB_COLOR1), Color(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1), Color(1.0f, 0.0f, 0.0f));
     ASSERT_EQ(theHold.NumUndoEntries(), 2);
 
     ASSERT_TRUE(ui_driver::Undo());
-    EXPECT_EQ(Block()->GetColor(PB_COLOR1), Color(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1), Color(0.0f, 0.0f, 0.0f));
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR1_SWATCH), 0x000000u);
     ASSERT_TRUE(ui_driver::Undo());
-    EXPECT_EQ(Block()->GetFloat(PB_SIZE), 25.0f);
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 25.0f);
     EXPECT_EQ(SpinnerValue(page_, IDC_SIZE_SPIN), 25.0f);
 
     ASSERT_TRUE(ui_driver::Redo());
@@ -214,7 +209,7 @@ TEST_F(NoisePanel, UndoAndRedoOfSpinnerAndColourEditsShowInTheOpenPanel) {
 TEST_F(NoisePanel, SwapWithAMapOnlyInTheFirstSlotMovesItAndExchangesTheColours) {
     Texmap* map = NewMap(_M("Grain A"));
     noise_->SetSubTexmap(0, map);
-    Block()->SetValue(PB_COLOR1, 0, Color(1.0f, 0.5f, 0.0f));
+    Block()->SetValue(NOISE_PB_COLOR1, 0, Color(1.0f, 0.5f, 0.0f));
     Open();
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR1_SWATCH), 0x0080FFu);
     const Text name(map->GetFullName(false).data());
@@ -227,7 +222,7 @@ TEST_F(NoisePanel, SwapWithAMapOnlyInTheFirstSlotMovesItAndExchangesTheColours) 
     EXPECT_EQ(ButtonText(page_, IDC_MAP2), name);
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR1_SWATCH), 0xFFFFFFu);
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR2_SWATCH), 0x0080FFu);
-    EXPECT_EQ(Block()->GetColor(PB_COLOR2), Color(1.0f, 0.5f, 0.0f));
+    EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR2), Color(1.0f, 0.5f, 0.0f));
     EXPECT_EQ(theHold.NumUndoEntries(), 0);
 }
 
@@ -274,7 +269,7 @@ TEST_F(NoisePanel, ColoursBecomeSwatchWordsLimitedToTheByteRange) {
     for (const Case k :
          {Case{Color(1.0f, 0.5f, 0.0f), 0x0080FFu}, Case{Color(nan, 0.25f, 1.0e30f), 0xFF4000u},
           Case{Color(1.01f, -3.0f, 0.999f), 0xFF00FFu}}) {
-        Block()->SetValue(PB_COLOR2, 0, k.c);
+        Block()->SetValue(NOISE_PB_COLOR2, 0, k.c);
         Open();
         EXPECT_EQ(SwatchColor(page_, IDC_COLOR2_SWATCH), k.word);
         ui_driver::ClosePanel(*editor_);
@@ -282,16 +277,16 @@ TEST_F(NoisePanel, ColoursBecomeSwatchWordsLimitedToTheByteRange) {
 }
 
 TEST_F(NoisePanel, AColourPickedAtAFrameOfAnAnimatedColourIsWrittenThere) {
-    ASSERT_TRUE(Block()->SetAnimated(PB_COLOR1));
-    Block()->SetValue(PB_COLOR1, 0, Color(0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(Block()->SetAnimated(NOISE_PB_COLOR1));
+    Block()->SetValue(NOISE_PB_COLOR1, 0, Color(0.0f, 0.0f, 0.0f));
     Open();
     editor_->SetTime(50);
     ui_driver::Pump();
-    const int keys = Block()->NumKeys(PB_COLOR1);
+    const int keys = Block()->NumKeys(NOISE_PB_COLOR1);
     ui_driver::PickColor(Item(IDC_COLOR1_SWATCH), RGB(0, 255, 0));
-    EXPECT_EQ(Block()->NumKeys(PB_COLOR1), keys + 1);
-    EXPECT_EQ(Block()->GetColor(PB_COLOR1, 50), Color(0.0f, 1.0f, 0.0f));
-    EXPECT_EQ(Block()->GetColor(PB_COLOR1, 0), Color(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(Block()->NumKeys(NOISE_PB_COLOR1), keys + 1);
+    EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1, 50), Color(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1, 0), Color(0.0f, 0.0f, 0.0f));
 }
 
 TEST_F(NoisePanel, SetTimeWithTheShownTimeLeavesTheControlsAlone) {
@@ -310,7 +305,7 @@ TEST_F(NoisePanel, SetTimeWithTheShownTimeLeavesTheControlsAlone) {
 
 TEST_F(NoisePanel, ChangesFromElsewhereReachTheOpenPanel) {
     Open();
-    Block()->SetValue(PB_PHASE, 0, 4.5f);
+    Block()->SetValue(NOISE_PB_PHASE, 0, 4.5f);
     ui_driver::Pump();
     EXPECT_EQ(SpinnerValue(page_, IDC_PHASE_SPIN), 4.5f);
     Texmap* map = NewMap(_M("Grain C"));
@@ -321,13 +316,13 @@ TEST_F(NoisePanel, ChangesFromElsewhereReachTheOpenPanel) {
 TEST_F(NoisePanel, ShowingAnAnimatedTexmapWritesNothing) {
     Texmap* other = Create<Texmap>();
     for (Texmap* t : {noise_, other}) {
-        for (int i = 0; i < 7; ++i) ASSERT_TRUE(Block(t)->SetAnimated(i));
-        Block(t)->SetValue(PB_SIZE, 0, 10.0f);
-        Block(t)->SetValue(PB_SIZE, 100, 30.0f);
-        Block(t)->SetValue(PB_COLOR1, 100, Color(0.5f, 0.5f, 0.5f));
+        for (int i = 0; i < NOISE_NUM_PARAMS; ++i) ASSERT_TRUE(Block(t)->SetAnimated(i));
+        Block(t)->SetValue(NOISE_PB_SIZE, 0, 10.0f);
+        Block(t)->SetValue(NOISE_PB_SIZE, 100, 30.0f);
+        Block(t)->SetValue(NOISE_PB_COLOR1, 100, Color(0.5f, 0.5f, 0.5f));
     }
-    int keys[7];
-    for (int i = 0; i < 7; ++i) keys[i] = Block()->NumKeys(i);
+    int keys[NOISE_NUM_PARAMS];
+    for (int i = 0; i < NOISE_NUM_PARAMS; ++i) keys[i] = Block()->NumKeys(i);
     const long long writes = HostParamBlockWriteCount();
 
     Open();
@@ -341,17 +336,17 @@ TEST_F(NoisePanel, ShowingAnAnimatedTexmapWritesNothing) {
     ui_driver::Pump();
 
     EXPECT_EQ(HostParamBlockWriteCount(), writes);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(Block()->NumKeys(i), keys[i]) << i;
+    for (int i = 0; i < NOISE_NUM_PARAMS; ++i) EXPECT_EQ(Block()->NumKeys(i), keys[i]) << i;
     EXPECT_EQ(theHold.NumUndoEntries(), 0);
 }
 
 TEST_F(NoisePanel, AfterThePanelIsClosedTheTexmapNoLongerReachesIt) {
     Open();
     ui_driver::ClosePanel(*editor_);
-    Block()->SetValue(PB_SIZE, 0, 3.0f);
+    Block()->SetValue(NOISE_PB_SIZE, 0, 3.0f);
     noise_->SetSubTexmap(0, NewMap(_M("late")));
     ui_driver::Pump();
-    EXPECT_EQ(Block()->GetFloat(PB_SIZE), 3.0f);
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 3.0f);
 }
 
 // An editor that delivers commands to the noise rollup while it is still being added.
@@ -373,12 +368,12 @@ public:
 
 TEST_F(NoisePanel, CommandsWhileTheRollupIsBeingAddedChangeNothing) {
     editor_ = std::make_unique<EagerEditor>();
-    Block()->SetValue(PB_COLOR1, 0, Color(1.0f, 0.0f, 0.0f));
+    Block()->SetValue(NOISE_PB_COLOR1, 0, Color(1.0f, 0.0f, 0.0f));
     Open();
     EXPECT_EQ(CheckedType(), 0);
     EXPECT_FALSE(LevelsEnabled());
     EXPECT_EQ(CheckState(page_, IDC_LOCK_TO_WORLD), static_cast<UINT>(BST_UNCHECKED));
-    EXPECT_EQ(Block()->GetColor(PB_COLOR1), Color(1.0f, 0.0f, 0.0f)) << "not swapped";
+    EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1), Color(1.0f, 0.0f, 0.0f)) << "not swapped";
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR1_SWATCH), 0x0000FFu);
     EXPECT_TRUE(editor_->ButtonMessages().empty());
 }

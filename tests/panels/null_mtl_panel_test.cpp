@@ -6,38 +6,13 @@
 #include <sdk/stdmat.h>
 
 #include "panel_fixture.h"
+#include "null_mtl_ids.h"
 #include "param_block_writes.h"
 #include "resource.h"
 
 using namespace paneltest;
 
 namespace {
-
-// The material's block (reference 0).
-enum : int {
-    PB_SUBMTL_ON = 0,
-    PB_SUBMTL_AMOUNT = 1,
-    PB_TWO_SIDED = 2,
-    PB_FACE_MAP = 3,
-    PB_FACETED = 4,
-    PB_SUPER_SAMPLE = 5,
-    PB_RT_SHADOWS = 6,
-    PB_WIRE = 7,
-    PB_WIRE_UNITS = 9,
-    PB_IOR_ON = 10,
-    PB_IOR = 11,
-    PB_BUMP_ON = 12,
-    PB_BUMP_AMOUNT = 13,
-    PB_DISPLACEMENT_ON = 14,
-    PB_COLOR_ON = 16,
-    PB_COLOR = 18,
-    PB_TRANS_ON = 19,
-    PB_PRE_MULTIPLY = 22,
-    PB_RAY_LEVEL_LOW = 23,
-    PB_RAY_LEVEL_HIGH = 24,
-    PB_RAY_LEVEL_INVERT = 25,
-    PB_OUT_OF_BOUNDS_MODE = 26,
-};
 
 class NullMtlPanel : public PluginPanel {
 protected:
@@ -61,7 +36,7 @@ protected:
         (m ? m : mtl_)->Update(0, v);
         ui_driver::Pump();
     }
-    IParamBlock* Block(Mtl* m = nullptr) { return BlockOf(m ? m : mtl_, 0); }
+    IParamBlock* Block(Mtl* m = nullptr) { return BlockOf(m ? m : mtl_, NULL_MTL_REF_PBLOCK); }
     HWND Item(int id) const { return GetDlgItem(page_, id); }
     int Selection(int id) const {
         return static_cast<int>(SendDlgItemMessageW(page_, id, CB_GETCURSEL, 0, 0));
@@ -115,7 +90,7 @@ TEST_F(NullMtlPanel, AFreshMaterialShowsItsDefaults) {
     EXPECT_EQ(CheckState(page_, IDC_TWO_SIDED), static_cast<UINT>(BST_INDETERMINATE));
 
     Settle();
-    EXPECT_EQ(Block()->GetInt(PB_TWO_SIDED), 0);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_TWO_SIDED), 0);
     EXPECT_EQ(CheckState(page_, IDC_TWO_SIDED), static_cast<UINT>(BST_UNCHECKED));
 }
 
@@ -124,15 +99,16 @@ TEST_F(NullMtlPanel, TwoSidedRefusesTheThirdStateWithoutATwoSidedSubMaterial) {
     Open();
     ui_driver::Click(Item(IDC_TWO_SIDED));
     EXPECT_EQ(CheckState(page_, IDC_TWO_SIDED), static_cast<UINT>(BST_CHECKED));
-    EXPECT_EQ(Block()->GetInt(PB_TWO_SIDED), 1);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_TWO_SIDED), 1);
     ui_driver::Click(Item(IDC_TWO_SIDED));
     EXPECT_EQ(CheckState(page_, IDC_TWO_SIDED), static_cast<UINT>(BST_UNCHECKED));
-    EXPECT_EQ(Block()->GetInt(PB_TWO_SIDED), 0);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_TWO_SIDED), 0);
 
     mtl_->SetSubMtl(0, NewStdMat(false));
     ui_driver::Click(Item(IDC_TWO_SIDED));
     ui_driver::Click(Item(IDC_TWO_SIDED));
-    EXPECT_EQ(Block()->GetInt(PB_TWO_SIDED), 0) << "a one-sided sub-material refuses it too";
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_TWO_SIDED), 0)
+        << "a one-sided sub-material refuses it too";
 }
 
 TEST_F(NullMtlPanel, TwoSidedKeepsTheThirdStateOverATwoSidedSubMaterial) {
@@ -147,18 +123,18 @@ TEST_F(NullMtlPanel, TwoSidedKeepsTheThirdStateOverATwoSidedSubMaterial) {
     ui_driver::Click(Item(IDC_TWO_SIDED));  // ticked
     ui_driver::Click(Item(IDC_TWO_SIDED));  // third state
     EXPECT_EQ(CheckState(page_, IDC_TWO_SIDED), static_cast<UINT>(BST_INDETERMINATE));
-    EXPECT_EQ(Block()->GetInt(PB_TWO_SIDED), 2);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_TWO_SIDED), 2);
 }
 
 TEST_F(NullMtlPanel, PercentSpinnersShowAHundredTimesTheParameter) {
     Settle();
     Open();
     ui_driver::TypeAndEnter(Item(IDC_SUBMTL_AMOUNT_EDIT), _M("50"));
-    EXPECT_EQ(Block()->GetFloat(PB_SUBMTL_AMOUNT), 0.5f);
-    Block()->SetValue(PB_SUBMTL_AMOUNT, 0, 0.25f);
+    EXPECT_EQ(Block()->GetFloat(NULL_MTL_PB_SUB_MTL_AMOUNT), 0.5f);
+    Block()->SetValue(NULL_MTL_PB_SUB_MTL_AMOUNT, 0, 0.25f);
     EXPECT_EQ(SpinnerValue(page_, IDC_SUBMTL_AMOUNT_SPIN), 25.0f);
     ui_driver::DragSpinner(Item(IDC_SUBMTL_AMOUNT_SPIN), 10.0f);
-    EXPECT_FLOAT_EQ(Block()->GetFloat(PB_SUBMTL_AMOUNT), 0.1f);
+    EXPECT_FLOAT_EQ(Block()->GetFloat(NULL_MTL_PB_SUB_MTL_AMOUNT), 0.1f);
     EXPECT_EQ(theHold.NumUndoEntries(), 0) << "the panel opens no undo records";
 }
 
@@ -171,11 +147,12 @@ TEST_F(NullMtlPanel, SpinnerLimitsAreAsymmetricAndIntegerSpinnersKeepEveryIntege
         int param;
         float stored;
     };
-    for (const Case c : {Case{IDC_BUMP_AMOUNT_EDIT, _M("-95000000"), PB_BUMP_AMOUNT, -900000.0f},
-                         Case{IDC_BUMP_AMOUNT_EDIT, _M("-90000000"), PB_BUMP_AMOUNT, -900000.0f},
-                         Case{IDC_BUMP_AMOUNT_EDIT, _M("2000000"), PB_BUMP_AMOUNT, 9000.0f},
-                         Case{IDC_IOR_EDIT, _M("-1"), PB_IOR, 0.0f},
-                         Case{IDC_IOR_EDIT, _M("1000000"), PB_IOR, 900000.0f}}) {
+    for (const Case c :
+         {Case{IDC_BUMP_AMOUNT_EDIT, _M("-95000000"), NULL_MTL_PB_BUMP_AMOUNT, -900000.0f},
+          Case{IDC_BUMP_AMOUNT_EDIT, _M("-90000000"), NULL_MTL_PB_BUMP_AMOUNT, -900000.0f},
+          Case{IDC_BUMP_AMOUNT_EDIT, _M("2000000"), NULL_MTL_PB_BUMP_AMOUNT, 9000.0f},
+          Case{IDC_IOR_EDIT, _M("-1"), NULL_MTL_PB_IOR, 0.0f},
+          Case{IDC_IOR_EDIT, _M("1000000"), NULL_MTL_PB_IOR, 900000.0f}}) {
         SCOPED_TRACE(c.stored);
         ui_driver::TypeAndEnter(Item(c.edit), c.typed);
         EXPECT_EQ(Block()->GetFloat(c.param), c.stored);
@@ -187,11 +164,11 @@ TEST_F(NullMtlPanel, SpinnerLimitsAreAsymmetricAndIntegerSpinnersKeepEveryIntege
         int stored;
     };
     for (const IntCase c :
-         {IntCase{IDC_RAYLEVEL_LOW_EDIT, _M("-90000000"), PB_RAY_LEVEL_LOW, -90000000},
-          IntCase{IDC_RAYLEVEL_LOW_EDIT, _M("-99999999"), PB_RAY_LEVEL_LOW, -90000000},
-          IntCase{IDC_RAYLEVEL_LOW_EDIT, _M("-16777217"), PB_RAY_LEVEL_LOW, -16777217},
-          IntCase{IDC_RAYLEVEL_HIGH_EDIT, _M("-1000000"), PB_RAY_LEVEL_HIGH, -900000},
-          IntCase{IDC_RAYLEVEL_HIGH_EDIT, _M("900001"), PB_RAY_LEVEL_HIGH, 900000}}) {
+         {IntCase{IDC_RAYLEVEL_LOW_EDIT, _M("-90000000"), NULL_MTL_PB_RAY_LEVEL_LOW, -90000000},
+          IntCase{IDC_RAYLEVEL_LOW_EDIT, _M("-99999999"), NULL_MTL_PB_RAY_LEVEL_LOW, -90000000},
+          IntCase{IDC_RAYLEVEL_LOW_EDIT, _M("-16777217"), NULL_MTL_PB_RAY_LEVEL_LOW, -16777217},
+          IntCase{IDC_RAYLEVEL_HIGH_EDIT, _M("-1000000"), NULL_MTL_PB_RAY_LEVEL_HIGH, -900000},
+          IntCase{IDC_RAYLEVEL_HIGH_EDIT, _M("900001"), NULL_MTL_PB_RAY_LEVEL_HIGH, 900000}}) {
         SCOPED_TRACE(c.stored);
         ui_driver::TypeAndEnter(Item(c.edit), c.typed);
         EXPECT_EQ(Block()->GetInt(c.param), c.stored);
@@ -204,10 +181,10 @@ TEST_F(NullMtlPanel, ACancelledDragPutsTheParameterBack) {
     Settle();
     Open();
     ui_driver::CancelSpinnerDrag(Item(IDC_IOR_SPIN), 5.0f);
-    EXPECT_FLOAT_EQ(Block()->GetFloat(PB_IOR), 1.6f);
+    EXPECT_FLOAT_EQ(Block()->GetFloat(NULL_MTL_PB_IOR), 1.6f);
     EXPECT_FLOAT_EQ(SpinnerValue(page_, IDC_IOR_SPIN), 1.6f);
     ui_driver::CancelSpinnerDrag(Item(IDC_RAYLEVEL_HIGH_SPIN), 120.0f);
-    EXPECT_EQ(Block()->GetInt(PB_RAY_LEVEL_HIGH), 100);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_RAY_LEVEL_HIGH), 100);
 }
 
 TEST_F(NullMtlPanel, CheckBoxesSetTheirSwitches) {
@@ -219,13 +196,15 @@ TEST_F(NullMtlPanel, CheckBoxesSetTheirSwitches) {
         int before;
     };
     for (const Case c :
-         {Case{IDC_SUBMTL_ON, PB_SUBMTL_ON, 0}, Case{IDC_FACE_MAP, PB_FACE_MAP, 0},
-          Case{IDC_FACETED, PB_FACETED, 0}, Case{IDC_SUPER_SAMPLE, PB_SUPER_SAMPLE, 0},
-          Case{IDC_RT_SHADOWS, PB_RT_SHADOWS, 1}, Case{IDC_WIRE, PB_WIRE, 0},
-          Case{IDC_IOR_ON, PB_IOR_ON, 0}, Case{IDC_BUMP_ON, PB_BUMP_ON, 0},
-          Case{IDC_DISP_ON, PB_DISPLACEMENT_ON, 0}, Case{IDC_COLOR_ON, PB_COLOR_ON, 0},
-          Case{IDC_TRANS_ON, PB_TRANS_ON, 0}, Case{IDC_PRE_MULTIPLY, PB_PRE_MULTIPLY, 1},
-          Case{IDC_RAYLEVEL_INVERT, PB_RAY_LEVEL_INVERT, 0}}) {
+         {Case{IDC_SUBMTL_ON, NULL_MTL_PB_SUB_MTL_ON, 0},
+          Case{IDC_FACE_MAP, NULL_MTL_PB_FACE_MAP, 0}, Case{IDC_FACETED, NULL_MTL_PB_FACETED, 0},
+          Case{IDC_SUPER_SAMPLE, NULL_MTL_PB_SUPER_SAMPLE, 0},
+          Case{IDC_RT_SHADOWS, NULL_MTL_PB_RT_SHADOWS, 1}, Case{IDC_WIRE, NULL_MTL_PB_WIRE, 0},
+          Case{IDC_IOR_ON, NULL_MTL_PB_IOR_ON, 0}, Case{IDC_BUMP_ON, NULL_MTL_PB_BUMP_ON, 0},
+          Case{IDC_DISP_ON, NULL_MTL_PB_DISPLACEMENT_ON, 0},
+          Case{IDC_COLOR_ON, NULL_MTL_PB_COLOR_ON, 0}, Case{IDC_TRANS_ON, NULL_MTL_PB_TRANS_ON, 0},
+          Case{IDC_PRE_MULTIPLY, NULL_MTL_PB_PRE_MULTIPLY, 1},
+          Case{IDC_RAYLEVEL_INVERT, NULL_MTL_PB_RAY_LEVEL_INVERT, 0}}) {
         SCOPED_TRACE(c.id);
         EXPECT_EQ(Block()->GetInt(c.param), c.before);
         ui_driver::Click(Item(c.id));
@@ -238,11 +217,11 @@ TEST_F(NullMtlPanel, ListSelectionsSetTheirParametersAndAnUnchangedOneWritesNoth
     Settle();
     Open();
     ui_driver::PickListEntry(Item(IDC_WIRE_UNITS), 0);
-    EXPECT_EQ(Block()->GetInt(PB_WIRE_UNITS), 0);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_WIRE_UNITS), 0);
     ui_driver::PickListEntry(Item(IDC_WIRE_UNITS), 1);
-    EXPECT_EQ(Block()->GetInt(PB_WIRE_UNITS), 1) << "Pixels";
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_WIRE_UNITS), 1) << "Pixels";
     ui_driver::PickListEntry(Item(IDC_OUT_OF_BOUNDS_MODE), 0);
-    EXPECT_EQ(Block()->GetInt(PB_OUT_OF_BOUNDS_MODE), 0) << "Pass Through";
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_OUT_OF_BOUNDS_MODE), 0) << "Pass Through";
 
     const long long writes = HostParamBlockWriteCount();
     ui_driver::PickListEntry(Item(IDC_OUT_OF_BOUNDS_MODE), 0);
@@ -274,11 +253,11 @@ TEST_F(NullMtlPanel, AMapDroppedOnDisplacementSwitchesItOnAndRelabelsTheButton) 
     Settle();
     Open();
     EXPECT_EQ(CheckState(page_, IDC_BUMP_ON), static_cast<UINT>(BST_CHECKED));
-    EXPECT_EQ(Block()->GetInt(PB_DISPLACEMENT_ON), 0);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_DISPLACEMENT_ON), 0);
     EXPECT_EQ(ui_driver::DragAndDrop(Item(IDC_BUMP_MAP), Item(IDC_DISP_MAP), DropChoice::Instance),
               DragResult::Dropped);
     EXPECT_EQ(mtl_->GetSubTexmap(1), map);
-    EXPECT_EQ(Block()->GetInt(PB_DISPLACEMENT_ON), 1);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_DISPLACEMENT_ON), 1);
     EXPECT_EQ(CheckState(page_, IDC_DISP_ON), static_cast<UINT>(BST_CHECKED));
     EXPECT_EQ(ButtonText(page_, IDC_DISP_MAP), Text(map->GetFullName(false).data()));
 }
@@ -316,29 +295,30 @@ TEST_F(NullMtlPanel, SetTimeWithTheShownTimeDoesNotReload) {
 
 TEST_F(NullMtlPanel, AColourPickedAtFrameFiftyOfAnAnimatedColourIsWrittenAtFrameFifty) {
     Settle();
-    ASSERT_TRUE(Block()->SetAnimated(PB_COLOR));
-    Block()->SetValue(PB_COLOR, 0, Color(1.0f, 0.0f, 1.0f));
+    ASSERT_TRUE(Block()->SetAnimated(NULL_MTL_PB_COLOR));
+    Block()->SetValue(NULL_MTL_PB_COLOR, 0, Color(1.0f, 0.0f, 1.0f));
     Open();
     editor_->SetTime(50);
     ui_driver::Pump();
-    const int keys = Block()->NumKeys(PB_COLOR);
+    const int keys = Block()->NumKeys(NULL_MTL_PB_COLOR);
     ui_driver::PickColor(Item(IDC_COLOR_SWATCH), RGB(0, 0, 255));
-    EXPECT_EQ(Block()->NumKeys(PB_COLOR), keys + 1);
-    EXPECT_EQ(Block()->GetColor(PB_COLOR, 50), Color(0.0f, 0.0f, 1.0f));
-    EXPECT_EQ(Block()->GetColor(PB_COLOR, 0), Color(1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Block()->NumKeys(NULL_MTL_PB_COLOR), keys + 1);
+    EXPECT_EQ(Block()->GetColor(NULL_MTL_PB_COLOR, 50), Color(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(Block()->GetColor(NULL_MTL_PB_COLOR, 0), Color(1.0f, 0.0f, 1.0f));
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR_SWATCH), RGB(0, 0, 255));
 }
 
 TEST_F(NullMtlPanel, ShowingAnAnimatedMaterialWritesNothing) {
     Mtl* other = Create<Mtl>();
-    const int animated[] = {PB_SUBMTL_AMOUNT, PB_IOR, PB_BUMP_AMOUNT, PB_COLOR};
+    const int animated[] = {NULL_MTL_PB_SUB_MTL_AMOUNT, NULL_MTL_PB_IOR, NULL_MTL_PB_BUMP_AMOUNT,
+                            NULL_MTL_PB_COLOR};
     for (Mtl* m : {mtl_, other}) {
         Settle(m);
         for (int i : animated) ASSERT_TRUE(Block(m)->SetAnimated(i));
-        Block(m)->SetValue(PB_IOR, 0, 1.6f);
-        Block(m)->SetValue(PB_IOR, 100, 2.0f);
-        Block(m)->SetValue(PB_SUBMTL_AMOUNT, 100, 0.333f);
-        Block(m)->SetValue(PB_COLOR, 100, Color(0.2f, 0.4f, 0.6f));
+        Block(m)->SetValue(NULL_MTL_PB_IOR, 0, 1.6f);
+        Block(m)->SetValue(NULL_MTL_PB_IOR, 100, 2.0f);
+        Block(m)->SetValue(NULL_MTL_PB_SUB_MTL_AMOUNT, 100, 0.333f);
+        Block(m)->SetValue(NULL_MTL_PB_COLOR, 100, Color(0.2f, 0.4f, 0.6f));
     }
     int keys[4];
     for (int k = 0; k < 4; ++k) keys[k] = Block()->NumKeys(animated[k]);
@@ -351,7 +331,8 @@ TEST_F(NullMtlPanel, ShowingAnAnimatedMaterialWritesNothing) {
     editor_->SetTime(71);
     ui_driver::OpenPanel(*editor_, other);
     ui_driver::OpenPanel(*editor_, mtl_);
-    Block(other)->SetValue(PB_IOR, 50, 3.0f);  // a real edit elsewhere reloads nothing here
+    Block(other)->SetValue(NULL_MTL_PB_IOR, 50,
+                           3.0f);  // a real edit elsewhere reloads nothing here
     ui_driver::Pump();
 
     EXPECT_EQ(HostParamBlockWriteCount(), writes + 1);
@@ -378,7 +359,7 @@ TEST_F(NullMtlPanel, NotificationsWhileTheEditorRemovesThePageFindNoPanel) {
     ui_driver::ClosePanel(*editor_);
     EXPECT_FALSE(IsWindow(list));
     EXPECT_EQ(HostParamBlockWriteCount(), writes) << "no panel answered the late notice";
-    EXPECT_EQ(Block()->GetInt(PB_OUT_OF_BOUNDS_MODE), 1);
+    EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_OUT_OF_BOUNDS_MODE), 1);
 }
 
 }  // namespace

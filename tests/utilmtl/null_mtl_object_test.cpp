@@ -1,6 +1,6 @@
 // The utility material as an object: its block, references, slots, requirement word,
 // Reset, Update, Clone and messages.
-#include "overcoat_doubles.h"
+#include "null_mtl_doubles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-using MtlPtr = std::unique_ptr<NullMtl, HostDeleter>;
 
 Interval Update(NullMtl& m, TimeValue t = 0) {
     Interval v = FOREVER;
@@ -69,7 +67,7 @@ std::function<void(NullMtl&, Parts&)> WithMap(int slot, ULONG mapBits,
     };
 }
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float QNAN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RequirementsTest,
@@ -109,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                         WithMap(0, 0x10010, [](NullMtl& m) { m.SetBumpAmount(0.0f, 0); }), true,
                         0x408},
         RequirementCase{"BumpAmountNaN",
-                        WithMap(0, 0x10010, [](NullMtl& m) { m.SetBumpAmount(kNaN, 0); }), true,
+                        WithMap(0, 0x10010, [](NullMtl& m) { m.SetBumpAmount(QNAN, 0); }), true,
                         0x408},
         RequirementCase{"BumpAmountNegative",
                         WithMap(0, 0x10, [](NullMtl& m) { m.SetBumpAmount(-0.5f, 0); }), true,
@@ -143,29 +141,29 @@ TEST(NullMtlRequirements, OutOfBoundsFromTheBlockTheRestFromTheCache) {
     MtlPtr m(NewNullMtl());
     Update(*m);
     IParamBlock* pb = m->GetParamBlock();
-    pb->SetValue(NullMtl::PB_OUT_OF_BOUNDS_MODE, 0, 0);
-    pb->SetValue(NullMtl::PB_TWO_SIDED, 0, 1);
-    pb->SetValue(NullMtl::PB_WIRE, 0, 1);
+    pb->SetValue(NULL_MTL_PB_OUT_OF_BOUNDS_MODE, 0, 0);
+    pb->SetValue(NULL_MTL_PB_TWO_SIDED, 0, 1);
+    pb->SetValue(NULL_MTL_PB_WIRE, 0, 1);
     EXPECT_EQ(m->Requirements(0), 0x400u);
     Update(*m);
     EXPECT_EQ(m->Requirements(0), 0x403u);
-    pb->SetValue(NullMtl::PB_OUT_OF_BOUNDS_MODE, 0, 1);
-    pb->SetValue(NullMtl::PB_FACE_MAP, 0, 1);
+    pb->SetValue(NULL_MTL_PB_OUT_OF_BOUNDS_MODE, 0, 1);
+    pb->SetValue(NULL_MTL_PB_FACE_MAP, 0, 1);
     EXPECT_EQ(m->Requirements(0), 0x40Bu);
 }
 
 TEST(NullMtlTwoSided, FirstUpdateSettlesTwoSidedByTheSubMaterial) {
     MtlPtr alone(NewNullMtl());
-    EXPECT_EQ(alone->GetParamBlock()->GetInt(NullMtl::PB_TWO_SIDED), 2);
+    EXPECT_EQ(alone->GetParamBlock()->GetInt(NULL_MTL_PB_TWO_SIDED), 2);
     Update(*alone);
-    EXPECT_EQ(alone->GetParamBlock()->GetInt(NullMtl::PB_TWO_SIDED), 0);
+    EXPECT_EQ(alone->GetParamBlock()->GetInt(NULL_MTL_PB_TWO_SIDED), 0);
 
     MtlPtr wrapped(NewNullMtl());
     auto* sub = new FakeMtl;
     sub->requirements = MTLREQ_2SIDE;
     wrapped->SetSubMtl(0, sub);
     Update(*wrapped);
-    EXPECT_EQ(wrapped->GetParamBlock()->GetInt(NullMtl::PB_TWO_SIDED), 2);
+    EXPECT_EQ(wrapped->GetParamBlock()->GetInt(NULL_MTL_PB_TWO_SIDED), 2);
     EXPECT_TRUE(wrapped->SubMtlIsTwoSided());
 }
 
@@ -199,12 +197,12 @@ TEST(NullMtlBlock, LayoutAndDefaults) {
         else
             EXPECT_EQ(pb->GetInt(d.index), static_cast<int>(d.value));
     }
-    for (int colour : {NullMtl::PB_COLOR, NullMtl::PB_TRANSPARENCY}) {
+    for (int colour : {NULL_MTL_PB_COLOR, NULL_MTL_PB_TRANSPARENCY}) {
         EXPECT_EQ(pb->GetParameterType(colour), TYPE_RGBA);
         EXPECT_TRUE(pb->IsAnimatable(colour));
     }
-    EXPECT_EQ(pb->GetColor(NullMtl::PB_COLOR), Color(1.0f, 0.0f, 1.0f));
-    EXPECT_EQ(pb->GetColor(NullMtl::PB_TRANSPARENCY), Color(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pb->GetColor(NULL_MTL_PB_COLOR), Color(1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(pb->GetColor(NULL_MTL_PB_TRANSPARENCY), Color(0.0f, 0.0f, 0.0f));
 }
 
 TEST(NullMtlIdentity, NamesSlotsAndIndicesOutOfRange) {
@@ -239,8 +237,8 @@ TEST(NullMtlIdentity, NamesSlotsAndIndicesOutOfRange) {
     EXPECT_EQ(m->GetSubMtl(0), nullptr);
 }
 
-const int kSwitchOfSlot[4] = {NullMtl::PB_BUMP_ON, NullMtl::PB_DISPLACEMENT_ON,
-                              NullMtl::PB_COLOR_ON, NullMtl::PB_TRANS_ON};
+const int SWITCH_OF_SLOT[4] = {NULL_MTL_PB_BUMP_ON, NULL_MTL_PB_DISPLACEMENT_ON,
+                               NULL_MTL_PB_COLOR_ON, NULL_MTL_PB_TRANS_ON};
 
 TEST(NullMtlSlots, AssigningAMapSwitchesItOnAndClearingSwitchesItOff) {
     for (int slot = 0; slot < 4; ++slot) {
@@ -252,11 +250,11 @@ TEST(NullMtlSlots, AssigningAMapSwitchesItOnAndClearingSwitchesItOff) {
         EXPECT_EQ(m->GetSubTexmap(slot), map);
         EXPECT_EQ(m->GetReference(slot + 1), map);
         for (int other = 0; other < 4; ++other) {
-            EXPECT_EQ(pb->GetInt(kSwitchOfSlot[other]), other == slot ? 1 : 0) << other;
+            EXPECT_EQ(pb->GetInt(SWITCH_OF_SLOT[other]), other == slot ? 1 : 0) << other;
         }
         m->SetSubTexmap(slot, nullptr);
         EXPECT_EQ(m->GetSubTexmap(slot), nullptr);
-        EXPECT_EQ(pb->GetInt(kSwitchOfSlot[slot]), 0);
+        EXPECT_EQ(pb->GetInt(SWITCH_OF_SLOT[slot]), 0);
     }
 }
 
@@ -269,9 +267,9 @@ TEST(NullMtlSlots, SlotsOutOfRangeChangeNothing) {
     m->SetSubTexmap(-1, map);
     m->SetSubMtl(1, sub);
     IParamBlock* pb = m->GetParamBlock();
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(pb->GetInt(kSwitchOfSlot[s]), s == 2 ? 1 : 0);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(pb->GetInt(SWITCH_OF_SLOT[s]), s == 2 ? 1 : 0);
     for (int r = 1; r < 6; ++r) EXPECT_EQ(m->GetReference(r), r == 3 ? map : nullptr);
-    EXPECT_EQ(pb->GetInt(NullMtl::PB_SUBMTL_ON), 0);
+    EXPECT_EQ(pb->GetInt(NULL_MTL_PB_SUB_MTL_ON), 0);
     delete sub;
 }
 
@@ -281,10 +279,10 @@ TEST(NullMtlSlots, SubMaterialSwitch) {
     m->SetSubMtl(0, sub);
     EXPECT_EQ(m->GetSubMtl(0), sub);
     EXPECT_EQ(m->GetReference(5), sub);
-    EXPECT_EQ(m->GetParamBlock()->GetInt(NullMtl::PB_SUBMTL_ON), 1);
+    EXPECT_EQ(m->GetParamBlock()->GetInt(NULL_MTL_PB_SUB_MTL_ON), 1);
     m->SetSubMtl(0, nullptr);
     EXPECT_EQ(m->GetSubMtl(0), nullptr);
-    EXPECT_EQ(m->GetParamBlock()->GetInt(NullMtl::PB_SUBMTL_ON), 0);
+    EXPECT_EQ(m->GetParamBlock()->GetInt(NULL_MTL_PB_SUB_MTL_ON), 0);
 }
 
 TEST(NullMtlReset, KeepsMapsAndSubMaterialButSwitchesThemOff) {
@@ -297,21 +295,21 @@ TEST(NullMtlReset, KeepsMapsAndSubMaterialButSwitchesThemOff) {
     m->SetColor(Color(0.1f, 0.2f, 0.3f), 0);
     m->SetRayLevelHigh(7, 0);
     IParamBlock* pb = m->GetParamBlock();
-    ASSERT_TRUE(pb->SetAnimated(NullMtl::PB_SUBMTL_AMOUNT));
-    pb->SetValue(NullMtl::PB_SUBMTL_AMOUNT, 100, 0.5f);
+    ASSERT_TRUE(pb->SetAnimated(NULL_MTL_PB_SUB_MTL_AMOUNT));
+    pb->SetValue(NULL_MTL_PB_SUB_MTL_AMOUNT, 100, 0.5f);
 
     m->Reset();
 
     for (int s = 0; s < 4; ++s) EXPECT_EQ(m->GetSubTexmap(s), maps[s]);
     EXPECT_EQ(m->GetSubMtl(0), sub);
     pb = m->GetParamBlock();
-    for (int s = 0; s < 4; ++s) EXPECT_EQ(pb->GetInt(kSwitchOfSlot[s]), 0);
-    EXPECT_EQ(pb->GetInt(NullMtl::PB_SUBMTL_ON), 0);
-    EXPECT_EQ(pb->GetFloat(NullMtl::PB_DISPLACEMENT_AMOUNT), 0.0f);
-    EXPECT_EQ(pb->GetColor(NullMtl::PB_COLOR), Color(1.0f, 0.0f, 1.0f));
-    EXPECT_EQ(pb->GetInt(NullMtl::PB_RAY_LEVEL_HIGH), 100);
-    EXPECT_FALSE(pb->IsAnimated(NullMtl::PB_SUBMTL_AMOUNT));
-    EXPECT_EQ(pb->GetFloat(NullMtl::PB_SUBMTL_AMOUNT, 100), 1.0f);
+    for (int s = 0; s < 4; ++s) EXPECT_EQ(pb->GetInt(SWITCH_OF_SLOT[s]), 0);
+    EXPECT_EQ(pb->GetInt(NULL_MTL_PB_SUB_MTL_ON), 0);
+    EXPECT_EQ(pb->GetFloat(NULL_MTL_PB_DISPLACEMENT_AMOUNT), 0.0f);
+    EXPECT_EQ(pb->GetColor(NULL_MTL_PB_COLOR), Color(1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(pb->GetInt(NULL_MTL_PB_RAY_LEVEL_HIGH), 100);
+    EXPECT_FALSE(pb->IsAnimated(NULL_MTL_PB_SUB_MTL_AMOUNT));
+    EXPECT_EQ(pb->GetFloat(NULL_MTL_PB_SUB_MTL_AMOUNT, 100), 1.0f);
     // Switched off, the maps and the sub-material no longer reach the requirement word,
     // except the sub-material, which always does.
     sub->requirements = 0x40;
@@ -325,9 +323,9 @@ TEST(NullMtlUpdate, InsideTheValidityReadsNothingButNarrowsTheCaller) {
     auto* map = new FakeMap;
     m->SetSubTexmap(2, map);
     IParamBlock* pb = m->GetParamBlock();
-    ASSERT_TRUE(pb->SetAnimated(NullMtl::PB_COLOR_AMOUNT));
-    pb->SetValue(NullMtl::PB_COLOR_AMOUNT, 0, 0.0f);
-    pb->SetValue(NullMtl::PB_COLOR_AMOUNT, 100, 1.0f);
+    ASSERT_TRUE(pb->SetAnimated(NULL_MTL_PB_COLOR_AMOUNT));
+    pb->SetValue(NULL_MTL_PB_COLOR_AMOUNT, 0, 0.0f);
+    pb->SetValue(NULL_MTL_PB_COLOR_AMOUNT, 100, 1.0f);
 
     // Past the last key the amount holds, so the cache holds from there on.
     Interval v = FOREVER;
@@ -383,7 +381,7 @@ TEST(NullMtlUpdate, MapsInSlotOrderThenTheSubMaterialThenTwoSided) {
     m->SetSubMtl(0, sub);
     Update(*m);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
-    EXPECT_EQ(m->GetParamBlock()->GetInt(NullMtl::PB_TWO_SIDED), 2);
+    EXPECT_EQ(m->GetParamBlock()->GetInt(NULL_MTL_PB_TWO_SIDED), 2);
     EXPECT_EQ(m->Requirements(0) & MTLREQ_2SIDE, MTLREQ_2SIDE);
 }
 
@@ -442,8 +440,8 @@ protected:
 };
 
 TEST(NullMtlSlots, TheSwitchIsSetBeforeTheReferenceIsReplaced) {
-    const int switches[5] = {NullMtl::PB_BUMP_ON, NullMtl::PB_DISPLACEMENT_ON, NullMtl::PB_COLOR_ON,
-                             NullMtl::PB_TRANS_ON, NullMtl::PB_SUBMTL_ON};
+    const int switches[5] = {NULL_MTL_PB_BUMP_ON, NULL_MTL_PB_DISPLACEMENT_ON, NULL_MTL_PB_COLOR_ON,
+                             NULL_MTL_PB_TRANS_ON, NULL_MTL_PB_SUB_MTL_ON};
     for (int slot = 0; slot < 5; ++slot) {
         SCOPED_TRACE(slot);
         auto* m = NewNullMtl();
@@ -498,7 +496,7 @@ TEST(NullMtlMessages, ChangeEmptiesTheCacheAndQueriesStop) {
     EXPECT_EQ(map->updateCalls, 2);
 
     // A parameter edit reaches the material through its block.
-    m->GetParamBlock()->SetValue(NullMtl::PB_IOR, 0, 2.0f);
+    m->GetParamBlock()->SetValue(NULL_MTL_PB_IOR, 0, 2.0f);
     Update(*m);
     EXPECT_EQ(map->updateCalls, 3);
 }
@@ -543,8 +541,8 @@ TEST(NullMtlClone, ThroughARemapWithEqualParametersAndAnEmptyCache) {
     m->SetRayLevelLow(5, 0);
     m->SetName(_M("Coat"));
     IParamBlock* pb = m->GetParamBlock();
-    ASSERT_TRUE(pb->SetAnimated(NullMtl::PB_BUMP_AMOUNT));
-    pb->SetValue(NullMtl::PB_BUMP_AMOUNT, 100, -2.0f);
+    ASSERT_TRUE(pb->SetAnimated(NULL_MTL_PB_BUMP_AMOUNT));
+    pb->SetValue(NULL_MTL_PB_BUMP_AMOUNT, 100, -2.0f);
     Update(*m);
 
     RemapDir& remap = NewRemapDir();
@@ -564,7 +562,7 @@ TEST(NullMtlClone, ThroughARemapWithEqualParametersAndAnEmptyCache) {
     EXPECT_EQ(c->GetName(), m->GetName());
 
     IParamBlock* cpb = c->GetParamBlock();
-    for (int i = 0; i < NullMtl::PB_COUNT; ++i) {
+    for (int i = 0; i < NULL_MTL_NUM_PARAMS; ++i) {
         SCOPED_TRACE(i);
         for (TimeValue t : {0, 50, 100}) {
             switch (pb->GetParameterType(i)) {

@@ -1,15 +1,13 @@
 // Update edits the material's own block (the TwoSided correction), and every edit sends
 // a change message back that empties the cache. These cases pin down that an update
 // neither recurses without end nor leaves a cache that claims values it did not read.
-#include "overcoat_doubles.h"
+#include "null_mtl_doubles.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-using MtlPtr = std::unique_ptr<NullMtl, HostDeleter>;
 
 struct UpdateFixture : ::testing::Test {
     MtlPtr m{NewNullMtl()};
@@ -26,7 +24,7 @@ struct UpdateFixture : ::testing::Test {
 
 TEST_F(UpdateFixture, TwoSidedCorrectionStillLeavesAValidCache) {
     EXPECT_EQ(Update(), FOREVER);
-    EXPECT_EQ(m->GetParamBlock()->GetInt(NullMtl::PB_TWO_SIDED), 0);
+    EXPECT_EQ(m->GetParamBlock()->GetInt(NULL_MTL_PB_TWO_SIDED), 0);
     const int reads = map->updateCalls;
     EXPECT_EQ(Update(), FOREVER);
     EXPECT_EQ(map->updateCalls, reads);  // the cache held
@@ -38,7 +36,7 @@ TEST_F(UpdateFixture, AnEditDuringTheUpdateIsReadBack) {
         if (edited) return;
         edited = true;
         m->SetWire(1, 0);
-        m->GetParamBlock()->SetValue(NullMtl::PB_WIRE_SIZE, 0, 5.0f);
+        m->GetParamBlock()->SetValue(NULL_MTL_PB_WIRE_SIZE, 0, 5.0f);
     };
     EXPECT_EQ(Update(), FOREVER);
     EXPECT_EQ(m->WireSize(0, FALSE), 5.0f);
@@ -47,7 +45,7 @@ TEST_F(UpdateFixture, AnEditDuringTheUpdateIsReadBack) {
 
 TEST_F(UpdateFixture, EditsOnEveryPassEndWithAnEmptyCache) {
     float next = 1.0f;
-    map->onUpdate = [&] { m->GetParamBlock()->SetValue(NullMtl::PB_IOR, 0, next += 1.0f); };
+    map->onUpdate = [&] { m->GetParamBlock()->SetValue(NULL_MTL_PB_IOR, 0, next += 1.0f); };
     EXPECT_TRUE(Update().Empty());
     const int reads = map->updateCalls;
     EXPECT_GE(reads, 1);
@@ -71,7 +69,7 @@ TEST_F(UpdateFixture, NestedUpdateReadsNothingAndIsToldSo) {
     EXPECT_GE(nested, 1);
     EXPECT_LE(nested, 2);
     EXPECT_TRUE(nestedValid.Empty());
-    EXPECT_EQ(m->GetParamBlock()->GetInt(NullMtl::PB_TWO_SIDED), 0);
+    EXPECT_EQ(m->GetParamBlock()->GetInt(NULL_MTL_PB_TWO_SIDED), 0);
 }
 
 TEST_F(UpdateFixture, ResetDuringLifeLeavesTheCacheEmpty) {

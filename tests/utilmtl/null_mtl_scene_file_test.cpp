@@ -1,5 +1,6 @@
 // A utility material round trip through the host's scene-file form.
-#include "overcoat_doubles.h"
+#include "null_mtl_class_desc.h"
+#include "null_mtl_doubles.h"
 
 #include <hostapp/class_directory.h>
 #include <hostapp/scene_file.h>
@@ -13,17 +14,17 @@
 
 namespace {
 
-TestNullMtlDesc nullMtlDesc;
 FakeMapDesc fakeMapDesc;
 
+// The material comes back through the library's own descriptor.
 struct SceneFileTest : ::testing::Test {
     void SetUp() override {
-        RegisterClassDesc(&nullMtlDesc);
+        RegisterClassDesc(GetNullMtlDesc());
         RegisterClassDesc(&fakeMapDesc);
     }
     void TearDown() override {
         UnregisterClassDesc(&fakeMapDesc);
-        UnregisterClassDesc(&nullMtlDesc);
+        UnregisterClassDesc(GetNullMtlDesc());
     }
 };
 
@@ -68,9 +69,9 @@ TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
     m->SetRayLevelLow(3, 0);
     m->SetRayLevelHigh(1, 0);
     IParamBlock* pb = m->GetParamBlock();
-    ASSERT_TRUE(pb->SetAnimated(NullMtl::PB_IOR));
-    pb->SetValue(NullMtl::PB_IOR, 0, 1.2f);
-    pb->SetValue(NullMtl::PB_IOR, 100, 2.2f);
+    ASSERT_TRUE(pb->SetAnimated(NULL_MTL_PB_IOR));
+    pb->SetValue(NULL_MTL_PB_IOR, 0, 1.2f);
+    pb->SetValue(NULL_MTL_PB_IOR, 100, 2.2f);
     m->SetIOROn(1, 0);
 
     SceneSaveResult saved = SaveScene({m});
@@ -79,7 +80,7 @@ TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(loaded.roots.size(), 1u);
     ASSERT_NE(loaded.roots[0], nullptr);
-    ASSERT_EQ(loaded.roots[0]->ClassID(), NullMtl::kClassID);
+    ASSERT_EQ(loaded.roots[0]->ClassID(), NULL_MTL_CLASS_ID);
     auto* back = static_cast<NullMtl*>(loaded.roots[0]);
 
     EXPECT_EQ(back->GetName(), m->GetName());
@@ -88,7 +89,7 @@ TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
     EXPECT_NE(bpb, pb);
     EXPECT_EQ(bpb->GetVersion(), 1u);
     EXPECT_EQ(bpb->NumParams(), 27);
-    EXPECT_EQ(bpb->NumKeys(NullMtl::PB_IOR), 2);
+    EXPECT_EQ(bpb->NumKeys(NULL_MTL_PB_IOR), 2);
     ASSERT_NE(back->GetSubMtl(0), nullptr);
     EXPECT_EQ(back->GetSubMtl(0)->ClassID(), DMTL_CLASS_ID);
     EXPECT_EQ(back->GetSubTexmap(0), nullptr);

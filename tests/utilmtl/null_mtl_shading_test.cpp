@@ -1,6 +1,6 @@
 // Shading through the utility material: visibility by ray level and shadow mode, the base
 // layer, the sub-material blend, normal overrides, displacement and the colour queries.
-#include "overcoat_doubles.h"
+#include "null_mtl_doubles.h"
 
 #include <gtest/gtest.h>
 #include <test_shade_context.h>
@@ -14,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-using MtlPtr = std::unique_ptr<NullMtl, HostDeleter>;
 
 // What the renderer left in the output before the material ran.
 ShadeOutput StaleOutput() {
@@ -152,7 +150,7 @@ TEST_F(ShadeFixture, SwappedBandEndsStayAsStored) {
     Interval v = FOREVER;
     EXPECT_EQ(m->GetRayLevelLow(0, v), 5);
     EXPECT_EQ(m->GetRayLevelHigh(0, v), 2);
-    EXPECT_EQ(m->GetParamBlock()->GetInt(NullMtl::PB_RAY_LEVEL_LOW), 5);
+    EXPECT_EQ(m->GetParamBlock()->GetInt(NULL_MTL_PB_RAY_LEVEL_LOW), 5);
 }
 
 struct BaseCase {
@@ -217,8 +215,8 @@ TEST_F(ShadeFixture, MapsBlendFromTheBaseValuesAndExtrapolate) {
     m->SetPreMultiply(0, 0);
     Shade();
     EXPECT_EQ(sc.out.c, Color(1.75f, -0.5f, 0.25f));
-    EXPECT_EQ(colour->evalColorCalls, 3);
-    EXPECT_EQ(trans->evalColorCalls, 3);
+    EXPECT_EQ(colour->colorCalls, 3);
+    EXPECT_EQ(trans->colorCalls, 3);
 }
 
 TEST_F(ShadeFixture, InactiveMapsAreNeverEvaluated) {
@@ -229,8 +227,8 @@ TEST_F(ShadeFixture, InactiveMapsAreNeverEvaluated) {
     Shade();
     EXPECT_EQ(sc.out.c, Color(1.0f, 0.0f, 1.0f));
     EXPECT_EQ(sc.out.t, Color(0.0f, 0.0f, 0.0f));
-    EXPECT_EQ(colour->evalColorCalls, 0);
-    EXPECT_EQ(trans->evalColorCalls, 0);
+    EXPECT_EQ(colour->colorCalls, 0);
+    EXPECT_EQ(trans->colorCalls, 0);
 }
 
 TEST_F(ShadeFixture, IorOverride) {

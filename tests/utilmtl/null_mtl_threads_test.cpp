@@ -1,6 +1,6 @@
 // Shading one material from many threads at once: the same bits as one thread, and no
 // allocation per sample. The program counts allocations per thread.
-#include "overcoat_doubles.h"
+#include "null_mtl_doubles.h"
 
 #include <sdk/stdmat.h>
 
@@ -14,15 +14,15 @@
 
 namespace {
 
-constexpr int kSamples = 4000;
+constexpr int SAMPLE_COUNT = 4000;
 
 // Eight values per sample: colour, transparency, the restored normal and the IOR.
 std::vector<unsigned> ShadeAll(NullMtl& m, long& allocations) {
     std::vector<unsigned> bits;
-    bits.reserve(static_cast<size_t>(kSamples) * 8);
+    bits.reserve(static_cast<size_t>(SAMPLE_COUNT) * 8);
     TestShadeContext sc;
     const long before = AllocationsOnThisThread();
-    for (int i = 0; i < kSamples; ++i) {
+    for (int i = 0; i < SAMPLE_COUNT; ++i) {
         const float a = static_cast<float>(i) * 0.001f;
         sc.normal = Normalize(Point3(a, 0.5f - a, 1.0f));
         sc.gNormal = Point3(0.0f, 0.0f, 1.0f);
@@ -48,10 +48,10 @@ TEST(NullMtlThreads, EightThreadsShadeTheSameBitsWithoutAllocating) {
     m->SetSubMtlAmount(0.75f, 0);
     auto* bump = new FakeMap;
     bump->perturb = Point3(0.25f, -0.5f, 0.0f);
-    bump->recordNormal = false;
+    bump->recordContext = false;
     auto* colour = new FakeMap;
     colour->color = AColor(0.25f, 0.5f, 0.75f, 1.0f);
-    colour->recordNormal = false;
+    colour->recordContext = false;
     m->SetSubTexmap(0, bump);
     m->SetSubTexmap(2, colour);
     m->SetRayLevelHigh(3, 0);
@@ -65,17 +65,17 @@ TEST(NullMtlThreads, EightThreadsShadeTheSameBitsWithoutAllocating) {
     // The reserve happens before counting starts.
     EXPECT_EQ(refAllocations, 0);
 
-    constexpr int kThreads = 8;
-    std::vector<std::vector<unsigned>> results(kThreads);
-    std::vector<long> allocations(kThreads, -1);
+    constexpr int THREAD_COUNT = 8;
+    std::vector<std::vector<unsigned>> results(THREAD_COUNT);
+    std::vector<long> allocations(THREAD_COUNT, -1);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREAD_COUNT; ++t) {
         threads.emplace_back([&, t] {
             results[static_cast<size_t>(t)] = ShadeAll(*m, allocations[static_cast<size_t>(t)]);
         });
     }
     for (auto& th : threads) th.join();
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREAD_COUNT; ++t) {
         SCOPED_TRACE(t);
         EXPECT_EQ(allocations[static_cast<size_t>(t)], 0);
         EXPECT_EQ(results[static_cast<size_t>(t)], reference);

@@ -2,6 +2,7 @@
 
 #include <hostapp/scene_file.h>
 #include <sdk/bitmap.h>
+#include <sdk/ioapi.h>
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>
 
@@ -10,44 +11,78 @@
 #include <optional>
 #include <sstream>
 
+#include "noise_ids.h"
+#include "null_mtl_ids.h"
+
 namespace {
 
-constexpr Class_ID kNoiseClass(0x7c904d20, 0x05233275);
-constexpr Class_ID kNullMtlClass(0x624d6fc7, 0x11b75ec3);
+// Where a named parameter lives: in a parameter block, or in one of the plain members that
+// a class keeps outside its block.
+enum class Home {
+    BLOCK,            // index `index` of the block in reference `ref`
+    NOISE_TYPE,       // the texmap's NoiseType
+    LOCK_TO_WORLD,    // the texmap's LockToWorld
+    BITMAP_FILE_NAME  // the bitmap map's file name, set through SetMapName
+};
 
-// Where a named parameter lives: a block index in reference `ref`, or a plain member
-// (ref < 0) reached through the class's own stored form.
 struct NamedParam {
     const char* name;
+    Home home;
     int ref;
     int index;
 };
 
-// Noise keeps its block in reference 1; NoiseType and LockToWorld are members outside it.
-constexpr NamedParam kNoiseParams[] = {
-    {"NoiseSize", 1, 0},     {"Color1", 1, 1},     {"Color2", 1, 2},
-    {"Phase", 1, 3},         {"Levels", 1, 4},     {"LowThreshold", 1, 5},
-    {"HighThreshold", 1, 6}, {"NoiseType", -1, 0}, {"LockToWorld", -1, 1},
-};
-constexpr NamedParam kNullMtlParams[] = {
-    {"SubMtlOn", 0, 0},         {"SubMtlAmount", 0, 1},
-    {"TwoSided", 0, 2},         {"FaceMap", 0, 3},
-    {"Faceted", 0, 4},          {"SuperSample", 0, 5},
-    {"RTShadows", 0, 6},        {"Wire", 0, 7},
-    {"WireSize", 0, 8},         {"WireUnits", 0, 9},
-    {"IOROn", 0, 10},           {"IOR", 0, 11},
-    {"BumpOn", 0, 12},          {"BumpAmount", 0, 13},
-    {"DisplacementOn", 0, 14},  {"DisplacementAmount", 0, 15},
-    {"ColorOn", 0, 16},         {"ColorAmount", 0, 17},
-    {"Color", 0, 18},           {"TransOn", 0, 19},
-    {"TransAmount", 0, 20},     {"Transparency", 0, 21},
-    {"PreMultiply", 0, 22},     {"RayLevelLow", 0, 23},
-    {"RayLevelHigh", 0, 24},    {"RayLevelInvert", 0, 25},
-    {"OutOfBoundsMode", 0, 26},
+constexpr NamedParam InBlock(const char* name, int ref, int index) {
+    return {name, Home::BLOCK, ref, index};
+}
+constexpr NamedParam Member(const char* name, Home home) { return {name, home, -1, -1}; }
+
+constexpr NamedParam NOISE_NAMED[] = {
+    InBlock("NoiseSize", NOISE_REF_PBLOCK, NOISE_PB_SIZE),
+    InBlock("Color1", NOISE_REF_PBLOCK, NOISE_PB_COLOR1),
+    InBlock("Color2", NOISE_REF_PBLOCK, NOISE_PB_COLOR2),
+    InBlock("Phase", NOISE_REF_PBLOCK, NOISE_PB_PHASE),
+    InBlock("Levels", NOISE_REF_PBLOCK, NOISE_PB_LEVELS),
+    InBlock("LowThreshold", NOISE_REF_PBLOCK, NOISE_PB_LOW_THRESHOLD),
+    InBlock("HighThreshold", NOISE_REF_PBLOCK, NOISE_PB_HIGH_THRESHOLD),
+    Member("NoiseType", Home::NOISE_TYPE),
+    Member("LockToWorld", Home::LOCK_TO_WORLD),
 };
 
-// The bitmap map's file name is a plain member too, set through SetMapName.
-constexpr NamedParam kBitmapParams[] = {{"FileName", -1, 2}};
+constexpr NamedParam NullMtlParam(const char* name, int index) {
+    return InBlock(name, NULL_MTL_REF_PBLOCK, index);
+}
+constexpr NamedParam NULL_MTL_NAMED[] = {
+    NullMtlParam("SubMtlOn", NULL_MTL_PB_SUB_MTL_ON),
+    NullMtlParam("SubMtlAmount", NULL_MTL_PB_SUB_MTL_AMOUNT),
+    NullMtlParam("TwoSided", NULL_MTL_PB_TWO_SIDED),
+    NullMtlParam("FaceMap", NULL_MTL_PB_FACE_MAP),
+    NullMtlParam("Faceted", NULL_MTL_PB_FACETED),
+    NullMtlParam("SuperSample", NULL_MTL_PB_SUPER_SAMPLE),
+    NullMtlParam("RTShadows", NULL_MTL_PB_RT_SHADOWS),
+    NullMtlParam("Wire", NULL_MTL_PB_WIRE),
+    NullMtlParam("WireSize", NULL_MTL_PB_WIRE_SIZE),
+    NullMtlParam("WireUnits", NULL_MTL_PB_WIRE_UNITS),
+    NullMtlParam("IOROn", NULL_MTL_PB_IOR_ON),
+    NullMtlParam("IOR", NULL_MTL_PB_IOR),
+    NullMtlParam("BumpOn", NULL_MTL_PB_BUMP_ON),
+    NullMtlParam("BumpAmount", NULL_MTL_PB_BUMP_AMOUNT),
+    NullMtlParam("DisplacementOn", NULL_MTL_PB_DISPLACEMENT_ON),
+    NullMtlParam("DisplacementAmount", NULL_MTL_PB_DISPLACEMENT_AMOUNT),
+    NullMtlParam("ColorOn", NULL_MTL_PB_COLOR_ON),
+    NullMtlParam("ColorAmount", NULL_MTL_PB_COLOR_AMOUNT),
+    NullMtlParam("Color", NULL_MTL_PB_COLOR),
+    NullMtlParam("TransOn", NULL_MTL_PB_TRANS_ON),
+    NullMtlParam("TransAmount", NULL_MTL_PB_TRANS_AMOUNT),
+    NullMtlParam("Transparency", NULL_MTL_PB_TRANSPARENCY),
+    NullMtlParam("PreMultiply", NULL_MTL_PB_PRE_MULTIPLY),
+    NullMtlParam("RayLevelLow", NULL_MTL_PB_RAY_LEVEL_LOW),
+    NullMtlParam("RayLevelHigh", NULL_MTL_PB_RAY_LEVEL_HIGH),
+    NullMtlParam("RayLevelInvert", NULL_MTL_PB_RAY_LEVEL_INVERT),
+    NullMtlParam("OutOfBoundsMode", NULL_MTL_PB_OUT_OF_BOUNDS_MODE),
+};
+
+constexpr NamedParam BITMAP_NAMED[] = {Member("FileName", Home::BITMAP_FILE_NAME)};
 
 struct Table {
     const NamedParam* begin;
@@ -55,9 +90,9 @@ struct Table {
 };
 
 Table TableOf(Class_ID cls) {
-    if (cls == kNoiseClass) return {std::begin(kNoiseParams), std::end(kNoiseParams)};
-    if (cls == kNullMtlClass) return {std::begin(kNullMtlParams), std::end(kNullMtlParams)};
-    if (cls == BMTEX_CLASS_ID) return {std::begin(kBitmapParams), std::end(kBitmapParams)};
+    if (cls == NOISE_CLASS_ID) return {std::begin(NOISE_NAMED), std::end(NOISE_NAMED)};
+    if (cls == NULL_MTL_CLASS_ID) return {std::begin(NULL_MTL_NAMED), std::end(NULL_MTL_NAMED)};
+    if (cls == BMTEX_CLASS_ID) return {std::begin(BITMAP_NAMED), std::end(BITMAP_NAMED)};
     return {nullptr, nullptr};
 }
 
@@ -142,10 +177,10 @@ bool ParameterSetter::Add(const std::string& name, const std::string& value, std
     }
     bool ok = false;
     std::string shape;
-    if (p->ref < 0 && p->index == 2) {
+    if (p->home == Home::BITMAP_FILE_NAME) {
         ok = !value.empty();
         shape = "a file name";
-    } else if (p->ref < 0) {
+    } else if (p->home != Home::BLOCK) {
         ok = ParseInt(value).has_value();
         shape = "a whole number";
     } else {
@@ -171,12 +206,12 @@ bool ParameterSetter::Apply(TimeValue t, bool asKey, std::string* error) {
     std::optional<int> noiseType, lockToWorld;
     for (const auto& [name, value] : pending_) {
         const NamedParam* p = Find(cls, name);
-        if (p->ref < 0 && p->index == 2) {
+        if (p->home == Home::BITMAP_FILE_NAME) {
             static_cast<BitmapTex*>(target_)->SetMapName(MSTR::FromUTF8(value).data(), false);
             continue;
         }
-        if (p->ref < 0) {
-            (p->index == 0 ? noiseType : lockToWorld) = *ParseInt(value);
+        if (p->home == Home::NOISE_TYPE || p->home == Home::LOCK_TO_WORLD) {
+            (p->home == Home::NOISE_TYPE ? noiseType : lockToWorld) = *ParseInt(value);
             continue;
         }
         IParamBlock* pb = BlockOf(target_, p->ref);
@@ -200,13 +235,14 @@ bool ParameterSetter::Apply(TimeValue t, bool asKey, std::string* error) {
         // form, so they are handed to its Load as the two chunks that carry them.
         MemorySave chunks;
         if (noiseType) {
-            chunks.BeginChunk(0x1010);
-            std::int32_t type = *noiseType;
-            chunks.Write(&type, sizeof type, nullptr);
+            unsigned char word[4];
+            WriteLE32(static_cast<std::uint32_t>(*noiseType), word);
+            chunks.BeginChunk(NOISE_TYPE_CHUNK);
+            chunks.Write(word, sizeof word, nullptr);
             chunks.EndChunk();
         }
         if (lockToWorld.value_or(0) != 0) {
-            chunks.BeginChunk(0x3001);
+            chunks.BeginChunk(NOISE_WORLD_LOCK_CHUNK);
             chunks.EndChunk();
         }
         MemoryLoad load(chunks.Bytes().data(), chunks.Bytes().size());

@@ -8,6 +8,6 @@
 #pragma once
 #include <sdk/types.h>
 
-constexpr int kResourceStringBufferLength = 256;
+constexpr int DROX_RESOURCE_STRING_LENGTH = 256;
 
 const MCHAR* GetResourceString(int id);

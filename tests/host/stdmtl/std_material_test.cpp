@@ -6,6 +6,7 @@
 #include <sdk/stdmat.h>
 
 #include <gtest/gtest.h>
+#include <ref_ptr.h>
 #include <test_shade_context.h>
 
 #include <cmath>
@@ -13,10 +14,7 @@
 
 namespace {
 
-struct Deleter {
-    void operator()(ReferenceMaker* m) const { m->DeleteMe(); }
-};
-using StdPtr = std::unique_ptr<StdMat, Deleter>;
+using StdPtr = RefPtr<StdMat>;
 
 Interval Update(Mtl& m) {
     Interval v = FOREVER;

@@ -17,14 +17,14 @@
 
 namespace {
 
-constexpr std::size_t kSampleCount = 1024;
+constexpr std::size_t SAMPLE_COUNT = 1024;
 
 const std::vector<Point3>& Points() {
     static const std::vector<Point3> points = [] {
         std::mt19937 rng(20240611u);
         std::uniform_real_distribution<float> coord(-2500.0f, 2500.0f);
         std::vector<Point3> out;
-        while (out.size() < kSampleCount) {
+        while (out.size() < SAMPLE_COUNT) {
             Point3 p(coord(rng), coord(rng), coord(rng));
             float r = 1.0f / 25.0f;
             if (p.x * r != std::floor(p.x * r) && p.y * r != std::floor(p.y * r) &&
@@ -41,7 +41,7 @@ void BM_noise4(benchmark::State& state) {
     const float r = 1.0f / 25.0f;
     std::size_t i = 0;
     for (auto _ : state) {
-        const Point3& p = pts[i++ & (kSampleCount - 1)];
+        const Point3& p = pts[i++ & (SAMPLE_COUNT - 1)];
         benchmark::DoNotOptimize(noise4(Point3(p.x * r, p.y * r, p.z * r), 0.0f));
     }
 }
@@ -49,7 +49,7 @@ BENCHMARK(BM_noise4);
 
 struct NoiseFixture {
     explicit NoiseFixture(int type) : noise(new Noise()) {
-        noise->type = type;
+        noise->noiseType = type;
         Interval valid = FOREVER;
         noise->Update(0, valid);
     }
@@ -63,7 +63,7 @@ void BM_EvalColor(benchmark::State& state) {
     const auto& pts = Points();
     std::size_t i = 0;
     for (auto _ : state) {
-        f.sc.pObj = pts[i++ & (kSampleCount - 1)];
+        f.sc.pObj = pts[i++ & (SAMPLE_COUNT - 1)];
         benchmark::DoNotOptimize(f.noise->EvalColor(f.sc));
     }
 }
@@ -78,7 +78,7 @@ void BM_EvalNormalPerturb(benchmark::State& state) {
     const auto& pts = Points();
     std::size_t i = 0;
     for (auto _ : state) {
-        f.sc.pObj = pts[i++ & (kSampleCount - 1)];
+        f.sc.pObj = pts[i++ & (SAMPLE_COUNT - 1)];
         benchmark::DoNotOptimize(f.noise->EvalNormalPerturb(f.sc));
     }
 }
@@ -89,7 +89,7 @@ const std::vector<float>& CosineArguments() {
     static const std::vector<float> xs = [] {
         std::mt19937 rng(20240611u);
         std::uniform_real_distribution<float> t(0.0f, 1.0f);
-        std::vector<float> out(kSampleCount);
+        std::vector<float> out(SAMPLE_COUNT);
         for (float& x : out) x = t(rng) * 3.1415927f;
         return out;
     }();
@@ -100,7 +100,7 @@ template <float (*Cosine)(float)>
 void BM_Cosine(benchmark::State& state) {
     const auto& xs = CosineArguments();
     std::size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(Cosine(xs[i++ & (kSampleCount - 1)]));
+    for (auto _ : state) benchmark::DoNotOptimize(Cosine(xs[i++ & (SAMPLE_COUNT - 1)]));
 }
 float LibraryCosf(float x) { return std::cos(x); }
 float LibraryCosViaDouble(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }

@@ -58,14 +58,14 @@ public:
     }
 };
 
-constexpr int kPoints = 256;
+constexpr int POINT_COUNT = 256;
 
 struct Samples {
-    std::array<Point3, kPoints> normals;
-    std::array<Point3, kPoints> points;
+    std::array<Point3, POINT_COUNT> normals;
+    std::array<Point3, POINT_COUNT> points;
     Samples() {
-        for (int i = 0; i < kPoints; ++i) {
-            const float a = static_cast<float>(i) * (6.2831853f / kPoints);
+        for (int i = 0; i < POINT_COUNT; ++i) {
+            const float a = static_cast<float>(i) * (6.2831853f / POINT_COUNT);
             normals[static_cast<size_t>(i)] =
                 Normalize(Point3(0.4f * std::cos(a), 0.4f * std::sin(a), 1.0f));
             points[static_cast<size_t>(i)] = Point3(std::cos(a), std::sin(a), 0.0f);
@@ -73,7 +73,7 @@ struct Samples {
     }
 };
 
-enum Extension { kNone, kFaceted, kBump, kColourAndTransparencyMaps };
+enum Extension { EXT_NONE, EXT_FACETED, EXT_BUMP, EXT_COLOUR_AND_TRANSPARENCY_MAPS };
 
 struct Scene {
     StdMat* sub = NewDefaultStdMat();
@@ -83,12 +83,12 @@ struct Scene {
         sub->SetShinStr(0.6f, 0);
         sub->SetGlossiness(0.4f, 0);
         wrapper->SetSubMtl(0, sub);
-        if (ext == kFaceted) wrapper->SetFaceted(1, 0);
-        if (ext == kBump) {
+        if (ext == EXT_FACETED) wrapper->SetFaceted(1, 0);
+        if (ext == EXT_BUMP) {
             wrapper->SetSubTexmap(0, new RippleMap);
             wrapper->SetBumpAmount(1.0f, 0);
         }
-        if (ext == kColourAndTransparencyMaps) {
+        if (ext == EXT_COLOUR_AND_TRANSPARENCY_MAPS) {
             wrapper->SetSubTexmap(2, new RippleMap);
             wrapper->SetSubTexmap(3, new RippleMap);
             wrapper->SetTransAmount(0.25f, 0);
@@ -109,7 +109,7 @@ void Run(benchmark::State& state, Shade shade) {
     for (auto _ : state) {
         sc.normal = samples.normals[static_cast<size_t>(i)];
         sc.pObj = samples.points[static_cast<size_t>(i)];
-        i = (i + 1) & (kPoints - 1);
+        i = (i + 1) & (POINT_COUNT - 1);
         shade(sc);
         benchmark::DoNotOptimize(sc.out.c);
     }
@@ -117,7 +117,7 @@ void Run(benchmark::State& state, Shade shade) {
 }
 
 void BM_StandardAlone(benchmark::State& state) {
-    Scene scene(kNone);
+    Scene scene(EXT_NONE);
     Run(state, [&](ShadeContext& sc) { scene.sub->Shade(sc); });
 }
 
@@ -168,8 +168,8 @@ BENCHMARK(BM_UtilityOverFlat);
 BENCHMARK(BM_StandardAlone);
 BENCHMARK(BM_UtilityOverStandard)
     ->ArgName("ext")
-    ->Arg(kNone)
-    ->Arg(kFaceted)
-    ->Arg(kBump)
-    ->Arg(kColourAndTransparencyMaps);
+    ->Arg(EXT_NONE)
+    ->Arg(EXT_FACETED)
+    ->Arg(EXT_BUMP)
+    ->Arg(EXT_COLOUR_AND_TRANSPARENCY_MAPS);
 BENCHMARK_MAIN();
