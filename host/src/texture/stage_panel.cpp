@@ -61,8 +61,8 @@ DLGTEMPLATE* StageTemplate::Get() {
     return reinterpret_cast<DLGTEMPLATE*>(words_.data());
 }
 
-StagePanel::StagePanel(HWND editor, IMtlParams* ip, MtlBase* stage, std::vector<Binding> bindings)
-    : editor_(editor), ip_(ip), stage_(nullptr), bindings_(std::move(bindings)) {
+StagePanel::StagePanel(IMtlParams* ip, MtlBase* stage, std::vector<Binding> bindings)
+    : ip_(ip), stage_(nullptr), bindings_(std::move(bindings)) {
     time_ = ip_->GetTime();
     Attach(stage);
 }

@@ -10,6 +10,7 @@
 #include <sdk/imtledit.h>
 #include <sdk/iparamb.h>
 
+#include <new>
 #include <vector>
 
 // Builds a plain dialog template in memory, as the platform lays it out.
@@ -53,7 +54,7 @@ public:
         float scale;
     };
 
-    StagePanel(HWND editor, IMtlParams* ip, MtlBase* stage, std::vector<Binding> bindings);
+    StagePanel(IMtlParams* ip, MtlBase* stage, std::vector<Binding> bindings);
     ~StagePanel() override;
     StagePanel(const StagePanel&) = delete;
     StagePanel& operator=(const StagePanel&) = delete;
@@ -101,7 +102,6 @@ private:
     void SpinnerChanged(int spinId);
     IParamBlock* Block() const;
 
-    HWND editor_;
     IMtlParams* ip_;
     MtlBase* stage_;
     std::vector<Binding> bindings_;
@@ -111,3 +111,14 @@ private:
     bool inHandler_ = false;
     int loading_ = 0;
 };
+
+// A new rollup of class P for stage, its page added; null when the editor made none.
+template <class P, class S>
+StagePanel* MakeStagePanel(IMtlParams* ip, S* stage) {
+    auto* panel = new (std::nothrow) P(ip, stage);
+    if (panel && !panel->Build()) {
+        panel->DeleteThis();
+        return nullptr;
+    }
+    return panel;
+}

@@ -30,8 +30,8 @@ enum TexOutPanelId : int {
 // Invert, output amount, RGB level and RGB offset.
 class TexOutPanel : public StagePanel {
 public:
-    TexOutPanel(HWND editor, IMtlParams* ip, TextureOutput* stage)
-        : StagePanel(editor, ip, stage,
+    TexOutPanel(IMtlParams* ip, TextureOutput* stage)
+        : StagePanel(ip, stage,
                      {{IDC_TEXOUT_AMOUNT_SPIN, IDC_TEXOUT_AMOUNT_EDIT, TEXOUT_PB_OUTPUT_AMOUNT, 0,
                        0.0f, 1.0e6f, 0.01f},
                       {IDC_TEXOUT_LEVEL_SPIN, IDC_TEXOUT_LEVEL_EDIT, TEXOUT_PB_RGB_LEVEL, 0, 0.0f,
@@ -165,13 +165,8 @@ protected:
             default: return nullptr;
         }
     }
-    StagePanel* MakePanel(HWND editor, IMtlParams* ip) override {
-        auto* panel = new (std::nothrow) TexOutPanel(editor, ip, this);
-        if (panel && !panel->Build()) {
-            panel->DeleteThis();
-            return nullptr;
-        }
-        return panel;
+    StagePanel* MakePanel(HWND, IMtlParams* ip) override {
+        return MakeStagePanel<TexOutPanel>(ip, this);
     }
 
 private:

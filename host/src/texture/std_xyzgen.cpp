@@ -29,8 +29,7 @@ enum XYZGenPanelId : int {
 // Source, map channel, and offset and tiling per axis.
 class XYZGenPanel : public StagePanel {
 public:
-    XYZGenPanel(HWND editor, IMtlParams* ip, XYZGen* stage)
-        : StagePanel(editor, ip, stage, Bindings()) {}
+    XYZGenPanel(IMtlParams* ip, XYZGen* stage) : StagePanel(ip, stage, Bindings()) {}
 
     bool Build() {
         StageTemplate t(217, 74);
@@ -210,13 +209,8 @@ protected:
     const MCHAR* ParamName(int index) const override {
         return index == XYZGEN_PB_OFFSET ? _M("Offset") : _M("Tiling");
     }
-    StagePanel* MakePanel(HWND editor, IMtlParams* ip) override {
-        auto* panel = new (std::nothrow) XYZGenPanel(editor, ip, this);
-        if (panel && !panel->Build()) {
-            panel->DeleteThis();
-            return nullptr;
-        }
-        return panel;
+    StagePanel* MakePanel(HWND, IMtlParams* ip) override {
+        return MakeStagePanel<XYZGenPanel>(ip, this);
     }
 
 private:
