@@ -349,6 +349,44 @@ TEST_F(NoisePanel, AfterThePanelIsClosedTheTexmapNoLongerReachesIt) {
     EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 3.0f);
 }
 
+TEST_F(NoisePanel, ActivatingThePanelSwitchesBothSwatches) {
+    Open();
+    editor_->Panel()->ActivateDlg(FALSE);
+    for (int id : {IDC_COLOR1_SWATCH, IDC_COLOR2_SWATCH}) {
+        IColorSwatch* s = GetIColorSwatch(Item(id));
+        ASSERT_NE(s, nullptr);
+        EXPECT_FALSE(s->IsActive()) << id;
+        ReleaseIColorSwatch(s);
+    }
+    editor_->Panel()->ActivateDlg(TRUE);
+    IColorSwatch* s = GetIColorSwatch(Item(IDC_COLOR2_SWATCH));
+    EXPECT_TRUE(s->IsActive());
+    ReleaseIColorSwatch(s);
+}
+
+// An editor that makes no page from an in-memory template, as the host's stages use.
+class StagelessEditor : public MaterialEditor {
+public:
+    using MaterialEditor::AddRollupPage;
+    HWND AddRollupPage(HINSTANCE, DLGTEMPLATE*, DLGPROC, const MCHAR*, LPARAM, DWORD,
+                       int) override {
+        return nullptr;
+    }
+};
+
+TEST_F(NoisePanel, WithoutStageRollupsThePanelStillFollowsTimeAndTexmap) {
+    editor_ = std::make_unique<StagelessEditor>();
+    Texmap* other = Create<Texmap>();
+    Block(other)->SetValue(NOISE_PB_SIZE, 0, 5.0f);
+    Open();
+    ASSERT_EQ(editor_->RollupCount(), 2) << "the noise rollup and the about rollup";
+    editor_->SetTime(40);
+    ui_driver::OpenPanel(*editor_, other);
+    EXPECT_EQ(editor_->Panel()->GetThing(), other);
+    EXPECT_EQ(SpinnerValue(page_, IDC_SIZE_SPIN), 5.0f);
+    ui_driver::ClosePanel(*editor_);
+}
+
 // An editor that delivers commands to the noise rollup while it is still being added.
 class EagerEditor : public MaterialEditor {
 public:

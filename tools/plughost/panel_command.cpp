@@ -4,7 +4,6 @@
 #include <hostapp/material_editor.h>
 #include <hostapp/render/png_file.h>
 #include <hostapp/ui_driver.h>
-#include <hostapp/utilities_panel.h>
 #include <sdk/custcont.h>
 
 #include <algorithm>
@@ -379,13 +378,6 @@ std::vector<Page> EditorPages(const MaterialEditor& editor) {
     std::vector<Page> pages;
     for (int i = 0; i < editor.RollupCount(); ++i)
         pages.push_back(Page{Utf8(Text(editor.RollupTitle(i).data())), editor.RollupDialog(i)});
-    return pages;
-}
-
-std::vector<Page> UtilityPages(const UtilitiesPanel& panel) {
-    std::vector<Page> pages;
-    for (int i = 0; i < panel.RollupCount(); ++i)
-        pages.push_back(Page{Utf8(Text(panel.RollupTitle(i).data())), panel.RollupDialog(i)});
     return pages;
 }
 
