@@ -1,4 +1,5 @@
 // The Utility Material's "Paramters" rollup, edited through the drivers.
+#include <hostapp/drag_and_drop.h>
 #include <hostapp/ui_driver.h>
 #include <sdk/custcont.h>
 #include <sdk/hold.h>
@@ -254,8 +255,13 @@ TEST_F(NullMtlPanel, AMapDroppedOnDisplacementSwitchesItOnAndRelabelsTheButton) 
     Open();
     EXPECT_EQ(CheckState(page_, IDC_BUMP_ON), static_cast<UINT>(BST_CHECKED));
     EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_DISPLACEMENT_ON), 0);
-    EXPECT_EQ(ui_driver::DragAndDrop(Item(IDC_BUMP_MAP), Item(IDC_DISP_MAP), DropChoice::Instance),
+    // The drop itself, not the pointer's way there: under Wine, parallel test programs' windows
+    // can cover the panel, and the host's search of its own windows then stops at the group
+    // box around the button.
+    HostSetDropChoice(DropChoice::Instance);
+    EXPECT_EQ(HostDragAndDrop(Item(IDC_BUMP_MAP), Item(IDC_DISP_MAP), POINT{5, 5}),
               DragResult::Dropped);
+    ui_driver::Pump();
     EXPECT_EQ(mtl_->GetSubTexmap(1), map);
     EXPECT_EQ(Block()->GetInt(NULL_MTL_PB_DISPLACEMENT_ON), 1);
     EXPECT_EQ(CheckState(page_, IDC_DISP_ON), static_cast<UINT>(BST_CHECKED));
