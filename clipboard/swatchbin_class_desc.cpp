@@ -1,6 +1,8 @@
 #include "swatchbin_class_desc.h"
 
 #include "resource.h"
+#include "swatchbin.h"
+#include "swatchbin_ids.h"
 
 #include <drox/plugin_module.h>
 #include <drox/resource_string.h>
@@ -15,7 +17,7 @@ const MCHAR* PluginLibraryDescription() { return GetResourceString(IDS_LIB_DESCR
 ClassDesc* PluginLibraryClassDesc() { return GetSwatchbinDesc(); }
 
 int SwatchbinClassDesc::IsPublic() { return 1; }
-void* SwatchbinClassDesc::Create(BOOL) { return nullptr; }
+void* SwatchbinClassDesc::Create(BOOL) { return static_cast<UtilityObj*>(&TheSwatchbin()); }
 const MCHAR* SwatchbinClassDesc::ClassName() { return _M("Swatch Bin"); }
 const MCHAR* SwatchbinClassDesc::NonLocalizedClassName() { return _M("Swatch Bin"); }
 SClass_ID SwatchbinClassDesc::SuperClassID() { return UTILITY_CLASS_ID; }

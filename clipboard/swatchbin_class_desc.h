@@ -4,8 +4,6 @@
 #pragma once
 #include <sdk/plugapi.h>
 
-inline constexpr Class_ID SWATCHBIN_CLASS_ID(0x4EFB77BC, 0x95209834);
-
 class SwatchbinClassDesc : public ClassDesc {
 public:
     constexpr SwatchbinClassDesc() = default;

@@ -162,13 +162,17 @@ TEST_P(PanelPictures, TheDrawnPanelMatchesTheGoldenPicture) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     ASSERT_EQ(render::ReadPngFile(file, w, h, rgba, &error), render::PngReadStatus::Ok) << error;
-    ASSERT_EQ(w, picture.width);
-    ASSERT_EQ(h, picture.height);
+    const std::string stem = GetParam().golden;
+    if (w != picture.width || h != picture.height) {
+        render::WritePngFile(stem + ".actual.png", picture.width, picture.height, picture.rgb,
+                             nullptr);
+        FAIL() << "drawn " << picture.width << "x" << picture.height << ", stored " << w << "x" << h
+               << "; the actual picture is in the working folder";
+    }
     std::vector<std::uint8_t> diff;
     const Difference d = Compare(picture, rgba, diff);
     const bool same = d.mean < 0.5 && d.farShare < 0.002;
     if (!same) {
-        const std::string stem = GetParam().golden;
         render::WritePngFile(stem + ".actual.png", picture.width, picture.height, picture.rgb,
                              nullptr);
         render::WritePngFile(stem + ".diff.png", picture.width, picture.height, diff, nullptr);

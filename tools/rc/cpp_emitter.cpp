@@ -7,7 +7,7 @@
 namespace rc {
 namespace {
 
-std::string hex(std::uint32_t v) {
+std::string Hex(std::uint32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%X", v);
     return buf;
@@ -15,7 +15,7 @@ std::string hex(std::uint32_t v) {
 
 // A u"" literal; code units outside printable ASCII as \x escapes, the literal
 // split after each so that a following hex digit is not swallowed.
-std::string literal(const std::u16string& text) {
+std::string Literal(const std::u16string& text) {
     std::string out = "u\"";
     bool afterEscape = false;
     for (const char16_t c : text) {
@@ -37,13 +37,13 @@ std::string literal(const std::u16string& text) {
     return out + "\"";
 }
 
-std::string nameOrNull(const ResourceId& id) {
-    return id.name.empty() ? "nullptr" : literal(id.name);
+std::string NameOrNull(const ResourceId& id) {
+    return id.name.empty() ? "nullptr" : Literal(id.name);
 }
 
 }  // namespace
 
-std::string emitCpp(const ResourceScript& script, const std::string& scriptName) {
+std::string EmitCpp(const ResourceScript& script, const std::string& scriptName) {
     std::ostringstream o;
     o << "// Resource tables of " << scriptName
       << ", written by the resource compiler. Do not edit.\n"
@@ -53,7 +53,7 @@ std::string emitCpp(const ResourceScript& script, const std::string& scriptName)
     if (!script.strings.empty()) {
         o << "constexpr ResourceString kStrings[] = {\n";
         for (const auto& [id, text] : script.strings) {
-            o << "    {" << id << ", " << text.size() << ", " << literal(text) << "},\n";
+            o << "    {" << id << ", " << text.size() << ", " << Literal(text) << "},\n";
         }
         o << "};\n\n";
     }
@@ -63,9 +63,9 @@ std::string emitCpp(const ResourceScript& script, const std::string& scriptName)
         if (dialog.controls.empty()) continue;
         o << "constexpr DialogControlResource kDialog" << d << "Controls[] = {\n";
         for (const DialogControl& c : dialog.controls) {
-            o << "    {" << hex(c.id) << ", " << hex(c.style) << ", " << hex(c.exStyle) << ", "
+            o << "    {" << Hex(c.id) << ", " << Hex(c.style) << ", " << Hex(c.exStyle) << ", "
               << c.helpId << ", " << c.x << ", " << c.y << ", " << c.cx << ", " << c.cy << ", "
-              << hex(c.classAtom) << ", " << literal(c.className) << ", " << literal(c.text) << ", "
+              << Hex(c.classAtom) << ", " << Literal(c.className) << ", " << Literal(c.text) << ", "
               << c.textResource << "},\n";
         }
         o << "};\n\n";
@@ -74,11 +74,11 @@ std::string emitCpp(const ResourceScript& script, const std::string& scriptName)
         o << "constexpr DialogResource kDialogs[] = {\n";
         for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
             const Dialog& g = script.dialogs[d];
-            o << "    {" << g.id.number << ", " << nameOrNull(g.id) << ", "
-              << (g.extended ? "TRUE" : "FALSE") << ", " << hex(g.style) << ", " << hex(g.exStyle)
+            o << "    {" << g.id.number << ", " << NameOrNull(g.id) << ", "
+              << (g.extended ? "TRUE" : "FALSE") << ", " << Hex(g.style) << ", " << Hex(g.exStyle)
               << ", " << g.helpId << ", " << g.x << ", " << g.y << ", " << g.cx << ", " << g.cy
-              << ",\n     " << literal(g.caption) << ", " << literal(g.className) << ", "
-              << literal(g.fontName) << ", " << g.fontSize << ", " << g.fontWeight << ", "
+              << ",\n     " << Literal(g.caption) << ", " << Literal(g.className) << ", "
+              << Literal(g.fontName) << ", " << g.fontSize << ", " << g.fontWeight << ", "
               << static_cast<unsigned>(g.fontItalic) << ", " << static_cast<unsigned>(g.fontCharset)
               << ",\n     "
               << (g.controls.empty() ? std::string("nullptr")
@@ -100,7 +100,7 @@ std::string emitCpp(const ResourceScript& script, const std::string& scriptName)
         o << "constexpr BitmapResource kBitmaps[] = {\n";
         for (std::size_t b = 0; b < script.bitmaps.size(); ++b) {
             const Bitmap& bm = script.bitmaps[b];
-            o << "    {" << bm.id.number << ", " << nameOrNull(bm.id) << ", kBitmap" << b
+            o << "    {" << bm.id.number << ", " << NameOrNull(bm.id) << ", kBitmap" << b
               << ", sizeof kBitmap" << b << "},\n";
         }
         o << "};\n\n";

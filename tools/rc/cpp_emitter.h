@@ -7,6 +7,6 @@
 
 namespace rc {
 
-std::string emitCpp(const ResourceScript& script, const std::string& scriptName);
+std::string EmitCpp(const ResourceScript& script, const std::string& scriptName);
 
 }  // namespace rc

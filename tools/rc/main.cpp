@@ -13,13 +13,13 @@
 
 namespace {
 
-int usage() {
+int Usage() {
     std::cerr << "usage: drox-rc [-I dir]... [-D name[=value]]... -o out.cpp [--depfile out.d] "
                  "script.rc\n";
     return 2;
 }
 
-std::string escapeMake(const std::string& path) {
+std::string EscapeMake(const std::string& path) {
     std::string out;
     for (const char c : path) {
         if (c == ' ' || c == '#') out += '\\';
@@ -30,7 +30,7 @@ std::string escapeMake(const std::string& path) {
 }
 
 // Writes only when the content changed, so dependants are not rebuilt needlessly.
-bool writeIfChanged(const std::string& path, const std::string& content) {
+bool WriteIfChanged(const std::string& path, const std::string& content) {
     {
         std::ifstream in(path, std::ios::binary);
         if (in) {
@@ -68,26 +68,26 @@ int main(int argc, char** argv) {
         } else if (arg == "--depfile") {
             depfile = value(arg.size());
         } else if (!arg.empty() && arg[0] == '-') {
-            return usage();
+            return Usage();
         } else if (script.empty()) {
             script = arg;
         } else {
-            return usage();
+            return Usage();
         }
     }
-    if (script.empty() || output.empty()) return usage();
+    if (script.empty() || output.empty()) return Usage();
 
     try {
-        const rc::ResourceScript parsed = rc::compileScript(script, includeDirs, defines);
-        if (!writeIfChanged(output, rc::emitCpp(parsed, script))) {
+        const rc::ResourceScript parsed = rc::CompileScript(script, includeDirs, defines);
+        if (!WriteIfChanged(output, rc::EmitCpp(parsed, script))) {
             std::cerr << output << ": error: cannot write\n";
             return 1;
         }
         if (!depfile.empty()) {
-            std::string deps = escapeMake(output) + ":";
-            for (const auto& d : parsed.dependencies) deps += " \\\n  " + escapeMake(d);
+            std::string deps = EscapeMake(output) + ":";
+            for (const auto& d : parsed.dependencies) deps += " \\\n  " + EscapeMake(d);
             deps += "\n";
-            if (!writeIfChanged(depfile, deps)) {
+            if (!WriteIfChanged(depfile, deps)) {
                 std::cerr << depfile << ": error: cannot write\n";
                 return 1;
             }

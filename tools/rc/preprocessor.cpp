@@ -16,24 +16,24 @@ namespace fs = std::filesystem;
 
 constexpr int kMaxIncludeDepth = 32;
 
-bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::string trim(const std::string& s) {
+std::string Trim(const std::string& s) {
     const auto b = s.find_first_not_of(" \t\r\f\v");
     if (b == std::string::npos) return {};
     const auto e = s.find_last_not_of(" \t\r\f\v");
     return s.substr(b, e - b + 1);
 }
 
-bool isHeader(const std::string& path) {
+bool IsHeader(const std::string& path) {
     const auto ext = fs::path(path).extension().string();
     return ext == ".h" || ext == ".hh" || ext == ".hpp" || ext == ".c";
 }
 
 // Comments become spaces (newlines kept, so line numbers stay right), and
 // continued lines are joined; returns one entry per logical line with its number.
-std::vector<std::pair<int, std::string>> logicalLines(const std::string& text, bool header) {
+std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text, bool header) {
     std::string clean;
     clean.reserve(text.size());
     enum class State { Code, String, Char, LineComment, BlockComment } state = State::Code;
@@ -122,13 +122,13 @@ std::vector<std::pair<int, std::string>> logicalLines(const std::string& text, b
 }
 
 // Script strings: "" is a quote; C escapes; bytes decoded by the code page.
-std::u16string decodeString(const std::string& raw, bool wide, int codePage,
+std::u16string DecodeString(const std::string& raw, bool wide, int codePage,
                             const SourcePosition& where) {
     std::u16string out;
     std::string pending;
     auto flush = [&] {
         try {
-            out += decodeToUtf16(pending, codePage);
+            out += DecodeToUtf16(pending, codePage);
         } catch (const std::invalid_argument& e) {
             throw CompileError(where, std::string("string: ") + e.what());
         }
@@ -203,7 +203,7 @@ std::u16string decodeString(const std::string& raw, bool wide, int codePage,
     return out;
 }
 
-std::int64_t parseNumber(const std::string& spelling, const SourcePosition& where) {
+std::int64_t ParseNumber(const std::string& spelling, const SourcePosition& where) {
     std::string digits = spelling;
     while (!digits.empty() && (digits.back() == 'L' || digits.back() == 'l' ||
                                digits.back() == 'U' || digits.back() == 'u')) {
@@ -235,124 +235,124 @@ class ConditionEvaluator {
 public:
     ConditionEvaluator(const std::vector<Token>& tokens, const SourcePosition& where)
         : tokens_(tokens), where_(where) {}
-    std::int64_t evaluate() {
-        const auto v = logicalOr();
-        if (peek().kind != Token::Kind::End) fail("unexpected '" + peek().text + "'");
+    std::int64_t Evaluate() {
+        const auto v = LogicalOr();
+        if (Peek().kind != Token::Kind::End) Fail("unexpected '" + Peek().text + "'");
         return v;
     }
 
 private:
-    const Token& peek() const { return tokens_[pos_]; }
-    bool accept(const char* op) {
-        if (peek().kind == Token::Kind::Punct && peek().text == op) {
+    const Token& Peek() const { return tokens_[pos_]; }
+    bool Accept(const char* op) {
+        if (Peek().kind == Token::Kind::Punct && Peek().text == op) {
             ++pos_;
             return true;
         }
         return false;
     }
-    [[noreturn]] void fail(const std::string& msg) const {
+    [[noreturn]] void Fail(const std::string& msg) const {
         throw CompileError(where_, "#if: " + msg);
     }
 
-    std::int64_t logicalOr() {
-        auto v = logicalAnd();
-        while (accept("||")) v = (logicalAnd() != 0) || (v != 0);
+    std::int64_t LogicalOr() {
+        auto v = LogicalAnd();
+        while (Accept("||")) v = (LogicalAnd() != 0) || (v != 0);
         return v;
     }
-    std::int64_t logicalAnd() {
-        auto v = bitOr();
-        while (accept("&&")) v = (bitOr() != 0) && (v != 0);
+    std::int64_t LogicalAnd() {
+        auto v = BitOr();
+        while (Accept("&&")) v = (BitOr() != 0) && (v != 0);
         return v;
     }
-    std::int64_t bitOr() {
-        auto v = bitXor();
-        while (accept("|")) v |= bitXor();
+    std::int64_t BitOr() {
+        auto v = BitXor();
+        while (Accept("|")) v |= BitXor();
         return v;
     }
-    std::int64_t bitXor() {
-        auto v = bitAnd();
-        while (accept("^")) v ^= bitAnd();
+    std::int64_t BitXor() {
+        auto v = BitAnd();
+        while (Accept("^")) v ^= BitAnd();
         return v;
     }
-    std::int64_t bitAnd() {
-        auto v = equality();
-        while (accept("&")) v &= equality();
+    std::int64_t BitAnd() {
+        auto v = Equality();
+        while (Accept("&")) v &= Equality();
         return v;
     }
-    std::int64_t equality() {
-        auto v = relational();
+    std::int64_t Equality() {
+        auto v = Relational();
         for (;;) {
-            if (accept("=="))
-                v = v == relational();
-            else if (accept("!="))
-                v = v != relational();
+            if (Accept("=="))
+                v = v == Relational();
+            else if (Accept("!="))
+                v = v != Relational();
             else
                 return v;
         }
     }
-    std::int64_t relational() {
-        auto v = shift();
+    std::int64_t Relational() {
+        auto v = Shift();
         for (;;) {
-            if (accept("<="))
-                v = v <= shift();
-            else if (accept(">="))
-                v = v >= shift();
-            else if (accept("<"))
-                v = v < shift();
-            else if (accept(">"))
-                v = v > shift();
+            if (Accept("<="))
+                v = v <= Shift();
+            else if (Accept(">="))
+                v = v >= Shift();
+            else if (Accept("<"))
+                v = v < Shift();
+            else if (Accept(">"))
+                v = v > Shift();
             else
                 return v;
         }
     }
-    std::int64_t shift() {
-        auto v = additive();
+    std::int64_t Shift() {
+        auto v = Additive();
         for (;;) {
-            if (accept("<<"))
-                v <<= (additive() & 63);
-            else if (accept(">>"))
-                v >>= (additive() & 63);
+            if (Accept("<<"))
+                v <<= (Additive() & 63);
+            else if (Accept(">>"))
+                v >>= (Additive() & 63);
             else
                 return v;
         }
     }
-    std::int64_t additive() {
-        auto v = multiplicative();
+    std::int64_t Additive() {
+        auto v = Multiplicative();
         for (;;) {
-            if (accept("+"))
-                v += multiplicative();
-            else if (accept("-"))
-                v -= multiplicative();
+            if (Accept("+"))
+                v += Multiplicative();
+            else if (Accept("-"))
+                v -= Multiplicative();
             else
                 return v;
         }
     }
-    std::int64_t multiplicative() {
-        auto v = unary();
+    std::int64_t Multiplicative() {
+        auto v = Unary();
         for (;;) {
-            if (accept("*")) {
-                v *= unary();
-            } else if (accept("/") || accept("%")) {
+            if (Accept("*")) {
+                v *= Unary();
+            } else if (Accept("/") || Accept("%")) {
                 const bool divide = tokens_[pos_ - 1].text == "/";
-                const auto d = unary();
-                if (d == 0) fail("division by zero");
+                const auto d = Unary();
+                if (d == 0) Fail("division by zero");
                 v = divide ? v / d : v % d;
             } else {
                 return v;
             }
         }
     }
-    std::int64_t unary() {
-        if (accept("!")) return unary() == 0;
-        if (accept("~")) return ~unary();
-        if (accept("-")) return -unary();
-        if (accept("+")) return unary();
-        if (accept("(")) {
-            const auto v = logicalOr();
-            if (!accept(")")) fail("missing ')'");
+    std::int64_t Unary() {
+        if (Accept("!")) return Unary() == 0;
+        if (Accept("~")) return ~Unary();
+        if (Accept("-")) return -Unary();
+        if (Accept("+")) return Unary();
+        if (Accept("(")) {
+            const auto v = LogicalOr();
+            if (!Accept(")")) Fail("missing ')'");
             return v;
         }
-        const Token& t = peek();
+        const Token& t = Peek();
         if (t.kind == Token::Kind::Number) {
             ++pos_;
             return t.number;
@@ -361,7 +361,7 @@ private:
             ++pos_;
             return 0;
         }
-        fail("expected a value");
+        Fail("expected a value");
     }
 
     const std::vector<Token>& tokens_;
@@ -373,18 +373,18 @@ private:
 
 Preprocessor::Preprocessor(std::vector<std::string> includeDirs)
     : includeDirs_(std::move(includeDirs)), codePage_(kCodePageWestern) {
-    for (const auto& constant : windowsConstants()) {
+    for (const auto& constant : WindowsConstants()) {
         macros_[constant.name] = Macro{std::to_string(constant.value), {"<built-in>", 0}, false};
     }
     macros_["RC_INVOKED"] = Macro{"1", {"<built-in>", 0}, false};
     macros_["_WIN32"] = Macro{"1", {"<built-in>", 0}, false};
 }
 
-void Preprocessor::define(const std::string& name, const std::string& value) {
+void Preprocessor::Define(const std::string& name, const std::string& value) {
     macros_[name] = Macro{value, {"<command line>", 0}, false};
 }
 
-std::string Preprocessor::findFile(const std::string& name, const std::string& fromDir,
+std::string Preprocessor::FindFile(const std::string& name, const std::string& fromDir,
                                    bool quoted) const {
     const fs::path p(name);
     if (p.is_absolute()) return fs::exists(p) ? name : std::string();
@@ -396,17 +396,17 @@ std::string Preprocessor::findFile(const std::string& name, const std::string& f
     return {};
 }
 
-std::vector<Token> Preprocessor::run(const std::string& scriptPath) {
+std::vector<Token> Preprocessor::Run(const std::string& scriptPath) {
     tokens_.clear();
     filesRead_.clear();
-    processFile(scriptPath, 0);
+    ProcessFile(scriptPath, 0);
     Token end;
     end.where = {scriptPath, 0};
     tokens_.push_back(end);
     return std::move(tokens_);
 }
 
-void Preprocessor::processFile(const std::string& path, int depth) {
+void Preprocessor::ProcessFile(const std::string& path, int depth) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw CompileError({path, 0}, "cannot open file");
     filesRead_.push_back(path);
@@ -417,37 +417,37 @@ void Preprocessor::processFile(const std::string& path, int depth) {
         text.erase(0, 3);
         codePage_ = kCodePageUtf8;
     }
-    const bool header = isHeader(path);
+    const bool header = IsHeader(path);
     const std::string dir = fs::path(path).parent_path().string();
     std::vector<Conditional> stack;
-    for (const auto& [number, line] : logicalLines(text, header)) {
+    for (const auto& [number, line] : LogicalLines(text, header)) {
         const SourcePosition where{path, number};
-        const std::string trimmed = trim(line);
+        const std::string trimmed = Trim(line);
         if (!trimmed.empty() && trimmed[0] == '#') {
-            directive(trim(trimmed.substr(1)), where, dir, stack, depth);
+            Directive(Trim(trimmed.substr(1)), where, dir, stack, depth);
             continue;
         }
         if (header || trimmed.empty()) continue;
         if (!stack.empty() && !stack.back().active) continue;
         std::set<std::string> expanding;
-        expandInto(tokenize(line, where), tokens_, expanding);
+        ExpandInto(Tokenize(line, where), tokens_, expanding);
     }
     if (!stack.empty()) throw CompileError({path, 0}, "missing #endif");
 }
 
-void Preprocessor::directive(const std::string& line, const SourcePosition& where,
+void Preprocessor::Directive(const std::string& line, const SourcePosition& where,
                              const std::string& dir, std::vector<Conditional>& stack, int depth) {
     std::size_t nameEnd = 0;
-    while (nameEnd < line.size() && isIdentChar(line[nameEnd])) ++nameEnd;
+    while (nameEnd < line.size() && IsIdentChar(line[nameEnd])) ++nameEnd;
     const std::string name = line.substr(0, nameEnd);
-    const std::string rest = trim(line.substr(nameEnd));
+    const std::string rest = Trim(line.substr(nameEnd));
     const bool active = stack.empty() || stack.back().active;
 
     if (name == "if" || name == "ifdef" || name == "ifndef") {
         bool value = false;
         if (active) {
             if (name == "if") {
-                value = evaluateCondition(rest, where);
+                value = EvaluateCondition(rest, where);
             } else {
                 std::string macro = rest.substr(0, rest.find_first_of(" \t"));
                 value = macros_.count(macro) != 0;
@@ -460,7 +460,7 @@ void Preprocessor::directive(const std::string& line, const SourcePosition& wher
     if (name == "elif") {
         if (stack.empty()) throw CompileError(where, "#elif without #if");
         auto& c = stack.back();
-        const bool value = c.parentActive && !c.taken && evaluateCondition(rest, where);
+        const bool value = c.parentActive && !c.taken && EvaluateCondition(rest, where);
         c.active = value;
         c.taken = c.taken || value;
         return;
@@ -481,15 +481,15 @@ void Preprocessor::directive(const std::string& line, const SourcePosition& wher
 
     if (name == "define") {
         std::size_t e = 0;
-        while (e < rest.size() && isIdentChar(rest[e])) ++e;
+        while (e < rest.size() && IsIdentChar(rest[e])) ++e;
         if (e == 0) throw CompileError(where, "#define without a name");
         Macro m;
         m.where = where;
         m.functionLike = e < rest.size() && rest[e] == '(';
-        m.body = trim(rest.substr(e));
+        m.body = Trim(rest.substr(e));
         macros_[rest.substr(0, e)] = m;
     } else if (name == "undef") {
-        macros_.erase(trim(rest));
+        macros_.erase(Trim(rest));
     } else if (name == "include") {
         if (rest.size() < 2 || (rest[0] != '"' && rest[0] != '<')) {
             throw CompileError(where, "#include expects \"file\" or <file>");
@@ -498,15 +498,15 @@ void Preprocessor::directive(const std::string& line, const SourcePosition& wher
         const auto end = rest.find(close, 1);
         if (end == std::string::npos) throw CompileError(where, "unterminated #include");
         const std::string file = rest.substr(1, end - 1);
-        const std::string found = findFile(file, dir, close == '"');
+        const std::string found = FindFile(file, dir, close == '"');
         if (found.empty()) {
             // The platform's own headers: their constants are built in.
-            if (isPlatformHeader(file)) return;
+            if (IsPlatformHeader(file)) return;
             throw CompileError(where, "cannot find include file '" + file + "'");
         }
         if (depth >= kMaxIncludeDepth) throw CompileError(where, "#include nested too deeply");
         const int savedCodePage = codePage_;
-        processFile(found, depth + 1);
+        ProcessFile(found, depth + 1);
         codePage_ = savedCodePage;
     } else if (name == "pragma") {
         const auto open = rest.find("code_page");
@@ -515,11 +515,11 @@ void Preprocessor::directive(const std::string& line, const SourcePosition& wher
             const auto rp = rest.find(')', open);
             if (lp == std::string::npos || rp == std::string::npos)
                 throw CompileError(where, "bad code_page pragma");
-            const std::string arg = trim(rest.substr(lp + 1, rp - lp - 1));
+            const std::string arg = Trim(rest.substr(lp + 1, rp - lp - 1));
             if (arg == "DEFAULT") {
                 codePage_ = kCodePageWestern;
             } else {
-                const auto cp = parseNumber(arg, where);
+                const auto cp = ParseNumber(arg, where);
                 if (cp != kCodePageUtf8 && cp != kCodePageWestern) {
                     throw CompileError(where,
                                        "unsupported code page " + arg + " (use 65001 or 1252)");
@@ -533,9 +533,9 @@ void Preprocessor::directive(const std::string& line, const SourcePosition& wher
     // #line and unknown directives are ignored, as the platform's compiler does.
 }
 
-bool Preprocessor::evaluateCondition(const std::string& expression, const SourcePosition& where) {
+bool Preprocessor::EvaluateCondition(const std::string& expression, const SourcePosition& where) {
     // defined NAME / defined(NAME) are resolved before macro expansion.
-    std::vector<Token> raw = tokenize(expression, where);
+    std::vector<Token> raw = Tokenize(expression, where);
     std::vector<Token> resolved;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i].kind == Token::Kind::Identifier && raw[i].text == "defined") {
@@ -563,14 +563,14 @@ bool Preprocessor::evaluateCondition(const std::string& expression, const Source
     }
     std::vector<Token> expanded;
     std::set<std::string> expanding;
-    expandInto(resolved, expanded, expanding);
+    ExpandInto(resolved, expanded, expanding);
     Token end;
     end.where = where;
     expanded.push_back(end);
-    return ConditionEvaluator(expanded, where).evaluate() != 0;
+    return ConditionEvaluator(expanded, where).Evaluate() != 0;
 }
 
-std::vector<Token> Preprocessor::tokenize(const std::string& text,
+std::vector<Token> Preprocessor::Tokenize(const std::string& text,
                                           const SourcePosition& where) const {
     std::vector<Token> out;
     std::size_t i = 0;
@@ -606,20 +606,20 @@ std::vector<Token> Preprocessor::tokenize(const std::string& text,
             }
             t.kind = Token::Kind::String;
             t.text = raw;
-            t.wide = decodeString(raw, wideString, codePage_, where);
+            t.wide = DecodeString(raw, wideString, codePage_, where);
             i = j;
-        } else if (isIdentStart(c)) {
+        } else if (IsIdentStart(c)) {
             std::size_t j = i;
-            while (j < text.size() && isIdentChar(text[j])) ++j;
+            while (j < text.size() && IsIdentChar(text[j])) ++j;
             t.kind = Token::Kind::Identifier;
             t.text = text.substr(i, j - i);
             i = j;
         } else if (std::isdigit(static_cast<unsigned char>(c))) {
             std::size_t j = i;
-            while (j < text.size() && isIdentChar(text[j])) ++j;
+            while (j < text.size() && IsIdentChar(text[j])) ++j;
             t.kind = Token::Kind::Number;
             t.text = text.substr(i, j - i);
-            t.number = parseNumber(t.text, where);
+            t.number = ParseNumber(t.text, where);
             i = j;
         } else {
             static const char* const kTwoChar[] = {"&&", "||", "==", "!=", "<=", ">=", "<<", ">>"};
@@ -638,7 +638,7 @@ std::vector<Token> Preprocessor::tokenize(const std::string& text,
     return out;
 }
 
-void Preprocessor::expandInto(const std::vector<Token>& tokens, std::vector<Token>& out,
+void Preprocessor::ExpandInto(const std::vector<Token>& tokens, std::vector<Token>& out,
                               std::set<std::string>& expanding) const {
     for (const auto& t : tokens) {
         if (t.kind != Token::Kind::Identifier || expanding.count(t.text)) {
@@ -653,8 +653,8 @@ void Preprocessor::expandInto(const std::vector<Token>& tokens, std::vector<Toke
         if (it->second.functionLike)
             throw CompileError(t.where, "function-like macro '" + t.text + "' is not supported");
         expanding.insert(t.text);
-        std::vector<Token> body = tokenize(it->second.body, t.where);
-        expandInto(body, out, expanding);
+        std::vector<Token> body = Tokenize(it->second.body, t.where);
+        ExpandInto(body, out, expanding);
         expanding.erase(t.text);
     }
 }

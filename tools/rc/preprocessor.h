@@ -26,13 +26,13 @@ class Preprocessor {
 public:
     explicit Preprocessor(std::vector<std::string> includeDirs);
 
-    void define(const std::string& name, const std::string& value);
+    void Define(const std::string& name, const std::string& value);
     // Tokens of the whole script, macros expanded, ending with one End token.
-    std::vector<Token> run(const std::string& scriptPath);
+    std::vector<Token> Run(const std::string& scriptPath);
     // Every file read (the script first), for the build's dependency tracking.
-    const std::vector<std::string>& filesRead() const { return filesRead_; }
+    const std::vector<std::string>& FilesRead() const { return filesRead_; }
     // Directory of the script, where files named by the script are looked for first.
-    std::string findFile(const std::string& name, const std::string& fromDir, bool quoted) const;
+    std::string FindFile(const std::string& name, const std::string& fromDir, bool quoted) const;
 
 private:
     struct Macro {
@@ -46,12 +46,12 @@ private:
         bool parentActive;
     };
 
-    void processFile(const std::string& path, int depth);
-    void directive(const std::string& line, const SourcePosition& where, const std::string& dir,
+    void ProcessFile(const std::string& path, int depth);
+    void Directive(const std::string& line, const SourcePosition& where, const std::string& dir,
                    std::vector<Conditional>& stack, int depth);
-    bool evaluateCondition(const std::string& expression, const SourcePosition& where);
-    std::vector<Token> tokenize(const std::string& text, const SourcePosition& where) const;
-    void expandInto(const std::vector<Token>& tokens, std::vector<Token>& out,
+    bool EvaluateCondition(const std::string& expression, const SourcePosition& where);
+    std::vector<Token> Tokenize(const std::string& text, const SourcePosition& where) const;
+    void ExpandInto(const std::vector<Token>& tokens, std::vector<Token>& out,
                     std::set<std::string>& expanding) const;
 
     std::vector<std::string> includeDirs_;

@@ -16,14 +16,14 @@ constexpr std::uint32_t WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_TABST
                         WS_GROUP = 0x00020000, WS_BORDER = 0x00800000, WS_POPUP = 0x80000000,
                         WS_SYSMENU = 0x00080000, WS_CAPTION = 0x00C00000, DS_SETFONT = 0x40;
 
-std::string upper(std::string s) {
+std::string Upper(std::string s) {
     for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-std::u16string ascii16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string Ascii16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-bool isMemoryFlag(const std::string& word) {
+bool IsMemoryFlag(const std::string& word) {
     static const char* const kFlags[] = {"DISCARDABLE", "PRELOAD", "LOADONCALL",
                                          "MOVEABLE",    "FIXED",   "PURE",
                                          "IMPURE",      "SHARED",  "NONSHARED"};
@@ -71,254 +71,254 @@ public:
     Parser(const std::vector<Token>& tokens, const ParseOptions& options)
         : t_(tokens), options_(options) {}
 
-    ResourceScript parse() {
-        while (!atEnd()) resource();
+    ResourceScript Parse() {
+        while (!AtEnd()) Resource();
         return std::move(script_);
     }
 
 private:
     // --- token access ---
-    const Token& peek(std::size_t ahead = 0) const {
+    const Token& Peek(std::size_t ahead = 0) const {
         return t_[std::min(pos_ + ahead, t_.size() - 1)];
     }
-    bool atEnd() const { return peek().kind == Token::Kind::End; }
-    const Token& next() {
-        const Token& tok = peek();
-        if (!atEnd()) ++pos_;
+    bool AtEnd() const { return Peek().kind == Token::Kind::End; }
+    const Token& Next() {
+        const Token& tok = Peek();
+        if (!AtEnd()) ++pos_;
         return tok;
     }
-    bool isWord(const Token& tok, const char* word) const {
-        return tok.kind == Token::Kind::Identifier && upper(tok.text) == word;
+    bool IsWord(const Token& tok, const char* word) const {
+        return tok.kind == Token::Kind::Identifier && Upper(tok.text) == word;
     }
-    bool isPunct(const Token& tok, const char* p) const {
+    bool IsPunct(const Token& tok, const char* p) const {
         return tok.kind == Token::Kind::Punct && tok.text == p;
     }
-    bool acceptPunct(const char* p) {
-        if (!isPunct(peek(), p)) return false;
+    bool AcceptPunct(const char* p) {
+        if (!IsPunct(Peek(), p)) return false;
         ++pos_;
         return true;
     }
-    bool acceptWord(const char* word) {
-        if (!isWord(peek(), word)) return false;
+    bool AcceptWord(const char* word) {
+        if (!IsWord(Peek(), word)) return false;
         ++pos_;
         return true;
     }
-    [[noreturn]] void fail(const std::string& message) const {
-        const Token& tok = peek();
+    [[noreturn]] void Fail(const std::string& message) const {
+        const Token& tok = Peek();
         const std::string near =
             tok.kind == Token::Kind::End ? "end of file" : "'" + tok.text + "'";
         throw CompileError(tok.where, message + " near " + near);
     }
-    void expectComma() {
-        if (!acceptPunct(",")) fail("expected ','");
+    void ExpectComma() {
+        if (!AcceptPunct(",")) Fail("expected ','");
     }
-    bool acceptBegin() { return acceptWord("BEGIN") || acceptPunct("{"); }
-    bool acceptEnd() { return acceptWord("END") || acceptPunct("}"); }
-    void expectBegin() {
-        if (!acceptBegin()) fail("expected BEGIN");
+    bool AcceptBegin() { return AcceptWord("BEGIN") || AcceptPunct("{"); }
+    bool AcceptEnd() { return AcceptWord("END") || AcceptPunct("}"); }
+    void ExpectBegin() {
+        if (!AcceptBegin()) Fail("expected BEGIN");
     }
-    std::u16string expectString() {
-        if (peek().kind != Token::Kind::String) fail("expected a string");
-        return next().wide;
+    std::u16string ExpectString() {
+        if (Peek().kind != Token::Kind::String) Fail("expected a string");
+        return Next().wide;
     }
 
     // --- numeric expressions: | ^ & + - * / % with C precedence, unary - ~ ---
-    std::int64_t primary() {
-        if (acceptPunct("(")) {
-            const auto v = orExpression();
-            if (!acceptPunct(")")) fail("expected ')'");
+    std::int64_t Primary() {
+        if (AcceptPunct("(")) {
+            const auto v = OrExpression();
+            if (!AcceptPunct(")")) Fail("expected ')'");
             return v;
         }
-        if (acceptPunct("-")) return -primary();
-        if (acceptPunct("~")) return ~primary();
-        if (acceptPunct("+")) return primary();
-        if (acceptWord("NOT")) return ~primary();
-        if (peek().kind == Token::Kind::Number) return next().number;
-        if (peek().kind == Token::Kind::Identifier) fail("unknown name '" + peek().text + "'");
-        fail("expected a number");
+        if (AcceptPunct("-")) return -Primary();
+        if (AcceptPunct("~")) return ~Primary();
+        if (AcceptPunct("+")) return Primary();
+        if (AcceptWord("NOT")) return ~Primary();
+        if (Peek().kind == Token::Kind::Number) return Next().number;
+        if (Peek().kind == Token::Kind::Identifier) Fail("unknown name '" + Peek().text + "'");
+        Fail("expected a number");
     }
-    std::int64_t multiplicative() {
-        auto v = primary();
+    std::int64_t Multiplicative() {
+        auto v = Primary();
         for (;;) {
-            if (acceptPunct("*")) {
-                v *= primary();
-            } else if (isPunct(peek(), "/") || isPunct(peek(), "%")) {
-                const bool divide = next().text == "/";
-                const auto d = primary();
-                if (d == 0) fail("division by zero");
+            if (AcceptPunct("*")) {
+                v *= Primary();
+            } else if (IsPunct(Peek(), "/") || IsPunct(Peek(), "%")) {
+                const bool divide = Next().text == "/";
+                const auto d = Primary();
+                if (d == 0) Fail("division by zero");
                 v = divide ? v / d : v % d;
             } else {
                 return v;
             }
         }
     }
-    std::int64_t additive() {
-        auto v = multiplicative();
+    std::int64_t Additive() {
+        auto v = Multiplicative();
         for (;;) {
-            if (acceptPunct("+"))
-                v += multiplicative();
-            else if (acceptPunct("-"))
-                v -= multiplicative();
+            if (AcceptPunct("+"))
+                v += Multiplicative();
+            else if (AcceptPunct("-"))
+                v -= Multiplicative();
             else
                 return v;
         }
     }
-    std::int64_t andExpression() {
-        auto v = additive();
-        while (acceptPunct("&")) v &= additive();
+    std::int64_t AndExpression() {
+        auto v = Additive();
+        while (AcceptPunct("&")) v &= Additive();
         return v;
     }
-    std::int64_t xorExpression() {
-        auto v = andExpression();
-        while (acceptPunct("^")) v ^= andExpression();
+    std::int64_t XorExpression() {
+        auto v = AndExpression();
+        while (AcceptPunct("^")) v ^= AndExpression();
         return v;
     }
-    std::int64_t orExpression() {
-        auto v = xorExpression();
-        while (acceptPunct("|")) v |= xorExpression();
+    std::int64_t OrExpression() {
+        auto v = XorExpression();
+        while (AcceptPunct("|")) v |= XorExpression();
         return v;
     }
-    std::uint32_t number32() { return static_cast<std::uint32_t>(orExpression()); }
-    std::int16_t coordinate() {
-        const auto v = orExpression();
+    std::uint32_t Number32() { return static_cast<std::uint32_t>(OrExpression()); }
+    std::int16_t Coordinate() {
+        const auto v = OrExpression();
         if (v < std::numeric_limits<std::int16_t>::min() ||
             v > std::numeric_limits<std::int16_t>::max()) {
-            fail("coordinate out of range");
+            Fail("coordinate out of range");
         }
         return static_cast<std::int16_t>(v);
     }
-    std::uint16_t number16() {
-        const auto v = orExpression();
-        if (v < -0x8000 || v > 0xFFFF) fail("value does not fit 16 bits");
+    std::uint16_t Number16() {
+        const auto v = OrExpression();
+        if (v < -0x8000 || v > 0xFFFF) Fail("value does not fit 16 bits");
         return static_cast<std::uint16_t>(v);
     }
 
     // A style: terms joined by '|' added to the default; "NOT term" removes bits.
-    std::uint32_t style(std::uint32_t base) {
+    std::uint32_t Style(std::uint32_t base) {
         std::uint32_t value = base;
         do {
-            if (acceptWord("NOT")) {
-                value &= ~static_cast<std::uint32_t>(xorExpression());
+            if (AcceptWord("NOT")) {
+                value &= ~static_cast<std::uint32_t>(XorExpression());
             } else {
-                value |= static_cast<std::uint32_t>(xorExpression());
+                value |= static_cast<std::uint32_t>(XorExpression());
             }
-        } while (acceptPunct("|"));
+        } while (AcceptPunct("|"));
         return value;
     }
 
-    bool startsNumber(const Token& tok) const {
-        return tok.kind == Token::Kind::Number || isPunct(tok, "(") || isPunct(tok, "-") ||
-               isPunct(tok, "~");
+    bool StartsNumber(const Token& tok) const {
+        return tok.kind == Token::Kind::Number || IsPunct(tok, "(") || IsPunct(tok, "-") ||
+               IsPunct(tok, "~");
     }
 
-    ResourceId resourceId() {
+    ResourceId ParseResourceId() {
         ResourceId id;
-        if (startsNumber(peek())) {
-            id.number = number16();
-        } else if (peek().kind == Token::Kind::Identifier) {
-            id.name = ascii16(upper(next().text));
-        } else if (peek().kind == Token::Kind::String) {
-            std::u16string s = next().wide;
+        if (StartsNumber(Peek())) {
+            id.number = Number16();
+        } else if (Peek().kind == Token::Kind::Identifier) {
+            id.name = Ascii16(Upper(Next().text));
+        } else if (Peek().kind == Token::Kind::String) {
+            std::u16string s = Next().wide;
             for (auto& c : s) {
                 if (c < 0x80) c = static_cast<char16_t>(std::toupper(c));
             }
             id.name = s;
         } else {
-            fail("expected a resource id");
+            Fail("expected a resource id");
         }
         return id;
     }
 
-    void skipMemoryFlags() {
-        while (peek().kind == Token::Kind::Identifier && isMemoryFlag(upper(peek().text))) ++pos_;
+    void SkipMemoryFlags() {
+        while (Peek().kind == Token::Kind::Identifier && IsMemoryFlag(Upper(Peek().text))) ++pos_;
     }
 
     // Optional statements before a block that this compiler does not keep.
-    bool skipCommonStatement() {
-        if (acceptWord("LANGUAGE")) {
-            orExpression();
-            expectComma();
-            orExpression();
+    bool SkipCommonStatement() {
+        if (AcceptWord("LANGUAGE")) {
+            OrExpression();
+            ExpectComma();
+            OrExpression();
             return true;
         }
-        if (acceptWord("CHARACTERISTICS") || acceptWord("VERSION")) {
-            orExpression();
+        if (AcceptWord("CHARACTERISTICS") || AcceptWord("VERSION")) {
+            OrExpression();
             return true;
         }
         return false;
     }
 
-    void skipBlock() {
+    void SkipBlock() {
         int depth = 0;
         do {
-            if (atEnd()) fail("unterminated block");
-            if (acceptBegin()) {
+            if (AtEnd()) Fail("unterminated block");
+            if (AcceptBegin()) {
                 ++depth;
-            } else if (acceptEnd()) {
+            } else if (AcceptEnd()) {
                 --depth;
             } else {
-                next();
+                Next();
             }
         } while (depth > 0);
     }
 
     // --- resources ---
-    void resource() {
-        if (acceptWord("LANGUAGE")) {
-            orExpression();
-            expectComma();
-            orExpression();
+    void Resource() {
+        if (AcceptWord("LANGUAGE")) {
+            OrExpression();
+            ExpectComma();
+            OrExpression();
             return;
         }
-        if (acceptWord("STRINGTABLE")) {
-            stringTable();
+        if (AcceptWord("STRINGTABLE")) {
+            StringTable();
             return;
         }
-        const int line = peek().where.line;
-        const std::string file = peek().where.file;
-        const ResourceId id = resourceId();
-        if (peek().kind != Token::Kind::Identifier && peek().kind != Token::Kind::Number) {
-            fail("expected a resource type");
+        const int line = Peek().where.line;
+        const std::string file = Peek().where.file;
+        const ResourceId id = ParseResourceId();
+        if (Peek().kind != Token::Kind::Identifier && Peek().kind != Token::Kind::Number) {
+            Fail("expected a resource type");
         }
-        const std::string type = upper(peek().text);
-        next();
+        const std::string type = Upper(Peek().text);
+        Next();
         if (type == "DIALOG" || type == "DIALOGEX") {
-            dialog(id, type == "DIALOGEX");
+            ParseDialog(id, type == "DIALOGEX");
         } else if (type == "BITMAP") {
-            bitmap(id);
+            ParseBitmap(id);
         } else {
-            skipUnknownResource(line, file);
+            SkipUnknownResource(line, file);
         }
     }
 
     // Unknown resource types: either a file name on the same line or a block.
-    void skipUnknownResource(int line, const std::string& file) {
-        while (!atEnd()) {
-            const Token& tok = peek();
+    void SkipUnknownResource(int line, const std::string& file) {
+        while (!AtEnd()) {
+            const Token& tok = Peek();
             if (tok.kind == Token::Kind::String && tok.where.line == line &&
                 tok.where.file == file) {
-                next();
+                Next();
                 return;
             }
-            if (isWord(tok, "BEGIN") || isPunct(tok, "{")) {
-                skipBlock();
+            if (IsWord(tok, "BEGIN") || IsPunct(tok, "{")) {
+                SkipBlock();
                 return;
             }
-            next();
+            Next();
         }
     }
 
-    void stringTable() {
-        skipMemoryFlags();
-        while (skipCommonStatement()) {
+    void StringTable() {
+        SkipMemoryFlags();
+        while (SkipCommonStatement()) {
         }
-        expectBegin();
-        while (!acceptEnd()) {
-            if (atEnd()) fail("STRINGTABLE without END");
-            const Token& at = peek();
-            const std::uint16_t id = number16();
-            acceptPunct(",");
-            std::u16string text = expectString();
+        ExpectBegin();
+        while (!AcceptEnd()) {
+            if (AtEnd()) Fail("STRINGTABLE without END");
+            const Token& at = Peek();
+            const std::uint16_t id = Number16();
+            AcceptPunct(",");
+            std::u16string text = ExpectString();
             if (text.size() > 0xFFFF) throw CompileError(at.where, "string too long");
             if (script_.strings.count(id))
                 throw CompileError(at.where, "string " + std::to_string(id) + " defined twice");
@@ -326,173 +326,173 @@ private:
         }
     }
 
-    void dialog(const ResourceId& id, bool extended) {
+    void ParseDialog(const ResourceId& id, bool extended) {
         Dialog d;
         d.id = id;
         d.extended = extended;
-        skipMemoryFlags();
-        d.x = coordinate();
-        expectComma();
-        d.y = coordinate();
-        expectComma();
-        d.cx = coordinate();
-        expectComma();
-        d.cy = coordinate();
-        if (extended && acceptPunct(",")) d.helpId = number32();
+        SkipMemoryFlags();
+        d.x = Coordinate();
+        ExpectComma();
+        d.y = Coordinate();
+        ExpectComma();
+        d.cx = Coordinate();
+        ExpectComma();
+        d.cy = Coordinate();
+        if (extended && AcceptPunct(",")) d.helpId = Number32();
         d.style = WS_POPUP | WS_BORDER | WS_SYSMENU;
         bool captionSet = false;
         for (;;) {
-            if (acceptWord("STYLE")) {
+            if (AcceptWord("STYLE")) {
                 // The statement's style replaces the default, keeping what CAPTION and FONT added.
-                d.style = style(0) | (captionSet ? WS_CAPTION : 0) |
+                d.style = Style(0) | (captionSet ? WS_CAPTION : 0) |
                           (d.fontName.empty() ? 0 : DS_SETFONT);
-            } else if (acceptWord("EXSTYLE")) {
-                d.exStyle = style(0);
-            } else if (acceptWord("CAPTION")) {
-                d.caption = expectString();
+            } else if (AcceptWord("EXSTYLE")) {
+                d.exStyle = Style(0);
+            } else if (AcceptWord("CAPTION")) {
+                d.caption = ExpectString();
                 d.style |= WS_CAPTION;
                 captionSet = true;
-            } else if (acceptWord("FONT")) {
-                d.fontSize = number16();
-                expectComma();
-                d.fontName = expectString();
-                if (d.fontName.empty()) fail("empty font name");
-                if (extended && acceptPunct(",")) {
-                    d.fontWeight = number16();
-                    if (acceptPunct(",")) {
-                        d.fontItalic = static_cast<std::uint8_t>(number16() != 0);
-                        if (acceptPunct(",")) d.fontCharset = static_cast<std::uint8_t>(number16());
+            } else if (AcceptWord("FONT")) {
+                d.fontSize = Number16();
+                ExpectComma();
+                d.fontName = ExpectString();
+                if (d.fontName.empty()) Fail("empty font name");
+                if (extended && AcceptPunct(",")) {
+                    d.fontWeight = Number16();
+                    if (AcceptPunct(",")) {
+                        d.fontItalic = static_cast<std::uint8_t>(Number16() != 0);
+                        if (AcceptPunct(",")) d.fontCharset = static_cast<std::uint8_t>(Number16());
                     }
                 }
                 d.style |= DS_SETFONT;
-            } else if (acceptWord("CLASS")) {
-                d.className = peek().kind == Token::Kind::String
-                                  ? expectString()
-                                  : ascii16(std::to_string(number16()));
-            } else if (acceptWord("MENU")) {
-                resourceId();
-            } else if (!skipCommonStatement()) {
+            } else if (AcceptWord("CLASS")) {
+                d.className = Peek().kind == Token::Kind::String
+                                  ? ExpectString()
+                                  : Ascii16(std::to_string(Number16()));
+            } else if (AcceptWord("MENU")) {
+                ParseResourceId();
+            } else if (!SkipCommonStatement()) {
                 break;
             }
         }
-        expectBegin();
-        while (!acceptEnd()) {
-            if (atEnd()) fail("dialog without END");
-            d.controls.push_back(control(extended));
+        ExpectBegin();
+        while (!AcceptEnd()) {
+            if (AtEnd()) Fail("dialog without END");
+            d.controls.push_back(Control(extended));
             // A DIALOG template keeps 16-bit control ids.
             if (!extended) d.controls.back().id &= 0xFFFF;
         }
         script_.dialogs.push_back(std::move(d));
     }
 
-    void controlText(DialogControl& c) {
-        if (peek().kind == Token::Kind::String) {
-            c.text = expectString();
+    void ControlText(DialogControl& c) {
+        if (Peek().kind == Token::Kind::String) {
+            c.text = ExpectString();
         } else {
-            c.textResource = number16();
+            c.textResource = Number16();
         }
     }
 
-    void rectangle(DialogControl& c) {
-        c.x = coordinate();
-        expectComma();
-        c.y = coordinate();
-        expectComma();
-        c.cx = coordinate();
-        expectComma();
-        c.cy = coordinate();
+    void Rectangle(DialogControl& c) {
+        c.x = Coordinate();
+        ExpectComma();
+        c.y = Coordinate();
+        ExpectComma();
+        c.cx = Coordinate();
+        ExpectComma();
+        c.cy = Coordinate();
     }
 
-    void controlClass(DialogControl& c) {
+    void ControlClass(DialogControl& c) {
         std::string name;
-        if (peek().kind == Token::Kind::String) {
-            const std::u16string wide = expectString();
+        if (Peek().kind == Token::Kind::String) {
+            const std::u16string wide = ExpectString();
             c.className = wide;
             if (std::all_of(wide.begin(), wide.end(), [](char16_t ch) { return ch < 0x80; })) {
                 name = std::string(wide.begin(), wide.end());
             }
-        } else if (peek().kind == Token::Kind::Identifier) {
-            name = next().text;
-            c.className = ascii16(name);
+        } else if (Peek().kind == Token::Kind::Identifier) {
+            name = Next().text;
+            c.className = Ascii16(name);
         } else {
-            const std::uint16_t atom = number16();
+            const std::uint16_t atom = Number16();
             for (const auto& k : kClasses) {
                 if (k.atom == atom) {
                     c.classAtom = atom;
-                    c.className = ascii16(k.name);
+                    c.className = Ascii16(k.name);
                 }
             }
-            if (c.classAtom == 0) fail("unknown control class number");
+            if (c.classAtom == 0) Fail("unknown control class number");
             return;
         }
         for (const auto& k : kClasses) {
-            if (upper(name) == upper(k.name)) {
+            if (Upper(name) == Upper(k.name)) {
                 c.classAtom = k.atom;
-                c.className = ascii16(k.name);
+                c.className = Ascii16(k.name);
             }
         }
     }
 
-    void controlTail(DialogControl& c, bool extended, bool withStyle, std::uint32_t defaultStyle) {
+    void ControlTail(DialogControl& c, bool extended, bool withStyle, std::uint32_t defaultStyle) {
         c.style = defaultStyle;
         // CONTROL has its style before the rectangle; the others after it.
-        if (withStyle && acceptPunct(",")) c.style = style(defaultStyle);
-        if (acceptPunct(",")) {
-            c.exStyle = style(0);
-            if (acceptPunct(",")) {
-                if (!extended) fail("help id in a DIALOG control (use DIALOGEX)");
-                c.helpId = number32();
+        if (withStyle && AcceptPunct(",")) c.style = Style(defaultStyle);
+        if (AcceptPunct(",")) {
+            c.exStyle = Style(0);
+            if (AcceptPunct(",")) {
+                if (!extended) Fail("help id in a DIALOG control (use DIALOGEX)");
+                c.helpId = Number32();
             }
         }
     }
 
-    DialogControl control(bool extended) {
-        if (peek().kind != Token::Kind::Identifier) fail("expected a control statement");
-        const std::string keyword = upper(next().text);
+    DialogControl Control(bool extended) {
+        if (Peek().kind != Token::Kind::Identifier) Fail("expected a control statement");
+        const std::string keyword = Upper(Next().text);
         DialogControl c;
         if (keyword == "CONTROL") {
-            controlText(c);
-            expectComma();
-            c.id = number32();
-            expectComma();
-            controlClass(c);
-            expectComma();
-            c.style = style(WS_CHILD | WS_VISIBLE);
-            expectComma();
-            rectangle(c);
+            ControlText(c);
+            ExpectComma();
+            c.id = Number32();
+            ExpectComma();
+            ControlClass(c);
+            ExpectComma();
+            c.style = Style(WS_CHILD | WS_VISIBLE);
+            ExpectComma();
+            Rectangle(c);
             const std::uint32_t s = c.style;
-            controlTail(c, extended, false, s);
+            ControlTail(c, extended, false, s);
             return c;
         }
         const auto kind = std::find_if(std::begin(kControlKinds), std::end(kControlKinds),
                                        [&](const ControlKind& k) { return keyword == k.keyword; });
         if (kind == std::end(kControlKinds)) {
             --pos_;
-            fail("unsupported control statement");
+            Fail("unsupported control statement");
         }
         c.classAtom = kind->atom;
         for (const auto& k : kClasses) {
-            if (k.atom == kind->atom) c.className = ascii16(k.name);
+            if (k.atom == kind->atom) c.className = Ascii16(k.name);
         }
         if (kind->hasText) {
-            controlText(c);
-            expectComma();
+            ControlText(c);
+            ExpectComma();
         }
-        c.id = number32();
-        expectComma();
-        rectangle(c);
-        controlTail(c, extended, true, WS_CHILD | WS_VISIBLE | kind->style);
+        c.id = Number32();
+        ExpectComma();
+        Rectangle(c);
+        ControlTail(c, extended, true, WS_CHILD | WS_VISIBLE | kind->style);
         return c;
     }
 
-    void bitmap(const ResourceId& id) {
-        skipMemoryFlags();
-        const Token& at = peek();
-        if (at.kind != Token::Kind::String) fail("expected the bitmap's file name");
+    void ParseBitmap(const ResourceId& id) {
+        SkipMemoryFlags();
+        const Token& at = Peek();
+        if (at.kind != Token::Kind::String) Fail("expected the bitmap's file name");
         const std::string name = at.text;
-        next();
+        Next();
         const std::string path =
-            options_.files ? options_.files->findFile(name, options_.scriptDir, true) : name;
+            options_.files ? options_.files->FindFile(name, options_.scriptDir, true) : name;
         std::ifstream in(path, std::ios::binary);
         if (path.empty() || !in) throw CompileError(at.where, "cannot open bitmap '" + name + "'");
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
@@ -515,20 +515,20 @@ private:
 
 }  // namespace
 
-ResourceScript parseScript(const std::vector<Token>& tokens, const ParseOptions& options) {
-    return Parser(tokens, options).parse();
+ResourceScript ParseScript(const std::vector<Token>& tokens, const ParseOptions& options) {
+    return Parser(tokens, options).Parse();
 }
 
-ResourceScript compileScript(const std::string& path, const std::vector<std::string>& includeDirs,
+ResourceScript CompileScript(const std::string& path, const std::vector<std::string>& includeDirs,
                              const std::vector<std::pair<std::string, std::string>>& defines) {
     Preprocessor pp(includeDirs);
-    for (const auto& [name, value] : defines) pp.define(name, value);
-    const std::vector<Token> tokens = pp.run(path);
+    for (const auto& [name, value] : defines) pp.Define(name, value);
+    const std::vector<Token> tokens = pp.Run(path);
     ParseOptions options;
     options.scriptDir = std::filesystem::path(path).parent_path().string();
     options.files = &pp;
-    ResourceScript script = parseScript(tokens, options);
-    std::vector<std::string> deps = pp.filesRead();
+    ResourceScript script = ParseScript(tokens, options);
+    std::vector<std::string> deps = pp.FilesRead();
     deps.insert(deps.end(), script.dependencies.begin(), script.dependencies.end());
     script.dependencies = std::move(deps);
     return script;

@@ -15,10 +15,10 @@ struct ParseOptions {
     const Preprocessor* files = nullptr;
 };
 
-ResourceScript parseScript(const std::vector<Token>& tokens, const ParseOptions& options);
+ResourceScript ParseScript(const std::vector<Token>& tokens, const ParseOptions& options);
 
 // Preprocesses and parses a script file; the entry point of the compiler.
-ResourceScript compileScript(const std::string& path, const std::vector<std::string>& includeDirs,
+ResourceScript CompileScript(const std::string& path, const std::vector<std::string>& includeDirs,
                              const std::vector<std::pair<std::string, std::string>>& defines = {});
 
 }  // namespace rc

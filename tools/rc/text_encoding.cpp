@@ -13,7 +13,7 @@ constexpr char16_t kWestern80[32] = {
 
 }  // namespace
 
-void appendCodePoint(std::u16string& out, char32_t codePoint) {
+void AppendCodePoint(std::u16string& out, char32_t codePoint) {
     if (codePoint < 0x10000) {
         out.push_back(static_cast<char16_t>(codePoint));
     } else {
@@ -23,7 +23,7 @@ void appendCodePoint(std::u16string& out, char32_t codePoint) {
     }
 }
 
-std::u16string decodeToUtf16(std::string_view bytes, int codePage) {
+std::u16string DecodeToUtf16(std::string_view bytes, int codePage) {
     std::u16string out;
     if (codePage != kCodePageUtf8) {
         for (const char c : bytes) {
@@ -62,7 +62,7 @@ std::u16string decodeToUtf16(std::string_view bytes, int codePage) {
         if (cp < kMinimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
             throw std::invalid_argument("invalid UTF-8 code point");
         }
-        appendCodePoint(out, cp);
+        AppendCodePoint(out, cp);
         i += static_cast<std::size_t>(extra) + 1;
     }
     return out;

@@ -10,7 +10,7 @@ constexpr int kCodePageUtf8 = 65001;
 constexpr int kCodePageWestern = 1252;
 
 // Throws std::invalid_argument for malformed UTF-8.
-std::u16string decodeToUtf16(std::string_view bytes, int codePage);
-void appendCodePoint(std::u16string& out, char32_t codePoint);
+std::u16string DecodeToUtf16(std::string_view bytes, int codePage);
+void AppendCodePoint(std::u16string& out, char32_t codePoint);
 
 }  // namespace rc

@@ -220,9 +220,9 @@ constexpr WindowsConstant kConstants[] = {
 
 }  // namespace
 
-std::span<const WindowsConstant> windowsConstants() { return kConstants; }
+std::span<const WindowsConstant> WindowsConstants() { return kConstants; }
 
-bool isPlatformHeader(const std::string& name) {
+bool IsPlatformHeader(const std::string& name) {
     static constexpr std::array<const char*, 10> kHeaders = {
         "windows.h",  "winres.h",   "winresrc.h", "afxres.h", "winuser.h",
         "commctrl.h", "richedit.h", "winnt.h",    "dlgs.h",   "winver.h"};

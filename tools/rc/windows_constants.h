@@ -12,8 +12,8 @@ struct WindowsConstant {
     std::int64_t value;
 };
 
-std::span<const WindowsConstant> windowsConstants();
+std::span<const WindowsConstant> WindowsConstants();
 // Headers such as <windows.h> or "winres.h" whose only use here is those constants.
-bool isPlatformHeader(const std::string& name);
+bool IsPlatformHeader(const std::string& name);
 
 }  // namespace rc

@@ -6,6 +6,10 @@
 // inside the creating call, posted messages keep their order, WM_PAINT is produced by
 // the pump only for an invalid visible window once the queue is empty, WM_DESTROY
 // reaches a window before its children, handles of destroyed windows are never reused.
+// Frames and captions take the sizes USER32 gives them (a 19-pixel caption, a 3-pixel
+// dialog frame), dialog units follow its 8-point dialog font (7 x 13 base units), and
+// top-level windows keep a z-order: a new or shown window goes on top, as do the
+// windows it owns.
 // Threads: one user-interface thread; the message queue belongs to the process.
 #pragma once
 
@@ -49,6 +53,7 @@ struct SIZE {
 };
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+using WNDENUMPROC = BOOL(CALLBACK*)(HWND, LPARAM);
 using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
 struct WNDCLASSW {
@@ -217,6 +222,7 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 #define WS_EX_TOPMOST 0x00000008L
 #define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_CLIENTEDGE 0x00000200L
+#define WS_EX_STATICEDGE 0x00020000L
 #define WS_EX_CONTROLPARENT 0x00010000L
 
 #define CS_VREDRAW 0x0001
@@ -336,12 +342,26 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 #define SWP_HIDEWINDOW 0x0080
 #define HWND_TOP (reinterpret_cast<HWND>(0))
 #define HWND_BOTTOM (reinterpret_cast<HWND>(1))
+#define HWND_TOPMOST (reinterpret_cast<HWND>(-1))
+#define HWND_NOTOPMOST (reinterpret_cast<HWND>(-2))
+
+#define SC_CLOSE 0xF060
 
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXDLGFRAME 7
+#define SM_CYDLGFRAME 8
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define SM_CYCAPTION 4
+#define SM_CYSMCAPTION 51
+#define SM_CXEDGE 45
+#define SM_CYEDGE 46
 
 #define BITSPIXEL 12
 
@@ -360,6 +380,14 @@ HWND WINAPI GetParent(HWND hwnd);
 HWND WINAPI GetWindow(HWND hwnd, UINT cmd);
 BOOL WINAPI IsChild(HWND parent, HWND hwnd);
 HWND WINAPI GetDesktopWindow();
+// Top-level windows of the thread, topmost first, hidden ones included.
+BOOL WINAPI EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
+// The topmost top-level window with that class (null: any) and title (null: any).
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
+BOOL WINAPI BringWindowToTop(HWND hwnd);
+BOOL WINAPI SetForegroundWindow(HWND hwnd);
+HWND WINAPI GetForegroundWindow();
+HWND WINAPI GetActiveWindow();
 
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR WINAPI SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
@@ -384,6 +412,7 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL WINAPI TranslateMessage(const MSG* msg);
 LRESULT WINAPI DispatchMessageW(const MSG* msg);
 void WINAPI PostQuitMessage(int exitCode);
+// WM_SYSCOMMAND with SC_CLOSE sends WM_CLOSE; WM_CLOSE destroys the window.
 LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
@@ -391,6 +420,7 @@ HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND pa
                                LPARAM param);
 HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dlgTemplate, HWND parent,
                                        DLGPROC proc, LPARAM param);
+// WM_CLOSE posts the cancel command (IDCANCEL), as the close box of a dialog does.
 LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI EndDialog(HWND hwnd, INT_PTR result);
 BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect);
@@ -413,7 +443,9 @@ BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect);
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect);
 BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// Without SWP_NOZORDER, insertAfter places the window: HWND_TOP, HWND_BOTTOM or below a sibling.
 BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count);
 BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point);
 BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point);

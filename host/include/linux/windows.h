@@ -59,6 +59,7 @@ using HWND = HWND__*;
 
 extern "C" {
 BOOL DisableThreadLibraryCalls(HMODULE module);
+DWORD GetCurrentThreadId();
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 }
 

@@ -83,7 +83,8 @@ public:
     MtlBase& operator=(const MtlBase& from);
 
     const MSTR& GetName() const { return name_; }
-    void SetName(const MSTR& n) { name_ = n; }
+    // Tells the dependents (0x50), so a clipboard or editor showing the name follows it.
+    HOST_API void SetName(const MSTR& n);
     // "name (class name)"; the class name localised or not.
     MSTR GetFullName(bool localized = true);
 

@@ -25,18 +25,18 @@ struct ModuleTables {
 // from their static destructors, which may run after this library's.
 class Registry {
 public:
-    static Registry& instance() {
+    static Registry& Instance() {
         alignas(Registry) static unsigned char storage[sizeof(Registry)];
         static Registry* const registry = new (storage) Registry();
         return *registry;
     }
 
-    void add(const void* base, const ResourceTables* tables) {
+    void Add(const void* base, const ResourceTables* tables) {
         std::unique_lock lock(mutex_);
         modules_.push_back({base, tables});
     }
 
-    void remove(const void* base, const ResourceTables* tables) {
+    void Remove(const void* base, const ResourceTables* tables) {
         std::unique_lock lock(mutex_);
         const auto it = std::find_if(modules_.begin(), modules_.end(), [&](const ModuleTables& m) {
             return m.base == base && m.tables == tables;
@@ -46,7 +46,7 @@ public:
 
     // Calls visit(tables) for each table set of the module until it returns non-null.
     template <typename Result, typename Visit>
-    Result* find(const void* base, Visit visit) const {
+    Result* Find(const void* base, Visit visit) const {
         std::shared_lock lock(mutex_);
         for (const ModuleTables& m : modules_) {
             if (m.base != base) continue;
@@ -61,13 +61,13 @@ private:
     std::vector<ModuleTables> modules_;
 };
 
-const void* moduleBase(const void* address) {
+const void* ModuleBase(const void* address) {
     Dl_info info{};
     if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
     return info.dli_fbase;
 }
 
-const void* mainProgramBase() {
+const void* MainProgramBase() {
     static const void* const base = [] {
         void* self = dlopen(nullptr, RTLD_NOW | RTLD_NOLOAD);
         const void* found = self ? static_cast<const void*>(HostModuleHandleOf(self)) : nullptr;
@@ -77,11 +77,11 @@ const void* mainProgramBase() {
     return base;
 }
 
-const void* resolveInstance(HINSTANCE instance) {
-    return instance ? static_cast<const void*>(instance) : mainProgramBase();
+const void* ResolveInstance(HINSTANCE instance) {
+    return instance ? static_cast<const void*>(instance) : MainProgramBase();
 }
 
-bool sameName(const WCHAR* a, LPCWSTR b) {
+bool SameName(const WCHAR* a, LPCWSTR b) {
     if (a == nullptr) return false;
     for (;; ++a, ++b) {
         WCHAR cb = *b;
@@ -92,11 +92,11 @@ bool sameName(const WCHAR* a, LPCWSTR b) {
 }
 
 template <typename Resource>
-const Resource* findNamed(const Resource* list, std::size_t count, LPCWSTR name) {
+const Resource* FindNamed(const Resource* list, std::size_t count, LPCWSTR name) {
     for (std::size_t i = 0; i < count; ++i) {
         const Resource& r = list[i];
         if (IS_INTRESOURCE(name) ? (r.name == nullptr && r.id == reinterpret_cast<ULONG_PTR>(name))
-                                 : sameName(r.name, name)) {
+                                 : SameName(r.name, name)) {
             return &r;
         }
     }
@@ -108,13 +108,13 @@ const Resource* findNamed(const Resource* list, std::size_t count, LPCWSTR name)
 extern "C" {
 
 void HostRegisterModuleResources(const void* addressInModule, const ResourceTables* tables) {
-    const void* base = moduleBase(addressInModule);
-    if (base && tables) Registry::instance().add(base, tables);
+    const void* base = ModuleBase(addressInModule);
+    if (base && tables) Registry::Instance().Add(base, tables);
 }
 
 void HostUnregisterModuleResources(const void* addressInModule, const ResourceTables* tables) {
-    const void* base = moduleBase(addressInModule);
-    if (base && tables) Registry::instance().remove(base, tables);
+    const void* base = ModuleBase(addressInModule);
+    if (base && tables) Registry::Instance().Remove(base, tables);
 }
 
 HINSTANCE HostModuleHandleOf(void* dlopenHandle) {
@@ -126,13 +126,13 @@ HINSTANCE HostModuleHandleOf(void* dlopenHandle) {
 }
 
 HINSTANCE HostModuleHandleOfAddress(const void* addressInModule) {
-    return static_cast<HINSTANCE>(const_cast<void*>(moduleBase(addressInModule)));
+    return static_cast<HINSTANCE>(const_cast<void*>(ModuleBase(addressInModule)));
 }
 
 const ResourceString* HostFindStringResource(HINSTANCE instance, UINT id) {
     const WORD key = static_cast<WORD>(id & 0xFFFF);
-    return Registry::instance().find<const ResourceString>(
-        resolveInstance(instance), [key](const ResourceTables& t) -> const ResourceString* {
+    return Registry::Instance().Find<const ResourceString>(
+        ResolveInstance(instance), [key](const ResourceTables& t) -> const ResourceString* {
             const ResourceString* end = t.strings + t.stringCount;
             const ResourceString* it = std::lower_bound(
                 t.strings, end, key, [](const ResourceString& s, WORD k) { return s.id < k; });
@@ -141,15 +141,15 @@ const ResourceString* HostFindStringResource(HINSTANCE instance, UINT id) {
 }
 
 const DialogResource* HostFindDialogResource(HINSTANCE instance, LPCWSTR name) {
-    return Registry::instance().find<const DialogResource>(
-        resolveInstance(instance),
-        [name](const ResourceTables& t) { return findNamed(t.dialogs, t.dialogCount, name); });
+    return Registry::Instance().Find<const DialogResource>(
+        ResolveInstance(instance),
+        [name](const ResourceTables& t) { return FindNamed(t.dialogs, t.dialogCount, name); });
 }
 
 const BitmapResource* HostFindBitmapResource(HINSTANCE instance, LPCWSTR name) {
-    return Registry::instance().find<const BitmapResource>(
-        resolveInstance(instance),
-        [name](const ResourceTables& t) { return findNamed(t.bitmaps, t.bitmapCount, name); });
+    return Registry::Instance().Find<const BitmapResource>(
+        ResolveInstance(instance),
+        [name](const ResourceTables& t) { return FindNamed(t.bitmaps, t.bitmapCount, name); });
 }
 
 // The platform's semantics: counts in UTF-16 code units; copies at most

@@ -61,3 +61,8 @@ float Texmap::EvalMono(ShadeContext& sc) {
     AColor c = EvalColor(sc);
     return (c.r + c.g + c.b) / 3.0f;
 }
+
+void MtlBase::SetName(const MSTR& n) {
+    name_ = n;
+    NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+}

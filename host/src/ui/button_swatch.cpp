@@ -50,20 +50,20 @@ HWND DropTargetAt(POINT screen) {
 namespace {
 
 template <typename State>
-LRESULT createOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
     if (msg == WM_NCDESTROY) {
-        delete stateOf<State>(hwnd);
+        delete StateOf<State>(hwnd);
         SetWindowLongPtrW(hwnd, 0, 0);
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-POINT pointOf(LPARAM lParam) {
+POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }
 
-bool inside(HWND hwnd, POINT p) {
+bool Inside(HWND hwnd, POINT p) {
     RECT r;
     GetClientRect(hwnd, &r);
     return p.x >= 0 && p.y >= 0 && (p.x < r.right || r.right == 0) &&
@@ -73,7 +73,7 @@ bool inside(HWND hwnd, POINT p) {
 constexpr int kDragThreshold = 4;
 
 // The text the parent gives for the button's tooltip, asked as the platform's tooltips ask.
-Text requestTooltip(HWND hwnd) {
+Text RequestTooltip(HWND hwnd) {
     HWND parent = GetParent(hwnd);
     if (!parent) return {};
     NMTTDISPINFOW info{};
@@ -93,8 +93,8 @@ Text requestTooltip(HWND hwnd) {
 
 }  // namespace
 
-LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    ButtonState* s = stateOf<ButtonState>(hwnd);
+LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    ButtonState* s = StateOf<ButtonState>(hwnd);
     switch (msg) {
         case CCM_GET_DADMGR: return s ? reinterpret_cast<LRESULT>(s->dad) : 0;
         case CCM_GET_TOOLTIP: {
@@ -115,15 +115,15 @@ LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (!s || !IsWindowEnabled(hwnd)) return 0;
             s->pressed = true;
             s->dragging = false;
-            s->down = pointOf(lParam);
+            s->down = PointOf(lParam);
             SetCapture(hwnd);
             return 0;
         case WM_MOUSEMOVE: {
             if (!s) return 0;
-            const POINT p = pointOf(lParam);
+            const POINT p = PointOf(lParam);
             if (!s->pressed) {
                 // The pointer resting on the button: the platform's tooltip asks for its text.
-                s->tooltip = requestTooltip(hwnd);
+                s->tooltip = RequestTooltip(hwnd);
                 return 0;
             }
             if (!s->dragging && s->dad &&
@@ -139,7 +139,7 @@ LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             s->pressed = false;
             s->dragging = false;
             if (GetCapture() == hwnd) ReleaseCapture();
-            POINT p = pointOf(lParam);
+            POINT p = PointOf(lParam);
             if (dragged) {
                 POINT screen = p;
                 ClientToScreen(hwnd, &screen);
@@ -151,7 +151,7 @@ LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
                 }
                 return 0;
             }
-            if (inside(hwnd, p)) notifyParent(hwnd, WM_COMMAND, BN_CLICKED);
+            if (Inside(hwnd, p)) NotifyParent(hwnd, WM_COMMAND, BN_CLICKED);
             return 0;
         }
         case WM_PAINT: {
@@ -160,7 +160,7 @@ LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             EndPaint(hwnd, &ps);
             return 0;
         }
-        default: return createOrDestroy<ButtonState>(hwnd, msg, wParam, lParam);
+        default: return CreateOrDestroy<ButtonState>(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -174,74 +174,74 @@ struct PickerState {
     COLORREF pressed = 0;
 };
 
-void openPicker(HWND swatch, SwatchState* s) {
+void OpenPicker(HWND swatch, SwatchState* s) {
     if (s->picker || !s->active) return;
     HWND top = swatch;
     while (GetWindowLongW(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
     s->picker = CreateWindowExW(WS_EX_TOOLWINDOW, kColorPickerClass, s->title.c_str(),
                                 WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 272, 300, top, nullptr,
                                 nullptr, nullptr);
-    if (PickerState* p = stateOf<PickerState>(s->picker)) p->swatch = swatch;
+    if (PickerState* p = StateOf<PickerState>(s->picker)) p->swatch = swatch;
 }
 
 // Sets the swatch's colour; reports it when it changed or when the pick is final.
-void applyColor(HWND swatch, COLORREF c, WORD final) {
-    SwatchState* s = stateOf<SwatchState>(swatch);
+void ApplyColor(HWND swatch, COLORREF c, WORD final) {
+    SwatchState* s = StateOf<SwatchState>(swatch);
     if (!s) return;
     const bool changed = s->color != c;
     s->color = c;
     InvalidateRect(swatch, nullptr, FALSE);
-    if (changed) notifyParent(swatch, CC_COLOR_CHANGE, final);
+    if (changed) NotifyParent(swatch, CC_COLOR_CHANGE, final);
 }
 
 }  // namespace
 
-LRESULT CALLBACK colorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    SwatchState* s = stateOf<SwatchState>(hwnd);
+LRESULT CALLBACK ColorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    SwatchState* s = StateOf<SwatchState>(hwnd);
     switch (msg) {
         case CCM_GET_PICKER: return s ? reinterpret_cast<LRESULT>(s->picker) : 0;
         case WM_LBUTTONUP:
-            if (s && IsWindowEnabled(hwnd)) openPicker(hwnd, s);
+            if (s && IsWindowEnabled(hwnd)) OpenPicker(hwnd, s);
             return 0;
         case WM_DESTROY:
             if (s && s->picker) DestroyWindow(s->picker);
             return 0;
-        default: return createOrDestroy<SwatchState>(hwnd, msg, wParam, lParam);
+        default: return CreateOrDestroy<SwatchState>(hwnd, msg, wParam, lParam);
     }
 }
 
-LRESULT CALLBACK colorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    PickerState* p = stateOf<PickerState>(hwnd);
-    const POINT pt = pointOf(lParam);
+LRESULT CALLBACK ColorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    PickerState* p = StateOf<PickerState>(hwnd);
+    const POINT pt = PointOf(lParam);
     HWND swatch = p ? p->swatch : nullptr;
-    SwatchState* s = stateOf<SwatchState>(swatch);
+    SwatchState* s = StateOf<SwatchState>(swatch);
     switch (msg) {
         case WM_LBUTTONDOWN:
             if (!p || !s) return 0;
             p->down = true;
             p->moved = false;
             p->start = s->color;
-            p->pressed = pickerColorAt(pt.x, pt.y);
+            p->pressed = PickerColorAt(pt.x, pt.y);
             SetCapture(hwnd);
             return 0;
         case WM_MOUSEMOVE:
             if (!p || !s || !p->down) return 0;
             if (!p->moved) {
                 p->moved = true;
-                notifyParent(swatch, CC_COLOR_BUTTONDOWN, 0);
-                applyColor(swatch, p->pressed, 0);
+                NotifyParent(swatch, CC_COLOR_BUTTONDOWN, 0);
+                ApplyColor(swatch, p->pressed, 0);
             }
-            applyColor(swatch, pickerColorAt(pt.x, pt.y), 0);
+            ApplyColor(swatch, PickerColorAt(pt.x, pt.y), 0);
             return 0;
         case WM_LBUTTONUP:
             if (!p || !s || !p->down) return 0;
             p->down = false;
             if (GetCapture() == hwnd) ReleaseCapture();
             if (p->moved) {
-                applyColor(swatch, pickerColorAt(pt.x, pt.y), 0);
-                notifyParent(swatch, CC_COLOR_BUTTONUP, 1);
+                ApplyColor(swatch, PickerColorAt(pt.x, pt.y), 0);
+                NotifyParent(swatch, CC_COLOR_BUTTONUP, 1);
             } else {
-                applyColor(swatch, pickerColorAt(pt.x, pt.y), 1);
+                ApplyColor(swatch, PickerColorAt(pt.x, pt.y), 1);
             }
             return 0;
         case WM_RBUTTONDOWN:
@@ -251,14 +251,14 @@ LRESULT CALLBACK colorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
             if (p->moved) {
                 s->color = p->start;
                 InvalidateRect(swatch, nullptr, FALSE);
-                notifyParent(swatch, CC_COLOR_BUTTONUP, 0);
+                NotifyParent(swatch, CC_COLOR_BUTTONUP, 0);
             }
             return 0;
         case WM_CLOSE: DestroyWindow(hwnd); return 0;
         case WM_DESTROY:
             if (s && s->picker == hwnd) s->picker = nullptr;
             return 0;
-        default: return createOrDestroy<PickerState>(hwnd, msg, wParam, lParam);
+        default: return CreateOrDestroy<PickerState>(hwnd, msg, wParam, lParam);
     }
 }
 

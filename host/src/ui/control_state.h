@@ -66,39 +66,39 @@ struct SwatchState {
 };
 
 template <typename State>
-State* stateOf(HWND hwnd) {
+State* StateOf(HWND hwnd) {
     return IsWindow(hwnd) ? reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0)) : nullptr;
 }
 
-bool hasClass(HWND hwnd, const MCHAR* name);
-void notifyParent(HWND control, UINT msg, WORD high);
-Text formatValue(float v, bool isInt);
-bool parseValue(const Text& text, float& out);
-bool parseValue(const Text& text, double& out);
-Text windowText(HWND hwnd);
+bool HasClass(HWND hwnd, const MCHAR* name);
+void NotifyParent(HWND control, UINT msg, WORD high);
+Text FormatValue(float v, bool isInt);
+bool ParseValue(const Text& text, float& out);
+bool ParseValue(const Text& text, double& out);
+Text WindowText(HWND hwnd);
 
-LRESULT CALLBACK custEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK spinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK custButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK colorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK colorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ColorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ColorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // Spinner operations the interface and the edit box share. An integer spinner rounds v.
-void spinnerSet(HWND spinner, float v, bool notify, WORD dragging);
-void spinnerSetInt(HWND spinner, int v, bool notify, WORD dragging);
+void SpinnerSet(HWND spinner, float v, bool notify, WORD dragging);
+void SpinnerSetInt(HWND spinner, int v, bool notify, WORD dragging);
 // Makes the spinner an integer one (or not), keeping its value and limits.
-void spinnerMakeInt(HWND spinner, bool isInt);
-// v rounded to the nearest integer, limited to the int range.
-int roundToInt(double v);
+void SpinnerMakeInt(HWND spinner, bool isInt);
+// v rounded to the nearest integer, Limited to the int range.
+int RoundToInt(double v);
 
 // The colour under a point of the picker: 256 x 256 cells of red (x) and green (y),
 // each a 16 x 16 tile of blue values.
-inline COLORREF pickerColorAt(int x, int y) {
+inline COLORREF PickerColorAt(int x, int y) {
     const int cx = x < 0 ? 0 : (x > 4095 ? 4095 : x);
     const int cy = y < 0 ? 0 : (y > 4095 ? 4095 : y);
     return RGB(cx / 16, cy / 16, (cx % 16) * 16 + cy % 16);
 }
-inline POINT pickerPointOf(COLORREF c) {
+inline POINT PickerPointOf(COLORREF c) {
     const int b = GetBValue(c);
     return POINT{GetRValue(c) * 16 + b / 16, GetGValue(c) * 16 + b % 16};
 }

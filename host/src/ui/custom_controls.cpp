@@ -7,7 +7,7 @@
 
 namespace hostui {
 
-bool hasClass(HWND hwnd, const MCHAR* name) {
+bool HasClass(HWND hwnd, const MCHAR* name) {
     MCHAR buf[64];
     if (!IsWindow(hwnd) || GetClassNameW(hwnd, buf, 64) == 0) return false;
     for (int i = 0;; ++i) {
@@ -19,14 +19,14 @@ bool hasClass(HWND hwnd, const MCHAR* name) {
     }
 }
 
-void notifyParent(HWND control, UINT msg, WORD high) {
+void NotifyParent(HWND control, UINT msg, WORD high) {
     HWND parent = GetParent(control);
     if (!parent) return;
     SendMessageW(parent, msg, MAKEWPARAM(GetDlgCtrlID(control), high),
                  reinterpret_cast<LPARAM>(control));
 }
 
-Text formatValue(float v, bool isInt) {
+Text FormatValue(float v, bool isInt) {
     char buf[64];
     if (isInt)
         std::snprintf(buf, sizeof buf, "%d", static_cast<int>(v));
@@ -35,14 +35,14 @@ Text formatValue(float v, bool isInt) {
     return Text(buf, buf + std::char_traits<char>::length(buf));
 }
 
-bool parseValue(const Text& text, float& out) {
+bool ParseValue(const Text& text, float& out) {
     double v = 0.0;
-    if (!parseValue(text, v)) return false;
+    if (!ParseValue(text, v)) return false;
     out = static_cast<float>(v);
     return true;
 }
 
-bool parseValue(const Text& text, double& out) {
+bool ParseValue(const Text& text, double& out) {
     std::string narrow;
     for (MCHAR c : text) {
         if (c > 0x7F) return false;
@@ -58,7 +58,7 @@ bool parseValue(const Text& text, double& out) {
     return true;
 }
 
-Text windowText(HWND hwnd) {
+Text WindowText(HWND hwnd) {
     const int n = GetWindowTextLengthW(hwnd);
     Text t(static_cast<std::size_t>(n) + 1, 0);
     GetWindowTextW(hwnd, t.data(), n + 1);
@@ -68,12 +68,12 @@ Text windowText(HWND hwnd) {
 
 namespace {
 
-HINSTANCE hostModule() {
+HINSTANCE HostModule() {
 #ifdef _WIN32
     HMODULE m = nullptr;
     GetModuleHandleExW(
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-        reinterpret_cast<LPCWSTR>(&hostModule), &m);
+        reinterpret_cast<LPCWSTR>(&HostModule), &m);
     return m;
 #else
     return nullptr;
@@ -104,7 +104,7 @@ public:
     }
     void SetText(const MCHAR* text) override { SetWindowTextW(hwnd_, text); }
     void SetText(int i) override {
-        SetWindowTextW(hwnd_, formatValue(static_cast<float>(i), true).c_str());
+        SetWindowTextW(hwnd_, FormatValue(static_cast<float>(i), true).c_str());
     }
     void SetText(float f, int precision = 3) override {
         char buf[64];
@@ -117,7 +117,7 @@ public:
     }
     float GetFloat(BOOL* valid = nullptr) override {
         float v = 0.0f;
-        const bool ok = IsWindow(hwnd_) && parseValue(windowText(hwnd_), v);
+        const bool ok = IsWindow(hwnd_) && ParseValue(WindowText(hwnd_), v);
         if (valid) *valid = ok ? TRUE : FALSE;
         return ok ? v : 0.0f;
     }
@@ -128,65 +128,65 @@ public:
     using ControlInterface::ControlInterface;
     void Enable(BOOL onOff = TRUE) override {
         EnableWindow(hwnd_, onOff);
-        if (SpinnerState* s = state()) EnableWindow(s->edit, onOff);
+        if (SpinnerState* s = State()) EnableWindow(s->edit, onOff);
     }
     void Disable() override { Enable(FALSE); }
     float GetFVal() override {
-        const SpinnerState* s = state();
+        const SpinnerState* s = State();
         return !s ? 0.0f : (s->isInt ? static_cast<float>(s->intValue) : s->value);
     }
     int GetIVal() override {
-        const SpinnerState* s = state();
+        const SpinnerState* s = State();
         if (!s) return 0;
         if (s->isInt) return s->intValue;
         const float v = s->value;
         return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f);
     }
-    void SetValue(float v, int notify) override { spinnerSet(hwnd_, v, notify != 0, 0); }
-    void SetValue(int v, int notify) override { spinnerSetInt(hwnd_, v, notify != 0, 0); }
+    void SetValue(float v, int notify) override { SpinnerSet(hwnd_, v, notify != 0, 0); }
+    void SetValue(int v, int notify) override { SpinnerSetInt(hwnd_, v, notify != 0, 0); }
     void SetLimits(float min, float max, int limitCurValue = TRUE) override {
-        SpinnerState* s = state();
+        SpinnerState* s = State();
         if (!s) return;
         s->min = min;
         s->max = max;
         if (s->isInt) {
-            s->intMin = roundToInt(static_cast<double>(min));
-            s->intMax = roundToInt(static_cast<double>(max));
+            s->intMin = RoundToInt(static_cast<double>(min));
+            s->intMax = RoundToInt(static_cast<double>(max));
         }
-        if (limitCurValue) spinnerSet(hwnd_, s->value, false, 0);
+        if (limitCurValue) SpinnerSet(hwnd_, s->value, false, 0);
     }
     void SetLimits(int min, int max, int limitCurValue = TRUE) override {
-        SpinnerState* s = state();
+        SpinnerState* s = State();
         if (!s) return;
-        spinnerMakeInt(hwnd_, true);
+        SpinnerMakeInt(hwnd_, true);
         s->intMin = min;
         s->intMax = max;
         s->min = static_cast<float>(min);
         s->max = static_cast<float>(max);
-        if (limitCurValue) spinnerSetInt(hwnd_, s->intValue, false, 0);
+        if (limitCurValue) SpinnerSetInt(hwnd_, s->intValue, false, 0);
     }
     void SetScale(float s) override {
-        if (SpinnerState* st = state()) st->scale = s;
+        if (SpinnerState* st = State()) st->scale = s;
     }
     void LinkToEdit(HWND edit, EditSpinnerType type) override {
-        SpinnerState* s = state();
-        if (!s || !hasClass(edit, kCustEditClass)) return;
+        SpinnerState* s = State();
+        if (!s || !HasClass(edit, kCustEditClass)) return;
         s->edit = edit;
         SendMessageW(edit, CCM_EDIT_LINK, reinterpret_cast<WPARAM>(hwnd_), 0);
-        spinnerMakeInt(hwnd_, type == EDITTYPE_INT);
+        SpinnerMakeInt(hwnd_, type == EDITTYPE_INT);
         // Setting the value again shows it in the newly linked edit box.
         if (s->isInt)
-            spinnerSetInt(hwnd_, s->intValue, false, 0);
+            SpinnerSetInt(hwnd_, s->intValue, false, 0);
         else
-            spinnerSet(hwnd_, s->value, false, 0);
+            SpinnerSet(hwnd_, s->value, false, 0);
     }
-    float GetScale() override { return state() ? state()->scale : 0.0f; }
-    float GetMin() override { return state() ? state()->min : 0.0f; }
-    float GetMax() override { return state() ? state()->max : 0.0f; }
-    BOOL IsDragging() override { return state() && state()->dragging ? TRUE : FALSE; }
+    float GetScale() override { return State() ? State()->scale : 0.0f; }
+    float GetMin() override { return State() ? State()->min : 0.0f; }
+    float GetMax() override { return State() ? State()->max : 0.0f; }
+    BOOL IsDragging() override { return State() && State()->dragging ? TRUE : FALSE; }
 
 private:
-    SpinnerState* state() { return stateOf<SpinnerState>(hwnd_); }
+    SpinnerState* State() { return StateOf<SpinnerState>(hwnd_); }
 };
 
 class CustButtonInterface final : public ControlInterface<ICustButton> {
@@ -200,7 +200,7 @@ public:
     void SetText(const MCHAR* text) override { SetWindowTextW(hwnd_, text); }
     void SetImage(HIMAGELIST images, int outEnabled, int inEnabled, int outDisabled, int inDisabled,
                   int w, int h) override {
-        ButtonState* s = state();
+        ButtonState* s = State();
         if (!s) return;
         s->images = images;
         s->imageIndex[0] = outEnabled;
@@ -212,51 +212,51 @@ public:
         InvalidateRect(hwnd_, nullptr, FALSE);
     }
     void SetDADMgr(DADMgr* mgr) override {
-        if (ButtonState* s = state()) s->dad = mgr;
+        if (ButtonState* s = State()) s->dad = mgr;
     }
-    DADMgr* GetDADMgr() override { return state() ? state()->dad : nullptr; }
-    HIMAGELIST GetImageList() override { return state() ? state()->images : nullptr; }
+    DADMgr* GetDADMgr() override { return State() ? State()->dad : nullptr; }
+    HIMAGELIST GetImageList() override { return State() ? State()->images : nullptr; }
     int GetImageIndex(CustButtonImageState st) override {
-        ButtonState* s = state();
+        ButtonState* s = State();
         return s && s->images && st >= 0 && st < 4 ? s->imageIndex[st] : -1;
     }
 
 private:
-    ButtonState* state() { return stateOf<ButtonState>(hwnd_); }
+    ButtonState* State() { return StateOf<ButtonState>(hwnd_); }
 };
 
 class ColorSwatchInterface final : public ControlInterface<IColorSwatch> {
 public:
     using ControlInterface::ControlInterface;
-    COLORREF GetColor() override { return state() ? state()->color : 0; }
+    COLORREF GetColor() override { return State() ? State()->color : 0; }
     COLORREF SetColor(COLORREF c, int notify = FALSE) override {
-        SwatchState* s = state();
+        SwatchState* s = State();
         if (!s) return 0;
         const COLORREF old = s->color;
         s->color = c & 0x00FFFFFFu;
         InvalidateRect(hwnd_, nullptr, FALSE);
-        if (notify && old != s->color) notifyParent(hwnd_, CC_COLOR_CHANGE, 0);
+        if (notify && old != s->color) NotifyParent(hwnd_, CC_COLOR_CHANGE, 0);
         return old;
     }
     COLORREF SetColor(Color c, int notify = FALSE) override { return SetColor(c.toRGB(), notify); }
     void Activate(int onOff) override {
-        SwatchState* s = state();
+        SwatchState* s = State();
         if (!s) return;
         s->active = onOff != 0;
         if (!s->active && s->picker) DestroyWindow(s->picker);
     }
-    BOOL IsActive() override { return state() && state()->active ? TRUE : FALSE; }
+    BOOL IsActive() override { return State() && State()->active ? TRUE : FALSE; }
 
     void SetTitle(const MCHAR* name) {
-        if (SwatchState* s = state()) s->title = name ? Text(name) : Text();
+        if (SwatchState* s = State()) s->title = name ? Text(name) : Text();
     }
 
 private:
-    SwatchState* state() { return stateOf<SwatchState>(hwnd_); }
+    SwatchState* State() { return StateOf<SwatchState>(hwnd_); }
 };
 
 struct Registrar {
-    Registrar() { InitCustomControls(hostModule()); }
+    Registrar() { InitCustomControls(HostModule()); }
 };
 const Registrar registrar;
 
@@ -271,9 +271,9 @@ void InitCustomControls(HINSTANCE instance) {
         WNDPROC proc;
     };
     const Entry entries[] = {
-        {kCustEditClass, custEditProc},       {kSpinnerClass, spinnerProc},
-        {kCustButtonClass, custButtonProc},   {kColorSwatchClass, colorSwatchProc},
-        {kColorPickerClass, colorPickerProc},
+        {kCustEditClass, CustEditProc},       {kSpinnerClass, SpinnerProc},
+        {kCustButtonClass, CustButtonProc},   {kColorSwatchClass, ColorSwatchProc},
+        {kColorPickerClass, ColorPickerProc},
     };
     for (const Entry& e : entries) {
         WNDCLASSW wc{};
@@ -289,22 +289,22 @@ void InitCustomControls(HINSTANCE instance) {
 }
 
 ICustEdit* GetICustEdit(HWND hwnd) {
-    return hasClass(hwnd, kCustEditClass) ? new CustEditInterface(hwnd) : nullptr;
+    return HasClass(hwnd, kCustEditClass) ? new CustEditInterface(hwnd) : nullptr;
 }
 void ReleaseICustEdit(ICustEdit* e) { delete e; }
 ISpinnerControl* GetISpinner(HWND hwnd) {
-    return hasClass(hwnd, kSpinnerClass) ? new SpinnerInterface(hwnd) : nullptr;
+    return HasClass(hwnd, kSpinnerClass) ? new SpinnerInterface(hwnd) : nullptr;
 }
 void ReleaseISpinner(ISpinnerControl* s) { delete s; }
 ICustButton* GetICustButton(HWND hwnd) {
-    return hasClass(hwnd, kCustButtonClass) ? new CustButtonInterface(hwnd) : nullptr;
+    return HasClass(hwnd, kCustButtonClass) ? new CustButtonInterface(hwnd) : nullptr;
 }
 void ReleaseICustButton(ICustButton* b) { delete b; }
 IColorSwatch* GetIColorSwatch(HWND hwnd) {
-    return hasClass(hwnd, kColorSwatchClass) ? new ColorSwatchInterface(hwnd) : nullptr;
+    return HasClass(hwnd, kColorSwatchClass) ? new ColorSwatchInterface(hwnd) : nullptr;
 }
 IColorSwatch* GetIColorSwatch(HWND hwnd, COLORREF col, const MCHAR* name) {
-    if (!hasClass(hwnd, kColorSwatchClass)) return nullptr;
+    if (!HasClass(hwnd, kColorSwatchClass)) return nullptr;
     auto* s = new ColorSwatchInterface(hwnd);
     s->SetColor(col, FALSE);
     s->SetTitle(name);

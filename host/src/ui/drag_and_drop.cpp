@@ -11,46 +11,46 @@
 namespace {
 
 // The answer to the copy-or-instance question, which a real host asks the user.
-DropChoice& dropChoice() {
+DropChoice& TheDropChoice() {
     static DropChoice choice = DropChoice::Instance;
     return choice;
 }
 
-MtlBase* thingOf(ParamDlg* dlg) { return dlg ? static_cast<MtlBase*>(dlg->GetThing()) : nullptr; }
+MtlBase* ThingOf(ParamDlg* dlg) { return dlg ? static_cast<MtlBase*>(dlg->GetThing()) : nullptr; }
 
 }  // namespace
 
 DADMgr* HostDADMgrOf(HWND hwnd) {
     if (!IsWindow(hwnd)) return nullptr;
-    if (!hostui::hasClass(hwnd, hostui::kCustButtonClass)) return nullptr;
+    if (!hostui::HasClass(hwnd, hostui::kCustButtonClass)) return nullptr;
     return reinterpret_cast<DADMgr*>(SendMessageW(hwnd, hostui::CCM_GET_DADMGR, 0, 0));
 }
 
-void HostSetDropChoice(DropChoice choice) { dropChoice() = choice; }
-DropChoice HostDropChoice() { return dropChoice(); }
+void HostSetDropChoice(DropChoice choice) { TheDropChoice() = choice; }
+DropChoice HostDropChoice() { return TheDropChoice(); }
 
 namespace {
 
-DragResult& lastResult() {
+DragResult& LastResult() {
     static DragResult last = DragResult::NotStarted;
     return last;
 }
 
-DragResult runDrag(HWND from, HWND to, POINT pointInTo);
+DragResult RunDrag(HWND from, HWND to, POINT pointInTo);
 
 }  // namespace
 
-DragResult HostLastDragResult() { return lastResult(); }
-void HostResetLastDragResult() { lastResult() = DragResult::NotStarted; }
+DragResult HostLastDragResult() { return LastResult(); }
+void HostResetLastDragResult() { LastResult() = DragResult::NotStarted; }
 
 DragResult HostDragAndDrop(HWND from, HWND to, POINT pointInTo) {
-    lastResult() = runDrag(from, to, pointInTo);
-    return lastResult();
+    LastResult() = RunDrag(from, to, pointInTo);
+    return LastResult();
 }
 
 namespace {
 
-DragResult runDrag(HWND from, HWND to, POINT pointInTo) {
+DragResult RunDrag(HWND from, HWND to, POINT pointInTo) {
     DADMgr* source = HostDADMgrOf(from);
     if (!source) return DragResult::NotStarted;
     const POINT origin{0, 0};
@@ -62,11 +62,13 @@ DragResult runDrag(HWND from, HWND to, POINT pointInTo) {
         return DragResult::Local;
     }
     ReferenceTarget* dragged = source->GetInstance(from, origin, type);
+    // Dropping null would empty the target's slot and free what it held.
+    if (!dragged) return DragResult::Empty;
     if (!target || !target->OkToDrop(dragged, from, to, pointInTo, type, FALSE))
         return DragResult::Refused;
 
-    DropChoice choice = DropChoice::Instance;
-    if (dragged) choice = source->CopyOnly(from, origin, type) ? DropChoice::Copy : dropChoice();
+    const DropChoice choice =
+        source->CopyOnly(from, origin, type) ? DropChoice::Copy : TheDropChoice();
     if (choice == DropChoice::Cancel) return DragResult::Cancelled;
     if (choice == DropChoice::Instance) {
         target->Drop(dragged, to, pointInTo, type, source, FALSE);
@@ -85,7 +87,7 @@ namespace {
 
 // Whether target is root or lies anywhere in root's references: dropping root there as
 // an instance would make a loop, which the reference system refuses after the fact.
-bool holds(ReferenceTarget* root, ReferenceTarget* target) {
+bool Holds(ReferenceTarget* root, ReferenceTarget* target) {
     std::vector<ReferenceTarget*> pending{root};
     std::vector<ReferenceTarget*> seen;
     while (!pending.empty()) {
@@ -99,15 +101,15 @@ bool holds(ReferenceTarget* root, ReferenceTarget* target) {
     return false;
 }
 
-Mtl* mtlOf(ParamDlg* dlg) {
+Mtl* MtlOf(ParamDlg* dlg) {
     ReferenceTarget* thing = dlg ? dlg->GetThing() : nullptr;
     return thing && thing->SuperClassID() == MATERIAL_CLASS_ID ? static_cast<Mtl*>(thing) : nullptr;
 }
 
-bool fits(ReferenceTarget* dropThis, SClass_ID type, SClass_ID wanted, ParamDlg* dlg) {
+bool Fits(ReferenceTarget* dropThis, SClass_ID type, SClass_ID wanted, ParamDlg* dlg) {
     if (type != wanted || !dlg) return false;
     if (!dropThis) return true;
-    return dropThis->SuperClassID() == wanted && !holds(dropThis, dlg->GetThing());
+    return dropThis->SuperClassID() == wanted && !Holds(dropThis, dlg->GetThing());
 }
 
 }  // namespace
@@ -119,18 +121,18 @@ SClass_ID TexDADMgr::GetDragType(HWND hwnd, POINT p) {
 
 BOOL TexDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type,
                          BOOL) {
-    if (hfrom == hto || !fits(dropThis, type, TEXMAP_CLASS_ID, dlg_)) return FALSE;
-    return dlg_->FindSubTexFromHWND(hto) >= 0 && thingOf(dlg_) ? TRUE : FALSE;
+    if (hfrom == hto || !Fits(dropThis, type, TEXMAP_CLASS_ID, dlg_)) return FALSE;
+    return dlg_->FindSubTexFromHWND(hto) >= 0 && ThingOf(dlg_) ? TRUE : FALSE;
 }
 
 ReferenceTarget* TexDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
-    MtlBase* thing = thingOf(dlg_);
+    MtlBase* thing = ThingOf(dlg_);
     const int slot = dlg_ ? dlg_->FindSubTexFromHWND(hwnd) : -1;
     return thing && slot >= 0 ? thing->GetSubTexmap(slot) : nullptr;
 }
 
 void TexDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type, DADMgr*, BOOL) {
-    MtlBase* thing = thingOf(dlg_);
+    MtlBase* thing = ThingOf(dlg_);
     const int slot = dlg_ ? dlg_->FindSubTexFromHWND(hwnd) : -1;
     if (!thing || slot < 0 || type != TEXMAP_CLASS_ID) return;
     if (dropThis && dropThis->SuperClassID() != TEXMAP_CLASS_ID) return;
@@ -143,18 +145,18 @@ SClass_ID MtlDADMgr::GetDragType(HWND hwnd, POINT p) {
 
 BOOL MtlDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type,
                          BOOL) {
-    if (hfrom == hto || !fits(dropThis, type, MATERIAL_CLASS_ID, dlg_)) return FALSE;
-    return dlg_->FindSubMtlFromHWND(hto) >= 0 && mtlOf(dlg_) ? TRUE : FALSE;
+    if (hfrom == hto || !Fits(dropThis, type, MATERIAL_CLASS_ID, dlg_)) return FALSE;
+    return dlg_->FindSubMtlFromHWND(hto) >= 0 && MtlOf(dlg_) ? TRUE : FALSE;
 }
 
 ReferenceTarget* MtlDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
-    Mtl* mtl = mtlOf(dlg_);
+    Mtl* mtl = MtlOf(dlg_);
     const int slot = dlg_ ? dlg_->FindSubMtlFromHWND(hwnd) : -1;
     return mtl && slot >= 0 ? mtl->GetSubMtl(slot) : nullptr;
 }
 
 void MtlDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type, DADMgr*, BOOL) {
-    Mtl* mtl = mtlOf(dlg_);
+    Mtl* mtl = MtlOf(dlg_);
     const int slot = dlg_ ? dlg_->FindSubMtlFromHWND(hwnd) : -1;
     if (!mtl || slot < 0 || type != MATERIAL_CLASS_ID) return;
     if (dropThis && dropThis->SuperClassID() != MATERIAL_CLASS_ID) return;

@@ -11,12 +11,12 @@
 namespace ui_driver {
 namespace {
 
-LPARAM at(int x, int y) {
+LPARAM At(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
                       static_cast<WORD>(static_cast<SHORT>(y)));
 }
 
-POINT centreOf(HWND hwnd) {
+POINT CentreOf(HWND hwnd) {
     RECT r{0, 0, 0, 0};
     GetClientRect(hwnd, &r);
     return POINT{r.right / 2, r.bottom / 2};
@@ -24,7 +24,7 @@ POINT centreOf(HWND hwnd) {
 
 // Moves the held spinner; the pointer wraps at the screen's edge, as on the host, so
 // long drags stay inside the 16-bit pointer coordinates.
-void moveSpinnerTo(HWND spinner, float target) {
+void MoveSpinnerTo(HWND spinner, float target) {
     ISpinnerControl* s = GetISpinner(spinner);
     if (!s) return;
     const float scale = s->GetScale();
@@ -36,11 +36,11 @@ void moveSpinnerTo(HWND spinner, float target) {
             static_cast<int>(steps > 16000.0f ? 16000.0f : (steps < -16000.0f ? -16000.0f : steps));
         if (y - step > 30000 || y - step < -30000) {
             y = y - step > 30000 ? -30000 : 30000;
-            SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, at(0, y));
+            SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, y));
         }
         const float before = s->GetFVal();
         y -= step;
-        SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, at(0, y));
+        SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, y));
         if (s->GetFVal() == before) break;  // held at a limit
     }
     ReleaseISpinner(s);
@@ -58,24 +58,24 @@ void Pump() {
 }
 
 void DragSpinner(HWND spinner, float target) {
-    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at(0, 0));
-    moveSpinnerTo(spinner, target);
-    SendMessageW(spinner, WM_LBUTTONUP, 0, at(0, 0));
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, At(0, 0));
+    MoveSpinnerTo(spinner, target);
+    SendMessageW(spinner, WM_LBUTTONUP, 0, At(0, 0));
     Pump();
 }
 
 void CancelSpinnerDrag(HWND spinner, float through) {
-    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at(0, 0));
-    moveSpinnerTo(spinner, through);
-    SendMessageW(spinner, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, at(0, 0));
-    SendMessageW(spinner, WM_RBUTTONUP, 0, at(0, 0));
-    SendMessageW(spinner, WM_LBUTTONUP, 0, at(0, 0));
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, At(0, 0));
+    MoveSpinnerTo(spinner, through);
+    SendMessageW(spinner, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, At(0, 0));
+    SendMessageW(spinner, WM_RBUTTONUP, 0, At(0, 0));
+    SendMessageW(spinner, WM_LBUTTONUP, 0, At(0, 0));
     Pump();
 }
 
 void TypeAndEnter(HWND edit, const MCHAR* text) {
-    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
-    SendMessageW(edit, WM_LBUTTONUP, 0, at(1, 1));
+    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, At(1, 1));
+    SendMessageW(edit, WM_LBUTTONUP, 0, At(1, 1));
     // Select-all then typing over it: the old text goes.
     SetWindowTextW(edit, _M(""));
     for (const MCHAR* c = text; c && *c; ++c)
@@ -101,42 +101,42 @@ void PickListEntry(HWND combo, int index) {
 
 namespace {
 
-HWND openPicker(HWND swatch) {
-    SendMessageW(swatch, WM_LBUTTONDOWN, MK_LBUTTON, at(1, 1));
-    SendMessageW(swatch, WM_LBUTTONUP, 0, at(1, 1));
+HWND OpenPicker(HWND swatch) {
+    SendMessageW(swatch, WM_LBUTTONDOWN, MK_LBUTTON, At(1, 1));
+    SendMessageW(swatch, WM_LBUTTONUP, 0, At(1, 1));
     return reinterpret_cast<HWND>(SendMessageW(swatch, hostui::CCM_GET_PICKER, 0, 0));
 }
 
-void closePicker(HWND picker) {
+void ClosePicker(HWND picker) {
     if (IsWindow(picker)) SendMessageW(picker, WM_CLOSE, 0, 0);
 }
 
 }  // namespace
 
 void PickColor(HWND swatch, COLORREF rgb) {
-    HWND picker = openPicker(swatch);
+    HWND picker = OpenPicker(swatch);
     if (picker) {
-        const POINT p = hostui::pickerPointOf(rgb & 0xFFFFFFu);
-        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, at(p.x, p.y));
-        SendMessageW(picker, WM_LBUTTONUP, 0, at(p.x, p.y));
-        closePicker(picker);
+        const POINT p = hostui::PickerPointOf(rgb & 0xFFFFFFu);
+        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, At(p.x, p.y));
+        SendMessageW(picker, WM_LBUTTONUP, 0, At(p.x, p.y));
+        ClosePicker(picker);
     }
     Pump();
 }
 
 void DragColor(HWND swatch, COLORREF rgb, bool cancel) {
-    HWND picker = openPicker(swatch);
+    HWND picker = OpenPicker(swatch);
     IColorSwatch* s = GetIColorSwatch(swatch);
     if (picker && s) {
-        const POINT from = hostui::pickerPointOf(s->GetColor());
-        const POINT to = hostui::pickerPointOf(rgb & 0xFFFFFFu);
-        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, at(from.x, from.y));
+        const POINT from = hostui::PickerPointOf(s->GetColor());
+        const POINT to = hostui::PickerPointOf(rgb & 0xFFFFFFu);
+        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, At(from.x, from.y));
         SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON,
-                     at((from.x + to.x) / 2, (from.y + to.y) / 2));
-        SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON, at(to.x, to.y));
-        if (cancel) SendMessageW(picker, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, at(to.x, to.y));
-        SendMessageW(picker, WM_LBUTTONUP, 0, at(to.x, to.y));
-        closePicker(picker);
+                     At((from.x + to.x) / 2, (from.y + to.y) / 2));
+        SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON, At(to.x, to.y));
+        if (cancel) SendMessageW(picker, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, At(to.x, to.y));
+        SendMessageW(picker, WM_LBUTTONUP, 0, At(to.x, to.y));
+        ClosePicker(picker);
     }
     if (s) ReleaseIColorSwatch(s);
     Pump();
@@ -145,23 +145,31 @@ void DragColor(HWND swatch, COLORREF rgb, bool cancel) {
 DragResult DragAndDrop(HWND from, HWND to, DropChoice choice) {
     const DropChoice before = HostDropChoice();
     HostSetDropChoice(choice);
-    const POINT start = centreOf(from);
-    POINT target = centreOf(to);
+    const POINT start = CentreOf(from);
+    POINT target = CentreOf(to);
     MapWindowPoints(to, from, &target, 1);
-    SendMessageW(from, WM_LBUTTONDOWN, MK_LBUTTON, at(start.x, start.y));
-    SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, at(start.x + 10, start.y + 10));
-    SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, at(target.x, target.y));
+    SendMessageW(from, WM_LBUTTONDOWN, MK_LBUTTON, At(start.x, start.y));
+    SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, At(start.x + 10, start.y + 10));
+    SendMessageW(from, WM_MOUSEMOVE, MK_LBUTTON, At(target.x, target.y));
     HostResetLastDragResult();
-    SendMessageW(from, WM_LBUTTONUP, 0, at(target.x, target.y));
+    SendMessageW(from, WM_LBUTTONUP, 0, At(target.x, target.y));
     const DragResult result = HostLastDragResult();
     HostSetDropChoice(before);
     Pump();
     return result;
 }
 
+void PressCloseBox(HWND window) {
+    RECT r{0, 0, 0, 0};
+    GetWindowRect(window, &r);
+    // Where the close box sits: the caption's right end, in screen coordinates.
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(r.right - 10, r.top + 10));
+    Pump();
+}
+
 MSTR Tooltip(HWND control) {
-    const POINT c = centreOf(control);
-    SendMessageW(control, WM_MOUSEMOVE, 0, at(c.x, c.y));
+    const POINT c = CentreOf(control);
+    SendMessageW(control, WM_MOUSEMOVE, 0, At(c.x, c.y));
     MCHAR buf[256] = {0};
     SendMessageW(control, hostui::CCM_GET_TOOLTIP, 256, reinterpret_cast<LPARAM>(buf));
     Pump();

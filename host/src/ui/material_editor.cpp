@@ -6,7 +6,7 @@ namespace {
 
 const MCHAR* const kEditorClass = _M("HostMtlEditor");
 
-void registerEditorClass(WNDPROC proc) {
+void RegisterEditorClass(WNDPROC proc) {
     static bool done = false;
     if (done) return;
     done = true;
@@ -21,7 +21,7 @@ void registerEditorClass(WNDPROC proc) {
 }  // namespace
 
 MaterialEditor::MaterialEditor() {
-    registerEditorClass(WindowProc);
+    RegisterEditorClass(WindowProc);
     // Right of the main window, so that drags between the two find their targets.
     window_ = CreateWindowExW(0, kEditorClass, _M("Material Editor"), WS_POPUP | WS_VISIBLE, 694, 0,
                               330, 760, nullptr, nullptr, nullptr, nullptr);

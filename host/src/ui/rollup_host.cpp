@@ -7,7 +7,7 @@ namespace {
 constexpr int kTitleHeight = 16;
 const MCHAR* const kFrameClass = _M("HostRollup");
 
-LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -19,7 +19,7 @@ void RegisterRollupFrameClass() {
     done = true;
     WNDCLASSW wc{};
     wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = frameProc;
+    wc.lpfnWndProc = FrameProc;
     wc.lpszClassName = kFrameClass;
     RegisterClassW(&wc);
 }

@@ -21,15 +21,15 @@ public:
 
     int Count() const { return static_cast<int>(pages_.size()); }
     HWND Dialog(int i) const {
-        return valid(i) ? pages_[static_cast<std::size_t>(i)].dialog : nullptr;
+        return Valid(i) ? pages_[static_cast<std::size_t>(i)].dialog : nullptr;
     }
     MSTR Title(int i) const {
-        return valid(i) ? pages_[static_cast<std::size_t>(i)].title : MSTR();
+        return Valid(i) ? pages_[static_cast<std::size_t>(i)].title : MSTR();
     }
     int Category(int i) const {
-        return valid(i) ? pages_[static_cast<std::size_t>(i)].category : 0;
+        return Valid(i) ? pages_[static_cast<std::size_t>(i)].category : 0;
     }
-    DWORD Flags(int i) const { return valid(i) ? pages_[static_cast<std::size_t>(i)].flags : 0; }
+    DWORD Flags(int i) const { return Valid(i) ? pages_[static_cast<std::size_t>(i)].flags : 0; }
 
 private:
     struct Page {
@@ -39,7 +39,7 @@ private:
         DWORD flags;
         int category;
     };
-    bool valid(int i) const { return i >= 0 && i < Count(); }
+    bool Valid(int i) const { return i >= 0 && i < Count(); }
     void Layout();
 
     HWND container_;

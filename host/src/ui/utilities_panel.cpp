@@ -7,12 +7,12 @@ namespace {
 const MCHAR* const kMainClass = _M("HostMainWindow");
 
 // The host's interface while one runs; the design names this one global.
-Interface*& coreInterface() {
+Interface*& CoreInterface() {
     static Interface* core = nullptr;
     return core;
 }
 
-void registerMainClass() {
+void RegisterMainClass() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -25,10 +25,10 @@ void registerMainClass() {
 
 }  // namespace
 
-Interface* GetCOREInterface() { return coreInterface(); }
+Interface* GetCOREInterface() { return CoreInterface(); }
 
 UtilitiesPanel::UtilitiesPanel() {
-    registerMainClass();
+    RegisterMainClass();
     // The command panel stands left of the main window, so floaters centred on the main
     // window never cover its rollups.
     mainWindow_ = CreateWindowExW(0, kMainClass, _M("Host"), WS_POPUP | WS_VISIBLE, 260, 0, 430,
@@ -36,15 +36,15 @@ UtilitiesPanel::UtilitiesPanel() {
     commandPanel_ = CreateWindowExW(0, kMainClass, _M("Utilities"), WS_POPUP | WS_VISIBLE, 0, 0,
                                     256, 760, mainWindow_, nullptr, nullptr, nullptr);
     rollups_ = std::make_unique<RollupHost>(commandPanel_);
-    previousCore_ = coreInterface();
-    coreInterface() = this;
+    previousCore_ = CoreInterface();
+    CoreInterface() = this;
 }
 
 UtilitiesPanel::~UtilitiesPanel() {
     CloseUtility();
     rollups_.reset();
     DestroyWindow(mainWindow_);
-    if (coreInterface() == this) coreInterface() = previousCore_;
+    if (CoreInterface() == this) CoreInterface() = previousCore_;
 }
 
 void UtilitiesPanel::OpenUtility(UtilityObj* utility) {

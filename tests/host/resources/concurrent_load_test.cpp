@@ -13,8 +13,8 @@ namespace {
 
 TEST(ConcurrentLoadString, ReadersSeeStableTextsWhileAnotherModuleLoadsAndUnloads) {
     restest::FixtureModule alpha(RESFIXTURE_ALPHA);
-    ASSERT_TRUE(alpha.loaded());
-    const HINSTANCE instance = alpha.instance();
+    ASSERT_TRUE(alpha.Loaded());
+    const HINSTANCE instance = alpha.Instance();
 
     std::atomic<bool> stop{false};
     std::atomic<int> wrong{0};
@@ -24,7 +24,7 @@ TEST(ConcurrentLoadString, ReadersSeeStableTextsWhileAnotherModuleLoadsAndUnload
             WCHAR buffer[8];
             while (!stop.load(std::memory_order_relaxed)) {
                 if (LoadStringW(instance, IDS_NAME, buffer, 8) != 5 ||
-                    restest::units(buffer, 5) != u"Alpha") {
+                    restest::Units(buffer, 5) != u"Alpha") {
                     wrong.fetch_add(1);
                 }
             }
@@ -32,9 +32,9 @@ TEST(ConcurrentLoadString, ReadersSeeStableTextsWhileAnotherModuleLoadsAndUnload
     }
     for (int round = 0; round < 50; ++round) {
         restest::FixtureModule beta(RESFIXTURE_BETA);
-        ASSERT_TRUE(beta.loaded());
+        ASSERT_TRUE(beta.Loaded());
         WCHAR buffer[8];
-        EXPECT_EQ(LoadStringW(beta.instance(), IDS_NAME, buffer, 8), 4);
+        EXPECT_EQ(LoadStringW(beta.Instance(), IDS_NAME, buffer, 8), 4);
     }
     stop = true;
     for (auto& r : readers) r.join();

@@ -20,9 +20,9 @@ FixtureModule::FixtureModule(const char* file) {
 #endif
 }
 
-FixtureModule::~FixtureModule() { unload(); }
+FixtureModule::~FixtureModule() { Unload(); }
 
-void FixtureModule::unload() {
+void FixtureModule::Unload() {
     if (handle_ == nullptr) return;
 #ifdef _WIN32
     FreeLibrary(static_cast<HMODULE>(handle_));
@@ -32,7 +32,7 @@ void FixtureModule::unload() {
     handle_ = nullptr;
 }
 
-const void* FixtureModule::exportAddress() const {
+const void* FixtureModule::ExportAddress() const {
     if (handle_ == nullptr) return nullptr;
 #ifdef _WIN32
     return reinterpret_cast<const void*>(
@@ -42,7 +42,7 @@ const void* FixtureModule::exportAddress() const {
 #endif
 }
 
-std::u16string units(const WCHAR* text, int count) {
+std::u16string Units(const WCHAR* text, int count) {
     std::u16string out;
     for (int i = 0; i < count; ++i) out.push_back(static_cast<char16_t>(text[i]));
     return out;

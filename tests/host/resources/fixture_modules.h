@@ -14,12 +14,12 @@ public:
     FixtureModule(const FixtureModule&) = delete;
     FixtureModule& operator=(const FixtureModule&) = delete;
 
-    bool loaded() const { return handle_ != nullptr; }
-    HINSTANCE instance() const { return instance_; }
+    bool Loaded() const { return handle_ != nullptr; }
+    HINSTANCE Instance() const { return instance_; }
     // The address of the module's one export.
-    const void* exportAddress() const;
-    void* handle() const { return handle_; }
-    void unload();
+    const void* ExportAddress() const;
+    void* Handle() const { return handle_; }
+    void Unload();
 
 private:
     void* handle_ = nullptr;
@@ -27,6 +27,6 @@ private:
 };
 
 // A loaded string, as UTF-16 code units.
-std::u16string units(const WCHAR* text, int count);
+std::u16string Units(const WCHAR* text, int count);
 
 }  // namespace restest

@@ -11,12 +11,12 @@
 namespace {
 
 using restest::FixtureModule;
-using restest::units;
+using restest::Units;
 
 const std::u16string kGreeting = u"Grüße – Ébene 東京 😀";
 const std::u16string kQuoted = u"say \"hi\"\tthen\\stop";
 
-std::u16string longText(std::size_t n) {
+std::u16string LongText(std::size_t n) {
     std::u16string s;
     for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char16_t>(u'a' + i % 26));
     return s;
@@ -26,8 +26,8 @@ std::u16string longText(std::size_t n) {
 class StringTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(alpha.loaded()) << RESFIXTURE_ALPHA;
-        ASSERT_TRUE(beta.loaded()) << RESFIXTURE_BETA;
+        ASSERT_TRUE(alpha.Loaded()) << RESFIXTURE_ALPHA;
+        ASSERT_TRUE(beta.Loaded()) << RESFIXTURE_BETA;
     }
     FixtureModule alpha{RESFIXTURE_ALPHA};
     FixtureModule beta{RESFIXTURE_BETA};
@@ -42,14 +42,14 @@ TEST_F(StringTable, TextsComeBackAsUtf16CodeUnits) {
         {IDS_NAME, u"Alpha"},
         {IDS_GREETING, kGreeting},  // non-ASCII, and one character outside the BMP
         {IDS_QUOTED, kQuoted},      // doubled quotes and escapes of the script syntax
-        {IDS_LONG, longText(300)},
+        {IDS_LONG, LongText(300)},
     };
     for (const Case& c : cases) {
         std::vector<WCHAR> buffer(400, WCHAR(0x7777));
         const int n =
-            LoadStringW(alpha.instance(), c.id, buffer.data(), static_cast<int>(buffer.size()));
+            LoadStringW(alpha.Instance(), c.id, buffer.data(), static_cast<int>(buffer.size()));
         EXPECT_EQ(n, static_cast<int>(c.text.size())) << "id " << c.id;
-        EXPECT_EQ(units(buffer.data(), n), c.text) << "id " << c.id;
+        EXPECT_EQ(Units(buffer.data(), n), c.text) << "id " << c.id;
         EXPECT_EQ(buffer[static_cast<std::size_t>(n)], 0) << "id " << c.id;
     }
     // The surrogate pair counts as two units.
@@ -72,7 +72,7 @@ TEST_F(StringTable, CopiesAtMostMaxMinusOneUnitsAndATerminator) {
     };
     for (const Case& c : cases) {
         std::vector<WCHAR> buffer(static_cast<std::size_t>(c.max) + 8, WCHAR(0x7777));
-        const int n = LoadStringW(alpha.instance(), c.id, buffer.data(), c.max);
+        const int n = LoadStringW(alpha.Instance(), c.id, buffer.data(), c.max);
         ASSERT_EQ(n, c.expected) << "id " << c.id << " max " << c.max;
         EXPECT_EQ(buffer[static_cast<std::size_t>(n)], 0) << "id " << c.id << " max " << c.max;
         for (std::size_t i = static_cast<std::size_t>(c.max); i < buffer.size(); ++i) {
@@ -81,51 +81,51 @@ TEST_F(StringTable, CopiesAtMostMaxMinusOneUnitsAndATerminator) {
         }
     }
     std::vector<WCHAR> buffer(300);
-    ASSERT_EQ(LoadStringW(alpha.instance(), IDS_GREETING, buffer.data(), 19), 18);
-    EXPECT_EQ(units(buffer.data(), 18), kGreeting.substr(0, 18));
+    ASSERT_EQ(LoadStringW(alpha.Instance(), IDS_GREETING, buffer.data(), 19), 18);
+    EXPECT_EQ(Units(buffer.data(), 18), kGreeting.substr(0, 18));
 }
 
 TEST_F(StringTable, MissingStringGivesZero) {
     WCHAR buffer[64];
     // Same block of sixteen ids as existing strings, another block, and beyond every block.
     for (const UINT id : {UINT(IDS_MISSING), UINT(999), UINT(65535)}) {
-        EXPECT_EQ(LoadStringW(alpha.instance(), id, buffer, 64), 0) << "id " << id;
+        EXPECT_EQ(LoadStringW(alpha.Instance(), id, buffer, 64), 0) << "id " << id;
     }
     // A null buffer is refused rather than written through.
-    EXPECT_EQ(LoadStringW(alpha.instance(), IDS_NAME, nullptr, 64), 0);
+    EXPECT_EQ(LoadStringW(alpha.Instance(), IDS_NAME, nullptr, 64), 0);
 }
 
 TEST_F(StringTable, ZeroMaxHandsOutAReadOnlyPointerToTheText) {
     const WCHAR* text = nullptr;
-    const int n = LoadStringW(alpha.instance(), IDS_GREETING, reinterpret_cast<LPWSTR>(&text), 0);
+    const int n = LoadStringW(alpha.Instance(), IDS_GREETING, reinterpret_cast<LPWSTR>(&text), 0);
     ASSERT_EQ(n, static_cast<int>(kGreeting.size()));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(units(text, n), kGreeting);
+    EXPECT_EQ(Units(text, n), kGreeting);
 
     const WCHAR* again = nullptr;
-    LoadStringW(alpha.instance(), IDS_GREETING, reinterpret_cast<LPWSTR>(&again), 0);
+    LoadStringW(alpha.Instance(), IDS_GREETING, reinterpret_cast<LPWSTR>(&again), 0);
     EXPECT_EQ(again, text) << "the pointer is into the resource itself, not a copy";
 
     const WCHAR* none = nullptr;
-    EXPECT_EQ(LoadStringW(alpha.instance(), 999, reinterpret_cast<LPWSTR>(&none), 0), 0);
+    EXPECT_EQ(LoadStringW(alpha.Instance(), 999, reinterpret_cast<LPWSTR>(&none), 0), 0);
 }
 
 TEST_F(StringTable, ModulesKeepTheirOwnTables) {
-    ASSERT_NE(alpha.instance(), beta.instance());
+    ASSERT_NE(alpha.Instance(), beta.Instance());
     WCHAR buffer[64];
-    ASSERT_EQ(LoadStringW(alpha.instance(), IDS_NAME, buffer, 64), 5);
-    EXPECT_EQ(units(buffer, 5), u"Alpha");
-    ASSERT_EQ(LoadStringW(beta.instance(), IDS_NAME, buffer, 64), 4);
-    EXPECT_EQ(units(buffer, 4), u"Beta");
-    ASSERT_EQ(LoadStringW(beta.instance(), IDS_GREETING, buffer, 64), 5);
-    EXPECT_EQ(units(buffer, 5), u"Hallo");
-    EXPECT_EQ(LoadStringW(beta.instance(), IDS_ONLY_ALPHA, buffer, 64), 0);
-    EXPECT_GT(LoadStringW(alpha.instance(), IDS_ONLY_ALPHA, buffer, 64), 0);
+    ASSERT_EQ(LoadStringW(alpha.Instance(), IDS_NAME, buffer, 64), 5);
+    EXPECT_EQ(Units(buffer, 5), u"Alpha");
+    ASSERT_EQ(LoadStringW(beta.Instance(), IDS_NAME, buffer, 64), 4);
+    EXPECT_EQ(Units(buffer, 4), u"Beta");
+    ASSERT_EQ(LoadStringW(beta.Instance(), IDS_GREETING, buffer, 64), 5);
+    EXPECT_EQ(Units(buffer, 5), u"Hallo");
+    EXPECT_EQ(LoadStringW(beta.Instance(), IDS_ONLY_ALPHA, buffer, 64), 0);
+    EXPECT_GT(LoadStringW(alpha.Instance(), IDS_ONLY_ALPHA, buffer, 64), 0);
 }
 
 TEST_F(StringTable, ModuleHandleIsTheLoadBase) {
     // The module's headers sit at its base on both platforms.
-    const auto* base = reinterpret_cast<const unsigned char*>(alpha.instance());
+    const auto* base = reinterpret_cast<const unsigned char*>(alpha.Instance());
     ASSERT_NE(base, nullptr);
 #ifdef _WIN32
     EXPECT_EQ(std::memcmp(base, "MZ", 2), 0);
@@ -136,7 +136,7 @@ TEST_F(StringTable, ModuleHandleIsTheLoadBase) {
                           4),
               0);
 #endif
-    EXPECT_GT(alpha.exportAddress(), static_cast<const void*>(base));
+    EXPECT_GT(alpha.ExportAddress(), static_cast<const void*>(base));
 }
 
 }  // namespace

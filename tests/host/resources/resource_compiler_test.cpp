@@ -21,21 +21,21 @@ using restest::FixtureModule;
 constexpr DWORD kChild = 0x40000000, kVisible = 0x10000000, kTabStop = 0x10000, kGroup = 0x20000,
                 kBorder = 0x800000, kVScroll = 0x200000, kSetFont = 0x40;
 
-std::u16string text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
+std::u16string Text(const WCHAR* s) { return s ? std::u16string(s) : std::u16string(); }
 
 TEST(ResourceTables, DialogTemplateKeepsHeaderControlsAndStyles) {
     FixtureModule alpha(RESFIXTURE_ALPHA);
-    ASSERT_TRUE(alpha.loaded());
-    const DialogResource* d = HostFindDialogResource(alpha.instance(), MAKEINTRESOURCEW(IDD_PANEL));
+    ASSERT_TRUE(alpha.Loaded());
+    const DialogResource* d = HostFindDialogResource(alpha.Instance(), MAKEINTRESOURCEW(IDD_PANEL));
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->extended);
     EXPECT_EQ(d->style, kSetFont | kChild) << "NOT WS_VISIBLE leaves the dialog hidden";
     EXPECT_EQ(d->cx, 217);
     EXPECT_EQ(d->cy, 110);
-    EXPECT_EQ(text(d->fontName), u"MS Sans Serif");
+    EXPECT_EQ(Text(d->fontName), u"MS Sans Serif");
     EXPECT_EQ(d->fontSize, 8);
     EXPECT_EQ(d->fontCharset, 1);
-    EXPECT_EQ(text(d->caption), u"");
+    EXPECT_EQ(Text(d->caption), u"");
 
     struct Expected {
         DWORD id;
@@ -66,22 +66,22 @@ TEST(ResourceTables, DialogTemplateKeepsHeaderControlsAndStyles) {
         const Expected& e = expected[i];
         EXPECT_EQ(c.id, e.id) << "control " << i;
         EXPECT_EQ(c.classAtom, e.atom) << "control " << i;
-        EXPECT_EQ(text(c.className), e.className) << "control " << i;
-        EXPECT_EQ(text(c.text), e.text) << "control " << i;
+        EXPECT_EQ(Text(c.className), e.className) << "control " << i;
+        EXPECT_EQ(Text(c.text), e.text) << "control " << i;
         EXPECT_EQ(c.style, e.style) << std::hex << "control " << i << " style " << c.style;
         EXPECT_EQ(c.x, e.x) << "control " << i;
         EXPECT_EQ(c.y, e.y) << "control " << i;
         EXPECT_EQ(c.cx, e.cx) << "control " << i;
         EXPECT_EQ(c.cy, e.cy) << "control " << i;
     }
-    EXPECT_EQ(HostFindDialogResource(alpha.instance(), MAKEINTRESOURCEW(102)), nullptr);
+    EXPECT_EQ(HostFindDialogResource(alpha.Instance(), MAKEINTRESOURCEW(102)), nullptr);
 }
 
 TEST(ResourceTables, BitmapIsTheFileWithoutItsFileHeader) {
     FixtureModule alpha(RESFIXTURE_ALPHA);
-    ASSERT_TRUE(alpha.loaded());
+    ASSERT_TRUE(alpha.Loaded());
     const BitmapResource* b =
-        HostFindBitmapResource(alpha.instance(), MAKEINTRESOURCEW(IDB_CHECKER));
+        HostFindBitmapResource(alpha.Instance(), MAKEINTRESOURCEW(IDB_CHECKER));
     ASSERT_NE(b, nullptr);
     std::ifstream in(fs::path(RESFIXTURE_SOURCE_DIR) / "checker.bmp", std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -91,10 +91,10 @@ TEST(ResourceTables, BitmapIsTheFileWithoutItsFileHeader) {
 
 TEST(ResourceTables, UnloadedModuleWithdrawsItsTables) {
     FixtureModule beta(RESFIXTURE_BETA);
-    ASSERT_TRUE(beta.loaded());
-    const HINSTANCE instance = beta.instance();
+    ASSERT_TRUE(beta.Loaded());
+    const HINSTANCE instance = beta.Instance();
     ASSERT_NE(HostFindStringResource(instance, IDS_NAME), nullptr);
-    beta.unload();
+    beta.Unload();
     EXPECT_EQ(HostFindStringResource(instance, IDS_NAME), nullptr);
     WCHAR buffer[8];
     EXPECT_EQ(LoadStringW(instance, IDS_NAME, buffer, 8), 0);
@@ -102,11 +102,11 @@ TEST(ResourceTables, UnloadedModuleWithdrawsItsTables) {
 
 TEST(ResourceTables, ModuleHandleOfHandleAndOfAddressAgree) {
     FixtureModule alpha(RESFIXTURE_ALPHA);
-    ASSERT_TRUE(alpha.loaded());
-    EXPECT_EQ(HostModuleHandleOf(alpha.handle()), HostModuleHandleOfAddress(alpha.exportAddress()));
+    ASSERT_TRUE(alpha.Loaded());
+    EXPECT_EQ(HostModuleHandleOf(alpha.Handle()), HostModuleHandleOfAddress(alpha.ExportAddress()));
     EXPECT_EQ(HostModuleHandleOf(nullptr), nullptr);
     EXPECT_EQ(HostModuleHandleOfAddress(nullptr), nullptr);
-    EXPECT_EQ(DisableThreadLibraryCalls(alpha.instance()), TRUE);
+    EXPECT_EQ(DisableThreadLibraryCalls(alpha.Instance()), TRUE);
 }
 
 // Scripts compiled from a scratch folder.
@@ -120,23 +120,23 @@ protected:
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
-    std::string write(const std::string& name, const std::string& content) {
+    std::string Write(const std::string& name, const std::string& content) {
         const fs::path p = dir_ / name;
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << content;
         return p.string();
     }
-    rc::ResourceScript compile(const std::string& script) {
-        return rc::compileScript(write("t.rc", script), {});
+    rc::ResourceScript Compile(const std::string& script) {
+        return rc::CompileScript(Write("t.rc", script), {});
     }
     fs::path dir_;
 };
 
 TEST_F(CompileScript, PreprocessorSelectsBranchesAndExpandsMacros) {
-    write("inc/ids.h",
+    Write("inc/ids.h",
           "#pragma once\n#define BASE 100\n#define IDS_A (BASE + 1)\n#define IDS_B IDS_A+1\n"
           "int ignored_declaration;\n");
-    const auto s = compile(
+    const auto s = Compile(
         "#include \"inc/ids.h\"\n"
         "#include <windows.h>\n"
         "#define FLAVOUR 3\n"
@@ -160,7 +160,7 @@ TEST_F(CompileScript, PreprocessorSelectsBranchesAndExpandsMacros) {
 }
 
 TEST_F(CompileScript, TextsDecodeByCodePageAndEscapes) {
-    const auto s = compile(
+    const auto s = Compile(
         "STRINGTABLE BEGIN\n"
         "1 \"caf\xE9 \x80\"\n"        // Windows-1252 is the default code page
         "2 L\"\\x20AC\\x00e9\"\n"     // wide escapes are code units
@@ -177,7 +177,7 @@ TEST_F(CompileScript, TextsDecodeByCodePageAndEscapes) {
 }
 
 TEST_F(CompileScript, OtherResourceTypesAreSkipped) {
-    const auto s = compile(
+    const auto s = Compile(
         "1 VERSIONINFO FILEVERSION 1,0,0,0\nBEGIN BLOCK \"StringFileInfo\" BEGIN END END\n"
         "2 ICON \"app.ico\"\n"
         "STRINGTABLE BEGIN 7 \"kept\" END\n");
@@ -205,7 +205,7 @@ TEST_F(CompileScript, FaultyScriptsStopWithTheirPosition) {
     };
     for (const Case& c : cases) {
         try {
-            compile(c.script);
+            Compile(c.script);
             ADD_FAILURE() << "accepted: " << c.script;
         } catch (const rc::CompileError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)

@@ -11,15 +11,8 @@ using namespace uitest;
 
 namespace {
 
-class CustomControls : public ::testing::Test {
+class CustomControls : public AllControlsTest {
 protected:
-    void SetUp() override {
-        Log().clear();
-        dialog_ = MakeDialog(IDD_ALL_CONTROLS, &top_, RecordingProc);
-        ASSERT_NE(dialog_, nullptr);
-    }
-    void TearDown() override { DestroyWindow(top_); }
-    HWND item(int id) { return GetDlgItem(dialog_, id); }
     std::vector<Received> notifications() {
         std::vector<Received> out;
         for (const Received& r : Log())
@@ -30,8 +23,6 @@ protected:
                 out.push_back(r);
         return out;
     }
-    HWND top_ = nullptr;
-    HWND dialog_ = nullptr;
 };
 
 TEST_F(CustomControls, SpinnerLimitsEveryWayOfSettingAValue) {

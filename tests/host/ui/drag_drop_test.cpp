@@ -6,6 +6,7 @@
 #include <sdk/dadmgr.h>
 
 #include "fixture_ids.h"
+#include "slot_objects.h"
 #include "ui_fixture.h"
 
 using namespace uitest;
@@ -33,35 +34,46 @@ public:
     }
 };
 
-class DragDrop : public ::testing::Test {
+class DragDrop : public AllControlsTest {
 protected:
     void SetUp() override {
-        dialog_ = MakeDialog(IDD_ALL_CONTROLS, &top_, RecordingProc);
-        ASSERT_NE(dialog_, nullptr);
-        a_ = GetDlgItem(dialog_, IDC_BUTTON);
-        b_ = GetDlgItem(dialog_, IDC_BUTTON2);
+        AllControlsTest::SetUp();
+        a_ = item(IDC_BUTTON);
+        b_ = item(IDC_BUTTON2);
         attach(a_, &source_);
         attach(b_, &target_);
         ui_driver::Pump();
     }
-    void TearDown() override { DestroyWindow(top_); }
     static void attach(HWND h, DADMgr* m) {
         ICustButton* b = GetICustButton(h);
         b->SetDADMgr(m);
         ReleaseICustButton(b);
     }
-    HWND top_ = nullptr, dialog_ = nullptr, a_ = nullptr, b_ = nullptr;
+    HWND a_ = nullptr, b_ = nullptr;
     SlotManager source_, target_;
 };
 
 TEST_F(DragDrop, AcceptedDragDropsOnTheWindowUnderThePointer) {
+    SlotMap map;
+    source_.held = &map;
     EXPECT_EQ(ui_driver::DragAndDrop(a_, b_, DropChoice::Instance), DragResult::Dropped);
     EXPECT_EQ(target_.drops, 1);
     EXPECT_EQ(target_.droppedOn, b_);
+    EXPECT_EQ(target_.dropped, &map);
     EXPECT_EQ(source_.drops, 0);
 }
 
+// An empty slot announces a map but hands over null: dropping that would empty the target.
+TEST_F(DragDrop, ASourceThatHandsOverNothingDropsNothing) {
+    for (DropChoice choice : {DropChoice::Instance, DropChoice::Copy}) {
+        EXPECT_EQ(ui_driver::DragAndDrop(a_, b_, choice), DragResult::Empty);
+    }
+    EXPECT_EQ(target_.drops, 0);
+}
+
 TEST_F(DragDrop, RefusalsDropNothing) {
+    SlotMap map;
+    source_.held = &map;
     target_.accepts = 0xC00;
     EXPECT_EQ(ui_driver::DragAndDrop(a_, b_, DropChoice::Instance), DragResult::Refused);
     source_.dragType = 0;

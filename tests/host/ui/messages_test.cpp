@@ -13,26 +13,14 @@ namespace {
 
 constexpr UINT kFirst = WM_USER + 1;
 
-class Messages : public ::testing::Test {
+class Messages : public AllControlsTest {
 protected:
-    void SetUp() override {
-        Log().clear();
-        dialog_ = MakeDialog(IDD_ALL_CONTROLS, &top_, RecordingProc);
-        ASSERT_NE(dialog_, nullptr);
-        ui_driver::Pump();
-        Log().clear();
-    }
-    void TearDown() override {
-        if (IsWindow(top_)) DestroyWindow(top_);
-    }
     std::vector<UINT> userMessages() {
         std::vector<UINT> out;
         for (const Received& r : Log())
             if (r.msg >= kFirst && r.msg < kFirst + 10) out.push_back(r.msg);
         return out;
     }
-    HWND top_ = nullptr;
-    HWND dialog_ = nullptr;
 };
 
 TEST_F(Messages, PostedMessagesWaitForThePumpAndKeepTheirOrderWhileSentOnesRunAtOnce) {

@@ -38,7 +38,7 @@ std::string LibraryName(const ::testing::TestParamInfo<LibraryCase>& param) {
 const LibraryCase kLibraries[] = {
     {"Grainfield", "noise/grainfield.rc", {{1042, 29}}},
     {"Overcoat", "utilmtl/overcoat.rc", {{101, 55}}},
-    {"Swatchbin", "clipboard/swatchbin.rc", {}},
+    {"Swatchbin", "clipboard/swatchbin.rc", {{101, 24}, {102, 11}}},
 };
 
 Text Utf16(const std::u16string& s) { return Text(s.begin(), s.end()); }
@@ -130,7 +130,7 @@ protected:
     void SetUp() override {
         const std::string script = std::string(DROX_SOURCE_ROOT) + "/" + GetParam().script;
         try {
-            script_ = rc::compileScript(script, {});
+            script_ = rc::CompileScript(script, {});
         } catch (const std::exception& e) {
             FAIL() << e.what();
         }

@@ -12,18 +12,7 @@ using namespace uitest;
 
 namespace {
 
-class StandardControls : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Log().clear();
-        dialog_ = MakeDialog(IDD_ALL_CONTROLS, &top_, RecordingProc);
-        ASSERT_NE(dialog_, nullptr);
-    }
-    void TearDown() override { DestroyWindow(top_); }
-    HWND item(int id) { return GetDlgItem(dialog_, id); }
-    HWND top_ = nullptr;
-    HWND dialog_ = nullptr;
-};
+using StandardControls = AllControlsTest;
 
 TEST_F(StandardControls, ThreeStateBoxCyclesThroughItsStatesAndNotifiesAfterEachChange) {
     const UINT cycle[] = {BST_CHECKED, BST_INDETERMINATE, BST_UNCHECKED, BST_CHECKED};

@@ -1,5 +1,9 @@
 #include "ui_fixture.h"
 
+#include <hostapp/ui_driver.h>
+
+#include "fixture_ids.h"
+
 #ifndef _WIN32
 #include <resource_registry.h>
 #endif
@@ -62,6 +66,18 @@ std::vector<Received> Only(UINT msg) {
     for (const Received& r : Log())
         if (r.msg == msg) out.push_back(r);
     return out;
+}
+
+void AllControlsTest::SetUp() {
+    Log().clear();
+    dialog_ = MakeDialog(IDD_ALL_CONTROLS, &top_, RecordingProc);
+    ASSERT_NE(dialog_, nullptr);
+    ui_driver::Pump();
+    Log().clear();
+}
+
+void AllControlsTest::TearDown() {
+    if (IsWindow(top_)) DestroyWindow(top_);
 }
 
 TemplateBuilder::TemplateBuilder(bool extended, DWORD style, short x, short y, short cx, short cy,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <sdk/wstr.h>
 
 namespace uitest {
@@ -34,6 +35,17 @@ std::vector<Received>& Log();
 // Records every message and answers TRUE to WM_INITDIALOG.
 INT_PTR CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 std::vector<Received> Only(UINT msg);
+
+// The fixture dialog with every kind of control (IDD_ALL_CONTROLS) in a top-level window of
+// its own, its procedure recording into a cleared Log(), the pump run once.
+class AllControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    HWND item(int id) const { return GetDlgItem(dialog_, id); }
+    HWND top_ = nullptr;
+    HWND dialog_ = nullptr;
+};
 
 // Builds a dialog template in memory, plain or extended, byte for byte as the platform lays it out.
 class TemplateBuilder {

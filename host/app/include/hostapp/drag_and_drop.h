@@ -1,7 +1,8 @@
 // The host's drag-and-drop engine: carries a drag from a source window to a target
 // window through their managers (dadmgr.h). A CustButton runs it when the user drags
 // off it and lets go over another window; tests and drivers may call it directly.
-// The copy-or-instance choice stands for the host's question to the user.
+// The copy-or-instance choice stands for the host's question to the user. A source that
+// announces a type but hands over null (an empty slot) drops nothing anywhere.
 // Threads: user-interface thread only.
 #pragma once
 #include <windows.h>
@@ -12,6 +13,7 @@ enum class DropChoice { Instance, Copy, Cancel };
 
 enum class DragResult {
     NotStarted,  // the source has nothing to drag (GetDragType 0 or no manager)
+    Empty,       // the drag started but the source handed over no object: nothing dropped
     Refused,     // no target manager, or OkToDrop said no
     Cancelled,   // the user cancelled at the copy-or-instance question
     Local,       // handed to the manager's LocalDragAndDrop

@@ -37,6 +37,8 @@ HOST_API void DragColor(HWND swatch, COLORREF rgb, bool cancel = false);
 // Drags with the mouse from one window onto another, answering the copy-or-instance
 // question with choice.
 HOST_API DragResult DragAndDrop(HWND from, HWND to, DropChoice choice);
+// Presses the close box in the window's caption (the system command SC_CLOSE).
+HOST_API void PressCloseBox(HWND window);
 // The tooltip the control shows when the pointer rests on it (empty for none).
 HOST_API MSTR Tooltip(HWND control);
 

@@ -7,49 +7,49 @@
 namespace headless {
 namespace {
 
-DWORD buttonType(const Window& w) { return w.style & BS_TYPEMASK; }
+DWORD ButtonType(const Window& w) { return w.style & BS_TYPEMASK; }
 
-bool isRadio(const Window& w) {
-    const DWORD t = buttonType(w);
-    return sameClassName(w.className, u"Button") &&
+bool IsRadio(const Window& w) {
+    const DWORD t = ButtonType(w);
+    return SameClassName(w.className, u"Button") &&
            (t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON);
 }
 
 // The siblings of a radio button from the group's first control (WS_GROUP) to the next group.
-void uncheckGroupSiblings(HWND self) {
-    Window* w = find(self);
-    Window* parent = w && w->parent ? find(w->parent) : nullptr;
+void UncheckGroupSiblings(HWND self) {
+    Window* w = Find(self);
+    Window* parent = w && w->parent ? Find(w->parent) : nullptr;
     if (!parent) return;
     const std::vector<HWND> kids = parent->children;
     const auto at = std::find(kids.begin(), kids.end(), self);
     auto first = at;
     while (first != kids.begin()) {
-        Window* fw = find(*first);
+        Window* fw = Find(*first);
         if (fw && (fw->style & WS_GROUP)) break;
         --first;
     }
     for (auto it = first; it != kids.end(); ++it) {
-        Window* sw = find(*it);
+        Window* sw = Find(*it);
         if (!sw) continue;
         if (it != first && (sw->style & WS_GROUP)) break;
-        if (*it != self && isRadio(*sw) && buttonType(*sw) == BS_AUTORADIOBUTTON &&
+        if (*it != self && IsRadio(*sw) && ButtonType(*sw) == BS_AUTORADIOBUTTON &&
             sw->check != BST_UNCHECKED) {
             SendMessageW(*it, BM_SETCHECK, BST_UNCHECKED, 0);
         }
     }
 }
 
-void click(HWND hwnd) {
-    Window* w = find(hwnd);
+void Click(HWND hwnd) {
+    Window* w = Find(hwnd);
     if (!w) return;
-    switch (buttonType(*w)) {
+    switch (ButtonType(*w)) {
         case BS_AUTOCHECKBOX:
             w->check = w->check == BST_UNCHECKED ? BST_CHECKED : BST_UNCHECKED;
             break;
         case BS_AUTO3STATE: w->check = (w->check + 1) % 3; break;
         case BS_AUTORADIOBUTTON:
             w->check = BST_CHECKED;
-            uncheckGroupSiblings(hwnd);
+            UncheckGroupSiblings(hwnd);
             break;
         default: break;
     }
@@ -61,14 +61,14 @@ void click(HWND hwnd) {
 
 }  // namespace
 
-LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Window* w = find(hwnd);
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = Find(hwnd);
     if (!w) return 0;
     switch (msg) {
         case BM_GETCHECK: return w->check;
         case BM_SETCHECK: {
             int v = static_cast<int>(wParam);
-            const DWORD t = buttonType(*w);
+            const DWORD t = ButtonType(*w);
             if (v == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE) v = BST_CHECKED;
             w->check = std::clamp(v, 0, 2);
             InvalidateRect(hwnd, nullptr, FALSE);
@@ -94,7 +94,7 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (x >= 0 && y >= 0 &&
                 x < w->rect.right - w->rect.left + (w->rect.right == w->rect.left) &&
                 y < w->rect.bottom - w->rect.top + (w->rect.bottom == w->rect.top)) {
-                click(hwnd);
+                Click(hwnd);
             }
             return 0;
         }
@@ -102,16 +102,16 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
-LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Window* w = find(hwnd);
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    Window* w = Find(hwnd);
     if (!w) return 0;
     auto& items = w->items;
     const int count = static_cast<int>(items.size());
@@ -121,7 +121,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             w->style &= ~static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL);
             return DefWindowProcW(hwnd, msg, wParam, lParam);
         case CB_ADDSTRING: {
-            const std::u16string s = toText(reinterpret_cast<LPCWSTR>(lParam));
+            const std::u16string s = ToText(reinterpret_cast<LPCWSTR>(lParam));
             if (w->style & CBS_SORT) {
                 const auto at = std::upper_bound(items.begin(), items.end(), s);
                 const int index = static_cast<int>(at - items.begin());
@@ -137,7 +137,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                                ? count
                                : static_cast<int>(wParam);
             if (at > count) return CB_ERR;
-            items.insert(items.begin() + at, toText(reinterpret_cast<LPCWSTR>(lParam)));
+            items.insert(items.begin() + at, ToText(reinterpret_cast<LPCWSTR>(lParam)));
             if (w->selection >= at) ++w->selection;
             return at;
         }
@@ -183,7 +183,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-void registerSystemClasses() {
+void RegisterSystemClasses() {
     static bool done = false;
     if (done) return;
     done = true;
@@ -193,8 +193,8 @@ void registerSystemClasses() {
         int extra;
     };
     const Entry entries[] = {
-        {u"Button", buttonProc, 0},  {u"Static", staticProc, 0},   {u"Edit", editProc, 0},
-        {u"ComboBox", comboProc, 0}, {u"#32770", DefDlgProcW, 30},
+        {u"Button", ButtonProc, 0},  {u"Static", StaticProc, 0},   {u"Edit", EditProc, 0},
+        {u"ComboBox", ComboProc, 0}, {u"#32770", DefDlgProcW, 30},
     };
     for (const Entry& e : entries) {
         WNDCLASSW wc{};

@@ -30,7 +30,7 @@ struct DialogSpec {
     std::vector<ItemSpec> items;
 };
 
-const char16_t* atomClassName(WORD atom) {
+const char16_t* AtomClassName(WORD atom) {
     switch (atom) {
         case 0x80: return u"Button";
         case 0x81: return u"Edit";
@@ -49,19 +49,19 @@ public:
         : base_(static_cast<const unsigned char*>(start)), at_(base_) {}
 
     template <typename T>
-    T read() {
+    T Read() {
         T v;
         std::memcpy(&v, at_, sizeof v);
         at_ += sizeof v;
         return v;
     }
-    std::u16string readString() {
+    std::u16string ReadString() {
         std::u16string s;
-        for (WORD c = read<WORD>(); c != 0; c = read<WORD>()) s += static_cast<char16_t>(c);
+        for (WORD c = Read<WORD>(); c != 0; c = Read<WORD>()) s += static_cast<char16_t>(c);
         return s;
     }
     // A name that may be absent (0), an ordinal (0xFFFF then the number) or a text.
-    std::u16string readNameOrOrdinal(WORD* ordinal = nullptr) {
+    std::u16string ReadNameOrOrdinal(WORD* ordinal = nullptr) {
         WORD first;
         std::memcpy(&first, at_, sizeof first);
         if (first == 0) {
@@ -70,85 +70,85 @@ public:
         }
         if (first == 0xFFFF) {
             at_ += 2;
-            const WORD value = read<WORD>();
+            const WORD value = Read<WORD>();
             if (ordinal) *ordinal = value;
             return {};
         }
-        return readString();
+        return ReadString();
     }
-    void alignTo(std::size_t bytes) {
+    void AlignTo(std::size_t bytes) {
         const auto offset = static_cast<std::size_t>(at_ - base_);
         at_ += (bytes - offset % bytes) % bytes;
     }
-    void skip(std::size_t bytes) { at_ += bytes; }
+    void Skip(std::size_t bytes) { at_ += bytes; }
 
 private:
     const unsigned char* base_;
     const unsigned char* at_;
 };
 
-DialogSpec parseTemplate(const DLGTEMPLATE* t) {
+DialogSpec ParseTemplate(const DLGTEMPLATE* t) {
     TemplateReader r(t);
     DialogSpec d;
-    const WORD version = r.read<WORD>();
-    const WORD signature = r.read<WORD>();
+    const WORD version = r.Read<WORD>();
+    const WORD signature = r.Read<WORD>();
     const bool extended = version == 1 && signature == 0xFFFF;
     WORD count = 0;
     if (extended) {
-        r.read<DWORD>();  // help ID
-        d.exStyle = r.read<DWORD>();
-        d.style = r.read<DWORD>();
+        r.Read<DWORD>();  // help ID
+        d.exStyle = r.Read<DWORD>();
+        d.style = r.Read<DWORD>();
     } else {
         r = TemplateReader(t);
-        d.style = r.read<DWORD>();
-        d.exStyle = r.read<DWORD>();
+        d.style = r.Read<DWORD>();
+        d.exStyle = r.Read<DWORD>();
     }
-    count = r.read<WORD>();
-    d.x = r.read<short>();
-    d.y = r.read<short>();
-    d.cx = r.read<short>();
-    d.cy = r.read<short>();
-    r.readNameOrOrdinal();  // menu
+    count = r.Read<WORD>();
+    d.x = r.Read<short>();
+    d.y = r.Read<short>();
+    d.cx = r.Read<short>();
+    d.cy = r.Read<short>();
+    r.ReadNameOrOrdinal();  // menu
     WORD classAtom = 0;
-    d.className = r.readNameOrOrdinal(&classAtom);
-    d.caption = r.readString();
+    d.className = r.ReadNameOrOrdinal(&classAtom);
+    d.caption = r.ReadString();
     if (d.style & DS_SETFONT) {
-        d.fontSize = r.read<WORD>();
+        d.fontSize = r.Read<WORD>();
         if (extended) {
-            r.read<WORD>();  // weight
-            r.read<BYTE>();  // italic
-            r.read<BYTE>();  // character set
+            r.Read<WORD>();  // weight
+            r.Read<BYTE>();  // italic
+            r.Read<BYTE>();  // character set
         }
-        d.fontName = r.readString();
+        d.fontName = r.ReadString();
     }
     for (WORD i = 0; i < count; ++i) {
-        r.alignTo(4);
+        r.AlignTo(4);
         ItemSpec item;
         if (extended) {
-            r.read<DWORD>();  // help ID
-            item.exStyle = r.read<DWORD>();
-            item.style = r.read<DWORD>();
+            r.Read<DWORD>();  // help ID
+            item.exStyle = r.Read<DWORD>();
+            item.style = r.Read<DWORD>();
         } else {
-            item.style = r.read<DWORD>();
-            item.exStyle = r.read<DWORD>();
+            item.style = r.Read<DWORD>();
+            item.exStyle = r.Read<DWORD>();
         }
-        item.x = r.read<short>();
-        item.y = r.read<short>();
-        item.cx = r.read<short>();
-        item.cy = r.read<short>();
-        item.id = extended ? r.read<DWORD>() : r.read<WORD>();
+        item.x = r.Read<short>();
+        item.y = r.Read<short>();
+        item.cx = r.Read<short>();
+        item.cy = r.Read<short>();
+        item.id = extended ? r.Read<DWORD>() : r.Read<WORD>();
         WORD atom = 0;
-        item.className = r.readNameOrOrdinal(&atom);
-        if (item.className.empty()) item.className = atomClassName(atom);
-        item.text = r.readNameOrOrdinal();
-        const WORD extra = r.read<WORD>();
-        r.skip(extra);
+        item.className = r.ReadNameOrOrdinal(&atom);
+        if (item.className.empty()) item.className = AtomClassName(atom);
+        item.text = r.ReadNameOrOrdinal();
+        const WORD extra = r.Read<WORD>();
+        r.Skip(extra);
         d.items.push_back(std::move(item));
     }
     return d;
 }
 
-DialogSpec fromResource(const DialogResource& res) {
+DialogSpec FromResource(const DialogResource& res) {
     DialogSpec d;
     d.style = res.style;
     d.exStyle = res.exStyle;
@@ -156,9 +156,9 @@ DialogSpec fromResource(const DialogResource& res) {
     d.y = res.y;
     d.cx = res.cx;
     d.cy = res.cy;
-    d.caption = toText(res.caption);
-    d.className = toText(res.className);
-    d.fontName = toText(res.fontName);
+    d.caption = ToText(res.caption);
+    d.className = ToText(res.className);
+    d.fontName = ToText(res.fontName);
     d.fontSize = res.fontSize;
     for (std::size_t i = 0; i < res.controlCount; ++i) {
         const DialogControlResource& c = res.controls[i];
@@ -170,27 +170,28 @@ DialogSpec fromResource(const DialogResource& res) {
         item.y = c.y;
         item.cx = c.cx;
         item.cy = c.cy;
-        item.className = c.className && c.className[0] ? toText(c.className)
-                                                       : std::u16string(atomClassName(c.classAtom));
-        item.text = toText(c.text);
+        item.className = c.className && c.className[0] ? ToText(c.className)
+                                                       : std::u16string(AtomClassName(c.classAtom));
+        item.text = ToText(c.text);
         d.items.push_back(std::move(item));
     }
     return d;
 }
 
-int mulDiv(int v, int mul, int div) {
+int MulDiv(int v, int mul, int div) {
     const long long p = static_cast<long long>(v) * mul;
     return static_cast<int>(p >= 0 ? (p + div / 2) / div : -((-p + div / 2) / div));
 }
 
-// The platform's measures of the template fonts at 96 dots per inch.
-BaseUnits baseUnitsFor(const DialogSpec& d) {
+// The platform's measures of the template fonts at 96 dots per inch: an 8-point dialog
+// font is 11 pixels high with 7 x 13 base units.
+BaseUnits BaseUnitsFor(const DialogSpec& d) {
     if (!(d.style & DS_SETFONT) || d.fontSize == 0) return BaseUnits{};
-    const int height = mulDiv(d.fontSize, 96, 72);
-    return BaseUnits{mulDiv(height, 6, 11), height + 2};
+    const int height = MulDiv(d.fontSize, 96, 72);
+    return BaseUnits{MulDiv(height, 7, 11), height + 2};
 }
 
-HWND firstTabStop(HWND dialog) {
+HWND FirstTabStop(HWND dialog) {
     for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         const auto style = static_cast<DWORD>(GetWindowLongW(c, GWL_STYLE));
         if ((style & WS_TABSTOP) && (style & WS_VISIBLE) && !(style & WS_DISABLED)) return c;
@@ -198,25 +199,31 @@ HWND firstTabStop(HWND dialog) {
     return nullptr;
 }
 
-HWND buildDialog(HINSTANCE instance, const DialogSpec& d, HWND parent, DLGPROC proc, LPARAM param) {
-    const BaseUnits units = baseUnitsFor(d);
-    RECT r{d.x, d.y, d.x + d.cx, d.y + d.cy};
-    r = RECT{mulDiv(r.left, units.x, 4), mulDiv(r.top, units.y, 8), mulDiv(r.right, units.x, 4),
-             mulDiv(r.bottom, units.y, 8)};
-    if (!(d.style & WS_CHILD) && parent && !(d.style & DS_ABSALIGN)) {
-        POINT origin{0, 0};
-        ClientToScreen(parent, &origin);
-        r.left += origin.x;
-        r.right += origin.x;
-        r.top += origin.y;
-        r.bottom += origin.y;
+HWND BuildDialog(HINSTANCE instance, const DialogSpec& d, HWND parent, DLGPROC proc, LPARAM param) {
+    const BaseUnits units = BaseUnitsFor(d);
+    // The template gives the client area; the frame and caption come around it.
+    const DWORD exStyle = d.exStyle | ((d.style & DS_MODALFRAME) ? WS_EX_DLGMODALFRAME : 0);
+    const int left = MulDiv(d.x, units.x, 4);
+    const int top = MulDiv(d.y, units.y, 8);
+    RECT r{0, 0, MulDiv(d.cx, units.x, 4), MulDiv(d.cy, units.y, 8)};
+    AdjustWindowRectEx(&r, d.style, FALSE, exStyle);
+    POINT at{left + r.left, top + r.top};
+    const SIZE size{r.right - r.left, r.bottom - r.top};
+    if (!(d.style & WS_CHILD)) {
+        if (parent && !(d.style & DS_ABSALIGN)) ClientToScreen(parent, &at);
+        // Kept on the screen, the caption first.
+        const int screenW = GetSystemMetrics(SM_CXSCREEN);
+        const int screenH = GetSystemMetrics(SM_CYSCREEN);
+        if (at.x + size.cx > screenW) at.x = screenW - size.cx;
+        if (at.y + size.cy > screenH) at.y = screenH - size.cy;
+        if (at.x < 0) at.x = 0;
+        if (at.y < 0) at.y = 0;
     }
     const std::u16string cls = d.className.empty() ? std::u16string(u"#32770") : d.className;
     const DWORD style = d.style & ~static_cast<DWORD>(WS_VISIBLE);
-    HWND dialog =
-        CreateWindowExW(d.exStyle, cls.c_str(), d.caption.c_str(), style, r.left, r.top,
-                        r.right - r.left, r.bottom - r.top, parent, nullptr, instance, nullptr);
-    Window* w = find(dialog);
+    HWND dialog = CreateWindowExW(exStyle, cls.c_str(), d.caption.c_str(), style, at.x, at.y,
+                                  size.cx, size.cy, parent, nullptr, instance, nullptr);
+    Window* w = Find(dialog);
     if (!w) return nullptr;
     w->isDialog = true;
     w->baseUnits = units;
@@ -224,28 +231,28 @@ HWND buildDialog(HINSTANCE instance, const DialogSpec& d, HWND parent, DLGPROC p
     if (d.style & DS_SETFONT) SendMessageW(dialog, WM_SETFONT, 0, FALSE);
 
     for (const ItemSpec& item : d.items) {
-        const int x = mulDiv(item.x, units.x, 4);
-        const int y = mulDiv(item.y, units.y, 8);
-        const int cx = mulDiv(item.cx, units.x, 4);
-        int cy = mulDiv(item.cy, units.y, 8);
+        const int x = MulDiv(item.x, units.x, 4);
+        const int y = MulDiv(item.y, units.y, 8);
+        const int cx = MulDiv(item.cx, units.x, 4);
+        int cy = MulDiv(item.cy, units.y, 8);
         // A closed drop-down list is as tall as its text field; the template gives the open height.
-        if (sameClassName(item.className, u"ComboBox") && (item.style & 3) != CBS_SIMPLE)
+        if (SameClassName(item.className, u"ComboBox") && (item.style & 3) != CBS_SIMPLE)
             cy = units.y + 8;
         HWND control = CreateWindowExW(
             item.exStyle | WS_EX_NOPARENTNOTIFY, item.className.c_str(), item.text.c_str(),
             item.style | WS_CHILD, x, y, cx, cy, dialog,
             // Extended templates keep the whole 32-bit ID, as the platform does.
             reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(item.id)), instance, nullptr);
-        if (!find(dialog)) return nullptr;
+        if (!Find(dialog)) return nullptr;
         if (!control && !(d.style & DS_NOFAILCREATE)) {
             DestroyWindow(dialog);
             return nullptr;
         }
     }
-    HWND focus = firstTabStop(dialog);
+    HWND focus = FirstTabStop(dialog);
     const INT_PTR setFocus =
         SendMessageW(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), param);
-    if (!find(dialog)) return nullptr;
+    if (!Find(dialog)) return nullptr;
     if (setFocus && focus && IsWindow(focus)) SetFocus(focus);
     if (d.style & WS_VISIBLE) ShowWindow(dialog, SW_SHOW);
     return dialog;
@@ -261,25 +268,25 @@ extern "C" {
 HWND WINAPI CreateDialogIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW dlgTemplate, HWND parent,
                                        DLGPROC proc, LPARAM param) {
     if (dlgTemplate == nullptr) return nullptr;
-    registerSystemClasses();
-    return buildDialog(instance, parseTemplate(dlgTemplate), parent, proc, param);
+    RegisterSystemClasses();
+    return BuildDialog(instance, ParseTemplate(dlgTemplate), parent, proc, param);
 }
 
 HWND WINAPI CreateDialogParamW(HINSTANCE instance, LPCWSTR templateName, HWND parent, DLGPROC proc,
                                LPARAM param) {
     const DialogResource* res = HostFindDialogResource(instance, templateName);
     if (res == nullptr) return nullptr;
-    registerSystemClasses();
-    return buildDialog(instance, fromResource(*res), parent, proc, param);
+    RegisterSystemClasses();
+    return BuildDialog(instance, FromResource(*res), parent, proc, param);
 }
 
 LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return 0;
     if (DLGPROC proc = w->dialogProc) {
         w->dialogResult = 0;
         const INT_PTR handled = proc(hwnd, msg, wParam, lParam);
-        w = find(hwnd);
+        w = Find(hwnd);
         if (handled) {
             if (msg == WM_INITDIALOG || !w) return handled;
             return w->dialogResult;
@@ -288,8 +295,8 @@ LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     if (msg == WM_INITDIALOG) return TRUE;
     if (msg == WM_CLOSE) {
-        // The close box asks the dialog to cancel, as its Cancel button would.
-        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+        // The close box asks the dialog to cancel, as its Cancel button would, through the queue.
+        PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
                      reinterpret_cast<LPARAM>(GetDlgItem(hwnd, IDCANCEL)));
         return 0;
     }
@@ -297,33 +304,33 @@ LRESULT WINAPI DefDlgProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL WINAPI EndDialog(HWND hwnd, INT_PTR) {
-    if (!find(hwnd)) return FALSE;
+    if (!Find(hwnd)) return FALSE;
     ShowWindow(hwnd, SW_HIDE);
     return TRUE;
 }
 
 BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect) {
-    Window* w = find(dialog);
+    Window* w = Find(dialog);
     if (!w || !w->isDialog || !rect) return FALSE;
-    rect->left = mulDiv(rect->left, w->baseUnits.x, 4);
-    rect->right = mulDiv(rect->right, w->baseUnits.x, 4);
-    rect->top = mulDiv(rect->top, w->baseUnits.y, 8);
-    rect->bottom = mulDiv(rect->bottom, w->baseUnits.y, 8);
+    rect->left = MulDiv(rect->left, w->baseUnits.x, 4);
+    rect->right = MulDiv(rect->right, w->baseUnits.x, 4);
+    rect->top = MulDiv(rect->top, w->baseUnits.y, 8);
+    rect->bottom = MulDiv(rect->bottom, w->baseUnits.y, 8);
     return TRUE;
 }
 
 HWND WINAPI GetDlgItem(HWND dialog, int id) {
-    Window* w = find(dialog);
+    Window* w = Find(dialog);
     if (!w) return nullptr;
     for (HWND c : w->children) {
-        Window* cw = find(c);
+        Window* cw = Find(c);
         if (cw && static_cast<WORD>(cw->id) == static_cast<WORD>(id)) return c;
     }
     return nullptr;
 }
 
 int WINAPI GetDlgCtrlID(HWND hwnd) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     return w && (w->style & WS_CHILD) ? static_cast<int>(w->id) : 0;
 }
 

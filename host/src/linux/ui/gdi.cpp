@@ -37,25 +37,25 @@ struct Gdi {
     std::map<std::uintptr_t, ImageList> lists;
 };
 
-Gdi& gdi() {
+Gdi& TheGdi() {
     static Gdi g;
     return g;
 }
 
-const Bitmap* findBitmap(HGDIOBJ h) {
-    auto& m = gdi().bitmaps;
+const Bitmap* FindBitmap(HGDIOBJ h) {
+    auto& m = TheGdi().bitmaps;
     auto it = m.find(reinterpret_cast<std::uintptr_t>(h));
     return it == m.end() ? nullptr : &it->second;
 }
 
-ImageList* findList(HIMAGELIST h) {
-    auto& m = gdi().lists;
+ImageList* FindList(HIMAGELIST h) {
+    auto& m = TheGdi().lists;
     auto it = m.find(reinterpret_cast<std::uintptr_t>(h));
     return it == m.end() ? nullptr : &it->second;
 }
 
 template <typename T>
-T readAt(const BYTE* p, std::size_t offset) {
+T ReadAt(const BYTE* p, std::size_t offset) {
     T v;
     std::memcpy(&v, p + offset, sizeof v);
     return v;
@@ -70,12 +70,12 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     // BITMAPINFOHEADER: size, width, height, planes, bit count.
     if (res == nullptr || res->data == nullptr || res->size < 16) return nullptr;
     Bitmap b;
-    b.width = readAt<LONG>(res->data, 4);
-    const LONG height = readAt<LONG>(res->data, 8);
+    b.width = ReadAt<LONG>(res->data, 4);
+    const LONG height = ReadAt<LONG>(res->data, 8);
     b.height = height < 0 ? -height : height;
-    b.bitsPerPixel = readAt<WORD>(res->data, 14);
+    b.bitsPerPixel = ReadAt<WORD>(res->data, 14);
     b.data.assign(res->data, res->data + res->size);
-    Gdi& g = gdi();
+    Gdi& g = TheGdi();
     const std::uintptr_t h = g.nextHandle;
     g.nextHandle += 4;
     g.bitmaps.emplace(h, std::move(b));
@@ -83,11 +83,11 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
 }
 
 BOOL WINAPI DeleteObject(HGDIOBJ object) {
-    return gdi().bitmaps.erase(reinterpret_cast<std::uintptr_t>(object)) ? TRUE : FALSE;
+    return TheGdi().bitmaps.erase(reinterpret_cast<std::uintptr_t>(object)) ? TRUE : FALSE;
 }
 
 int WINAPI GetObjectW(HGDIOBJ object, int size, LPVOID out) {
-    const Bitmap* b = findBitmap(object);
+    const Bitmap* b = FindBitmap(object);
     if (!b) return 0;
     if (out == nullptr) return static_cast<int>(sizeof(BITMAP));
     if (size < static_cast<int>(sizeof(BITMAP))) return 0;
@@ -104,7 +104,7 @@ int WINAPI GetObjectW(HGDIOBJ object, int size, LPVOID out) {
 
 HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT flags, int, int) {
     if (cx <= 0 || cy <= 0) return nullptr;
-    Gdi& g = gdi();
+    Gdi& g = TheGdi();
     const std::uintptr_t h = g.nextHandle;
     g.nextHandle += 4;
     g.lists.emplace(h, ImageList{cx, cy, flags, {}});
@@ -112,14 +112,14 @@ HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT flags, int, int) {
 }
 
 BOOL WINAPI ImageList_Destroy(HIMAGELIST list) {
-    return gdi().lists.erase(reinterpret_cast<std::uintptr_t>(list)) ? TRUE : FALSE;
+    return TheGdi().lists.erase(reinterpret_cast<std::uintptr_t>(list)) ? TRUE : FALSE;
 }
 
 int WINAPI ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
-    ImageList* l = findList(list);
-    const Bitmap* b = findBitmap(image);
+    ImageList* l = FindList(list);
+    const Bitmap* b = FindBitmap(image);
     if (!l || !b || b->width < l->cx) return -1;
-    const Bitmap* m = (l->flags & ILC_MASK) ? findBitmap(mask) : nullptr;
+    const Bitmap* m = (l->flags & ILC_MASK) ? FindBitmap(mask) : nullptr;
     const int first = static_cast<int>(l->images.size());
     // A wide bitmap holds several images side by side.
     for (int i = 0; i < b->width / l->cx; ++i) {
@@ -130,12 +130,12 @@ int WINAPI ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
 }
 
 int WINAPI ImageList_GetImageCount(HIMAGELIST list) {
-    const ImageList* l = findList(list);
+    const ImageList* l = FindList(list);
     return l ? static_cast<int>(l->images.size()) : 0;
 }
 
 BOOL WINAPI ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy) {
-    const ImageList* l = findList(list);
+    const ImageList* l = FindList(list);
     if (!l || !cx || !cy) return FALSE;
     *cx = l->cx;
     *cy = l->cy;

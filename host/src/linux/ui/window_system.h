@@ -23,6 +23,7 @@ struct Window {
     HINSTANCE instance = nullptr;
     HWND parent = nullptr;       // for children; null for top-level windows
     HWND owner = nullptr;        // for top-level windows created with a parent
+    DWORD thread = 0;            // the creating thread
     std::vector<HWND> children;  // in creation order, which is also tab order
     LONG_PTR id = 0;
     DWORD style = 0;
@@ -51,18 +52,21 @@ struct Window {
 };
 
 // The live window behind a handle, or null for an unknown or destroyed one.
-Window* find(HWND hwnd);
-HWND handleOf(const Window& w);
+Window* Find(HWND hwnd);
+HWND HandleOf(const Window& w);
+// The non-client area's width on each side (left, top, right, bottom), as USER32 sizes
+// borders, frames and the caption for these styles.
+RECT FrameInsets(DWORD style, DWORD exStyle);
 
 // Registers the built-in classes ("Button", "Static", "Edit", "ComboBox", "#32770") once.
-void registerSystemClasses();
+void RegisterSystemClasses();
 
-LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-std::u16string toText(LPCWSTR s);
-bool sameClassName(const std::u16string& a, const std::u16string& b);
+std::u16string ToText(LPCWSTR s);
+bool SameClassName(const std::u16string& a, const std::u16string& b);
 
 }  // namespace headless

@@ -4,6 +4,9 @@
 #include <deque>
 #include <map>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include "window_system.h"
 
 namespace headless {
@@ -17,6 +20,13 @@ struct WindowClass {
 
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
+// USER32's measures of the non-client area at 96 dots per inch.
+constexpr int kCaption = 19;
+constexpr int kSmallCaption = 16;
+constexpr int kBorder = 1;
+constexpr int kDlgFrame = 3;
+constexpr int kSizeFrame = 4;
+constexpr int kEdge = 2;
 
 struct State {
     std::vector<WindowClass> classes;
@@ -26,7 +36,8 @@ struct State {
     std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
     // Destroyed windows whose procedures are still running.
     std::vector<std::unique_ptr<Window>> zombies;
-    std::vector<HWND> topLevel;  // creation order; the last is topmost
+    std::vector<HWND> topLevel;  // z-order from the bottom: the last is topmost
+    HWND active = nullptr;
     std::deque<MSG> queue;
     bool quitPosted = false;
     int quitCode = 0;
@@ -35,53 +46,53 @@ struct State {
     DWORD tick = 0;
 };
 
-State& state() {
+State& TheState() {
     static State s;
     return s;
 }
 
-char16_t lower(char16_t c) {
+char16_t Lower(char16_t c) {
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-WindowClass* findClass(LPCWSTR name) {
-    State& s = state();
-    registerSystemClasses();
+WindowClass* FindClass(LPCWSTR name) {
+    State& s = TheState();
+    RegisterSystemClasses();
     if (IS_INTRESOURCE(name)) {
         const auto atom = static_cast<ATOM>(reinterpret_cast<ULONG_PTR>(name));
         for (WindowClass& c : s.classes)
             if (c.atom == atom) return &c;
         return nullptr;
     }
-    const std::u16string wanted = toText(name);
+    const std::u16string wanted = ToText(name);
     for (WindowClass& c : s.classes)
-        if (sameClassName(c.name, wanted)) return &c;
+        if (SameClassName(c.name, wanted)) return &c;
     return nullptr;
 }
 
-void releaseIfIdle(Window* w) {
+void ReleaseIfIdle(Window* w) {
     if (w->dispatchDepth > 0 || !w->destroyed) return;
-    auto& z = state().zombies;
+    auto& z = TheState().zombies;
     z.erase(std::remove_if(z.begin(), z.end(),
                            [w](const std::unique_ptr<Window>& p) { return p.get() == w; }),
             z.end());
 }
 
-bool visibleChain(const Window* w) {
+bool VisibleChain(const Window* w) {
     while (w) {
         if (!(w->style & WS_VISIBLE)) return false;
-        w = w->parent ? find(w->parent) : nullptr;
+        w = w->parent ? Find(w->parent) : nullptr;
     }
     return true;
 }
 
 // Depth first, parents before children: the first invalid visible window to paint.
-Window* firstInvalid(HWND filter) {
-    std::vector<HWND> stack(state().topLevel.rbegin(), state().topLevel.rend());
+Window* FirstInvalid(HWND filter) {
+    std::vector<HWND> stack(TheState().topLevel.rbegin(), TheState().topLevel.rend());
     while (!stack.empty()) {
         HWND h = stack.back();
         stack.pop_back();
-        Window* w = find(h);
+        Window* w = Find(h);
         if (!w || !(w->style & WS_VISIBLE)) continue;
         if (w->invalid && (filter == nullptr || filter == h || IsChild(filter, h))) return w;
         for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) stack.push_back(*it);
@@ -89,37 +100,93 @@ Window* firstInvalid(HWND filter) {
     return nullptr;
 }
 
-POINT clientOrigin(const Window* w) {
+POINT ClientOrigin(const Window* w) {
     POINT p{0, 0};
     while (w) {
-        p.x += w->rect.left;
-        p.y += w->rect.top;
-        w = w->parent ? find(w->parent) : nullptr;
+        const RECT inset = FrameInsets(w->style, w->exStyle);
+        p.x += w->rect.left + inset.left;
+        p.y += w->rect.top + inset.top;
+        w = w->parent ? Find(w->parent) : nullptr;
     }
     return p;
 }
 
-void sendDestroy(HWND h) {
-    if (!find(h)) return;
-    SendMessageW(h, WM_DESTROY, 0, 0);
-    Window* w = find(h);
-    if (!w) return;
-    const std::vector<HWND> kids = w->children;
-    for (HWND c : kids) sendDestroy(c);
+RECT ClientSize(const Window* w) {
+    const RECT inset = FrameInsets(w->style, w->exStyle);
+    const LONG width = w->rect.right - w->rect.left - inset.left - inset.right;
+    const LONG height = w->rect.bottom - w->rect.top - inset.top - inset.bottom;
+    return RECT{0, 0, std::max<LONG>(0, width), std::max<LONG>(0, height)};
 }
 
-void finalDestroy(HWND h) {
-    Window* w = find(h);
+DWORD ThisThread() { return static_cast<DWORD>(syscall(SYS_gettid)); }
+
+// The z-order list a window belongs to: its parent's children (topmost first) or the
+// top-level list (topmost last).
+std::vector<HWND>* SiblingsOf(const Window& w) {
+    if (w.parent) {
+        Window* p = Find(w.parent);
+        return p ? &p->children : nullptr;
+    }
+    return &TheState().topLevel;
+}
+
+void MoveInZOrder(HWND hwnd, HWND insertAfter) {
+    Window* w = Find(hwnd);
+    if (!w) return;
+    std::vector<HWND>* list = SiblingsOf(*w);
+    if (!list) return;
+    const bool topLevel = !w->parent;
+    list->erase(std::remove(list->begin(), list->end(), hwnd), list->end());
+    const bool toTop =
+        insertAfter == HWND_TOP || insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST;
+    if (toTop || insertAfter == HWND_BOTTOM) {
+        const bool atEnd = topLevel == toTop;
+        list->insert(atEnd ? list->end() : list->begin(), hwnd);
+    } else {
+        auto at = std::find(list->begin(), list->end(), insertAfter);
+        if (at == list->end()) {
+            list->insert(topLevel ? list->end() : list->begin(), hwnd);
+        } else {
+            list->insert(topLevel ? at : at + 1, hwnd);
+        }
+    }
+    // Owned windows stay above their owner, in their own order.
+    if (topLevel && toTop) {
+        std::vector<HWND> owned;
+        for (HWND t : *list)
+            if (Window* tw = Find(t); tw && tw->owner == hwnd) owned.push_back(t);
+        for (HWND t : owned) MoveInZOrder(t, HWND_TOP);
+    }
+}
+
+HWND TopLevelOf(HWND hwnd) {
+    Window* w = Find(hwnd);
+    while (w && w->parent) w = Find(w->parent);
+    return w ? HandleOf(*w) : nullptr;
+}
+
+void SendDestroy(HWND h) {
+    if (!Find(h)) return;
+    SendMessageW(h, WM_DESTROY, 0, 0);
+    Window* w = Find(h);
     if (!w) return;
     const std::vector<HWND> kids = w->children;
-    for (HWND c : kids) finalDestroy(c);
-    w = find(h);
+    for (HWND c : kids) SendDestroy(c);
+}
+
+void FinalDestroy(HWND h) {
+    Window* w = Find(h);
+    if (!w) return;
+    const std::vector<HWND> kids = w->children;
+    for (HWND c : kids) FinalDestroy(c);
+    w = Find(h);
     if (!w) return;
     SendMessageW(h, WM_NCDESTROY, 0, 0);
-    State& s = state();
+    State& s = TheState();
     if (s.capture == h) s.capture = nullptr;
     if (s.focus == h) s.focus = nullptr;
-    if (Window* p = w->parent ? find(w->parent) : nullptr) {
+    if (s.active == h) s.active = nullptr;
+    if (Window* p = w->parent ? Find(w->parent) : nullptr) {
         p->children.erase(std::remove(p->children.begin(), p->children.end(), h),
                           p->children.end());
     }
@@ -135,23 +202,44 @@ void finalDestroy(HWND h) {
 
 }  // namespace
 
-Window* find(HWND hwnd) {
-    auto& m = state().windows;
+Window* Find(HWND hwnd) {
+    auto& m = TheState().windows;
     auto it = m.find(reinterpret_cast<std::uintptr_t>(hwnd));
     return it == m.end() ? nullptr : it->second.get();
 }
 
-HWND handleOf(const Window& w) { return reinterpret_cast<HWND>(w.handle); }
+HWND HandleOf(const Window& w) { return reinterpret_cast<HWND>(w.handle); }
 
-std::u16string toText(LPCWSTR s) {
+RECT FrameInsets(DWORD style, DWORD exStyle) {
+    int adjust = 0;
+    if ((exStyle & (WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME)) == WS_EX_STATICEDGE) {
+        adjust = 1;
+    } else if ((exStyle & WS_EX_DLGMODALFRAME) || (style & (WS_THICKFRAME | WS_DLGFRAME))) {
+        adjust = kDlgFrame - kBorder;
+    }
+    if (style & WS_THICKFRAME) adjust += kSizeFrame - kDlgFrame;
+    if ((style & (WS_BORDER | WS_DLGFRAME)) || (exStyle & WS_EX_DLGMODALFRAME)) adjust += kBorder;
+    RECT r{adjust, adjust, adjust, adjust};
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        r.top += (exStyle & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
+    if (exStyle & WS_EX_CLIENTEDGE) {
+        r.left += kEdge;
+        r.top += kEdge;
+        r.right += kEdge;
+        r.bottom += kEdge;
+    }
+    return r;
+}
+
+std::u16string ToText(LPCWSTR s) {
     if (s == nullptr || IS_INTRESOURCE(s)) return {};
     return std::u16string(s);
 }
 
-bool sameClassName(const std::u16string& a, const std::u16string& b) {
+bool SameClassName(const std::u16string& a, const std::u16string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (Lower(a[i]) != Lower(b[i])) return false;
     return true;
 }
 
@@ -163,10 +251,10 @@ extern "C" {
 
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
     if (wc == nullptr || wc->lpszClassName == nullptr || wc->lpfnWndProc == nullptr) return 0;
-    State& s = state();
-    const std::u16string name = toText(wc->lpszClassName);
+    State& s = TheState();
+    const std::u16string name = ToText(wc->lpszClassName);
     for (const WindowClass& c : s.classes)
-        if (sameClassName(c.name, name)) return 0;
+        if (SameClassName(c.name, name)) return 0;
     WindowClass c;
     c.name = name;
     c.wc = *wc;
@@ -177,15 +265,15 @@ ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
 }
 
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE) {
-    WindowClass* c = findClass(className);
+    WindowClass* c = FindClass(className);
     if (!c) return FALSE;
-    auto& v = state().classes;
+    auto& v = TheState().classes;
     v.erase(v.begin() + (c - v.data()));
     return TRUE;
 }
 
 BOOL WINAPI GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* wc) {
-    WindowClass* c = findClass(className);
+    WindowClass* c = FindClass(className);
     if (!c) return FALSE;
     if (wc) {
         *wc = c->wc;
@@ -195,7 +283,7 @@ BOOL WINAPI GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* wc) {
 }
 
 int WINAPI GetClassNameW(HWND hwnd, LPWSTR name, int maxCount) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w || name == nullptr || maxCount <= 0) return 0;
     const int n = std::min<int>(static_cast<int>(w->className.size()), maxCount - 1);
     std::copy_n(w->className.data(), n, name);
@@ -206,10 +294,10 @@ int WINAPI GetClassNameW(HWND hwnd, LPWSTR name, int maxCount) {
 HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style,
                             int x, int y, int width, int height, HWND parent, HMENU menu,
                             HINSTANCE instance, LPVOID param) {
-    WindowClass* c = findClass(className);
+    WindowClass* c = FindClass(className);
     if (!c) return nullptr;
-    State& s = state();
-    Window* parentWindow = parent ? find(parent) : nullptr;
+    State& s = TheState();
+    Window* parentWindow = parent ? Find(parent) : nullptr;
     if (parent && !parentWindow) return nullptr;
     if ((style & WS_CHILD) && !parentWindow) return nullptr;
 
@@ -222,20 +310,21 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
     w->instance = instance;
     w->style = style;
     w->exStyle = exStyle;
+    w->thread = ThisThread();
     w->extra.assign(static_cast<std::size_t>(std::max(0, c->wc.cbWndExtra)), 0);
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) width = height = 100;
     w->rect = {x, y, x + std::max(0, width), y + std::max(0, height)};
-    const HWND h = handleOf(*w);
+    const HWND h = HandleOf(*w);
     if (style & WS_CHILD) {
         w->parent = parent;
         w->id = reinterpret_cast<LONG_PTR>(menu);
         parentWindow->children.push_back(h);
     } else {
         // The owner of a top-level window is the top-level window of the parent given.
-        while (parentWindow && parentWindow->parent) parentWindow = find(parentWindow->parent);
+        while (parentWindow && parentWindow->parent) parentWindow = Find(parentWindow->parent);
         w->owner = parentWindow ? parent : nullptr;
-        if (parentWindow) w->owner = handleOf(*parentWindow);
+        if (parentWindow) w->owner = HandleOf(*parentWindow);
         s.topLevel.push_back(h);
     }
     s.windows.emplace(w->handle, std::move(owned));
@@ -248,38 +337,43 @@ HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName
         DestroyWindow(h);
         return nullptr;
     }
-    if (Window* alive = find(h); alive && (alive->style & WS_VISIBLE)) alive->invalid = true;
-    return find(h) ? h : nullptr;
+    if (Window* alive = Find(h); alive && (alive->style & WS_VISIBLE)) {
+        alive->invalid = true;
+        if (!alive->parent) s.active = h;
+    }
+    return Find(h) ? h : nullptr;
 }
 
 BOOL WINAPI DestroyWindow(HWND hwnd) {
-    if (!find(hwnd)) return FALSE;
+    if (!Find(hwnd)) return FALSE;
     // Owned windows go first, as the platform does.
-    const std::vector<HWND> tops = state().topLevel;
+    const std::vector<HWND> tops = TheState().topLevel;
     for (HWND t : tops) {
-        Window* tw = find(t);
+        Window* tw = Find(t);
         if (tw && tw->owner == hwnd) DestroyWindow(t);
     }
-    if (Window* w = find(hwnd)) w->style &= ~static_cast<DWORD>(WS_VISIBLE);
-    sendDestroy(hwnd);
-    finalDestroy(hwnd);
+    if (Window* w = Find(hwnd)) w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    SendDestroy(hwnd);
+    FinalDestroy(hwnd);
     return TRUE;
 }
 
-BOOL WINAPI IsWindow(HWND hwnd) { return find(hwnd) != nullptr; }
+BOOL WINAPI IsWindow(HWND hwnd) { return Find(hwnd) != nullptr; }
 
 HWND WINAPI GetParent(HWND hwnd) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return nullptr;
     return (w->style & WS_CHILD) ? w->parent : ((w->style & WS_POPUP) ? w->owner : nullptr);
 }
 
 HWND WINAPI GetWindow(HWND hwnd, UINT cmd) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return nullptr;
     if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
     if (cmd == GW_OWNER) return w->owner;
-    const std::vector<HWND>& siblings = w->parent ? find(w->parent)->children : state().topLevel;
+    // Siblings from the topmost down.
+    std::vector<HWND> siblings = *SiblingsOf(*w);
+    if (!w->parent) std::reverse(siblings.begin(), siblings.end());
     if (siblings.empty()) return nullptr;
     const auto it = std::find(siblings.begin(), siblings.end(), hwnd);
     switch (cmd) {
@@ -292,10 +386,10 @@ HWND WINAPI GetWindow(HWND hwnd, UINT cmd) {
 }
 
 BOOL WINAPI IsChild(HWND parent, HWND hwnd) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     while (w && (w->style & WS_CHILD) && w->parent) {
         if (w->parent == parent) return TRUE;
-        w = find(w->parent);
+        w = Find(w->parent);
     }
     return FALSE;
 }
@@ -304,8 +398,49 @@ HWND WINAPI GetDesktopWindow() {
     return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x10004));
 }
 
+DWORD GetCurrentThreadId() { return ThisThread(); }
+
+BOOL WINAPI EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam) {
+    if (!proc) return FALSE;
+    const std::vector<HWND> tops(TheState().topLevel.rbegin(), TheState().topLevel.rend());
+    for (HWND t : tops) {
+        Window* w = Find(t);
+        if (!w || w->thread != threadId) continue;
+        if (!proc(t, lParam)) return FALSE;
+    }
+    return TRUE;
+}
+
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName) {
+    const std::u16string cls = ToText(className);
+    const auto& tops = TheState().topLevel;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* w = Find(*it);
+        if (!w) continue;
+        if (className && !SameClassName(w->className, cls)) continue;
+        if (windowName && w->text != std::u16string(windowName)) continue;
+        return *it;
+    }
+    return nullptr;
+}
+
+BOOL WINAPI BringWindowToTop(HWND hwnd) {
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// Activates without changing the z-order, as USER32 does with the null display driver.
+BOOL WINAPI SetForegroundWindow(HWND hwnd) {
+    const HWND top = TopLevelOf(hwnd);
+    if (!top) return FALSE;
+    TheState().active = top;
+    return TRUE;
+}
+
+HWND WINAPI GetForegroundWindow() { return TheState().active; }
+HWND WINAPI GetActiveWindow() { return TheState().active; }
+
 LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return 0;
     if (w->isDialog && index >= 0 && index < 24) {
         if (index == DWLP_MSGRESULT) return w->dialogResult;
@@ -329,7 +464,7 @@ LONG_PTR WINAPI GetWindowLongPtrW(HWND hwnd, int index) {
 }
 
 LONG_PTR WINAPI SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return 0;
     const LONG_PTR old = GetWindowLongPtrW(hwnd, index);
     if (w->isDialog && index >= 0 && index < 24) {
@@ -360,23 +495,23 @@ LONG WINAPI SetWindowLongW(HWND hwnd, int index, LONG value) {
 }
 
 BOOL WINAPI SetWindowTextW(HWND hwnd, LPCWSTR text) {
-    if (!find(hwnd)) return FALSE;
+    if (!Find(hwnd)) return FALSE;
     return SendMessageW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
 }
 
 int WINAPI GetWindowTextW(HWND hwnd, LPWSTR text, int maxCount) {
-    if (!find(hwnd) || text == nullptr || maxCount <= 0) return 0;
+    if (!Find(hwnd) || text == nullptr || maxCount <= 0) return 0;
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
                                          reinterpret_cast<LPARAM>(text)));
 }
 
 int WINAPI GetWindowTextLengthW(HWND hwnd) {
-    if (!find(hwnd)) return 0;
+    if (!Find(hwnd)) return 0;
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
 BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return FALSE;
     const BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
     if (enable)
@@ -389,20 +524,24 @@ BOOL WINAPI EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL WINAPI IsWindowEnabled(HWND hwnd) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return FALSE;
     const BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     const bool show = cmd != SW_HIDE;
     if (show && !wasVisible) {
+        if (!w->parent && cmd != SW_SHOWNA) {
+            MoveInZOrder(hwnd, HWND_TOP);
+            TheState().active = hwnd;
+        }
         w->style |= WS_VISIBLE;
         w->invalid = true;
         for (HWND c : w->children)
-            if (Window* cw = find(c); cw && (cw->style & WS_VISIBLE)) cw->invalid = true;
+            if (Window* cw = Find(c); cw && (cw->style & WS_VISIBLE)) cw->invalid = true;
     } else if (!show) {
         w->style &= ~static_cast<DWORD>(WS_VISIBLE);
     }
@@ -410,28 +549,28 @@ BOOL WINAPI ShowWindow(HWND hwnd, int cmd) {
 }
 
 BOOL WINAPI IsWindowVisible(HWND hwnd) {
-    return visibleChain(find(hwnd)) && find(hwnd) ? TRUE : FALSE;
+    return VisibleChain(Find(hwnd)) && Find(hwnd) ? TRUE : FALSE;
 }
 
 LRESULT WINAPI SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w || !w->proc) return 0;
     ++w->dispatchDepth;
     const LRESULT r = w->proc(hwnd, msg, wParam, lParam);
     --w->dispatchDepth;
-    releaseIfIdle(w);
+    ReleaseIfIdle(w);
     return r;
 }
 
 BOOL WINAPI PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (hwnd && !find(hwnd)) return FALSE;
-    State& s = state();
+    if (hwnd && !Find(hwnd)) return FALSE;
+    State& s = TheState();
     s.queue.push_back(MSG{hwnd, msg, wParam, lParam, ++s.tick, POINT{0, 0}});
     return TRUE;
 }
 
 BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove) {
-    State& s = state();
+    State& s = TheState();
     const bool anyMessage = filterMin == 0 && filterMax == 0;
     auto matches = [&](UINT m) { return anyMessage || (m >= filterMin && m <= filterMax); };
     for (auto it = s.queue.begin(); it != s.queue.end(); ++it) {
@@ -448,9 +587,9 @@ BOOL WINAPI PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, U
         return TRUE;
     }
     if (matches(WM_PAINT)) {
-        if (Window* w = firstInvalid(hwnd)) {
+        if (Window* w = FirstInvalid(hwnd)) {
             // Painting is never queued: the message stands for the invalid state until validated.
-            if (msg) *msg = MSG{handleOf(*w), WM_PAINT, 0, 0, ++s.tick, POINT{0, 0}};
+            if (msg) *msg = MSG{HandleOf(*w), WM_PAINT, 0, 0, ++s.tick, POINT{0, 0}};
             return TRUE;
         }
     }
@@ -473,8 +612,8 @@ LRESULT WINAPI DispatchMessageW(const MSG* msg) {
 }
 
 void WINAPI PostQuitMessage(int exitCode) {
-    state().quitPosted = true;
-    state().quitCode = exitCode;
+    TheState().quitPosted = true;
+    TheState().quitCode = exitCode;
 }
 
 LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -482,15 +621,15 @@ LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam,
 }
 
 LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return 0;
     switch (msg) {
         case WM_NCCREATE: {
             const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-            if (cs) w->text = toText(cs->lpszName);
+            if (cs) w->text = ToText(cs->lpszName);
             return TRUE;
         }
-        case WM_SETTEXT: w->text = toText(reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
+        case WM_SETTEXT: w->text = ToText(reinterpret_cast<LPCWSTR>(lParam)); return TRUE;
         case WM_GETTEXT: {
             auto* out = reinterpret_cast<LPWSTR>(lParam);
             const int room = static_cast<int>(wParam);
@@ -508,6 +647,9 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE) return SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            return 0;
         case WM_SETFONT: w->font = reinterpret_cast<HGDIOBJ>(wParam); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
         default: return 0;
@@ -516,47 +658,46 @@ LRESULT WINAPI DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 BOOL WINAPI InvalidateRect(HWND hwnd, const RECT*, BOOL) {
     if (hwnd == nullptr) {
-        for (HWND t : state().topLevel)
-            if (Window* w = find(t)) w->invalid = true;
+        for (HWND t : TheState().topLevel)
+            if (Window* w = Find(t)) w->invalid = true;
         return TRUE;
     }
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return FALSE;
     w->invalid = true;
     return TRUE;
 }
 
 BOOL WINAPI ValidateRect(HWND hwnd, const RECT*) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return FALSE;
     w->invalid = false;
     return TRUE;
 }
 
 BOOL WINAPI UpdateWindow(HWND hwnd) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return FALSE;
-    if (w->invalid && visibleChain(w)) SendMessageW(hwnd, WM_PAINT, 0, 0);
+    if (w->invalid && VisibleChain(w)) SendMessageW(hwnd, WM_PAINT, 0, 0);
     return TRUE;
 }
 
 BOOL WINAPI GetUpdateRect(HWND hwnd, LPRECT rect, BOOL) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return FALSE;
     if (rect) {
-        *rect = w->invalid ? RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}
-                           : RECT{0, 0, 0, 0};
+        *rect = w->invalid ? ClientSize(w) : RECT{0, 0, 0, 0};
     }
     return w->invalid ? TRUE : FALSE;
 }
 
 HDC WINAPI BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w) return nullptr;
     if (paint) {
         *paint = PAINTSTRUCT{};
         paint->hdc = reinterpret_cast<HDC>(w->handle);
-        paint->rcPaint = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+        paint->rcPaint = ClientSize(w);
     }
     w->invalid = false;
     return reinterpret_cast<HDC>(w->handle);
@@ -569,24 +710,36 @@ BOOL WINAPI GetWindowRect(HWND hwnd, LPRECT rect) {
         *rect = RECT{0, 0, kScreenWidth, kScreenHeight};
         return TRUE;
     }
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w || !rect) return FALSE;
-    const Window* p = w->parent ? find(w->parent) : nullptr;
-    const POINT o = p ? clientOrigin(p) : POINT{0, 0};
+    const Window* p = w->parent ? Find(w->parent) : nullptr;
+    const POINT o = p ? ClientOrigin(p) : POINT{0, 0};
     *rect = RECT{w->rect.left + o.x, w->rect.top + o.y, w->rect.right + o.x, w->rect.bottom + o.y};
     return TRUE;
 }
 
 BOOL WINAPI GetClientRect(HWND hwnd, LPRECT rect) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w || !rect) return FALSE;
-    *rect = RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    *rect = ClientSize(w);
     return TRUE;
 }
 
-BOOL WINAPI SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
-    Window* w = find(hwnd);
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL, DWORD exStyle) {
+    if (!rect) return FALSE;
+    const RECT inset = FrameInsets(style, exStyle);
+    rect->left -= inset.left;
+    rect->top -= inset.top;
+    rect->right += inset.right;
+    rect->bottom += inset.bottom;
+    return TRUE;
+}
+
+BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    Window* w = Find(hwnd);
     if (!w) return FALSE;
+    if (!(flags & SWP_NOZORDER)) MoveInZOrder(hwnd, insertAfter);
+    if (!(flags & (SWP_NOZORDER | SWP_NOACTIVATE)) && !w->parent) TheState().active = hwnd;
     const LONG width = (flags & SWP_NOSIZE) ? w->rect.right - w->rect.left : cx;
     const LONG height = (flags & SWP_NOSIZE) ? w->rect.bottom - w->rect.top : cy;
     if (!(flags & SWP_NOMOVE)) {
@@ -607,26 +760,26 @@ BOOL WINAPI MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repa
 }
 
 BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w || !point) return FALSE;
-    const POINT o = clientOrigin(w);
+    const POINT o = ClientOrigin(w);
     point->x += o.x;
     point->y += o.y;
     return TRUE;
 }
 
 BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point) {
-    Window* w = find(hwnd);
+    Window* w = Find(hwnd);
     if (!w || !point) return FALSE;
-    const POINT o = clientOrigin(w);
+    const POINT o = ClientOrigin(w);
     point->x -= o.x;
     point->y -= o.y;
     return TRUE;
 }
 
 int WINAPI MapWindowPoints(HWND from, HWND to, LPPOINT points, UINT count) {
-    const POINT a = from ? clientOrigin(find(from)) : POINT{0, 0};
-    const POINT b = to ? clientOrigin(find(to)) : POINT{0, 0};
+    const POINT a = from ? ClientOrigin(Find(from)) : POINT{0, 0};
+    const POINT b = to ? ClientOrigin(Find(to)) : POINT{0, 0};
     const LONG dx = a.x - b.x;
     const LONG dy = a.y - b.y;
     for (UINT i = 0; points && i < count; ++i) {
@@ -644,18 +797,18 @@ HWND WINAPI WindowFromPoint(POINT pt) {
     };
     // Group boxes and plain statics let the pointer through, as on the platform.
     auto transparent = [](const Window* w) {
-        if (sameClassName(w->className, u"Static")) return !(w->style & SS_NOTIFY);
-        return sameClassName(w->className, u"Button") && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
+        if (SameClassName(w->className, u"Static")) return !(w->style & SS_NOTIFY);
+        return SameClassName(w->className, u"Button") && (w->style & BS_TYPEMASK) == BS_GROUPBOX;
     };
-    const auto& tops = state().topLevel;
+    const auto& tops = TheState().topLevel;
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
-        Window* w = find(*it);
+        Window* w = Find(*it);
         if (!w || !(w->style & WS_VISIBLE) || !contains(*it, pt)) continue;
         HWND hit = *it;
         for (bool descended = true; descended;) {
             descended = false;
-            for (HWND c : find(hit)->children) {
-                Window* cw = find(c);
+            for (HWND c : Find(hit)->children) {
+                Window* cw = Find(c);
                 if (cw && (cw->style & WS_VISIBLE) && !transparent(cw) && contains(c, pt)) {
                     hit = c;
                     descended = true;
@@ -671,29 +824,42 @@ HWND WINAPI WindowFromPoint(POINT pt) {
 int WINAPI GetSystemMetrics(int index) {
     if (index == SM_CXSCREEN) return kScreenWidth;
     if (index == SM_CYSCREEN) return kScreenHeight;
+    switch (index) {
+        case SM_CXBORDER:
+        case SM_CYBORDER: return kBorder;
+        case SM_CXDLGFRAME:
+        case SM_CYDLGFRAME: return kDlgFrame;
+        case SM_CXFRAME:
+        case SM_CYFRAME: return kSizeFrame;
+        case SM_CYCAPTION: return kCaption;
+        case SM_CYSMCAPTION: return kSmallCaption;
+        case SM_CXEDGE:
+        case SM_CYEDGE: return kEdge;
+        default: break;
+    }
     return 0;
 }
 
 HWND WINAPI SetCapture(HWND hwnd) {
-    const HWND old = state().capture;
-    state().capture = find(hwnd) ? hwnd : nullptr;
+    const HWND old = TheState().capture;
+    TheState().capture = Find(hwnd) ? hwnd : nullptr;
     return old;
 }
 
 BOOL WINAPI ReleaseCapture() {
-    state().capture = nullptr;
+    TheState().capture = nullptr;
     return TRUE;
 }
 
-HWND WINAPI GetCapture() { return state().capture; }
+HWND WINAPI GetCapture() { return TheState().capture; }
 
 HWND WINAPI SetFocus(HWND hwnd) {
-    const HWND old = state().focus;
-    if (hwnd && !find(hwnd)) return nullptr;
-    state().focus = hwnd;
+    const HWND old = TheState().focus;
+    if (hwnd && !Find(hwnd)) return nullptr;
+    TheState().focus = hwnd;
     return old;
 }
 
-HWND WINAPI GetFocus() { return state().focus; }
+HWND WINAPI GetFocus() { return TheState().focus; }
 
 }  // extern "C"
