@@ -6,6 +6,8 @@
 // DROX_UPDATE_GOLDEN=1 rewrites the stored files from this build.
 #include <hostapp/render/png_file.h>
 #include <hostapp/ui_driver.h>
+#include <hostapp/utilities_panel.h>
+#include <sdk/utilapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -116,22 +118,9 @@ Difference Compare(const panel_view::Picture& p, const std::vector<std::uint8_t>
     return d;
 }
 
-struct PanelCase {
-    const char* library;
-    const char* golden;
-};
-
-void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.library; }
-
-class PanelPictures : public PluginPanel, public ::testing::WithParamInterface<PanelCase> {
-protected:
-    void SetUp() override { Load(GetParam().library); }
-};
-
-TEST_P(PanelPictures, TheOpenPanelHasTheStoredStructure) {
-    ASSERT_NE(ui_driver::OpenPanel(*editor_, Create<MtlBase>()), nullptr);
-    const std::string dump = panel_view::Describe(panel_view::EditorPages(*editor_));
-    const std::filesystem::path file = kGolden / (std::string(GetParam().golden) + ".txt");
+void CheckStructure(const std::vector<panel_view::Page>& pages, const std::string& golden) {
+    const std::string dump = panel_view::Describe(pages);
+    const std::filesystem::path file = kGolden / (golden + ".txt");
 #if !defined(_WIN32)
     if (Updating()) {
         std::ofstream(file, std::ios::binary) << dump;
@@ -143,17 +132,14 @@ TEST_P(PanelPictures, TheOpenPanelHasTheStoredStructure) {
     ExpectSameStructure(dump, stored);
 }
 
-TEST_P(PanelPictures, TheDrawnPanelMatchesTheGoldenPicture) {
+void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string& golden) {
     if (!render::PngSupported()) GTEST_SKIP() << "no PNG files in this build";
     if (!std::filesystem::exists(panel_view::DefaultFontFile()))
         GTEST_SKIP() << "font " << panel_view::DefaultFontFile() << " is not installed";
-    ASSERT_NE(ui_driver::OpenPanel(*editor_, Create<MtlBase>()), nullptr);
     panel_view::Picture picture;
     std::string error;
-    ASSERT_TRUE(panel_view::Draw(panel_view::EditorPages(*editor_), panel_view::DefaultFontFile(),
-                                 picture, &error))
-        << error;
-    const std::filesystem::path file = kGolden / (std::string(GetParam().golden) + ".png");
+    ASSERT_TRUE(panel_view::Draw(pages, panel_view::DefaultFontFile(), picture, &error)) << error;
+    const std::filesystem::path file = kGolden / (golden + ".png");
     if (Updating()) {
         ASSERT_TRUE(render::WritePngFile(file, picture.width, picture.height, picture.rgb, &error))
             << error;
@@ -162,9 +148,8 @@ TEST_P(PanelPictures, TheDrawnPanelMatchesTheGoldenPicture) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     ASSERT_EQ(render::ReadPngFile(file, w, h, rgba, &error), render::PngReadStatus::Ok) << error;
-    const std::string stem = GetParam().golden;
     if (w != picture.width || h != picture.height) {
-        render::WritePngFile(stem + ".actual.png", picture.width, picture.height, picture.rgb,
+        render::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
                              nullptr);
         FAIL() << "drawn " << picture.width << "x" << picture.height << ", stored " << w << "x" << h
                << "; the actual picture is in the working folder";
@@ -173,12 +158,70 @@ TEST_P(PanelPictures, TheDrawnPanelMatchesTheGoldenPicture) {
     const Difference d = Compare(picture, rgba, diff);
     const bool same = d.mean < 0.5 && d.farShare < 0.002;
     if (!same) {
-        render::WritePngFile(stem + ".actual.png", picture.width, picture.height, picture.rgb,
+        render::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
                              nullptr);
-        render::WritePngFile(stem + ".diff.png", picture.width, picture.height, diff, nullptr);
+        render::WritePngFile(golden + ".diff.png", picture.width, picture.height, diff, nullptr);
     }
     EXPECT_TRUE(same) << "mean difference " << d.mean << ", far pixels " << d.farShare
                       << "; the actual and difference pictures are in the working folder";
+}
+
+struct PanelCase {
+    const char* library;
+    const char* golden;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.library; }
+
+class PanelPictures : public PluginPanel, public ::testing::WithParamInterface<PanelCase> {
+protected:
+    void SetUp() override {
+        Load(GetParam().library);
+        ASSERT_NE(ui_driver::OpenPanel(*editor_, Create<MtlBase>()), nullptr);
+    }
+};
+
+TEST_P(PanelPictures, TheOpenPanelHasTheStoredStructure) {
+    CheckStructure(panel_view::EditorPages(*editor_), GetParam().golden);
+}
+
+TEST_P(PanelPictures, TheDrawnPanelMatchesTheGoldenPicture) {
+    CheckPicture(panel_view::EditorPages(*editor_), GetParam().golden);
+}
+
+HWND ButtonLabelled(HWND page, const MCHAR* label) {
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (ItemText(page, GetDlgCtrlID(c)) == Text(label)) return c;
+    return nullptr;
+}
+
+// The Swatch Bin: its command-panel rollup and the floater its Floater button opens.
+class SwatchBinPictures : public PluginPanel {
+protected:
+    void SetUp() override {
+        Load("Swatchbin");
+        ui_driver::OpenUtility(utilities_, static_cast<UtilityObj*>(desc_->Create(FALSE)));
+        pages_ = panel_view::UtilityPages(utilities_);
+        ASSERT_EQ(pages_.size(), 1u);
+        ui_driver::Click(ButtonLabelled(pages_[0].dialog, _M("Floater")));
+        for (const panel_view::Page& p : panel_view::FloaterPages(utilities_.GetMainHWnd()))
+            if (p.dialog != utilities_.CommandPanelWindow()) pages_.push_back(p);
+        ASSERT_EQ(pages_.size(), 2u) << "the rollup and the floater";
+    }
+    void TearDown() override {
+        ui_driver::CloseUtility(utilities_);
+        PluginPanel::TearDown();
+    }
+    UtilitiesPanel utilities_;
+    std::vector<panel_view::Page> pages_;
+};
+
+TEST_F(SwatchBinPictures, TheRollupAndTheFloaterHaveTheStoredStructure) {
+    CheckStructure(pages_, "swatchbin_panel");
+}
+
+TEST_F(SwatchBinPictures, TheDrawnRollupAndFloaterMatchTheGoldenPicture) {
+    CheckPicture(pages_, "swatchbin_panel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, PanelPictures,

@@ -2,8 +2,10 @@
 
 #include <CLI/CLI.hpp>
 #include <hostapp/material_editor.h>
+#include <hostapp/class_directory.h>
 #include <hostapp/render/png_file.h>
 #include <hostapp/ui_driver.h>
+#include <hostapp/utilities_panel.h>
 #include <sdk/custcont.h>
 
 #include <algorithm>
@@ -240,6 +242,10 @@ public:
         for (MCHAR ch : t) {
             if (ch == ' ') {
                 flushWord();
+            } else if (ch == '\n') {
+                flushWord();
+                lines.push_back(line);
+                line.clear();
             } else {
                 word += ch;
             }
@@ -381,6 +387,30 @@ std::vector<Page> EditorPages(const MaterialEditor& editor) {
     return pages;
 }
 
+std::vector<Page> UtilityPages(const UtilitiesPanel& panel) {
+    std::vector<Page> pages;
+    for (int i = 0; i < panel.RollupCount(); ++i)
+        pages.push_back(Page{Utf8(Text(panel.RollupTitle(i).data())), panel.RollupDialog(i)});
+    return pages;
+}
+
+std::vector<Page> FloaterPages(HWND mainWindow) {
+    struct Search {
+        HWND owner;
+        std::vector<Page> pages;
+    } search{mainWindow, {}};
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM param) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(param);
+            if (IsWindowVisible(w) && GetWindow(w, GW_OWNER) == s->owner)
+                s->pages.push_back(Page{Utf8(WindowTextOf(w)), w});
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.pages;
+}
+
 std::string Describe(const std::vector<Page>& pages) {
     std::string out;
     char buf[128];
@@ -399,7 +429,11 @@ std::string Describe(const std::vector<Page>& pages) {
                           static_cast<long>(du.bottom - du.top));
             out += buf;
             // A list's own text is its selection on some platforms; the state names it.
-            out += "\"" + (IsClass(c, "ComboBox") ? std::string() : Utf8(WindowTextOf(c))) + "\"";
+            std::string text = IsClass(c, "ComboBox") ? std::string() : Utf8(WindowTextOf(c));
+            for (std::size_t at = text.find('\n'); at != std::string::npos;
+                 at = text.find('\n', at))
+                text.replace(at, 1, "\\n");
+            out += "\"" + text + "\"";
             const std::string state = StateOf(c);
             if (!state.empty()) out += " " + state;
             out += "\n";
@@ -471,10 +505,51 @@ int Fail(const std::string& why) {
     return 1;
 }
 
+// Lists (when asked) and draws the pages to the output file.
+int Show(const PanelOptions& o, const std::vector<panel_view::Page>& pages) {
+    if (o.describe) std::cout << panel_view::Describe(pages);
+    panel_view::Picture picture;
+    std::string error;
+    if (!panel_view::Draw(pages, o.font, picture, &error) ||
+        !render::WritePngFile(Utf8Path(o.output), picture.width, picture.height, picture.rgb,
+                              &error))
+        return Fail(error);
+    return 0;
+}
+
+HWND ChildWithText(HWND page, const MCHAR* text) {
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        MCHAR buf[64] = {0};
+        GetWindowTextW(c, buf, 64);
+        if (MSTR(buf) == MSTR(text)) return c;
+    }
+    return nullptr;
+}
+
+// A utility: its command-panel rollup, and the floater its "Floater" button opens.
+int RunUtilityPanel(const PanelOptions& o, ClassDesc* cd) {
+    if (!o.sets.empty()) return Fail("a utility has no parameters to set");
+    auto* utility = static_cast<UtilityObj*>(cd->Create(FALSE));
+    if (!utility) return Fail("class \"" + o.className + "\" could not create an object");
+    UtilitiesPanel panel;
+    ui_driver::OpenUtility(panel, utility);
+    std::vector<panel_view::Page> pages = panel_view::UtilityPages(panel);
+    for (const panel_view::Page& p : std::vector<panel_view::Page>(pages))
+        if (HWND floater = ChildWithText(p.dialog, _M("Floater"))) ui_driver::Click(floater);
+    for (const panel_view::Page& p : panel_view::FloaterPages(panel.GetMainHWnd()))
+        if (p.dialog != panel.CommandPanelWindow()) pages.push_back(p);
+    const int status =
+        pages.empty() ? Fail("class \"" + o.className + "\" opened no panel") : Show(o, pages);
+    ui_driver::CloseUtility(panel);
+    return status;
+}
+
 int RunPanel(const PanelOptions& o) {
     RenderHost host;
     std::string error;
     if (!host.Start(&error)) return Fail(error);
+    ClassDesc* cd = FindClassDescByName(WStr::FromUTF8(o.className.c_str()).data());
+    if (cd && cd->SuperClassID() == UTILITY_CLASS_ID) return RunUtilityPanel(o, cd);
     ReferenceTarget* obj = host.Create(o.className, 0, &error);
     if (!obj) return Fail(error);
     const SClass_ID sc = obj->SuperClassID();
@@ -504,13 +579,7 @@ int RunPanel(const PanelOptions& o) {
         if (!ui_driver::OpenPanel(editor, static_cast<MtlBase*>(obj))) {
             status = Fail("class \"" + o.className + "\" opened no panel");
         } else {
-            const std::vector<panel_view::Page> pages = panel_view::EditorPages(editor);
-            if (o.describe) std::cout << panel_view::Describe(pages);
-            panel_view::Picture picture;
-            if (!panel_view::Draw(pages, o.font, picture, &error) ||
-                !render::WritePngFile(Utf8Path(o.output), picture.width, picture.height,
-                                      picture.rgb, &error))
-                status = Fail(error);
+            status = Show(o, panel_view::EditorPages(editor));
         }
         ui_driver::ClosePanel(editor);
     }

@@ -1,5 +1,6 @@
 // plughost panel CLASS -o file.png: opens the class's editor panel (a texmap or material in
-// the material editor) and draws its rollups as the editor
+// the material editor; a utility's rollup in the command panel, and the floater its
+// "Floater" button opens) and draws its rollups as the editor
 // shows them: each control at its template place and size with its text, value, check
 // state, list selection, swatch colour and button caption. --set applies as for preview.
 //
@@ -14,6 +15,7 @@
 #include <vector>
 
 class MaterialEditor;
+class UtilitiesPanel;
 namespace CLI {
 class App;
 }
@@ -28,6 +30,9 @@ struct Page {
 };
 
 std::vector<Page> EditorPages(const MaterialEditor& editor);
+std::vector<Page> UtilityPages(const UtilitiesPanel& panel);
+// The visible windows of this thread that the main window owns (a utility's floaters).
+std::vector<Page> FloaterPages(HWND mainWindow);
 
 // One line per page ("page TITLE WxH", size in dialog units), then one per control in
 // creation order: "ID CLASS x,y,w,h "TEXT" STATE", rectangles in dialog units.
