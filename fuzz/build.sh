@@ -1,19 +1,42 @@
 #!/usr/bin/env bash
-# Builds the scene-loader fuzzer with clang (libFuzzer + ASan + UBSan) from the host
-# sources it needs, and the seed-corpus writer.
+# Builds the fuzz targets with clang (libFuzzer + ASan + UBSan):
+#   scene_loader_fuzz   the scene loader with small test classes;
+#   plugin_scene_fuzz   the loader and renderer with the host's and the real plug-ins'
+#                       classes, the plug-in libraries loaded from the build's folder;
+#   rc_script_fuzz      the resource compiler on any script text;
+# and the seed writers make_corpus and make_plugin_seeds. The host library and the
+# plug-ins are built by CMake in <out-dir>/cmake with coverage instrumentation, so the
+# fuzzer sees into them.
 #   fuzz/build.sh [out-dir]            build (default: build/fuzz)
-#   <out-dir>/scene_loader_fuzz -max_total_time=60 <work-corpus> fuzz/corpus
+#   <out-dir>/cmake/bin/plugin_scene_fuzz -max_total_time=60 <work-corpus> <seeds>
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build/fuzz}"
 mkdir -p "$out"
 cxx="${CXX_FUZZ:-clang++}"
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off
-       -I"$root/host/include" -I"$root/host/include/linux" -I"$root/fuzz")
-sources=("$root"/host/src/core/*.cpp "$root"/host/src/paramblock/*.cpp
-         "$root"/host/src/undo/*.cpp "$root"/host/src/scenefile/*.cpp)
-"$cxx" "${flags[@]}" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  "${sources[@]}" "$root/fuzz/scene_loader_fuzz.cpp" -o "$out/scene_loader_fuzz"
-"$cxx" "${flags[@]}" -fsanitize=address,undefined \
-  "${sources[@]}" "$root/fuzz/make_corpus.cpp" -o "$out/make_corpus"
-echo "built $out/scene_loader_fuzz"
+cc="${CC_FUZZ:-clang}"
+# The sanitizers' runtime is shared, so that the host and plug-in libraries use the
+# program's; vptr checks need type information the plug-ins keep hidden.
+san=(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+     -shared-libasan)
+runtime="$(dirname "$("$cc" -print-file-name=libclang_rt.asan-x86_64.so)")"
+export LD_LIBRARY_PATH="$runtime${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROX_BENCH=OFF \
+  -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+  "-DCMAKE_CXX_FLAGS=${san[*]} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer" \
+  "-DCMAKE_SHARED_LINKER_FLAGS=${san[*]}" "-DCMAKE_EXE_LINKER_FLAGS=${san[*]}" \
+  -DCMAKE_BUILD_RPATH="$runtime" >/dev/null
+cmake --build "$out/cmake" -j"${DROX_FUZZ_JOBS:-6}" --target host Grainfield Overcoat Swatchbin
+bin="$out/cmake/bin"
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off "${san[@]}"
+       -I"$root/host/include" -I"$root/host/include/linux" -I"$root/host/app/include"
+       -I"$root/fuzz" -L"$bin" -Wl,-rpath,"$bin" -Wl,-rpath,"$runtime")
+for target in scene_loader_fuzz plugin_scene_fuzz; do
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer "$root/fuzz/$target.cpp" -lhost -o "$bin/$target"
+done
+"$cxx" "${flags[@]}" -fsanitize=fuzzer -I"$root/tools/rc" "$root/fuzz/rc_script_fuzz.cpp" \
+  $(ls "$root"/tools/rc/*.cpp | grep -v '/main.cpp$') -o "$bin/rc_script_fuzz"
+for tool in make_corpus make_plugin_seeds; do
+  "$cxx" "${flags[@]}" "$root/fuzz/$tool.cpp" -lhost -o "$bin/$tool"
+done
+echo "built the fuzz targets in $bin"

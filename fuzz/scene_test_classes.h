@@ -32,6 +32,12 @@ public:
         return REF_SUCCEED;
     }
     IParamBlock* Block() { return static_cast<IParamBlock*>(refs[kBlockRef]); }
+    // References 0 and 1 hold anything or nothing; the block is derived from the constructor.
+    BOOL GetRefSlotKind(int i, RefSlotKind& kind) override {
+        if (i != 0 && i != 1) return FALSE;
+        kind.holds = RefSlotKind::ANY;
+        return TRUE;
+    }
 
     IOResult Save(ISave* isave) override {
         ULONG n = 0;

@@ -129,22 +129,28 @@ inline double FastCosine(float xf) {
     if (xf <= 0.7853982f) {
         const double z = x * x;  // exact: x has 24 bits
         const double z2 = z * z;
-        return (1.0 - 0.5 * z) +
-               z2 * ((COS_FIT[0] + z * COS_FIT[1]) + z2 * (COS_FIT[2] + z * COS_FIT[3]));
+        const double z4 = z2 * z2;
+        return ((1.0 - 0.5 * z) + z2 * (COS_FIT[0] + z * COS_FIT[1])) +
+               z4 * (COS_FIT[2] + z * COS_FIT[3]);
     }
     if (xf <= 2.3561945f) {
-        const double r = (HALF_PI[0] - x) + HALF_PI[1];
-        const double z = r * r;
+        // The low part of pi/2 only matters where r is tiny, and there only in r itself:
+        // leaving it out of z and r z takes an addition off the chain.
+        const double r0 = HALF_PI[0] - x;  // exact (Sterbenz)
+        const double r = r0 + HALF_PI[1];
+        const double z = r0 * r0;
         const double z2 = z * z;
+        const double z4 = z2 * z2;
         const double s =
-            (SIN_FIT[0] + z * SIN_FIT[1]) + z2 * ((SIN_FIT[2] + z * SIN_FIT[3]) + z2 * SIN_FIT[4]);
-        return r + (r * z) * s;
+            ((SIN_FIT[0] + z * SIN_FIT[1]) + z2 * (SIN_FIT[2] + z * SIN_FIT[3])) + z4 * SIN_FIT[4];
+        return r + (r0 * z) * s;
     }
-    const double r = (PI[0] - x) + PI[1];
+    const double r = PI[0] - x;  // exact; PI's low parts are below the bound here
     const double z = r * r;
     const double z2 = z * z;
+    const double z4 = z2 * z2;
     return (0.5 * z - 1.0) -
-           z2 * ((COS_FIT[0] + z * COS_FIT[1]) + z2 * (COS_FIT[2] + z * COS_FIT[3]));
+           (z2 * (COS_FIT[0] + z * COS_FIT[1]) + z4 * (COS_FIT[2] + z * COS_FIT[3]));
 }
 
 // Whether a float midpoint may lie within y's error bound. Midpoints are the doubles whose

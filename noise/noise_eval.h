@@ -37,8 +37,9 @@ inline float RawNoise(Point3 q, int type, float levels, float phase) {
     }
 }
 
-// f remapped from [low, high] to [0, 1] through a cosine S-curve, flat outside.
-inline float ShapeThreshold(float f, float low, float high) {
+// f remapped from [low, high] to [0, 1] through a cosine S-curve, flat outside. Always
+// inlined: the bump shapes four values at once, and their cosines overlap only inline.
+[[gnu::always_inline]] inline float ShapeThreshold(float f, float low, float high) {
     const float hi = high > low ? high : low;
     const float d = hi > low ? hi - low : 0.0001f;
     float t = f - low;

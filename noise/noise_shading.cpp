@@ -45,11 +45,18 @@ float Noise::EvalMono(ShadeContext& sc) {
 }
 
 Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
-    Point3 q = ScaledPoint(sc);
-    float vc = NoiseAt(q);
-    float vx = NoiseAt(Point3(q.x + BUMP_STEP, q.y, q.z));
-    float vy = NoiseAt(Point3(q.x, q.y + BUMP_STEP, q.z));
-    float vz = NoiseAt(Point3(q.x, q.y, q.z + BUMP_STEP));
+    const Point3 q = ScaledPoint(sc);
+    // The four raw values first (noise4 still called for the centre, then x, y, z), then
+    // the four shapings: independent of each other, their cosines run side by side
+    // rather than each waiting behind the next noise4 call.
+    const float fc = RawNoise(q, noiseType, levels, phase);
+    const float fx = RawNoise(Point3(q.x + BUMP_STEP, q.y, q.z), noiseType, levels, phase);
+    const float fy = RawNoise(Point3(q.x, q.y + BUMP_STEP, q.z), noiseType, levels, phase);
+    const float fz = RawNoise(Point3(q.x, q.y, q.z + BUMP_STEP), noiseType, levels, phase);
+    const float vc = ShapeThreshold(fc, lowThresh, highThresh);
+    const float vx = ShapeThreshold(fx, lowThresh, highThresh);
+    const float vy = ShapeThreshold(fy, lowThresh, highThresh);
+    const float vz = ShapeThreshold(fz, lowThresh, highThresh);
     return texout->Filter(
         Point3((vx - vc) * BUMP_SCALE, (vy - vc) * BUMP_SCALE, (vz - vc) * BUMP_SCALE));
 }

@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
-# Bounded libFuzzer run of the scene loader: builds the target with clang (fuzz/build.sh)
-# and runs it for DROX_FUZZ_SECONDS seconds (default 30) from the committed seed corpus.
+# Bounded libFuzzer runs: builds the targets with clang (fuzz/build.sh) and runs each for
+# DROX_FUZZ_SECONDS seconds (default 30):
+#   scene_loader_fuzz  from the committed seed corpus (fuzz/corpus);
+#   plugin_scene_fuzz  from material-editor previews of the plug-ins' classes, saved by
+#                      make_plugin_seeds at the start of the run;
+#   rc_script_fuzz     from the plug-ins' resource scripts.
 # A crash leaves its input under build/fuzz/ and fails the stage.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$root/build/fuzz
+bin=$out/cmake/bin
 seconds=${DROX_FUZZ_SECONDS:-30}
 bash "$root/fuzz/build.sh" "$out"
-mkdir -p "$out/work"
-"$out/scene_loader_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
+# The host library and the plug-ins bring the sanitizers' shared runtime in after the
+# program's own libraries.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0}
+export DROX_PLUGIN_DIR=$bin/plugins
+export DROX_SOURCE_ROOT=$root
+mkdir -p "$out/work" "$out/plugin_work" "$out/plugin_seeds" "$out/rc_work" "$out/rc_seeds"
+cp "$root"/noise/*.rc "$root"/utilmtl/*.rc "$root"/clipboard/*.rc "$out/rc_seeds/"
+"$bin/make_plugin_seeds" "$out/plugin_seeds"
+"$bin/scene_loader_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="$out/" "$out/work" "$root/fuzz/corpus"
+"$bin/plugin_scene_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
+  -artifact_prefix="$out/plugin_" "$out/plugin_work" "$out/plugin_seeds"
+"$bin/rc_script_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
+  -artifact_prefix="$out/rc_" "$out/rc_work" "$out/rc_seeds"

@@ -33,18 +33,30 @@ drox_wine_env() {
   wineserver="$(dirname "$WINE")/wineserver"
   [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
 
-  # One-time initialisation, serialised: ctest starts many programs at once.
-  [ -f "$WINEPREFIX/.drox-ready" ] && return 0
+  # One-time initialisation, serialised: ctest starts many programs at once. The marker
+  # names the settings' generation, so an older prefix gets the newer settings.
+  local ready="$WINEPREFIX/.drox-ready-2"
+  [ -f "$ready" ] && return 0
   (
     flock 9
-    if [ ! -f "$WINEPREFIX/.drox-ready" ]; then
+    if [ ! -f "$ready" ]; then
       echo "wine-env: initialising Wine prefix $WINEPREFIX" >&2
       "$WINE" wineboot -i >/dev/null 2>&1
       # user32 without a display: Wine's null graphics driver.
       "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+      # A crashing program ends at once with its exception code: the debugger AeDebug
+      # names is none that can start, and no crash dialog waits for a click.
+      local key
+      for key in 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+                 'HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug'; do
+        "$WINE" reg add "$key" /v Debugger /d '' /f >/dev/null 2>&1
+        "$WINE" reg add "$key" /v Auto /d 1 /f >/dev/null 2>&1
+      done
+      "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+        >/dev/null 2>&1
       [ -n "$wineserver" ] && WINEPREFIX=$WINEPREFIX "$wineserver" -w
       if "$WINE" reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q null; then
-        touch "$WINEPREFIX/.drox-ready"
+        touch "$ready"
       else
         echo "wine-env: could not initialise $WINEPREFIX" >&2
         exit 1

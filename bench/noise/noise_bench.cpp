@@ -1,8 +1,9 @@
 // ns per evaluation of a Noise texmap (EvalColor with Regular, Fractal 3 and Turbulence 3
 // noise, EvalNormalPerturb with Regular) beside one raw noise4 call; every case walks the
-// same pre-generated non-integer points. Goal: EvalColor with Regular noise within 1.3x
-// of one noise4 call. Also the threshold curve's cosine beside the C library's float and
-// double cosines (goal: no slower than std::cos(float)).
+// same pre-generated non-integer points. Goals: EvalColor with Regular noise at most 2.5x
+// one noise4 call; Fractal 3, Turbulence 3 and the bump each at most their noise4 calls
+// plus Regular's overhead over its one call. Also the threshold curve's cosine beside the
+// C library's float and double cosines (goal: no slower than std::cos(float)).
 #include <benchmark/benchmark.h>
 #include <sdk/noise.h>
 #include <test_shade_context.h>

@@ -1,6 +1,6 @@
 // Shade through a utility material over the host's standard material (one point light)
 // against shading the standard material directly, in one process; then the extensions
-// one at a time. The wrapper's goal: at most 10% over the standard material alone.
+// one at a time. The wrapper's goal: at most 9% over the standard material alone.
 #include "null_mtl.h"
 #include "tq_shade_output.h"
 

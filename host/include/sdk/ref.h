@@ -56,6 +56,20 @@ public:
     virtual MSTR SubAnimName(int i) { return SubAnimName(i, true); }
 };
 
+// What a reference slot may hold; the scene loader checks every reference it restores
+// against it, so that a maker is never handed an object it cannot hold.
+struct RefSlotKind {
+    enum Holds : int {
+        NOTHING = 0,     // no object: the slot is restored as none only
+        SUPERCLASS = 1,  // an object of superClass, and of classID unless that is (0, 0)
+        ANY = 2,         // any reference target: the maker tells them apart itself
+    };
+    Holds holds = NOTHING;
+    SClass_ID superClass = 0;
+    Class_ID classID = Class_ID(0, 0);
+    bool required = false;  // none is refused
+};
+
 class ReferenceMaker : public Animatable {
 public:
     ReferenceMaker() = default;
@@ -81,6 +95,15 @@ public:
 
     virtual IOResult Save(ISave* isave);
     virtual IOResult Load(ILoad* iload);
+    // Declares what reference i may hold. FALSE, the default, leaves it to the scene
+    // loader, which derives it from a new object of the class: a slot its constructor
+    // filled needs an object of that class; a sub-map or sub-material slot holds a texmap
+    // or material or none; any other slot holds none.
+    virtual BOOL GetRefSlotKind(int i, RefSlotKind& kind) {
+        (void)i;
+        (void)kind;
+        return FALSE;
+    }
 
     virtual BOOL IsRefTarget() { return FALSE; }
     // Deletes this maker the host's way: its references released first.

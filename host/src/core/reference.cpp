@@ -23,8 +23,10 @@ struct HostReferenceAccess {
     // Drops one slot's record; false when the maker held no record of target.
     static bool RemoveDependency(ReferenceMaker* maker, ReferenceTarget* target) {
         auto& held = maker->held_;
-        auto h = std::find(held.begin(), held.end(), target);
-        if (h == held.end()) return false;
+        // From the back: what was referenced last is mostly released first, so a maker
+        // holding many targets (the scene loader's holder) finds each at once.
+        auto h = std::find(held.rbegin(), held.rend(), target);
+        if (h == held.rend()) return false;
         *h = held.back();
         held.pop_back();
         auto& deps = target->dependents_;

@@ -24,6 +24,14 @@ std::atomic<void*> g_overrideUser{nullptr};
     return fn(g_overrideUser.load(std::memory_order_relaxed), p, t);
 }
 
+#if defined(__SSE2__)
+[[gnu::noinline, gnu::cold]] float CallOverride(__m128 xyzw) {
+    alignas(16) float c[4];
+    _mm_store_ps(c, xyzw);
+    return CallOverride(Point3(c[0], c[1], c[2]), c[3]);
+}
+#endif
+
 }  // namespace noise4_detail
 
 namespace {
@@ -31,7 +39,7 @@ namespace {
 using namespace noise4_detail;
 
 #if defined(__SSE2__)
-using Noise4Fn = float (*)(Point3, float);
+using Noise4Fn = float (*)(Noise4Arg, float);
 
 // All kernels give the same bits, so which one answers is only a matter of speed.
 Noise4Fn BestKernel() {
@@ -49,7 +57,10 @@ const Noise4Fn g_best = BestKernel();
 }  // namespace
 
 #if defined(__SSE2__)
-float noise4(Point3 p, float t) { return g_best != nullptr ? g_best(p, t) : Noise4Sse2(p, t); }
+float noise4(Point3 p, float t) {
+    const Noise4Arg a = ArgOf(p, t);
+    return g_best != nullptr ? g_best(a, t) : Noise4Sse2(a, t);
+}
 #else
 float noise4(Point3 p, float t) {
     if (g_override.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {

@@ -6,16 +6,17 @@
 #include "sdk/point3.h"
 
 #include <atomic>
-#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-// AVX2 only where GCC realigns the stack for 32-byte spills of ymm registers (not on
-// Windows); the narrower kernels give the same bits anyway.
-#if defined(__SSE2__) && defined(__x86_64__) && !defined(_WIN32)
+// On Windows only when optimising: the compiler there keeps the stack 16-byte aligned,
+// and an unoptimised kernel would spill ymm registers to it (see noise4_avx2.cpp).
+#if defined(__SSE2__) && defined(__x86_64__) && (!defined(_WIN32) || defined(__OPTIMIZE__))
 #define NOISE4_HAVE_AVX2 1
 #endif
 
@@ -68,6 +69,9 @@ NOISE4_INTERNAL extern std::atomic<Noise4Override> g_override;
 NOISE4_INTERNAL extern std::atomic<void*> g_overrideUser;
 // The override's answer, or the real noise when it was reset meanwhile.
 NOISE4_INTERNAL float CallOverride(Point3 p, float t);
+#if defined(__SSE2__)
+NOISE4_INTERNAL float CallOverride(__m128 xyzw);  // the same from the packed (x, y, z, t)
+#endif
 
 // Scaled noise before the clamp; 0 when any coordinate is NaN or infinite. The SIMD
 // kernels take (x, y, z, w) in one register.
@@ -80,23 +84,37 @@ NOISE4_INTERNAL bool Avx2Usable();
 NOISE4_INTERNAL float UnclampedSse41(__m128 xyzw);  // only call when Sse41Usable()
 NOISE4_INTERNAL float UnclampedAvx2(__m128 xyzw);   // only call when Avx2Usable()
 
-// The whole of noise4 (override check, kernel, clamp) per kernel, so the exported
-// function can be any one of them without a further call.
-NOISE4_INTERNAL float Noise4Sse2(Point3 p, float t);
-NOISE4_INTERNAL float Noise4Sse41(Point3 p, float t);
-NOISE4_INTERNAL float Noise4Avx2(Point3 p, float t);
-
-// (x, y, z, t) in one register. x and y travel as one 64-bit piece because the calling
-// convention already passes them so; lane by lane GCC goes through the stack.
-struct PackedXY {
-    float x, y;
-};
-
-inline __m128 Pack(Point3 p, float t) {
-    const double xy = std::bit_cast<double>(PackedXY{p.x, p.y});
+// (x, y, z, t) in one register. x and y are copied as one 64-bit piece: System V
+// passes them so, in one register, where reading the fields one by one would make GCC
+// store the point and load it back.
+inline __m128 Pack(const Point3& p, float t) {
+    static_assert(offsetof(Point3, y) == offsetof(Point3, x) + sizeof(float));
+    double xy;
+    std::memcpy(&xy, &p.x, sizeof xy);
     const __m128 zt = _mm_unpacklo_ps(_mm_set1_ps(p.z), _mm_set1_ps(t));
     return _mm_movelh_ps(_mm_castpd_ps(_mm_set_sd(xy)), zt);
 }
+
+// noise4's argument as the kernels' entries take it, chosen so it reaches them without
+// a trip through memory. System V passes the point in registers: packed once by the
+// exported function, it travels on in one register (a Point3 parameter would be given
+// a stack home, kept alive by the override's atomic load). Windows passes the point by
+// address already (and an __m128 would go by address too): the address travels on.
+#if defined(_WIN32)
+using Noise4Arg = const Point3*;
+inline Noise4Arg ArgOf(const Point3& p, float) { return &p; }
+inline __m128 Packed(Noise4Arg a, float t) { return Pack(*a, t); }
+#else
+using Noise4Arg = __m128;
+inline Noise4Arg ArgOf(const Point3& p, float t) { return Pack(p, t); }
+inline __m128 Packed(Noise4Arg a, float) { return a; }
+#endif
+
+// The whole of noise4 (override check, kernel, clamp) per kernel, so the exported
+// function reaches any one of them with a single jump.
+NOISE4_INTERNAL float Noise4Sse2(Noise4Arg a, float t);
+NOISE4_INTERNAL float Noise4Sse41(Noise4Arg a, float t);
+NOISE4_INTERNAL float Noise4Avx2(Noise4Arg a, float t);
 #endif
 
 // Only cells whose gradients nearly all point at one spot pass 1 (see kScale). The

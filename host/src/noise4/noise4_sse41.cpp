@@ -42,11 +42,12 @@ struct Sse41Ops {
 
 float UnclampedSse41(__m128 v) { return Kernel4<Sse41Ops>(v); }
 
-float Noise4Sse41(Point3 p, float t) {
+float Noise4Sse41(Noise4Arg a, float t) {
+    const __m128 v = Packed(a, t);
     if (g_override.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {
-        return CallOverride(p, t);
+        return CallOverride(v);
     }
-    return Clamp(Kernel4<Sse41Ops>(Pack(p, t)));
+    return Clamp(Kernel4<Sse41Ops>(v));
 }
 
 }  // namespace noise4_detail

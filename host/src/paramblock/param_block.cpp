@@ -88,14 +88,14 @@ void Put(std::vector<std::uint8_t>& out, T v) {
     static_assert(sizeof(T) == 4);
     std::uint32_t u;
     std::memcpy(&u, &v, 4);
-    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<std::uint8_t>(u >> s));
+    unsigned char b[4];
+    WriteLE32(u, b);
+    out.insert(out.end(), b, b + 4);
 }
 
 template <typename T>
 T Get(const std::uint8_t*& p) {
-    std::uint32_t u = static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-                      static_cast<std::uint32_t>(p[2]) << 16 |
-                      static_cast<std::uint32_t>(p[3]) << 24;
+    std::uint32_t u = ReadLE32(p);
     p += 4;
     T v;
     std::memcpy(&v, &u, 4);

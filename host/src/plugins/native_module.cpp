@@ -4,8 +4,12 @@
 #include <windows.h>
 #else
 #include <dlfcn.h>
+#include <elf.h>
 #include <resource_registry.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <fstream>
 #endif
 
 #include <system_error>
@@ -15,16 +19,32 @@ namespace plugins {
 #if defined(_WIN32)
 
 namespace {
-std::string SystemMessage(DWORD code) {
-    char* text = nullptr;
-    const DWORD n = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
-    std::string message = n && text ? std::string(text, n) : "error " + std::to_string(code);
+// The system's text for code, its inserts (%1, %2, ...) filled with the file's name.
+std::string SystemMessage(DWORD code, const std::filesystem::path& file) {
+    const std::wstring name = file.wstring();
+    DWORD_PTR args[] = {reinterpret_cast<DWORD_PTR>(name.c_str()),
+                        reinterpret_cast<DWORD_PTR>(name.c_str()),
+                        reinterpret_cast<DWORD_PTR>(name.c_str())};
+    wchar_t* text = nullptr;
+    DWORD n = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ARGUMENT_ARRAY,
+        nullptr, code, 0, reinterpret_cast<LPWSTR>(&text), 0, reinterpret_cast<va_list*>(args));
+    std::string message;
+    if (n && text) {
+        const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0,
+                                              nullptr, nullptr);
+        message.resize(static_cast<size_t>(bytes > 0 ? bytes : 0));
+        if (bytes > 0)
+            WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), message.data(), bytes,
+                                nullptr, nullptr);
+    }
     if (text) LocalFree(text);
+    if (message.empty()) message = "error " + std::to_string(code);
     while (!message.empty() &&
            (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
+    for (char& c : message)
+        if (c == '\r' || c == '\n') c = ' ';
     return message;
 }
 }  // namespace
@@ -37,7 +57,7 @@ NativeModule OpenNativeModule(const std::filesystem::path& file, std::string& re
     const DWORD code = GetLastError();
     SetThreadErrorMode(oldMode, nullptr);
     if (module == nullptr) {
-        reason = SystemMessage(code);
+        reason = SystemMessage(code, file);
         return {};
     }
     return {module, module};
@@ -71,13 +91,76 @@ std::filesystem::path RunningProgramFile() {
 
 namespace {
 using DllMainFn = BOOL (*)(HINSTANCE, DWORD, LPVOID);
+
+#if defined(__x86_64__)
+constexpr Elf64_Half kMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr Elf64_Half kMachine = EM_AARCH64;
+#else
+#error "no ELF machine for this build"
+#endif
+
+// Whether [offset, offset + size) lies in a file of `length` bytes.
+bool Inside(std::uint64_t offset, std::uint64_t size, std::uint64_t length) {
+    return offset <= length && size <= length - offset;
 }
+
+// The system loader maps a library's segments as the headers describe them and faults
+// when they reach past the end of the file; what it is given is checked here first.
+bool CheckElfLibrary(const std::filesystem::path& file, std::string& reason) {
+    std::error_code ec;
+    const std::uint64_t length = std::filesystem::file_size(file, ec);
+    if (ec) {
+        reason = "cannot read the file";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    Elf64_Ehdr eh{};
+    if (!in.read(reinterpret_cast<char*>(&eh), sizeof eh)) {
+        reason = "not a shared library: shorter than an ELF header";
+        return false;
+    }
+    if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0) {
+        reason = "not a shared library: no ELF header";
+        return false;
+    }
+    if (eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ident[EI_DATA] != ELFDATA2LSB ||
+        eh.e_machine != kMachine || eh.e_type != ET_DYN) {
+        reason = "not a shared library for this machine";
+        return false;
+    }
+    if (eh.e_phentsize != sizeof(Elf64_Phdr) || eh.e_phnum == 0 ||
+        !Inside(eh.e_phoff, std::uint64_t{eh.e_phnum} * sizeof(Elf64_Phdr), length) ||
+        (eh.e_shnum != 0 &&
+         (eh.e_shentsize != sizeof(Elf64_Shdr) ||
+          !Inside(eh.e_shoff, std::uint64_t{eh.e_shnum} * sizeof(Elf64_Shdr), length)))) {
+        reason = "damaged library: its header tables lie outside the file (" +
+                 std::to_string(length) + " bytes)";
+        return false;
+    }
+    in.seekg(static_cast<std::streamoff>(eh.e_phoff));
+    for (Elf64_Half i = 0; i < eh.e_phnum; ++i) {
+        Elf64_Phdr ph{};
+        if (!in.read(reinterpret_cast<char*>(&ph), sizeof ph)) {
+            reason = "damaged library: cannot read its program headers";
+            return false;
+        }
+        if (ph.p_type == PT_LOAD && !Inside(ph.p_offset, ph.p_filesz, length)) {
+            reason = "damaged library: cut short (" + std::to_string(length) +
+                     " bytes, its segments need " + std::to_string(ph.p_offset + ph.p_filesz) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
 
 NativeModule OpenNativeModule(const std::filesystem::path& file, std::string& reason) {
     std::error_code ec;
     // A name without a slash would send dlopen searching the library path.
     const std::filesystem::path absolute = std::filesystem::absolute(file, ec);
     const std::string name = (ec ? file : absolute).string();
+    if (!CheckElfLibrary(file, reason)) return {};
     // The platform loader notifies a library once, when it is first mapped.
     void* already = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     void* handle = already ? already : dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);

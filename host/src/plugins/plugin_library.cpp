@@ -151,6 +151,40 @@ PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept {
     return result;
 }
 
+std::vector<std::string> PluginSet::LoadFolder(const std::filesystem::path& folder) {
+    std::vector<std::string> skipped;
+    for (const auto& file : FindPluginLibraries(folder)) {
+        std::string error;
+        if (!Load(file, &error)) skipped.push_back(error);
+    }
+    return skipped;
+}
+
+bool PluginSet::Load(const std::filesystem::path& file, std::string* error) {
+    PluginLoadResult loaded = LoadPluginLibrary(file);
+    if (!loaded) {
+        if (error)
+            *error =
+                loaded.message.empty() ? PathToUtf8(file) + ": cannot be loaded" : loaded.message;
+        return false;
+    }
+    libraries_.push_back(std::move(loaded.library));
+    return true;
+}
+
+void PluginSet::BeforeUnload(std::function<void()> teardown) {
+    if (teardown) teardowns_.push_back(std::move(teardown));
+}
+
+void PluginSet::UnloadAll() {
+    while (!teardowns_.empty()) {
+        std::function<void()> teardown = std::move(teardowns_.back());
+        teardowns_.pop_back();
+        teardown();
+    }
+    while (!libraries_.empty()) libraries_.pop_back();
+}
+
 std::filesystem::path DefaultPluginFolder() {
     const std::filesystem::path program = plugins::RunningProgramFile();
     return program.empty() ? std::filesystem::path("plugins") : program.parent_path() / "plugins";

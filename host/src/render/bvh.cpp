@@ -16,18 +16,21 @@ void Grow(Point3& lo, Point3& hi, const Point3& p) {
     }
 }
 
-bool HitsBox(const Point3& lo, const Point3& hi, const Point3& o, const Point3& inv, float tMin,
-             float tMax) {
+// Slab test by compare and select: a NaN slab distance (0 * inf on a face) fails every
+// comparison and so is dropped, as fmax and fmin drop it. Gives the entry distance, or
+// false when the box lies outside (tMin, tMax].
+[[gnu::always_inline]] inline bool HitsBox(const Point3& lo, const Point3& hi, const Point3& o,
+                                           const Point3& inv, float tMin, float tMax,
+                                           float& entry) {
     for (int k = 0; k < 3; ++k) {
         float t0 = (lo[k] - o[k]) * inv[k];
         float t1 = (hi[k] - o[k]) * inv[k];
         if (t0 > t1) std::swap(t0, t1);
-        // NaN (0 * inf on a slab face) must not reject the box; fmax/fmin drop it.
-        tMin = std::fmax(tMin, t0);
-        tMax = std::fmin(tMax, t1);
-        if (tMin > tMax) return false;
+        tMin = t0 > tMin ? t0 : tMin;
+        tMax = t1 < tMax ? t1 : tMax;
     }
-    return true;
+    entry = tMin;
+    return !(tMin > tMax);
 }
 
 // Moller-Trumbore; both sides of the face count.
@@ -108,33 +111,74 @@ bool Bvh::Intersect(const std::vector<Triangle>& tris, const Point3& o, const Po
                     float tMax, int skip, Hit& hit) const {
     if (nodes_.empty()) return false;
     Point3 inv(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
-    constexpr int kStackSize = 64;  // far beyond the depth of a median split
-    int stack[kStackSize];
-    int top = 0;
-    stack[top++] = 0;
-    bool found = false;
-    while (top > 0) {
-        int at = stack[--top];
-        const Node& n = nodes_[at];
-        if (!HitsBox(n.lo, n.hi, o, inv, tMin, tMax)) continue;
-        if (n.count > 0) {
-            for (int i = n.first; i < n.first + n.count; ++i) {
-                int ti = order_[i];
-                if (ti == skip) continue;
-                Hit h;
-                if (HitsTriangle(tris[ti], o, d, tMin, tMax, h)) {
-                    hit = h;
-                    hit.triangle = ti;
-                    found = true;
-                    tMax = h.t;
-                }
+    // The answer is the nearest hit and, among equally near ones, the one first in
+    // order_: the same triangle whatever order the nodes are visited in.
+    float bestT = tMax;
+    int bestAt = -1;
+    Hit best;
+    const auto visitLeaf = [&](const Node& n) {
+        for (int i = n.first; i < n.first + n.count; ++i) {
+            int ti = order_[i];
+            if (ti == skip) continue;
+            Hit h;
+            if (!HitsTriangle(tris[ti], o, d, tMin, tMax, h)) continue;
+            if (h.t < bestT || (h.t == bestT && bestAt >= 0 && i < bestAt)) {
+                best = h;
+                best.triangle = ti;
+                bestT = h.t;
+                bestAt = i;
             }
-        } else if (top + 2 <= kStackSize) {
-            stack[top++] = n.first;
-            stack[top++] = at + 1;
+        }
+    };
+    constexpr int kStackSize = 64;  // far beyond the depth of a median split
+    // Two arrays rather than one of pairs: a pair written as two halves and read back
+    // whole would stall on store forwarding.
+    int stackAt[kStackSize];
+    float stackEntry[kStackSize];
+    int top = 0;
+    const auto push = [&](int at, float entry) {
+        stackAt[top] = at;
+        stackEntry[top] = entry;
+        ++top;
+    };
+    float rootEntry;
+    if (!HitsBox(nodes_[0].lo, nodes_[0].hi, o, inv, tMin, tMax, rootEntry)) return false;
+    push(0, rootEntry);
+    while (top > 0) {
+        --top;
+        const int at = stackAt[top];
+        // A box met before a nearer hit was found; an equally near hit may still win.
+        if (stackEntry[top] > bestT) continue;
+        const Node& n = nodes_[at];
+        if (n.count > 0) {
+            visitLeaf(n);
+            continue;
+        }
+        const int left = at + 1, right = n.first;
+        float eLeft, eRight;
+        const bool hitLeft = HitsBox(nodes_[left].lo, nodes_[left].hi, o, inv, tMin, bestT, eLeft);
+        const bool hitRight =
+            HitsBox(nodes_[right].lo, nodes_[right].hi, o, inv, tMin, bestT, eRight);
+        if (top + 2 > kStackSize) continue;
+        // The nearer child is popped first, so its hits shrink bestT before the other's
+        // box is looked at again.
+        if (hitLeft && hitRight) {
+            if (eRight < eLeft) {
+                push(left, eLeft);
+                push(right, eRight);
+            } else {
+                push(right, eRight);
+                push(left, eLeft);
+            }
+        } else if (hitLeft) {
+            push(left, eLeft);
+        } else if (hitRight) {
+            push(right, eRight);
         }
     }
-    return found;
+    if (bestAt < 0) return false;
+    hit = best;
+    return true;
 }
 
 }  // namespace render

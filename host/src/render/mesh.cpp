@@ -10,16 +10,6 @@ Point3 Mesh::FaceNormal(int f) const {
     return Normalize(CrossProd(verts[fc[1]] - verts[fc[0]], verts[fc[2]] - verts[fc[0]]));
 }
 
-void Mesh::ComputeSmoothNormals() {
-    normals.assign(verts.size(), Point3());
-    for (const auto& fc : faces) {
-        // The unnormalised cross product weights each face by its area.
-        Point3 n = CrossProd(verts[fc[1]] - verts[fc[0]], verts[fc[2]] - verts[fc[0]]);
-        for (int k = 0; k < 3; ++k) normals[fc[k]] += n;
-    }
-    for (auto& n : normals) n = Normalize(n);
-}
-
 Box3 Mesh::Bounds() const {
     Box3 b;
     if (verts.empty()) return b;

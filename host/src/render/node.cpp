@@ -17,6 +17,20 @@ Mesh MeshRecipe::Build() const {
     }
 }
 
+long long MeshRecipe::TriangleCount() const {
+    const long long s = segments;
+    switch (kind) {
+        case Sphere: {
+            if (!(size1 > 0.0f) || s < 3) return 0;
+            // The top and bottom rows of quads lose their degenerate halves.
+            const long long rings = std::max<long long>(2, s / 2);
+            return 2 * rings * s - 2 * s;
+        }
+        case Plane: return size1 > 0.0f && size2 > 0.0f && s >= 1 ? 2 * s * s : 0;
+        default: return 0;
+    }
+}
+
 RenderNode::RenderNode(const MCHAR* name, std::shared_ptr<const Mesh> mesh, MeshRecipe recipe)
     : name_(name), mesh_(std::move(mesh)), recipe_(recipe) {
     keys_.push_back({0, NodeTransform{}});

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <mutex>
 #include <numbers>
-#include <set>
+#include <unordered_set>
 #include <thread>
 
 // ThreadSanitizer builds run the plain thread pool: the sanitizer cannot start with oneTBB
@@ -28,13 +28,23 @@ Matrix3 Transpose3(const Matrix3& m) {
     return Matrix3({a.x, b.x, c.x}, {a.y, b.y, c.y}, {a.z, b.z, c.z}, {0.0f, 0.0f, 0.0f});
 }
 
-// Every material and texmap reachable through references from the nodes' materials, each once.
-void CollectMtlBases(ReferenceTarget* t, std::set<ReferenceTarget*>& seen,
-                     std::vector<MtlBase*>& out) {
-    if (!t || !seen.insert(t).second) return;
-    SClass_ID sc = t->SuperClassID();
-    if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID) out.push_back(static_cast<MtlBase*>(t));
-    for (int i = 0; i < t->NumRefs(); ++i) CollectMtlBases(t->GetReference(i), seen, out);
+// Every material and texmap reachable through references from the nodes' materials, each
+// once, parents first; walked with a list of its own, so no chain is too deep.
+std::vector<MtlBase*> CollectMtlBases(Scene& scene) {
+    std::vector<MtlBase*> out;
+    std::unordered_set<ReferenceTarget*> seen;
+    std::vector<ReferenceTarget*> todo;
+    for (int i = scene.NumNodes() - 1; i >= 0; --i) todo.push_back(scene.Node(i).GetMtl());
+    while (!todo.empty()) {
+        ReferenceTarget* t = todo.back();
+        todo.pop_back();
+        if (!t || !seen.insert(t).second) continue;
+        SClass_ID sc = t->SuperClassID();
+        if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID)
+            out.push_back(static_cast<MtlBase*>(t));
+        for (int i = t->NumRefs() - 1; i >= 0; --i) todo.push_back(t->GetReference(i));
+    }
+    return out;
 }
 
 bool Validate(const Scene& scene, const RenderSettings& s, std::string* error) {
@@ -146,10 +156,7 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
             std::string* error) {
     if (!Validate(scene, settings, error)) return false;
 
-    std::vector<MtlBase*> mtls;
-    std::set<ReferenceTarget*> seen;
-    for (int i = 0; i < scene.NumNodes(); ++i) CollectMtlBases(scene.Node(i).GetMtl(), seen, mtls);
-    for (MtlBase* m : mtls) {
+    for (MtlBase* m : CollectMtlBases(scene)) {
         Interval valid = FOREVER;
         m->Update(settings.time, valid);
     }

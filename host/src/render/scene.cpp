@@ -16,19 +16,29 @@ void Scene::SetNodeMtl(int i, Mtl* mtl) {
     if (i >= 0 && i < NumNodes()) ReplaceReference(i, mtl, TRUE);
 }
 
-RenderNode* Scene::FindNode(const MCHAR* name) {
-    for (auto& n : nodes_)
-        if (n->Name() == name) return n.get();
-    return nullptr;
+int Scene::FindNode(const MCHAR* name) const {
+    for (int i = 0; i < NumNodes(); ++i)
+        if (nodes_[static_cast<size_t>(i)]->Name() == name) return i;
+    return -1;
 }
 
 RefTargetHandle Scene::GetReference(int i) {
     return i >= 0 && i < NumNodes() ? nodes_[i]->mtl_ : nullptr;
 }
 
+BOOL Scene::GetRefSlotKind(int i, RefSlotKind& kind) {
+    if (i < 0 || i >= NumNodes()) return FALSE;
+    kind.holds = RefSlotKind::SUPERCLASS;
+    kind.superClass = MATERIAL_CLASS_ID;
+    kind.classID = Class_ID(0, 0);
+    kind.required = false;
+    return TRUE;
+}
+
 void Scene::SetReference(int i, RefTargetHandle target) {
     if (i < 0 || i >= NumNodes()) return;
-    // Only materials are ever placed here, through AddNode and SetNodeMtl.
+    // AddNode and SetNodeMtl take materials only, and the scene loader restores nothing
+    // else here (GetRefSlotKind).
     nodes_[i]->mtl_ = static_cast<Mtl*>(target);
 }
 

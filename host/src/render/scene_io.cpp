@@ -20,7 +20,6 @@ constexpr USHORT_ID kNodeNameChunk = 0x0141;
 constexpr USHORT_ID kNodeRecipeChunk = 0x0142;
 constexpr USHORT_ID kNodeFlagsChunk = 0x0143;
 constexpr USHORT_ID kNodeKeyChunk = 0x0144;
-constexpr int kMaxSegments = 1024;
 
 // The scene's numbers travel as raw little-endian 32-bit words, like the rest of the file.
 class Writer {
@@ -82,7 +81,8 @@ private:
 
 HostClassDesc<Scene> sceneDesc(_M("Render Scene"), REF_TARGET_CLASS_ID, RENDER_SCENE_CLASS_ID);
 
-IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out) {
+// triangles: what the scene's nodes so far have; the node's own are added.
+IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out, long long& triangles) {
     MSTR name;
     MeshRecipe recipe;
     bool haveRecipe = false;
@@ -113,6 +113,7 @@ IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out) {
                 tm.position = in.P();
                 tm.rotation = in.P();
                 tm.scale = in.P();
+                if (keys.size() >= static_cast<size_t>(RENDER_MAX_KEYS_PER_NODE)) in.ok = false;
                 keys.push_back({t, tm});
                 break;
             }
@@ -121,9 +122,11 @@ IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out) {
         iload->CloseChunk();
         if (!in.ok) return IO_ERROR;
     }
-    if (r != IO_END || !haveRecipe || recipe.segments > kMaxSegments ||
+    if (r != IO_END || !haveRecipe || recipe.segments > RENDER_MAX_SEGMENTS ||
         recipe.kind == MeshRecipe::Custom)
         return IO_ERROR;
+    triangles += recipe.TriangleCount();
+    if (triangles > RENDER_MAX_TRIANGLES) return IO_ERROR;
     auto mesh = std::make_shared<Mesh>(recipe.Build());
     if (mesh->faces.empty() || !mesh->IsValid()) return IO_ERROR;
     out = std::make_unique<RenderNode>(name.data(), std::move(mesh), recipe);
@@ -191,6 +194,8 @@ IOResult Scene::Save(ISave* isave) {
 }
 
 IOResult Scene::Load(ILoad* iload) {
+    long long triangles = 0;
+    for (const auto& n : nodes_) triangles += n->Recipe().TriangleCount();
     IOResult r;
     while ((r = iload->OpenChunk()) == IO_OK) {
         Reader in(iload);
@@ -215,12 +220,17 @@ IOResult Scene::Load(ILoad* iload) {
                 l.color = in.C();
                 l.multiplier = in.F();
                 l.castShadows = in.I() != 0;
+                if (lights.size() >= static_cast<size_t>(RENDER_MAX_LIGHTS)) in.ok = false;
                 lights.push_back(l);
                 break;
             }
             case kNodeChunk: {
                 std::unique_ptr<RenderNode> node;
-                sub = LoadNode(iload, node);
+                if (nodes_.size() >= static_cast<size_t>(RENDER_MAX_NODES)) {
+                    sub = IO_ERROR;
+                    break;
+                }
+                sub = LoadNode(iload, node, triangles);
                 if (sub == IO_OK) nodes_.push_back(std::move(node));
                 break;
             }

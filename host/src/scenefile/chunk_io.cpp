@@ -34,8 +34,7 @@ void MemorySave::EndChunk() {
         failed_ = true;
         return;
     }
-    for (int b = 0; b < 4; ++b)
-        bytes_[at + 2 + static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(len >> (8 * b));
+    WriteLE32(static_cast<std::uint32_t>(len), bytes_.data() + at + 2);
 }
 
 IOResult MemorySave::Write(const void* buf, ULONG nbytes, ULONG* nwritten) {
@@ -74,8 +73,7 @@ IOResult MemoryLoad::OpenChunk() {
     }
     const std::uint8_t* h = data_ + pos_;
     auto id = static_cast<USHORT_ID>(h[0] | h[1] << 8);
-    std::size_t len = static_cast<std::size_t>(h[2]) | static_cast<std::size_t>(h[3]) << 8 |
-                      static_cast<std::size_t>(h[4]) << 16 | static_cast<std::size_t>(h[5]) << 24;
+    std::size_t len = ReadLE32(h + 2);
     if (len > limit - pos_ - kHeaderBytes) {
         corrupt_ = true;
         return IO_ERROR;
@@ -125,7 +123,7 @@ IOResult MemoryLoad::ReadWStringChunk(MSTR& s) {
 }
 
 void MemoryLoad::RegisterPostLoadCallback(PostLoadCallback* cb) {
-    if (!cb || std::find(pending_.begin(), pending_.end(), cb) != pending_.end()) return;
+    if (!cb || !pendingSet_.insert(cb).second) return;
     pending_.push_back(cb);
 }
 
@@ -139,6 +137,7 @@ void MemoryLoad::RunPostLoadCallbacks() {
         batch.reserve(pending_.size());
         for (PostLoadCallback* cb : pending_) batch.push_back({cb->Priority(), cb});
         pending_.clear();
+        pendingSet_.clear();
         std::stable_sort(batch.begin(), batch.end(),
                          [](const Ready& a, const Ready& b) { return a.priority < b.priority; });
         // proc hands the callback back to itself: it is never touched after.

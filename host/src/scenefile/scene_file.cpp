@@ -2,50 +2,21 @@
 #include <hostapp/class_directory.h>
 #include <hostapp/scene_file.h>
 
+#include "object_holder.h"
+#include "ref_slot_kinds.h"
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <unordered_map>
 
 namespace {
 
-// Holds every object of a load (or of a deletion) as one extra dependent, so that
-// releasing them one by one frees each exactly once whatever references they share.
-class ObjectHolder : public ReferenceMaker {
-public:
-    ~ObjectHolder() override { DeleteAllRefsFromMe(); }
-    int Add(ReferenceTarget* t) {
-        slots_.push_back(nullptr);
-        int i = static_cast<int>(slots_.size()) - 1;
-        ReplaceReference(i, t, FALSE);
-        return i;
-    }
-    // Lets go of slot i without deleting its target, which then belongs to the caller.
-    void Release(int i) { ReplaceReference(i, nullptr, FALSE); }
-    int NumRefs() override { return static_cast<int>(slots_.size()); }
-    RefTargetHandle GetReference(int i) override {
-        return i >= 0 && i < NumRefs() ? slots_[static_cast<size_t>(i)] : nullptr;
-    }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_DONTCARE;
-    }
-
-protected:
-    void SetReference(int i, RefTargetHandle t) override {
-        if (i >= 0 && i < NumRefs()) slots_[static_cast<size_t>(i)] = t;
-    }
-
-private:
-    std::vector<ReferenceTarget*> slots_;
-};
-
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int s = 0; s < 32; s += 8) out.push_back(static_cast<std::uint8_t>(v >> s));
-}
-
-std::uint32_t GetU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    unsigned char b[4];
+    WriteLE32(v, b);
+    out.insert(out.end(), b, b + 4);
 }
 
 void WriteChunk(MemorySave& out, USHORT_ID id, const std::vector<std::uint8_t>& bytes) {
@@ -66,16 +37,17 @@ bool ReadAll(MemoryLoad& in, std::vector<std::uint8_t>& bytes) {
 // A list of object indices: a count, then that many signed 32-bit indices.
 bool ParseIndexList(const std::vector<std::uint8_t>& bytes, std::vector<std::int32_t>& out) {
     if (bytes.size() < 4) return false;
-    std::uint32_t n = GetU32(bytes.data());
+    std::uint32_t n = ReadLE32(bytes.data());
     if (n > (bytes.size() - 4) / 4) return false;
     out.resize(n);
     for (std::uint32_t k = 0; k < n; ++k)
-        out[k] = static_cast<std::int32_t>(GetU32(bytes.data() + 4 + 4 * k));
+        out[k] = static_cast<std::int32_t>(ReadLE32(bytes.data() + 4 + 4 * k));
     return true;
 }
 
 struct LoadedObject {
     ReferenceTarget* object = nullptr;  // null for a skipped class
+    ClassDesc* desc = nullptr;          // what made it
     std::vector<std::int32_t> refs;
 };
 
@@ -96,14 +68,15 @@ public:
             int slot = r >= 0 ? objects_[static_cast<size_t>(r)].slot : -1;
             if (slot >= 0) rootSlot[static_cast<size_t>(slot)] = 1;
         }
-        for (int i = 0; i < holder_.NumRefs(); ++i) {
+        // Last slot first: the holder finds each of its records at the end of its list.
+        for (int i = holder_.NumRefs() - 1; i >= 0; --i) {
             if (!rootSlot[static_cast<size_t>(i)]) holder_.DeleteReference(i);
         }
         for (std::int32_t r : roots_) {
             ReferenceTarget* t = r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
             result.roots.push_back(t);
         }
-        for (int i = 0; i < holder_.NumRefs(); ++i) holder_.Release(i);
+        for (int i = holder_.NumRefs() - 1; i >= 0; --i) holder_.Release(i);
         result.ok = true;
         result.obsolete = in_.Obsolete();
         result.skippedObjects = skipped_;
@@ -116,7 +89,7 @@ private:
         int slot = -1;  // in holder_, or -1
     };
 
-    bool Fail(const char* why) {
+    bool Fail(const std::string& why) {
         if (error_.empty()) error_ = why;
         return false;
     }
@@ -131,8 +104,8 @@ private:
             USHORT_ID id = in_.CurChunkID();
             if (id == SCENE_HEADER_CHUNK) {
                 if (!ReadAll(in_, bytes) || bytes.size() < 8) return Fail("truncated header");
-                if (GetU32(bytes.data()) != SCENE_MAGIC) return Fail("not a scene file");
-                if (GetU32(bytes.data() + 4) > SCENE_FORMAT_VERSION)
+                if (ReadLE32(bytes.data()) != SCENE_MAGIC) return Fail("not a scene file");
+                if (ReadLE32(bytes.data() + 4) > SCENE_FORMAT_VERSION)
                     return Fail("scene format too new");
                 header = true;
             } else if (!header) {
@@ -156,6 +129,7 @@ private:
     }
 
     bool ReadObject() {
+        if (objects_.size() >= SCENE_MAX_OBJECTS) return Fail("too many objects");
         Entry e;
         bool classSeen = false, refsSeen = false, skip = false;
         std::vector<std::uint8_t> bytes;
@@ -166,8 +140,8 @@ private:
                 if (classSeen || !ReadAll(in_, bytes) || bytes.size() < 12)
                     return Fail("bad class chunk");
                 classSeen = true;
-                SClass_ID sclass = GetU32(bytes.data());
-                Class_ID cid(GetU32(bytes.data() + 4), GetU32(bytes.data() + 8));
+                SClass_ID sclass = ReadLE32(bytes.data());
+                Class_ID cid(ReadLE32(bytes.data() + 4), ReadLE32(bytes.data() + 8));
                 ClassDesc* cd = FindClassDesc(sclass, cid);
                 // A utility's Create hands out an object that is no reference target.
                 if (!cd || sclass == UTILITY_CLASS_ID) {
@@ -180,6 +154,7 @@ private:
                              : nullptr;
                     if (!target) return Fail("class could not create an object");
                     e.loaded.object = target;
+                    e.loaded.desc = cd;
                     e.slot = holder_.Add(target);
                 }
             } else if (id == SCENE_OBJECT_REFS_CHUNK) {
@@ -192,7 +167,10 @@ private:
                     std::size_t fence = in_.BeginObject();
                     IOResult lr = e.loaded.object->Load(&in_);
                     in_.EndObject(fence);
-                    if (lr != IO_OK || in_.Corrupt()) return Fail("object failed to load");
+                    if (lr != IO_OK || in_.Corrupt()) {
+                        return Fail("object " + std::to_string(objects_.size()) + ", " +
+                                    DescribeObject(*e.loaded.object) + ": its data failed to load");
+                    }
                 }
             }
             in_.CloseChunk();
@@ -226,6 +204,18 @@ private:
             }
         }
         if (order.size() != n) return Fail("reference cycle");
+        // The longest chain of references: shading, updating and freeing walk it by
+        // recursion in the objects' own code.
+        std::vector<std::uint32_t> depth(n, 1);
+        for (std::size_t i : order) {
+            for (std::int32_t r : objects_[i].loaded.refs) {
+                if (r < 0) continue;
+                std::uint32_t& d = depth[static_cast<size_t>(r)];
+                d = std::max(d, depth[i] + 1);
+                if (d > SCENE_MAX_REFERENCE_DEPTH) return Fail("references nested too deep");
+            }
+        }
+        RefSlotKinds kinds;
         for (std::size_t i : order) {
             Entry& e = objects_[i];
             ReferenceTarget* maker = e.loaded.object;
@@ -236,6 +226,12 @@ private:
                 std::int32_t r = e.loaded.refs[s];
                 ReferenceTarget* target =
                     r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
+                RefSlotKind kind = kinds.Of(*maker, *e.loaded.desc, static_cast<int>(s));
+                std::string misfit = RefSlotMisfit(kind, target, r >= 0 && !target);
+                if (!misfit.empty()) {
+                    return Fail("object " + std::to_string(i) + ", " + DescribeObject(*maker) +
+                                ", reference " + std::to_string(s) + ": " + misfit);
+                }
                 if (maker->GetReference(static_cast<int>(s)) == target) continue;
                 if (maker->ReplaceReference(static_cast<int>(s), target, TRUE) != REF_SUCCEED) {
                     return Fail("reference refused");
@@ -333,8 +329,16 @@ SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
 }
 
 SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size) {
-    SceneReader reader(data, size);
-    return reader.Run();
+    // Memory running out anywhere in the load ends it, not the program: what was made so
+    // far is freed as the reader goes.
+    try {
+        SceneReader reader(data, size);
+        return reader.Run();
+    } catch (const std::bad_alloc&) {
+        SceneLoadResult result;
+        result.error = "out of memory";
+        return result;
+    }
 }
 
 SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes) {
@@ -342,16 +346,20 @@ SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes) {
 }
 
 SceneLoadResult LoadSceneFile(const std::filesystem::path& path) {
-    // Larger than any scene this host writes; refusing early keeps memory bounded.
-    constexpr std::uintmax_t kMaxBytes = std::uintmax_t{1} << 30;
     SceneLoadResult result;
     std::error_code ec;
     std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size > kMaxBytes) {
+    if (ec || size > SCENE_MAX_FILE_BYTES) {
         result.error = ec ? "cannot read " + path.string() : "file too large";
         return result;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        result.error = "out of memory";
+        return result;
+    }
     std::ifstream f(path, std::ios::binary);
     f.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (!f) {

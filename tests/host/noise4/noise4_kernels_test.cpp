@@ -89,6 +89,26 @@ TEST(Noise4Kernels, SimdKernelsMatchScalarReferenceBitForBit) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Every kernel is compiled in on x86-64, the optimised Windows build included, and chosen
+// by the CPU alone, so the comparison above covers each one the CPU can run.
+TEST(Noise4Kernels, EveryKernelTheCpuSupportsIsAvailable) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    EXPECT_TRUE(Noise4KernelAvailableForTesting(Noise4Kernel::Sse2));
+    EXPECT_EQ(Noise4KernelAvailableForTesting(Noise4Kernel::Sse41),
+              __builtin_cpu_supports("sse4.1") != 0);
+#if defined(_WIN32) && !defined(__OPTIMIZE__)
+    // Left out of unoptimised Windows builds, whose ymm spills would be misaligned.
+    EXPECT_FALSE(Noise4KernelAvailableForTesting(Noise4Kernel::Avx2));
+#else
+    EXPECT_EQ(Noise4KernelAvailableForTesting(Noise4Kernel::Avx2),
+              __builtin_cpu_supports("avx2") != 0);
+#endif
+#else
+    GTEST_SKIP() << "no SIMD kernels on this target";
+#endif
+}
+
 TEST(Noise4Kernels, Noise4ReturnsTheKernelsValue) {
     for (const Noise4Sample& s : UniformSamples(20000, 100.0f, 3u)) {
         ASSERT_EQ(Bits(noise4(s.p, s.t)),

@@ -73,9 +73,3 @@ struct PluginStage {
     ~PluginStage() { scene->DeleteMe(); }
     bool started = false;
 };
-
-inline int NodeIndex(render::Scene& s, const MCHAR* name) {
-    for (int i = 0; i < s.NumNodes(); ++i)
-        if (s.Node(i).Name() == name) return i;
-    return -1;
-}

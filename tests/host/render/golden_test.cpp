@@ -51,8 +51,8 @@ TEST(Golden, GrainfieldPreviewPerNoiseType) {
 TEST(EndToEnd, BallSeenFromRayLevelOneIsSeenThroughDirectlyAndShowsInTheMirror) {
     Demo a;
     ASSERT_TRUE(a.built);
-    const int ball = NodeIndex(*a.scene, _M("Reflected Ball"));
-    const int mirror = NodeIndex(*a.scene, _M("Mirror"));
+    const int ball = a.scene->FindNode(_M("Reflected Ball"));
+    const int mirror = a.scene->FindNode(_M("Mirror"));
     ASSERT_GE(ball, 0);
     Image shown = RenderScene(*a.scene, GoldenSettings());
 
@@ -84,7 +84,7 @@ TEST(EndToEnd, BallSeenFromRayLevelOneIsSeenThroughDirectlyAndShowsInTheMirror) 
 TEST(EndToEnd, RTShadowsOffRemovesExactlyThatBallsShadow) {
     Demo off;
     ASSERT_TRUE(off.built);
-    const int ball = NodeIndex(*off.scene, _M("No Shadow Ball"));
+    const int ball = off.scene->FindNode(_M("No Shadow Ball"));
     ASSERT_GE(ball, 0);
     Image withParamOff = RenderScene(*off.scene, GoldenSettings());
 

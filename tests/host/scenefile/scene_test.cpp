@@ -154,7 +154,9 @@ TEST_F(Scene, HostileStructuresAreRefused) {
         std::function<void(SceneBuilder&)> build;
         bool ok;
         int skipped;
+        const char* error = nullptr;  // part of the one-line error, when given
     };
+    const SClass_ID blockClass = PARAMETER_BLOCK_CLASS_ID;
     const Case cases[] = {
         {"valid pair",
          [&](SceneBuilder& b) {
@@ -240,10 +242,36 @@ TEST_F(Scene, HostileStructuresAreRefused) {
         {"more references than slots",
          [&](SceneBuilder& b) {
              b.Header();
-             b.Object(node, {kNone, kNone, kNone, kNone, kNone});
+             b.Object(node, {kNone, kNone, 1, kNone, kNone});
+             b.Object(PARAMBLOCK_CLASS_ID, {}, blockClass);
              b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
          },
          true, 0},
+        {"none where the constructor made a block",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {kNone, kNone, kNone});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+         },
+         false, 0,
+         "object 0, reference target (SceneTestNode), reference 2: needs a parameter "
+         "block (ParamBlock), holds none"},
+        {"another node where the block belongs",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {kNone, kNone, 1});
+             b.Object(node, {});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+         },
+         false, 0, "reference 2: needs a parameter block (ParamBlock), holds a reference target"},
+        {"the block slot names an object of an unknown class",
+         [&](SceneBuilder& b) {
+             b.Header();
+             b.Object(node, {kNone, kNone, 1});
+             b.Object(unknown, {});
+             b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+         },
+         false, 0, "a class this host does not know"},
     };
     for (const Case& c : cases) {
         SceneBuilder b;
@@ -253,6 +281,10 @@ TEST_F(Scene, HostileStructuresAreRefused) {
         SceneLoadResult r = LoadScene(b.out.Bytes());
         EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.error;
         EXPECT_EQ(r.skippedObjects, c.ok ? c.skipped : 0) << c.name;
+        if (c.error) {
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << c.name << ": " << r.error;
+            EXPECT_EQ(r.error.find('\n'), std::string::npos) << c.name;
+        }
         if (c.ok && std::string(c.name) == "unknown class is skipped") {
             ASSERT_EQ(r.roots.size(), 2u);
             EXPECT_EQ(static_cast<SceneTestNode*>(r.roots[0])->refs[0], nullptr)
@@ -260,11 +292,49 @@ TEST_F(Scene, HostileStructuresAreRefused) {
             EXPECT_EQ(r.roots[1], nullptr);
         }
         if (c.ok && std::string(c.name) == "more references than slots") {
-            EXPECT_EQ(static_cast<SceneTestNode*>(r.roots.at(0))->Block(), nullptr)
-                << "a stored none clears the slot";
+            IParamBlock* block = static_cast<SceneTestNode*>(r.roots.at(0))->Block();
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(block->NumParams(), 0) << "the file's block replaced the constructor's";
         }
         DeleteSceneRoots(r.roots);
         ASSERT_EQ(SceneTestNode::live, 0) << c.name;
+    }
+}
+
+// Declares nothing: its first two references are neither made by its constructor nor
+// sub-map slots, so the loader restores them as none only.
+class UndeclaredNode : public SceneTestNode {
+public:
+    static constexpr Class_ID kID{0x7E570004u, 0};
+    Class_ID ClassID() override { return kID; }
+    BOOL GetRefSlotKind(int, RefSlotKind&) override { return FALSE; }
+};
+
+class UndeclaredNodeDesc : public SceneTestNodeDesc {
+public:
+    void* Create(BOOL) override { return new UndeclaredNode(); }
+    Class_ID ClassID() override { return UndeclaredNode::kID; }
+};
+
+TEST_F(Scene, ASlotOfNoKindHoldsNone) {
+    static UndeclaredNodeDesc desc;
+    HostClassRegistrar registrar(&desc);
+    for (bool withTarget : {false, true}) {
+        SceneBuilder b;
+        b.out.BeginChunk(SCENE_CHUNK);
+        b.Header();
+        b.Object(UndeclaredNode::kID, {withTarget ? 1u : kNone});
+        b.Object(SceneTestNode::kClassID, {});
+        b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
+        b.out.EndChunk();
+        SceneLoadResult r = LoadScene(b.out.Bytes());
+        EXPECT_EQ(r.ok, !withTarget) << r.error;
+        if (withTarget) {
+            EXPECT_NE(r.error.find("reference 0: needs none, holds a reference target"),
+                      std::string::npos)
+                << r.error;
+        }
+        DeleteSceneRoots(r.roots);
     }
 }
 

@@ -9,12 +9,17 @@
 // revisions of one API keep its binary interface.
 // Every text the library answers with is copied at once: libraries may hand their texts
 // out of one buffer that the next query overwrites.
+// On Linux the file is checked before it is mapped: an ELF shared object of this machine
+// whose header tables and loadable segments lie inside the file (a cut-short library would
+// otherwise fault inside the system loader). On Windows the system loader refuses such
+// files itself.
 // Threads: user-interface thread only.
 #pragma once
 #include <sdk/plugapi.h>
 #include <sdk/wstr.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,6 +99,33 @@ struct PluginLoadResult {
 };
 
 HOST_API PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept;
+
+// The libraries a host runs with. A library that fails to load is reported and skipped;
+// the others load. Unloading tears down first what BeforeUnload registered (the host's
+// user interface, which holds plug-in panels and objects), last registered first, and
+// then unloads the libraries in reverse load order, so none goes while code or objects
+// of it may still run.
+class HOST_API PluginSet {
+public:
+    PluginSet() = default;
+    ~PluginSet() { UnloadAll(); }
+    PluginSet(const PluginSet&) = delete;
+    PluginSet& operator=(const PluginSet&) = delete;
+
+    // Loads the libraries of folder in name order; one line for each library skipped.
+    std::vector<std::string> LoadFolder(const std::filesystem::path& folder);
+    // false with the one-line reason when the library fails to load.
+    bool Load(const std::filesystem::path& file, std::string* error);
+    void BeforeUnload(std::function<void()> teardown);
+    void UnloadAll();
+
+    int NumLibraries() const { return static_cast<int>(libraries_.size()); }
+    const PluginLibrary& Library(int i) const { return *libraries_[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<std::unique_ptr<PluginLibrary>> libraries_;  // in load order
+    std::vector<std::function<void()>> teardowns_;
+};
 
 // The build's plug-in folder: "plugins" beside the running program.
 HOST_API std::filesystem::path DefaultPluginFolder();

@@ -12,6 +12,18 @@
 // Objects of classes the directory does not know are skipped: references to them load as
 // none and they are counted in skippedObjects.
 //
+// Every restored reference is checked against what its slot may hold (RefSlotKind: the
+// maker's declaration, or what a fresh object of its class shows): an object of the wrong
+// kind, or none where the object needs one (its parameter block or a stage its
+// constructor made), fails the load with one line naming the object and the slot. None in
+// a map or sub-material slot, also where the file's object there was skipped, loads as a
+// missing map or sub-material, whose step the owner leaves out.
+//
+// Limits: a file holds at most SCENE_MAX_OBJECTS objects, and no chain of references is
+// longer than SCENE_MAX_REFERENCE_DEPTH objects; chunks nest at most 256 deep; a file on
+// disk is at most SCENE_MAX_FILE_BYTES. A render scene's own limits are in render/scene.h.
+// Memory running out during a load fails it with "out of memory".
+//
 // Threads: user-interface thread only.
 #pragma once
 #include <sdk/ioapi.h>
@@ -20,6 +32,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Chunks of the scene frame. An object's own chunks live inside SCENE_OBJECT_DATA_CHUNK.
@@ -32,6 +45,15 @@ constexpr USHORT_ID SCENE_OBJECT_DATA_CHUNK = 0x0013;
 constexpr USHORT_ID SCENE_ROOTS_CHUNK = 0x0020;
 constexpr std::uint32_t SCENE_MAGIC = 0x53585244;  // "DRXS"
 constexpr std::uint32_t SCENE_FORMAT_VERSION = 1;
+
+// Far more objects than a scene this host writes holds; each costs memory before the
+// file is known to be sound.
+constexpr std::size_t SCENE_MAX_OBJECTS = 20000;
+// Materials, maps and sub-maps update, shade and free their references by recursion:
+// a chain of this many objects fits the smallest thread stack the host renders on.
+constexpr std::uint32_t SCENE_MAX_REFERENCE_DEPTH = 100;
+// Far larger than the object limit fills.
+constexpr std::uintmax_t SCENE_MAX_FILE_BYTES = std::uintmax_t{256} << 20;
 
 // Writes chunks into memory.
 class HOST_API MemorySave : public ISave {
@@ -100,6 +122,7 @@ private:
     std::vector<Open> open_;
     std::size_t fence_ = 0;
     std::vector<PostLoadCallback*> pending_;
+    std::unordered_set<PostLoadCallback*> pendingSet_;
     bool obsolete_ = false;
     bool corrupt_ = false;
 };

@@ -21,8 +21,6 @@ struct Mesh {
 
     // Unit normal of face f from its winding.
     Point3 FaceNormal(int f) const;
-    // Per-vertex normals as the area-weighted average of the faces around each vertex.
-    void ComputeSmoothNormals();
     Box3 Bounds() const;
     // Face indices in range, normals and channels sized to the vertices.
     bool IsValid() const;

@@ -32,6 +32,8 @@ struct MeshRecipe {
     int segments = 0;
     // The mesh of a sphere or plane recipe; an empty mesh for Custom or bad sizes.
     Mesh Build() const;
+    // How many triangles Build makes, known before building (0 for Custom or bad sizes).
+    long long TriangleCount() const;
 };
 
 class RenderNode : public INode {

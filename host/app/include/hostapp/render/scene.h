@@ -30,6 +30,15 @@ struct Background {
 
 constexpr Class_ID RENDER_SCENE_CLASS_ID(0x51d0a3e7, 0x2c64b819);
 
+// What a scene file may ask of the renderer; Load refuses a scene that asks more. They
+// bound the memory a small file can demand (a node's mesh is built from a few numbers)
+// and the work per sample (every light is traced at every sample).
+constexpr int RENDER_MAX_NODES = 4096;
+constexpr int RENDER_MAX_LIGHTS = 256;
+constexpr int RENDER_MAX_KEYS_PER_NODE = 4096;
+constexpr int RENDER_MAX_SEGMENTS = 256;  // a sphere of 256 segments has 65,024 triangles
+constexpr long long RENDER_MAX_TRIANGLES = 1'000'000;  // all nodes together: about 100 MB to render
+
 class Scene : public ReferenceTarget {
 public:
     Scene() = default;
@@ -47,18 +56,21 @@ public:
     int NumNodes() const { return static_cast<int>(nodes_.size()); }
     RenderNode& Node(int i) { return *nodes_[i]; }
     const RenderNode& Node(int i) const { return *nodes_[i]; }
-    // The first node of that name, or null.
-    RenderNode* FindNode(const MCHAR* name);
+    // The index of the first node of that name (its G-buffer node ID), or -1.
+    int FindNode(const MCHAR* name) const;
 
     Class_ID ClassID() override { return RENDER_SCENE_CLASS_ID; }
     SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
     void GetClassName(MSTR& s, bool) const override { s = _M("Render Scene"); }
     IOResult Save(ISave* isave) override;
-    // IO_ERROR for settings out of range or a mesh recipe that gives no valid mesh.
+    // IO_ERROR for settings out of range, a mesh recipe that gives no valid mesh, or a
+    // scene beyond the limits above.
     IOResult Load(ILoad* iload) override;
 
     int NumRefs() override { return NumNodes(); }
     RefTargetHandle GetReference(int i) override;
+    // Reference i holds node i's material or none.
+    BOOL GetRefSlotKind(int i, RefSlotKind& kind) override;
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
                                BOOL) override {
         return REF_SUCCEED;
