@@ -153,13 +153,6 @@ Interval Noise::Validity(TimeValue t) {
     return ivalid;
 }
 
-// The texmap has no editor panel: the material editor gets none, so no panel is ever open
-// and the two hooks the object calls on its open panel have nothing to do.
-ParamDlg* Noise::CreateParamDlg(HWND, IMtlParams*) { return nullptr; }
-
-void Noise::InvalidateOpenPanel() {}
-void Noise::UpdateOpenPanelMapButtons() {}
-
 void Noise::SetColor(int i, Color c, TimeValue t) {
     if (i != 0 && i != 1) return;
     col[i] = c;

@@ -114,6 +114,8 @@ void NullMtl::SetSubMtl(int i, Mtl* m) {
     if (i != 0) return;
     SetSubMtlOn(m ? 1 : 0, 0);
     ReplaceReference(NULL_MTL_REF_SUB_MATERIAL, m);
+    // The switch's reload ran before the new sub-material was in place.
+    RequestPanelReload();
 }
 
 void NullMtl::Reset() {
@@ -285,12 +287,6 @@ RefTargetHandle NullMtl::Clone(RemapDir& remap) {
     return m;
 }
 
-// No editor panel: the material editor gets none, and no panel is recorded as open.
-ParamDlg* NullMtl::CreateParamDlg(HWND, IMtlParams*) {
-    openPanel = nullptr;
-    return nullptr;
-}
-
 void NullMtl::RequestPanelReload() {
     if (!openPanel || reloading) return;
     reloadOwed = true;
@@ -301,14 +297,6 @@ void NullMtl::RunOwedPanelReload() {
     if (busyDepth > 0 || !reloadOwed) return;
     reloadOwed = false;
     ReloadOpenPanel();
-}
-
-void NullMtl::ReloadOpenPanel() {
-    if (!openPanel) return;
-    // The library has no editor panel class, so there is nothing to refresh; the flag marks
-    // where a refresh's own change messages must not ask for another one.
-    reloading = true;
-    reloading = false;
 }
 
 int NullMtl::ReadInt(int index, int& field, TimeValue t, Interval& valid) {

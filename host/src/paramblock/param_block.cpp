@@ -1,5 +1,6 @@
 // Parameter blocks: typed parameters with constant or keyframed controllers.
 #include "param_block.h"
+#include "param_block_writes.h"
 
 #include <hostapp/class_directory.h>
 #include <sdk/hold.h>
@@ -8,6 +9,7 @@
 #include "../core/host_class_desc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +26,8 @@ public:
 
 IdentityDim theIdentityDim;
 Color255Dim theColor255Dim;
+
+std::atomic<long long> paramBlockWrites{0};
 
 bool ValidType(int t) { return t >= TYPE_FLOAT && t <= TYPE_BOOL; }
 
@@ -191,6 +195,7 @@ BOOL ParamBlock::Store(int i, TimeValue t, Kind kind, const ParamValue& v) {
     if (theHold.Holding()) theHold.Put(new ValueRecord(this, i, s.ctrl));
     ParamValue stored = v;
     if (s.type == TYPE_BOOL) stored.i = v.i != 0 ? 1 : 0;
+    paramBlockWrites.fetch_add(1, std::memory_order_relaxed);
     if (!s.ctrl.animated) {
         s.ctrl.value = stored;
     } else {
@@ -205,6 +210,8 @@ BOOL ParamBlock::Store(int i, TimeValue t, Kind kind, const ParamValue& v) {
     Changed();
     return TRUE;
 }
+
+long long HostParamBlockWriteCount() { return paramBlockWrites.load(std::memory_order_relaxed); }
 
 void ParamBlock::Changed() { NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE); }
 

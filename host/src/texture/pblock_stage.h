@@ -1,14 +1,23 @@
 // What the host's texture stages share: one parameter block as reference 0 and the only
-// sub-anim, a validity cached until the block changes, and no editor rollup yet.
+// sub-anim, a validity cached until the block changes, and an editor rollup that each stage
+// builds (MakePanel) and that hears of changes made elsewhere.
 #pragma once
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>
 
 #include "../mtl/mtl_chunks.h"
+#include "stage_panel.h"
 
 template <class Stage>
-class PBlockStage : public Stage {
+class PBlockStage : public Stage, public StagePanelOwner {
 public:
+    PBlockStage() = default;
+    PBlockStage(const PBlockStage&) = delete;
+    PBlockStage& operator=(const PBlockStage&) = delete;
+    ~PBlockStage() override {
+        if (panel_) panel_->Forget();
+    }
+
     int NumSubs() override { return 1; }
     Animatable* SubAnim(int i) override { return i == 0 ? pblock_ : nullptr; }
     MSTR SubAnimName(int i, bool) override { return i == 0 ? MSTR(_M("Parameters")) : MSTR(); }
@@ -18,7 +27,10 @@ public:
     RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& partID, RefMessage message,
                                BOOL) override {
         switch (message) {
-            case REFMSG_CHANGE: ivalid_.SetEmpty(); break;
+            case REFMSG_CHANGE:
+                ivalid_.SetEmpty();
+                if (panel_ && !panel_->InHandler()) panel_->Invalidate();
+                break;
             case REFMSG_GET_PARAM_DIM:
                 reinterpret_cast<GetParamDim*>(partID)->dim = defaultDim;
                 return REF_STOP;
@@ -38,12 +50,15 @@ public:
         this->Update(t, v);
         return ivalid_;
     }
-    // The editor rollup of the stage is not built yet.
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
+    ParamDlg* CreateParamDlg(HWND editor, IMtlParams* ip) override { return MakePanel(editor, ip); }
+    void SetOpenPanel(StagePanel* panel) override { panel_ = panel; }
+    StagePanel* OpenPanel() const override { return panel_; }
 
 protected:
     // The name of parameter index; null leaves the asker's name as it is.
     virtual const MCHAR* ParamName(int index) const = 0;
+    // The stage's rollup, added to the editor; null when the editor made no page.
+    virtual StagePanel* MakePanel(HWND editor, IMtlParams* ip) = 0;
 
     void SetReference(int i, RefTargetHandle target) override {
         if (i == 0) pblock_ = static_cast<IParamBlock*>(target);
@@ -57,4 +72,5 @@ protected:
 
     IParamBlock* pblock_ = nullptr;
     Interval ivalid_;
+    StagePanel* panel_ = nullptr;
 };

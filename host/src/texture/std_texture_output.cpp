@@ -17,6 +17,55 @@ ParamBlockDescID texOutDesc[] = {
     {TYPE_FLOAT, nullptr, TRUE, TEXOUT_PB_RGB_OFFSET},
 };
 
+enum TexOutPanelId : int {
+    IDC_TEXOUT_INVERT = 2101,
+    IDC_TEXOUT_AMOUNT_EDIT = 2110,
+    IDC_TEXOUT_AMOUNT_SPIN = 2111,
+    IDC_TEXOUT_LEVEL_EDIT = 2112,
+    IDC_TEXOUT_LEVEL_SPIN = 2113,
+    IDC_TEXOUT_OFFSET_EDIT = 2114,
+    IDC_TEXOUT_OFFSET_SPIN = 2115,
+};
+
+// Invert, output amount, RGB level and RGB offset.
+class TexOutPanel : public StagePanel {
+public:
+    TexOutPanel(IMtlParams* ip, TextureOutput* stage)
+        : StagePanel(ip, stage,
+                     {{IDC_TEXOUT_AMOUNT_SPIN, IDC_TEXOUT_AMOUNT_EDIT, TEXOUT_PB_OUTPUT_AMOUNT, 0,
+                       0.0f, 1.0e6f, 0.01f},
+                      {IDC_TEXOUT_LEVEL_SPIN, IDC_TEXOUT_LEVEL_EDIT, TEXOUT_PB_RGB_LEVEL, 0, 0.0f,
+                       100.0f, 0.01f},
+                      {IDC_TEXOUT_OFFSET_SPIN, IDC_TEXOUT_OFFSET_EDIT, TEXOUT_PB_RGB_OFFSET, 0,
+                       -100.0f, 100.0f, 0.01f}}) {}
+
+    bool Build() {
+        StageTemplate t(217, 60);
+        t.Control(IDC_TEXOUT_INVERT, _M("Button"), BS_AUTOCHECKBOX | WS_TABSTOP, 8, 4, 60, 10,
+                  _M("Invert"));
+        t.Label(_M("Output Amount:"), 4, 21, 70, 8);
+        t.EditSpinner(IDC_TEXOUT_AMOUNT_EDIT, IDC_TEXOUT_AMOUNT_SPIN, 78, 20, 36);
+        t.Label(_M("RGB Level:"), 4, 35, 70, 8);
+        t.EditSpinner(IDC_TEXOUT_LEVEL_EDIT, IDC_TEXOUT_LEVEL_SPIN, 78, 34, 36);
+        t.Label(_M("RGB Offset:"), 4, 49, 70, 8);
+        t.EditSpinner(IDC_TEXOUT_OFFSET_EDIT, IDC_TEXOUT_OFFSET_SPIN, 78, 48, 36);
+        return AddPage(t.Get(), _M("Output"));
+    }
+
+protected:
+    void LoadOwnControls() override {
+        CheckDlgButton(
+            Page(), IDC_TEXOUT_INVERT,
+            static_cast<TextureOutput*>(Stage())->GetInvert() ? BST_CHECKED : BST_UNCHECKED);
+    }
+    void OwnCommand(int id, int) override {
+        if (id != IDC_TEXOUT_INVERT) return;
+        static_cast<TextureOutput*>(Stage())->SetInvert(IsDlgButtonChecked(Page(), id) ==
+                                                        BST_CHECKED);
+        SettingChanged();
+    }
+};
+
 class StdTexOut : public PBlockStage<TextureOutput> {
 public:
     StdTexOut() { Reset(); }
@@ -115,6 +164,9 @@ protected:
             case TEXOUT_PB_RGB_OFFSET: return _M("RGB Offset");
             default: return nullptr;
         }
+    }
+    StagePanel* MakePanel(HWND, IMtlParams* ip) override {
+        return MakeStagePanel<TexOutPanel>(ip, this);
     }
 
 private:

@@ -18,6 +18,85 @@ ParamBlockDescID xyzGenDesc[] = {
     {TYPE_POINT3, nullptr, TRUE, XYZGEN_PB_TILING},
 };
 
+enum XYZGenPanelId : int {
+    IDC_XYZ_SOURCE = 2001,
+    IDC_XYZ_CHANNEL_EDIT = 2002,
+    IDC_XYZ_CHANNEL_SPIN = 2003,
+    IDC_XYZ_OFFSET_EDIT = 2010,  // X, Y, Z: edit 2010 + 2k, spinner 2011 + 2k
+    IDC_XYZ_TILING_EDIT = 2020,
+};
+
+// Source, map channel, and offset and tiling per axis.
+class XYZGenPanel : public StagePanel {
+public:
+    XYZGenPanel(IMtlParams* ip, XYZGen* stage) : StagePanel(ip, stage, Bindings()) {}
+
+    bool Build() {
+        StageTemplate t(217, 74);
+        t.Label(_M("Source:"), 4, 6, 60, 8);
+        t.Control(IDC_XYZ_SOURCE, _M("ComboBox"), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 68, 4,
+                  110, 50);
+        t.Label(_M("Map Channel:"), 4, 21, 60, 8);
+        t.EditSpinner(IDC_XYZ_CHANNEL_EDIT, IDC_XYZ_CHANNEL_SPIN, 68, 20, 24);
+        const MCHAR* axes[] = {_M("X"), _M("Y"), _M("Z")};
+        for (int k = 0; k < 3; ++k) t.Label(axes[k], static_cast<short>(68 + 44 * k), 34, 30, 8);
+        t.Label(_M("Offset:"), 4, 45, 60, 8);
+        t.Label(_M("Tiling:"), 4, 59, 60, 8);
+        for (int k = 0; k < 3; ++k) {
+            const auto x = static_cast<short>(68 + 44 * k);
+            t.EditSpinner(IDC_XYZ_OFFSET_EDIT + 2 * k, IDC_XYZ_OFFSET_EDIT + 2 * k + 1, x, 44, 30);
+            t.EditSpinner(IDC_XYZ_TILING_EDIT + 2 * k, IDC_XYZ_TILING_EDIT + 2 * k + 1, x, 58, 30);
+        }
+        return AddPage(t.Get(), _M("Coordinates"));
+    }
+
+protected:
+    void InitOwnControls() override {
+        ReleaseISpinner(SetupIntSpinner(Page(), IDC_XYZ_CHANNEL_SPIN, IDC_XYZ_CHANNEL_EDIT, 1,
+                                        MAX_MAP_CHANNEL, 1));
+    }
+    void LoadOwnControls() override {
+        auto* xyz = static_cast<XYZGen*>(Stage());
+        const HWND list = GetDlgItem(Page(), IDC_XYZ_SOURCE);
+        SendMessageW(list, CB_RESETCONTENT, 0, 0);
+        for (const MCHAR* item : {_M("Object XYZ"), _M("World XYZ"), _M("Explicit Map Channel")})
+            SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+        SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(xyz->GetCoordSystem()), 0);
+        if (ISpinnerControl* s = GetISpinner(GetDlgItem(Page(), IDC_XYZ_CHANNEL_SPIN))) {
+            s->SetValue(xyz->GetMapChannel(), FALSE);
+            ReleaseISpinner(s);
+        }
+    }
+    void OwnCommand(int id, int code) override {
+        if (id != IDC_XYZ_SOURCE || code != CBN_SELCHANGE) return;
+        const auto sel = static_cast<int>(SendDlgItemMessageW(Page(), id, CB_GETCURSEL, 0, 0));
+        auto* xyz = static_cast<XYZGen*>(Stage());
+        if (sel < 0 || sel == xyz->GetCoordSystem()) return;
+        xyz->SetCoordSystem(sel);
+        SettingChanged();
+    }
+    void OwnSpinner(int spinId) override {
+        if (spinId != IDC_XYZ_CHANNEL_SPIN) return;
+        ISpinnerControl* s = GetISpinner(GetDlgItem(Page(), spinId));
+        if (!s) return;
+        static_cast<XYZGen*>(Stage())->SetMapChannel(s->GetIVal());
+        ReleaseISpinner(s);
+        SettingChanged();
+    }
+
+private:
+    static std::vector<Binding> Bindings() {
+        std::vector<Binding> b;
+        for (int k = 0; k < 3; ++k) {
+            b.push_back({IDC_XYZ_OFFSET_EDIT + 2 * k + 1, IDC_XYZ_OFFSET_EDIT + 2 * k,
+                         XYZGEN_PB_OFFSET, k, -1.0e6f, 1.0e6f, 0.01f});
+            b.push_back({IDC_XYZ_TILING_EDIT + 2 * k + 1, IDC_XYZ_TILING_EDIT + 2 * k,
+                         XYZGEN_PB_TILING, k, -1.0e6f, 1.0e6f, 0.01f});
+        }
+        return b;
+    }
+};
+
 class StdXYZGen : public PBlockStage<XYZGen> {
 public:
     StdXYZGen() { Reset(); }
@@ -129,6 +208,9 @@ public:
 protected:
     const MCHAR* ParamName(int index) const override {
         return index == XYZGEN_PB_OFFSET ? _M("Offset") : _M("Tiling");
+    }
+    StagePanel* MakePanel(HWND, IMtlParams* ip) override {
+        return MakeStagePanel<XYZGenPanel>(ip, this);
     }
 
 private:

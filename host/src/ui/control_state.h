@@ -29,15 +29,20 @@ struct EditState {
     HWND spinner = nullptr;
 };
 
+// An integer spinner keeps its value and limits as integers: a float holds only 24 bits.
 struct SpinnerState {
     bool isInt = false;
     float value = 0.0f;
     float min = 0.0f;
     float max = 100.0f;
+    int intValue = 0;
+    int intMin = 0;
+    int intMax = 100;
     float scale = 0.1f;
     HWND edit = nullptr;
     bool dragging = false;
     float dragStart = 0.0f;
+    int intDragStart = 0;
     int lastY = 0;
 };
 
@@ -69,6 +74,7 @@ bool HasClass(HWND hwnd, const MCHAR* name);
 void NotifyParent(HWND control, UINT msg, WORD high);
 Text FormatValue(float v, bool isInt);
 bool ParseValue(const Text& text, float& out);
+bool ParseValue(const Text& text, double& out);
 Text WindowText(HWND hwnd);
 
 LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -77,8 +83,13 @@ LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 LRESULT CALLBACK ColorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ColorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// Spinner operations the interface and the edit box share.
+// Spinner operations the interface and the edit box share. An integer spinner rounds v.
 void SpinnerSet(HWND spinner, float v, bool notify, WORD dragging);
+void SpinnerSetInt(HWND spinner, int v, bool notify, WORD dragging);
+// Makes the spinner an integer one (or not), keeping its value and limits.
+void SpinnerMakeInt(HWND spinner, bool isInt);
+// v rounded to the nearest integer, Limited to the int range.
+int RoundToInt(double v);
 
 // The colour under a point of the picker: 256 x 256 cells of red (x) and green (y),
 // each a 16 x 16 tile of blue values.

@@ -36,6 +36,13 @@ Text FormatValue(float v, bool isInt) {
 }
 
 bool ParseValue(const Text& text, float& out) {
+    double v = 0.0;
+    if (!ParseValue(text, v)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+bool ParseValue(const Text& text, double& out) {
     std::string narrow;
     for (MCHAR c : text) {
         if (c > 0x7F) return false;
@@ -47,7 +54,7 @@ bool ParseValue(const Text& text, float& out) {
     double v = 0.0;
     const auto [end, ec] = std::from_chars(first, narrow.data() + narrow.size(), v);
     if (ec != std::errc() || end != narrow.data() + narrow.size()) return false;
-    out = static_cast<float>(v);
+    out = v;
     return true;
 }
 
@@ -124,25 +131,39 @@ public:
         if (SpinnerState* s = State()) EnableWindow(s->edit, onOff);
     }
     void Disable() override { Enable(FALSE); }
-    float GetFVal() override { return State() ? State()->value : 0.0f; }
+    float GetFVal() override {
+        const SpinnerState* s = State();
+        return !s ? 0.0f : (s->isInt ? static_cast<float>(s->intValue) : s->value);
+    }
     int GetIVal() override {
-        const float v = GetFVal();
+        const SpinnerState* s = State();
+        if (!s) return 0;
+        if (s->isInt) return s->intValue;
+        const float v = s->value;
         return static_cast<int>(v < 0 ? v - 0.5f : v + 0.5f);
     }
     void SetValue(float v, int notify) override { SpinnerSet(hwnd_, v, notify != 0, 0); }
-    void SetValue(int v, int notify) override {
-        SpinnerSet(hwnd_, static_cast<float>(v), notify != 0, 0);
-    }
+    void SetValue(int v, int notify) override { SpinnerSetInt(hwnd_, v, notify != 0, 0); }
     void SetLimits(float min, float max, int limitCurValue = TRUE) override {
         SpinnerState* s = State();
         if (!s) return;
         s->min = min;
         s->max = max;
+        if (s->isInt) {
+            s->intMin = RoundToInt(static_cast<double>(min));
+            s->intMax = RoundToInt(static_cast<double>(max));
+        }
         if (limitCurValue) SpinnerSet(hwnd_, s->value, false, 0);
     }
     void SetLimits(int min, int max, int limitCurValue = TRUE) override {
-        if (SpinnerState* s = State()) s->isInt = true;
-        SetLimits(static_cast<float>(min), static_cast<float>(max), limitCurValue);
+        SpinnerState* s = State();
+        if (!s) return;
+        SpinnerMakeInt(hwnd_, true);
+        s->intMin = min;
+        s->intMax = max;
+        s->min = static_cast<float>(min);
+        s->max = static_cast<float>(max);
+        if (limitCurValue) SpinnerSetInt(hwnd_, s->intValue, false, 0);
     }
     void SetScale(float s) override {
         if (SpinnerState* st = State()) st->scale = s;
@@ -151,9 +172,13 @@ public:
         SpinnerState* s = State();
         if (!s || !HasClass(edit, kCustEditClass)) return;
         s->edit = edit;
-        s->isInt = type == EDITTYPE_INT;
         SendMessageW(edit, CCM_EDIT_LINK, reinterpret_cast<WPARAM>(hwnd_), 0);
-        SetWindowTextW(edit, FormatValue(s->value, s->isInt).c_str());
+        SpinnerMakeInt(hwnd_, type == EDITTYPE_INT);
+        // Setting the value again shows it in the newly linked edit box.
+        if (s->isInt)
+            SpinnerSetInt(hwnd_, s->intValue, false, 0);
+        else
+            SpinnerSet(hwnd_, s->value, false, 0);
     }
     float GetScale() override { return State() ? State()->scale : 0.0f; }
     float GetMin() override { return State() ? State()->min : 0.0f; }

@@ -1,5 +1,7 @@
 // The edit box and the spinner: typing, Enter, and the spinner's drag with its limits.
+#include <climits>
 #include <cmath>
+#include <string>
 
 #include "control_state.h"
 
@@ -17,24 +19,40 @@ LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 float Limited(const SpinnerState& s, float v) {
-    if (s.isInt) v = std::nearbyint(v);
     if (v < s.min) v = s.min;
     if (v > s.max) v = s.max;
     return v;
 }
 
+int LimitedInt(const SpinnerState& s, double v) {
+    if (v < s.intMin) v = s.intMin;
+    if (v > s.intMax) v = s.intMax;
+    return RoundToInt(v);
+}
+
 void ShowValue(const SpinnerState& s) {
-    if (IsWindow(s.edit)) SetWindowTextW(s.edit, FormatValue(s.value, s.isInt).c_str());
+    if (!IsWindow(s.edit)) return;
+    if (s.isInt) {
+        const std::string digits = std::to_string(s.intValue);
+        SetWindowTextW(s.edit, Text(digits.begin(), digits.end()).c_str());
+    } else {
+        SetWindowTextW(s.edit, FormatValue(s.value, false).c_str());
+    }
 }
 
 void EndDrag(HWND hwnd, SpinnerState* s, bool released) {
     s->dragging = false;
-    if (!released) {
-        s->value = s->dragStart;
-        ShowValue(*s);
-    }
     if (GetCapture() == hwnd) ReleaseCapture();
-    NotifyParent(hwnd, CC_SPINNER_BUTTONUP, released ? 1 : 0);
+    // A cancel puts the value back and says so, so that a parent that writes on every
+    // change writes the old value back before it hears of the cancel.
+    if (!released) {
+        if (s->isInt)
+            SpinnerSetInt(hwnd, s->intDragStart, true, 0);
+        else
+            SpinnerSet(hwnd, s->dragStart, true, 0);
+    }
+    s = StateOf<SpinnerState>(hwnd);
+    if (s) NotifyParent(hwnd, CC_SPINNER_BUTTONUP, released ? 1 : 0);
 }
 
 }  // namespace
@@ -42,10 +60,51 @@ void EndDrag(HWND hwnd, SpinnerState* s, bool released) {
 void SpinnerSet(HWND spinner, float v, bool notify, WORD dragging) {
     SpinnerState* s = StateOf<SpinnerState>(spinner);
     if (!s || std::isnan(v)) return;
+    if (s->isInt) {
+        SpinnerSetInt(spinner, LimitedInt(*s, static_cast<double>(v)), notify, dragging);
+        return;
+    }
     const float old = s->value;
     s->value = Limited(*s, v);
     ShowValue(*s);
     if (notify && s->value != old) NotifyParent(spinner, CC_SPINNER_CHANGE, dragging);
+}
+
+void SpinnerSetInt(HWND spinner, int v, bool notify, WORD dragging) {
+    SpinnerState* s = StateOf<SpinnerState>(spinner);
+    if (!s) return;
+    if (!s->isInt) {
+        SpinnerSet(spinner, static_cast<float>(v), notify, dragging);
+        return;
+    }
+    const int old = s->intValue;
+    s->intValue = LimitedInt(*s, static_cast<double>(v));
+    s->value = static_cast<float>(s->intValue);
+    ShowValue(*s);
+    if (notify && s->intValue != old) NotifyParent(spinner, CC_SPINNER_CHANGE, dragging);
+}
+
+int RoundToInt(double v) {
+    if (!(v == v)) return 0;
+    const double d = std::nearbyint(v);
+    return d < -2147483648.0 ? INT_MIN : (d > 2147483647.0 ? INT_MAX : static_cast<int>(d));
+}
+
+void SpinnerMakeInt(HWND spinner, bool isInt) {
+    SpinnerState* s = StateOf<SpinnerState>(spinner);
+    if (!s || s->isInt == isInt) return;
+    s->isInt = isInt;
+    if (isInt) {
+        s->intMin = RoundToInt(static_cast<double>(s->min));
+        s->intMax = RoundToInt(static_cast<double>(s->max));
+        s->intValue = LimitedInt(*s, static_cast<double>(s->value));
+        s->value = static_cast<float>(s->intValue);
+    } else {
+        s->min = static_cast<float>(s->intMin);
+        s->max = static_cast<float>(s->intMax);
+        s->value = static_cast<float>(s->intValue);
+    }
+    ShowValue(*s);
 }
 
 LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -85,17 +144,22 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
     switch (msg) {
         case CCM_SPINNER_TAKE_TEXT: {
             if (!s) return 0;
-            float v = 0.0f;
-            if (IsWindow(s->edit) && ParseValue(WindowText(s->edit), v))
-                SpinnerSet(hwnd, v, true, 0);
-            else
+            double v = 0.0;
+            if (IsWindow(s->edit) && ParseValue(WindowText(s->edit), v)) {
+                if (s->isInt)
+                    SpinnerSetInt(hwnd, LimitedInt(*s, v), true, 0);
+                else
+                    SpinnerSet(hwnd, static_cast<float>(v), true, 0);
+            } else {
                 ShowValue(*s);
+            }
             return 0;
         }
         case WM_LBUTTONDOWN:
             if (!s || s->dragging || !IsWindowEnabled(hwnd)) return 0;
             s->dragging = true;
             s->dragStart = s->value;
+            s->intDragStart = s->intValue;
             s->lastY = y;
             SetCapture(hwnd);
             NotifyParent(hwnd, CC_SPINNER_BUTTONDOWN, 0);
@@ -106,8 +170,16 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             const int dy = s->lastY - y;
             s->lastY = y;
             // A jump across half the coordinate range is the pointer wrapping at the screen's edge.
-            if (dy != 0 && dy < 16384 && dy > -16384)
-                SpinnerSet(hwnd, s->value + static_cast<float>(dy) * s->scale, true, 1);
+            if (dy != 0 && dy < 16384 && dy > -16384) {
+                if (s->isInt)
+                    SpinnerSetInt(hwnd,
+                                  LimitedInt(*s, static_cast<double>(s->intValue) +
+                                                     std::nearbyint(static_cast<double>(dy) *
+                                                                    static_cast<double>(s->scale))),
+                                  true, 1);
+                else
+                    SpinnerSet(hwnd, s->value + static_cast<float>(dy) * s->scale, true, 1);
+            }
             return 0;
         }
         case WM_LBUTTONUP:
