@@ -10,7 +10,7 @@
 
 #include "panel_fixture.h"
 #include "noise_ids.h"
-#include "param_block_writes.h"
+#include <hostapp/param_block_writes.h>
 #include "resource.h"
 
 using namespace paneltest;

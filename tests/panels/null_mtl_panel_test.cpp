@@ -8,7 +8,7 @@
 
 #include "panel_fixture.h"
 #include "null_mtl_ids.h"
-#include "param_block_writes.h"
+#include <hostapp/param_block_writes.h>
 #include "resource.h"
 
 using namespace paneltest;

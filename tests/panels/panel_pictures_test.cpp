@@ -133,7 +133,6 @@ void CheckStructure(const std::vector<panel_view::Page>& pages, const std::strin
 }
 
 void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string& golden) {
-    if (!render::PngSupported()) GTEST_SKIP() << "no PNG files in this build";
     if (!std::filesystem::exists(panel_view::DefaultFontFile()))
         GTEST_SKIP() << "font " << panel_view::DefaultFontFile() << " is not installed";
     panel_view::Picture picture;

@@ -9,7 +9,7 @@
 
 #include "panel_fixture.h"
 #include "noise_ids.h"
-#include "param_block_writes.h"
+#include <hostapp/param_block_writes.h>
 
 using namespace paneltest;
 

@@ -2,6 +2,7 @@
 
 #include "clipboard_command.h"
 #include "commands.h"
+#include "panel_command.h"
 #include "preview_command.h"
 #include "render_command.h"
 
@@ -30,6 +31,7 @@ int RunPlughost(int argc, const char* const* argv) {
         AddRenderCommand(app);
         AddPreviewCommand(app);
         AddClipboardCommand(app);
+        AddPanelCommand(app);
         try {
             app.parse(argc, argv);
         } catch (const CLI::ParseError& e) {

@@ -1,6 +1,6 @@
 // Parameter blocks: typed parameters with constant or keyframed controllers.
 #include "param_block.h"
-#include "param_block_writes.h"
+#include <hostapp/param_block_writes.h>
 
 #include <hostapp/class_directory.h>
 #include <sdk/hold.h>

@@ -8,6 +8,26 @@
 namespace hostui {
 namespace {
 
+#ifdef _WIN32
+// The innermost visible child under the point, passing over children that let the point
+// through (a group box answers HTTRANSPARENT), as WindowFromPoint does within a window.
+HWND DeepestChildAt(HWND w, POINT screen) {
+    for (;;) {
+        HWND under = nullptr;
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT r;
+            if (!IsWindowVisible(c) || !GetWindowRect(c, &r) || !PtInRect(&r, screen)) continue;
+            if (SendMessageW(c, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) == HTTRANSPARENT)
+                continue;
+            under = c;
+            break;
+        }
+        if (!under) return w;
+        w = under;
+    }
+}
+#endif
+
 // The window of this process under a screen point. Other programs' windows on the same
 // desktop (parallel test programs under Wine, say) are never a drop target.
 HWND DropTargetAt(POINT screen) {
@@ -27,15 +47,7 @@ HWND DropTargetAt(POINT screen) {
             RECT r;
             if (!IsWindowVisible(top) || !GetWindowRect(top, &r) || !PtInRect(&r, s->screen))
                 return TRUE;
-            HWND w = top;
-            for (;;) {
-                POINT local = s->screen;
-                ScreenToClient(w, &local);
-                HWND child = ChildWindowFromPointEx(w, local, CWP_SKIPINVISIBLE);
-                if (!child || child == w) break;
-                w = child;
-            }
-            s->found = w;
+            s->found = DeepestChildAt(top, s->screen);
             return FALSE;
         },
         reinterpret_cast<LPARAM>(&search));
