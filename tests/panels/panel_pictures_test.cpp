@@ -133,6 +133,9 @@ void CheckStructure(const std::vector<panel_view::Page>& pages, const std::strin
 }
 
 void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string& golden) {
+#ifdef _WIN32
+    GTEST_SKIP() << "pixel metrics differ under Wine: there the panels' structure is compared";
+#endif
     if (!std::filesystem::exists(panel_view::DefaultFontFile()))
         GTEST_SKIP() << "font " << panel_view::DefaultFontFile() << " is not installed";
     panel_view::Picture picture;
