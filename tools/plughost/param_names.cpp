@@ -1,27 +1,27 @@
 #include "param_names.h"
 
-#include <hostapp/scene_file.h>
+#include <hostapp/material_editor.h>
+#include <hostapp/ui_driver.h>
 #include <sdk/bitmap.h>
-#include <sdk/ioapi.h>
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>
 
+#include <cctype>
 #include <charconv>
-#include <cstdint>
 #include <optional>
-#include <sstream>
+#include <span>
 
 #include "noise_ids.h"
 #include "null_mtl_ids.h"
 
 namespace {
 
-// Where a named parameter lives: in a parameter block, or in one of the plain members that
-// a class keeps outside its block.
+// Where a named parameter lives: in a parameter block, or outside it, where only the
+// object's editor panel reaches it, so it is set there as a user sets it.
 enum class Home {
     BLOCK,            // index `index` of the block in reference `ref`
-    NOISE_TYPE,       // the texmap's NoiseType
-    LOCK_TO_WORLD,    // the texmap's LockToWorld
+    PANEL_CHOICE,     // radio buttons on the panel, labelled by `labels`, value i for labels[i]
+    PANEL_SWITCH,     // the check box on the panel labelled labels[0]; non-zero is checked
     BITMAP_FILE_NAME  // the bitmap map's file name, set through SetMapName
 };
 
@@ -30,12 +30,18 @@ struct NamedParam {
     Home home;
     int ref;
     int index;
+    std::span<const char* const> labels;
 };
 
 constexpr NamedParam InBlock(const char* name, int ref, int index) {
-    return {name, Home::BLOCK, ref, index};
+    return {name, Home::BLOCK, ref, index, {}};
 }
-constexpr NamedParam Member(const char* name, Home home) { return {name, home, -1, -1}; }
+constexpr NamedParam OnPanel(const char* name, Home home, std::span<const char* const> labels) {
+    return {name, home, -1, -1, labels};
+}
+
+constexpr const char* NOISE_TYPE_BUTTONS[] = {"Regular", "Fractal", "Turbulence"};
+constexpr const char* LOCK_TO_WORLD_BOX[] = {"Lock Texture to World Space Coords (XYZ only)"};
 
 constexpr NamedParam NOISE_NAMED[] = {
     InBlock("NoiseSize", NOISE_REF_PBLOCK, NOISE_PB_SIZE),
@@ -45,8 +51,8 @@ constexpr NamedParam NOISE_NAMED[] = {
     InBlock("Levels", NOISE_REF_PBLOCK, NOISE_PB_LEVELS),
     InBlock("LowThreshold", NOISE_REF_PBLOCK, NOISE_PB_LOW_THRESHOLD),
     InBlock("HighThreshold", NOISE_REF_PBLOCK, NOISE_PB_HIGH_THRESHOLD),
-    Member("NoiseType", Home::NOISE_TYPE),
-    Member("LockToWorld", Home::LOCK_TO_WORLD),
+    OnPanel("NoiseType", Home::PANEL_CHOICE, NOISE_TYPE_BUTTONS),
+    OnPanel("LockToWorld", Home::PANEL_SWITCH, LOCK_TO_WORLD_BOX),
 };
 
 constexpr NamedParam NullMtlParam(const char* name, int index) {
@@ -82,7 +88,7 @@ constexpr NamedParam NULL_MTL_NAMED[] = {
     NullMtlParam("OutOfBoundsMode", NULL_MTL_PB_OUT_OF_BOUNDS_MODE),
 };
 
-constexpr NamedParam BITMAP_NAMED[] = {Member("FileName", Home::BITMAP_FILE_NAME)};
+constexpr NamedParam BITMAP_NAMED[] = {{"FileName", Home::BITMAP_FILE_NAME, -1, -1, {}}};
 
 struct Table {
     const NamedParam* begin;
@@ -151,9 +157,61 @@ std::string Shape(ParamType type) {
     }
 }
 
+std::string ChoicesOf(const NamedParam& p) {
+    std::string listed;
+    for (size_t i = 0; i < p.labels.size(); ++i)
+        listed += (i ? ", " : "") + std::to_string(i) + " " + p.labels[i];
+    return "one of " + listed;
+}
+
 bool Fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
+}
+
+// The button (radio button or check box) labelled `label` on any rollup of the open panel.
+HWND ButtonLabelled(const MaterialEditor& editor, const char* label) {
+    const MSTR wanted = MSTR::FromUTF8(label);
+    for (int i = 0; i < editor.RollupCount(); ++i) {
+        for (HWND c = GetWindow(editor.RollupDialog(i), GW_CHILD); c;
+             c = GetWindow(c, GW_HWNDNEXT)) {
+            MCHAR cls[16] = {0}, text[128] = {0};
+            GetClassNameW(c, cls, 16);
+            GetWindowTextW(c, text, 128);
+            std::string kind = MSTR(cls).ToUTF8();
+            for (char& ch : kind)
+                ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (kind == "button" && wanted == text) return c;
+        }
+    }
+    return nullptr;
+}
+
+struct Gesture {
+    const NamedParam* param;
+    int value;
+};
+
+// Opens the object's panel in a material editor showing time t, clicks what each gesture
+// names, and closes the panel again.
+bool ActOnPanel(MtlBase* thing, TimeValue t, const std::vector<Gesture>& gestures,
+                std::string* error) {
+    MaterialEditor editor;
+    editor.SetTime(t);
+    if (!ui_driver::OpenPanel(editor, thing)) return Fail(error, "the object opened no panel");
+    bool ok = true;
+    for (const Gesture& g : gestures) {
+        const bool choice = g.param->home == Home::PANEL_CHOICE;
+        HWND button = ButtonLabelled(editor, g.param->labels[choice ? g.value : 0]);
+        if (!button) {
+            ok = Fail(error, std::string("the panel shows no control for ") + g.param->name);
+            break;
+        }
+        const bool checked = SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (checked != (choice || g.value != 0)) ui_driver::Click(button);
+    }
+    ui_driver::ClosePanel(editor);
+    return ok;
 }
 
 }  // namespace
@@ -180,7 +238,11 @@ bool ParameterSetter::Add(const std::string& name, const std::string& value, std
     if (p->home == Home::BITMAP_FILE_NAME) {
         ok = !value.empty();
         shape = "a file name";
-    } else if (p->home != Home::BLOCK) {
+    } else if (p->home == Home::PANEL_CHOICE) {
+        const std::optional<int> v = ParseInt(value);
+        ok = v && *v >= 0 && *v < static_cast<int>(p->labels.size());
+        shape = ChoicesOf(*p);
+    } else if (p->home == Home::PANEL_SWITCH) {
         ok = ParseInt(value).has_value();
         shape = "a whole number";
     } else {
@@ -203,15 +265,15 @@ bool ParameterSetter::Add(const std::string& name, const std::string& value, std
 
 bool ParameterSetter::Apply(TimeValue t, bool asKey, std::string* error) {
     Class_ID cls = target_->ClassID();
-    std::optional<int> noiseType, lockToWorld;
+    std::vector<Gesture> gestures;
     for (const auto& [name, value] : pending_) {
         const NamedParam* p = Find(cls, name);
         if (p->home == Home::BITMAP_FILE_NAME) {
             static_cast<BitmapTex*>(target_)->SetMapName(MSTR::FromUTF8(value).data(), false);
             continue;
         }
-        if (p->home == Home::NOISE_TYPE || p->home == Home::LOCK_TO_WORLD) {
-            (p->home == Home::NOISE_TYPE ? noiseType : lockToWorld) = *ParseInt(value);
+        if (p->home == Home::PANEL_CHOICE || p->home == Home::PANEL_SWITCH) {
+            gestures.push_back({p, *ParseInt(value)});
             continue;
         }
         IParamBlock* pb = BlockOf(target_, p->ref);
@@ -230,26 +292,6 @@ bool ParameterSetter::Apply(TimeValue t, bool asKey, std::string* error) {
             set = pb->SetValue(p->index, t, *ParseInt(value));
         if (!set) return Fail(error, "cannot set " + name + " to \"" + value + "\"");
     }
-    if (noiseType || lockToWorld) {
-        // These two live outside the block; the texmap takes them only through its stored
-        // form, so they are handed to its Load as the two chunks that carry them.
-        MemorySave chunks;
-        if (noiseType) {
-            unsigned char word[4];
-            WriteLE32(static_cast<std::uint32_t>(*noiseType), word);
-            chunks.BeginChunk(NOISE_TYPE_CHUNK);
-            chunks.Write(word, sizeof word, nullptr);
-            chunks.EndChunk();
-        }
-        if (lockToWorld.value_or(0) != 0) {
-            chunks.BeginChunk(NOISE_WORLD_LOCK_CHUNK);
-            chunks.EndChunk();
-        }
-        MemoryLoad load(chunks.Bytes().data(), chunks.Bytes().size());
-        if (target_->Load(&load) != IO_OK)
-            return Fail(error, "cannot set NoiseType or LockToWorld");
-        load.RunPostLoadCallbacks();
-        target_->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
-    }
-    return true;
+    // Tables name panel values only for texture maps and materials.
+    return gestures.empty() || ActOnPanel(static_cast<MtlBase*>(target_), t, gestures, error);
 }

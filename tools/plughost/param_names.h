@@ -1,6 +1,10 @@
 // Parameters of plug-in objects by the names the command line uses (NoiseSize, Color1,
 // RayLevelLow, ...): a table per class of where each lives, since the blocks address their
-// parameters by index and not every class answers the block's name query.
+// parameters by index and not every class answers the block's name query. Values in a
+// block are set in the block; values outside it (NoiseType, LockToWorld) as a user sets
+// them, by clicking their controls on the object's editor panel, opened for the purpose in
+// a material editor of its own and closed again.
+// Threads: user-interface thread only.
 #pragma once
 #include <sdk/classid.h>
 #include <sdk/ref.h>
@@ -18,7 +22,8 @@ public:
     // Checks the name and the value's shape; false with a one-line reason.
     bool Add(const std::string& name, const std::string& value, std::string* error);
     // Sets everything at time t; with asKey the block parameters become animated first, so
-    // each setting is a key at t. False with a one-line reason.
+    // each setting is a key at t (panel values are not animatable and hold at every time).
+    // False with a one-line reason.
     bool Apply(TimeValue t, bool asKey, std::string* error);
 
 private:

@@ -47,15 +47,15 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Parameters whose values are a listed set of choices; other values are passed on as given
-// (the plug-in decides what they do) with a one-line warning.
+// Block parameters whose values are a listed set of choices; other values are passed on as
+// given (the plug-in decides what they do) with a one-line warning. A choice made on a panel
+// (NoiseType) has no other values: the setter refuses them.
 struct Choices {
     const char* parameter;
     std::vector<const char*> names;  // value i is names[i]
 };
 const std::vector<Choices>& ListedChoices() {
     static const std::vector<Choices> list = {
-        {"NoiseType", {"Regular", "Fractal", "Turbulence"}},
         {"WireUnits", {"Units", "Pixels"}},
         {"OutOfBoundsMode", {"Pass Through", "Transparent"}},
     };

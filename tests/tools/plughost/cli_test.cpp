@@ -100,6 +100,10 @@ TEST_F(PlughostCommands, BadInputGivesOneLineAndNoFile) {
          "must be three numbers"},
         {{"preview", "Grainfield", "--set", "Levels=lots", "-o", P("x.png")}, "must be a number"},
         {{"preview", "Grainfield", "--set", "NoiseSize", "-o", P("x.png")}, "NAME=VALUE"},
+        {{"preview", "Grainfield", "--set", "NoiseType=7", "-o", P("x.png")},
+         "must be one of 0 Regular, 1 Fractal, 2 Turbulence"},
+        {{"preview", "Grainfield", "--key", "1:NoiseType=3", "-o", P("x.png")},
+         "must be one of 0 Regular, 1 Fractal, 2 Turbulence"},
         {{"preview", "Grainfield", "--key", "5junk:Phase=1", "-o", P("x.png")}, "whole number"},
         {{"preview", "Grainfield", "--key", "2147483647:Phase=1", "-o", P("x.png")},
          "-100000 to 100000"},
@@ -193,12 +197,12 @@ TEST_F(PlughostCommands, ThreadsPastTheCoresAreCappedWithOneLine) {
 }
 
 TEST_F(PlughostCommands, AValueOutsideTheListedChoicesIsWarnedAboutAndRendered) {
-    PlughostOutcome r = Plughost(
-        {"preview", "Grainfield", "--set", "NoiseType=7", "-s", "20x15", "-o", P("n.png")});
+    PlughostOutcome r = Plughost({"preview", "Utility Material", "--set", "OutOfBoundsMode=7", "-s",
+                                  "20x15", "-o", P("n.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.ErrLines(), 1) << r.err;
-    EXPECT_NE(r.err.find("NoiseType=7 is none of the listed choices (0 Regular, 1 Fractal, 2 "
-                         "Turbulence)"),
+    EXPECT_NE(r.err.find("OutOfBoundsMode=7 is none of the listed choices (0 Pass Through, 1 "
+                         "Transparent)"),
               std::string::npos)
         << r.err;
     EXPECT_TRUE(fs::exists(dir_ / "n.png"));
@@ -206,6 +210,23 @@ TEST_F(PlughostCommands, AValueOutsideTheListedChoicesIsWarnedAboutAndRendered) 
         {"preview", "Grainfield", "--set", "NoiseType=2", "-s", "20x15", "-o", P("n.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
+}
+
+// NoiseType is set on the texmap's panel, which holds it for every frame.
+TEST_F(PlughostCommands, AKeyedNoiseTypeShowsInEveryFrame) {
+    const std::vector<std::vector<std::string>> runs = {
+        {"-o", P("regular.png")},
+        {"--set", "NoiseType=2", "-o", P("turbulence.png")},
+        {"--key", "1:NoiseType=2", "--frames", "2", "-o", P("keyed.png")},
+    };
+    for (std::vector<std::string> args : runs) {
+        args.insert(args.begin(), {"preview", "Grainfield", "-s", "20x15"});
+        PlughostOutcome r = Plughost(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
+    EXPECT_NE(ReadPicture(dir_ / "regular.png"), ReadPicture(dir_ / "turbulence.png"));
+    EXPECT_EQ(ReadPicture(dir_ / "keyed_0000.png"), ReadPicture(dir_ / "turbulence.png"));
+    EXPECT_EQ(ReadPicture(dir_ / "keyed_0001.png"), ReadPicture(dir_ / "turbulence.png"));
 }
 
 // The sample ball fills the middle of the picture; the wrapper's effects show there.
