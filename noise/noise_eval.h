@@ -42,7 +42,9 @@ inline float RawNoise(Point3 q, int type, float levels, float phase) {
 [[gnu::always_inline]] inline float ShapeThreshold(float f, float low, float high) {
     const float hi = high > low ? high : low;
     const float d = hi > low ? hi - low : 0.0001f;
-    float t = f - low;
+    // f - 0 is f (or, for a low of -0, differs only in a zero's sign, which the clamp
+    // below answers alike): the default low threshold keeps the subtraction off the chain.
+    float t = low == 0.0f ? f : f - low;
     // x / 1 is x exactly; the default thresholds span 1, so most samples skip the division.
     if (d != 1.0f) t = t / d;
     // The clamped ends are 0 and 1 exactly either way (cos 0 = 1, cos of pi's float = -1);
