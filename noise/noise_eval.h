@@ -23,7 +23,9 @@ inline Point3 SamplePoint(Point3 p, float size) {
 // the fractal kind's mapping to [0, 1].
 float OctaveSum(Point3 q, float levels, float phase, bool absolute);
 
-inline float RegularNoise(Point3 q, float phase) { return (noise4(q, phase) + 1.0f) * 0.5f; }
+// A noise4 value mapped to [0, 1]: the Regular kind.
+inline float RegularFromNoise4(float n) { return (n + 1.0f) * 0.5f; }
+inline float RegularNoise(Point3 q, float phase) { return RegularFromNoise4(noise4(q, phase)); }
 
 // The unshaped value of the given noise kind at q; 0 for an unknown kind.
 inline float RawNoise(Point3 q, int type, float levels, float phase) {

@@ -60,10 +60,26 @@ Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
     // The four raw values first (noise4 still called for the centre, then x, y, z), then
     // the four shapings: independent of each other, their cosines run side by side
     // rather than each waiting behind the next noise4 call.
-    const float fc = RawNoise(q, noiseType, levels, phase);
-    const float fx = RawNoise(Point3(q.x + BUMP_STEP, q.y, q.z), noiseType, levels, phase);
-    const float fy = RawNoise(Point3(q.x, q.y + BUMP_STEP, q.z), noiseType, levels, phase);
-    const float fz = RawNoise(Point3(q.x, q.y, q.z + BUMP_STEP), noiseType, levels, phase);
+    const Point3 qx(q.x + BUMP_STEP, q.y, q.z);
+    const Point3 qy(q.x, q.y + BUMP_STEP, q.z);
+    const Point3 qz(q.x, q.y, q.z + BUMP_STEP);
+    float fc, fx, fy, fz;
+    if (noiseType == NOISE_REGULAR) {
+        // Regular noise's mapping to [0, 1] waits for its call too: all four calls first.
+        const float nc = noise4(q, phase);
+        const float nx = noise4(qx, phase);
+        const float ny = noise4(qy, phase);
+        const float nz = noise4(qz, phase);
+        fc = RegularFromNoise4(nc);
+        fx = RegularFromNoise4(nx);
+        fy = RegularFromNoise4(ny);
+        fz = RegularFromNoise4(nz);
+    } else {
+        fc = RawNoise(q, noiseType, levels, phase);
+        fx = RawNoise(qx, noiseType, levels, phase);
+        fy = RawNoise(qy, noiseType, levels, phase);
+        fz = RawNoise(qz, noiseType, levels, phase);
+    }
     const float vc = ShapeThreshold(fc, lowThresh, highThresh);
     const float vx = ShapeThreshold(fx, lowThresh, highThresh);
     const float vy = ShapeThreshold(fy, lowThresh, highThresh);
