@@ -114,15 +114,17 @@ public:
         pointForm_.coordType = (type == XYZ_WORLD || type == XYZ_UVW) ? type : XYZ_OBJECT;
     }
     int GetCoordSystem() override { return pointForm_.coordType; }
-    void SetMapChannel(int channel) override {
-        pointForm_.mapChannel =
-            channel < 0 ? 0 : (channel > MAX_MAP_CHANNEL ? MAX_MAP_CHANNEL : channel);
-    }
+    void SetMapChannel(int channel) override { pointForm_.mapChannel = ClampedChannel(channel); }
     int GetMapChannel() override { return pointForm_.mapChannel; }
 
 protected:
     const MCHAR* ParamName(int index) const override {
         return index == XYZGEN_PB_OFFSET ? _M("Offset") : _M("Tiling");
+    }
+
+private:
+    static int ClampedChannel(int channel) {
+        return channel < 0 ? 0 : (channel > MAX_MAP_CHANNEL ? MAX_MAP_CHANNEL : channel);
     }
 };
 
