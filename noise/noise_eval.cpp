@@ -17,6 +17,25 @@ float Octaves(Point3 q, float levels, float phase) {
     float freq = 1.0f;
     float weight = 1.0f;  // 1 / freq
     float L = levels;
+    if (levels >= 3.0f) {
+        // The first three octaves certainly run (no frequency overflows this early): their
+        // calls go first and their sums after, so that no call waits behind the arithmetic
+        // of the one before. The same operations in the same order as the loop's.
+        float n0 = noise4(q, phase);
+        float n1 = noise4(Point3(q.x * 2.0f, q.y * 2.0f, q.z * 2.0f), phase);
+        float n2 = noise4(Point3(q.x * 4.0f, q.y * 4.0f, q.z * 4.0f), phase);
+        if constexpr (Absolute) {
+            n0 = std::fabs(n0);
+            n1 = std::fabs(n1);
+            n2 = std::fabs(n2);
+        }
+        sum = sum + n0 * weight;
+        sum = sum + n1 * 0.5f;
+        sum = sum + n2 * 0.25f;
+        L = ((L - 1.0f) - 1.0f) - 1.0f;
+        freq = 8.0f;
+        weight = 0.125f;
+    }
     while (L >= 1.0f) {
         // Once freq overflows, q * freq is non-finite, noise4 answers 0 and every further
         // octave adds exactly nothing; stopping here keeps the sum bit-for-bit and ends the

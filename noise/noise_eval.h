@@ -23,7 +23,9 @@ inline Point3 SamplePoint(Point3 p, float size) {
 // the fractal kind's mapping to [0, 1].
 float OctaveSum(Point3 q, float levels, float phase, bool absolute);
 
-inline float RegularNoise(Point3 q, float phase) { return (noise4(q, phase) + 1.0f) * 0.5f; }
+// A noise4 value mapped to [0, 1]: the Regular kind.
+inline float RegularFromNoise4(float n) { return (n + 1.0f) * 0.5f; }
+inline float RegularNoise(Point3 q, float phase) { return RegularFromNoise4(noise4(q, phase)); }
 
 // The unshaped value of the given noise kind at q; 0 for an unknown kind.
 inline float RawNoise(Point3 q, int type, float levels, float phase) {
@@ -42,7 +44,9 @@ inline float RawNoise(Point3 q, int type, float levels, float phase) {
 [[gnu::always_inline]] inline float ShapeThreshold(float f, float low, float high) {
     const float hi = high > low ? high : low;
     const float d = hi > low ? hi - low : 0.0001f;
-    float t = f - low;
+    // f - 0 is f (or, for a low of -0, differs only in a zero's sign, which the clamp
+    // below answers alike): the default low threshold keeps the subtraction off the chain.
+    float t = low == 0.0f ? f : f - low;
     // x / 1 is x exactly; the default thresholds span 1, so most samples skip the division.
     if (d != 1.0f) t = t / d;
     // The clamped ends are 0 and 1 exactly either way (cos 0 = 1, cos of pi's float = -1);

@@ -15,15 +15,24 @@ float Intensity(const Color& c) { return (c.r + c.g + c.b) * MONO_WEIGHT; }
 
 Point3 Noise::ScaledPoint(ShadeContext& sc) {
     if (int id = GetGBufID(); id != 0) sc.SetGBufferID(id);
+    // The stage's form, when it keeps one, gives GetXYZ's point without the call and
+    // without the derivative the texmap never uses.
+    const XYZGenPointForm* form = xyzGen->PointForm();
     Point3 p, dp;
     if (!lockToWorld) {
-        xyzGen->GetXYZ(sc, p, dp);
+        if (form)
+            p = form->Point(sc);
+        else
+            xyzGen->GetXYZ(sc, p, dp);
     } else {
         Point3 w = sc.PObj();
         w = sc.PointFrom(w, REF_OBJECT);
         w = sc.PointTo(w, REF_WORLD);
         MyShadeContext wrapper(&sc, w);
-        xyzGen->GetXYZ(wrapper, p, dp);
+        if (form)
+            p = form->Point(wrapper);
+        else
+            xyzGen->GetXYZ(wrapper, p, dp);
     }
     return {p.x * invSize, p.y * invSize, p.z * invSize};
 }
@@ -33,15 +42,17 @@ AColor Noise::EvalColor(ShadeContext& sc) {
     AColor c1 = subTex[0] ? subTex[0]->EvalColor(sc) : AColor(col[0], 1.0f);
     AColor c2 = subTex[1] ? subTex[1]->EvalColor(sc) : AColor(col[1], 1.0f);
     float u = 1.0f - v;
-    return texout->Filter(
-        AColor(c1.r * u + c2.r * v, c1.g * u + c2.g * v, c1.b * u + c2.b * v, c1.a * u + c2.a * v));
+    const AColor blend(c1.r * u + c2.r * v, c1.g * u + c2.g * v, c1.b * u + c2.b * v,
+                       c1.a * u + c2.a * v);
+    return texout->IsIdentity() ? blend : texout->Filter(blend);
 }
 
 float Noise::EvalMono(ShadeContext& sc) {
     float v = NoiseAt(ScaledPoint(sc));
     float m1 = subTex[0] ? subTex[0]->EvalMono(sc) : Intensity(col[0]);
     float m2 = subTex[1] ? subTex[1]->EvalMono(sc) : Intensity(col[1]);
-    return texout->Filter((1.0f - v) * m1 + m2 * v);
+    const float blend = (1.0f - v) * m1 + m2 * v;
+    return texout->IsIdentity() ? blend : texout->Filter(blend);
 }
 
 Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
@@ -49,14 +60,30 @@ Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
     // The four raw values first (noise4 still called for the centre, then x, y, z), then
     // the four shapings: independent of each other, their cosines run side by side
     // rather than each waiting behind the next noise4 call.
-    const float fc = RawNoise(q, noiseType, levels, phase);
-    const float fx = RawNoise(Point3(q.x + BUMP_STEP, q.y, q.z), noiseType, levels, phase);
-    const float fy = RawNoise(Point3(q.x, q.y + BUMP_STEP, q.z), noiseType, levels, phase);
-    const float fz = RawNoise(Point3(q.x, q.y, q.z + BUMP_STEP), noiseType, levels, phase);
+    const Point3 qx(q.x + BUMP_STEP, q.y, q.z);
+    const Point3 qy(q.x, q.y + BUMP_STEP, q.z);
+    const Point3 qz(q.x, q.y, q.z + BUMP_STEP);
+    float fc, fx, fy, fz;
+    if (noiseType == NOISE_REGULAR) {
+        // Regular noise's mapping to [0, 1] waits for its call too: all four calls first.
+        const float nc = noise4(q, phase);
+        const float nx = noise4(qx, phase);
+        const float ny = noise4(qy, phase);
+        const float nz = noise4(qz, phase);
+        fc = RegularFromNoise4(nc);
+        fx = RegularFromNoise4(nx);
+        fy = RegularFromNoise4(ny);
+        fz = RegularFromNoise4(nz);
+    } else {
+        fc = RawNoise(q, noiseType, levels, phase);
+        fx = RawNoise(qx, noiseType, levels, phase);
+        fy = RawNoise(qy, noiseType, levels, phase);
+        fz = RawNoise(qz, noiseType, levels, phase);
+    }
     const float vc = ShapeThreshold(fc, lowThresh, highThresh);
     const float vx = ShapeThreshold(fx, lowThresh, highThresh);
     const float vy = ShapeThreshold(fy, lowThresh, highThresh);
     const float vz = ShapeThreshold(fz, lowThresh, highThresh);
-    return texout->Filter(
-        Point3((vx - vc) * BUMP_SCALE, (vy - vc) * BUMP_SCALE, (vz - vc) * BUMP_SCALE));
+    const Point3 bump((vx - vc) * BUMP_SCALE, (vy - vc) * BUMP_SCALE, (vz - vc) * BUMP_SCALE);
+    return texout->IsIdentity() ? bump : texout->Filter(bump);
 }

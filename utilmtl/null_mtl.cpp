@@ -72,6 +72,7 @@ void NullMtl::SetReference(int i, RefTargetHandle target) {
         case NULL_MTL_REF_SUB_MATERIAL: subMaterial = AsKind<Mtl>(target, MATERIAL_CLASS_ID); break;
         default: break;
     }
+    DecideShading();
 }
 
 MSTR NullMtl::SubAnimName(int i, bool localized) {
@@ -301,30 +302,36 @@ void NullMtl::RunOwedPanelReload() {
 
 int NullMtl::ReadInt(int index, int& field, TimeValue t, Interval& valid) {
     if (pblock) pblock->GetValue(index, t, field, valid);
+    DecideShading();
     return field;
 }
 
 float NullMtl::ReadFloat(int index, float& field, TimeValue t, Interval& valid) {
     if (pblock) pblock->GetValue(index, t, field, valid);
+    DecideShading();
     return field;
 }
 
 Color NullMtl::ReadColor(int index, Color& field, TimeValue t, Interval& valid) {
     if (pblock) pblock->GetValue(index, t, field, valid);
+    DecideShading();
     return field;
 }
 
 void NullMtl::WriteInt(int index, int& field, int v, TimeValue t) {
     field = v;
+    DecideShading();
     if (pblock) pblock->SetValue(index, t, v);
 }
 
 void NullMtl::WriteFloat(int index, float& field, float v, TimeValue t) {
     field = v;
+    DecideShading();
     if (pblock) pblock->SetValue(index, t, v);
 }
 
 void NullMtl::WriteColor(int index, Color& field, Color v, TimeValue t) {
     field = v;
+    DecideShading();
     if (pblock) pblock->SetValue(index, t, v);
 }

@@ -235,8 +235,7 @@ private:
     void ReloadOpenPanel();
     void RunOwedPanelReload();
 
-    // Active: switch on, amount neither zero nor NaN, reference present. Inline, as
-    // Shade asks for every sample.
+    // Active: switch on, amount neither zero nor NaN, reference present.
     static bool AmountLive(float amount) { return amount != 0.0f && amount == amount; }
     bool BumpActive() const { return bumpOn && AmountLive(bumpAmount) && bumpMap; }
     bool DisplacementActive() const {
@@ -245,6 +244,11 @@ private:
     bool ColorMapActive() const { return colorOn && AmountLive(colorAmount) && colorMap; }
     bool TransMapActive() const { return transOn && AmountLive(transAmount) && transparencyMap; }
     bool SubMtlActive() const { return subMtlOn && AmountLive(subMtlAmount) && subMaterial; }
+    // Fills the plan from the cache and the references; run wherever either changes.
+    void DecideShading();
+    // Shade's visible sample beyond the plain blend: IOR, normal and base-map overrides.
+    // Out of line, so the plain blend's path stays short.
+    [[gnu::noinline]] void ShadeWithOverrides(ShadeContext& sc);
 
     IParamBlock* pblock = nullptr;
     Texmap* bumpMap = nullptr;
@@ -284,6 +288,33 @@ private:
 
     Interval cacheValid;
     NullMtlDlg* openPanel = nullptr;
+
+    // What Shade needs decided once rather than per sample: which steps are active and the
+    // band with its ends in order. Part of the cache: every getter, setter and reference
+    // change decides it again, on the user-interface thread, never while shading.
+    struct ShadingPlan {
+        int bandLo = 0;
+        int bandHi = 0;
+        bool bump = false;
+        bool normalChanged = false;  // faceted or bumped: the normal is put back after
+        bool colorMap = false;
+        bool transMap = false;
+        bool subMtl = false;
+        bool blendOnly = false;  // the sub-material active, and nothing else to do
+        // The base layer without its maps: colour (pre-multiplied as set), transparency and
+        // index; with neither map active it is the same for every sample.
+        Color baseColor;
+        Color baseTransparency;
+        float baseIor = 1.0f;
+        // The blend over the sub-material, f = 1 - SubMtlAmount: MixIn's weights, and its
+        // products of f with the fixed base's values (the same products MixIn would round).
+        float mixF = 0.0f;
+        float mixG = 1.0f;
+        Color mixColor;
+        Color mixTransparency;
+        float mixIor = 0.0f;
+        float mixZero = 0.0f;  // f times an element the base layer does not have
+    } plan;
 
     // Own edits (the TwoSided correction, Reset's defaults) send change messages back to
     // this material; while one is under way a panel reload is owed, not run, and a

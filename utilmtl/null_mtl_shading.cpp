@@ -35,13 +35,59 @@ void CopyOutput(const ShadeOutput& from, ShadeOutput& to) {
     for (int i = 0; i < n; ++i) to.elementVals[i] = from.elementVals[i];
 }
 
+Color PreMultiplied(const Color& c, const Color& t) {
+    return Color(c.r * (ONE - t.r), c.g * (ONE - t.g), c.b * (ONE - t.b));
+}
+
+// What ShadeOutput::MixIn (f) of a base layer (flags 0, G-buffer ID 0, no elements) over
+// out, followed by copying the layer whole into out, leaves in out; computed where out
+// already holds the sub-material's result, from MixIn's products of f with the layer's
+// colour fc, transparency ft, index fIor and missing elements fz, and its weight g.
+void MixBaseInPlace(ShadeOutput& out, const Color& fc, const Color& ft, float fIor, float fz,
+                    float g) {
+    out.c = Color(fc.r + g * out.c.r, fc.g + g * out.c.g, fc.b + g * out.c.b);
+    out.t = Color(ft.r + g * out.t.r, ft.g + g * out.t.g, ft.b + g * out.t.b);
+    out.ior = fIor + g * out.ior;
+    // Flags OR nothing and the layer has no G-buffer ID: both stay the sub-material's.
+    const int n = out.nElements < 0                           ? 0
+                  : out.nElements > HOST_SHADEOUTPUT_ELEMENTS ? HOST_SHADEOUTPUT_ELEMENTS
+                                                              : out.nElements;
+    for (int i = 0; i < n; ++i) {
+        const AColor b = out.elementVals[i];
+        out.elementVals[i] = AColor(fz + g * b.r, fz + g * b.g, fz + g * b.b, fz + g * b.a);
+    }
+    out.nElements = n;
+}
+
+Color Scaled(float f, const Color& c) { return Color(f * c.r, f * c.g, f * c.b); }
+
 }  // namespace
 
+void NullMtl::DecideShading() {
+    plan.bandLo = rayLevelLow < rayLevelHigh ? rayLevelLow : rayLevelHigh;
+    plan.bandHi = rayLevelLow < rayLevelHigh ? rayLevelHigh : rayLevelLow;
+    plan.bump = BumpActive();
+    plan.normalChanged = faceted || plan.bump;
+    plan.colorMap = ColorMapActive();
+    plan.transMap = TransMapActive();
+    plan.subMtl = SubMtlActive();
+    plan.baseColor = preMultiply ? PreMultiplied(color, transparency) : color;
+    plan.baseTransparency = transparency;
+    plan.baseIor = iorOn ? ior : ONE;
+    const float f = ONE - subMtlAmount;
+    plan.mixF = f;
+    plan.mixG = ONE - f;
+    plan.mixColor = Scaled(f, plan.baseColor);
+    plan.mixTransparency = Scaled(f, plan.baseTransparency);
+    plan.mixIor = f * plan.baseIor;
+    plan.mixZero = f * 0.0f;
+    plan.blendOnly =
+        plan.subMtl && !iorOn && !plan.normalChanged && !plan.colorMap && !plan.transMap;
+}
+
 void NullMtl::Shade(ShadeContext& sc) {
-    // The band is normalised locally: the cache is shared with the other render threads.
-    const int lo = rayLevelLow < rayLevelHigh ? rayLevelLow : rayLevelHigh;
-    const int hi = rayLevelLow < rayLevelHigh ? rayLevelHigh : rayLevelLow;
-    const bool inBand = lo <= sc.rayLevel && sc.rayLevel <= hi;
+    // The band's ends were put in order when the cache was filled, not here.
+    const bool inBand = plan.bandLo <= sc.rayLevel && sc.rayLevel <= plan.bandHi;
     const bool visible = rayLevelInvert ? !inBand : inBand;
 
     if (sc.mode == SCMODE_SHADOW) {
@@ -54,11 +100,24 @@ void NullMtl::Shade(ShadeContext& sc) {
         return;
     }
 
+    // The common case decided beforehand: nothing to override, only the blend over the
+    // sub-material. Kept short, as every instruction here is one more per sample.
+    if (plan.blendOnly) {
+        sc.out.Reset(-1);
+        subMaterial->Shade(sc);
+        MixBaseInPlace(sc.out, plan.mixColor, plan.mixTransparency, plan.mixIor, plan.mixZero,
+                       plan.mixG);
+        return;
+    }
+    ShadeWithOverrides(sc);
+}
+
+void NullMtl::ShadeWithOverrides(ShadeContext& sc) {
     if (iorOn) sc.SetIOR(ior);
 
     // The normal is asked for only when it is overridden, to be put back afterwards.
-    const bool bump = BumpActive();
-    const bool normalChanged = faceted || bump;
+    const bool bump = plan.bump;
+    const bool normalChanged = plan.normalChanged;
     const Point3 n0 = normalChanged ? sc.Normal() : Point3();
     Point3 current = n0;
     if (faceted) {
@@ -72,22 +131,33 @@ void NullMtl::Shade(ShadeContext& sc) {
     }
 
     // Both after the normal changes, so normal-dependent maps see the faceted, bumped normal.
-    const Color T = TransMapActive()
-                        ? Towards(transparency, transparencyMap->EvalColor(sc), transAmount)
-                        : transparency;
-    const Color C = ColorMapActive() ? Towards(color, colorMap->EvalColor(sc), colorAmount) : color;
-    const Color baseC =
-        preMultiply ? Color(C.r * (ONE - T.r), C.g * (ONE - T.g), C.b * (ONE - T.b)) : C;
+    // Without either map the base layer and its share of the blend were worked out before.
+    const bool fixedBase = !plan.transMap && !plan.colorMap;
+    Color T = plan.baseTransparency;
+    Color baseC = plan.baseColor;
+    if (!fixedBase) {
+        T = plan.transMap ? Towards(transparency, transparencyMap->EvalColor(sc), transAmount)
+                          : transparency;
+        const Color C =
+            plan.colorMap ? Towards(color, colorMap->EvalColor(sc), colorAmount) : color;
+        baseC = preMultiply ? PreMultiplied(C, T) : C;
+    }
 
     // Without a sub-material the override is the only index there is; with one it blends.
-    TqShadeOutput base(baseC, T, iorOn ? ior : ONE);
-
-    if (SubMtlActive()) {
+    if (plan.subMtl) {
         sc.out.Reset(-1);
         subMaterial->Shade(sc);
-        base.MixIn(sc.out, ONE - subMtlAmount);
+        const float f = plan.mixF;
+        if (fixedBase)
+            MixBaseInPlace(sc.out, plan.mixColor, plan.mixTransparency, plan.mixIor, plan.mixZero,
+                           plan.mixG);
+        else
+            MixBaseInPlace(sc.out, Scaled(f, baseC), Scaled(f, T), plan.mixIor, plan.mixZero,
+                           plan.mixG);
+    } else {
+        TqShadeOutput base(baseC, T, plan.baseIor);
+        CopyOutput(base, sc.out);
     }
-    CopyOutput(base, sc.out);
 
     if (normalChanged) sc.SetNormal(n0);
 }

@@ -230,6 +230,28 @@ enum XYZCoordType : int {
     XYZ_UVW = 2,  // an explicit UVW mapping channel
 };
 
+// How a coordinates stage finds the texture-space point, as plain data: the point from
+// the chosen source, then (source + offset) * tiling unless that is the identity.
+struct XYZGenPointForm {
+    int coordType = XYZ_OBJECT;
+    int mapChannel = 1;
+    bool identity = true;  // offset 0 and tiling 1
+    Point3 offset;
+    Point3 tiling{1.0f, 1.0f, 1.0f};
+
+    // The point of the sample, bit for bit what the stage's GetXYZ gives as p. Inline, so a
+    // texmap that reads the form per sample pays no call for it.
+    Point3 Point(ShadeContext& sc) const {
+        Point3 src;
+        switch (coordType) {
+            case XYZ_WORLD: src = sc.PointTo(sc.P(), REF_WORLD); break;
+            case XYZ_UVW: src = sc.UVW(mapChannel); break;
+            default: src = sc.PObj(); break;
+        }
+        return identity ? src : (src + offset) * tiling;
+    }
+};
+
 // The coordinates stage of a 3D texmap: turns a sample into a texture-space point.
 class XYZGen : public MtlBase {
 public:
@@ -240,6 +262,16 @@ public:
     virtual int GetCoordSystem() = 0;
     virtual void SetMapChannel(int channel) = 0;
     virtual int GetMapChannel() = 0;
+
+    // What GetXYZ does for p, or null for a stage that keeps no form (then call GetXYZ).
+    // A stage that keeps one keeps it current for its whole life (its Update, Reset and
+    // setters change it at once), so a texmap that needs no derivative may take the point
+    // from the form on every sample instead of calling GetXYZ.
+    const XYZGenPointForm* PointForm() const { return keepsPointForm_ ? &pointForm_ : nullptr; }
+
+protected:
+    XYZGenPointForm pointForm_;
+    bool keepsPointForm_ = false;
 };
 
 // The output stage of a texmap: adjusts the final colour, intensity or bump vector.
@@ -253,6 +285,14 @@ public:
     virtual void SetOutputLevel(TimeValue t, float v) = 0;
     virtual void SetInvert(BOOL on) = 0;
     virtual BOOL GetInvert() = 0;
+
+    // True while all three Filters return their argument unchanged; the stage keeps it
+    // current (its Update, Reset and setters change it at once), so a texmap may skip the
+    // call. False for a stage that does not say.
+    bool IsIdentity() const { return identity_; }
+
+protected:
+    bool identity_ = false;
 };
 
 HOST_API XYZGen* GetNewDefaultXYZGen();

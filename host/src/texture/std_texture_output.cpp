@@ -77,7 +77,7 @@ public:
         auto* copy = new (std::nothrow) StdTexOut();
         if (!copy) return nullptr;
         CloneBaseInto(*copy, remap);
-        copy->invert_ = invert_;
+        copy->SetInvert(invert_);
         BaseClone(this, copy, remap);
         return copy;
     }
@@ -97,7 +97,7 @@ public:
             IOResult res = IO_OK;
             switch (iload->CurChunkID()) {
                 case BASE_CHUNK: res = MtlBase::Load(iload); break;
-                case INVERT_CHUNK: invert_ = TRUE; break;
+                case INVERT_CHUNK: SetInvert(TRUE); break;
                 default: break;
             }
             iload->CloseChunk();
@@ -112,7 +112,7 @@ public:
             pblock_->GetValue(TEXOUT_PB_OUTPUT_AMOUNT, t, amount_, ivalid_);
             pblock_->GetValue(TEXOUT_PB_RGB_LEVEL, t, level_, ivalid_);
             pblock_->GetValue(TEXOUT_PB_RGB_OFFSET, t, offset_, ivalid_);
-            passThrough_ = amount_ == 1.0f && level_ == 1.0f && offset_ == 0.0f;
+            Decide();
         }
         valid &= ivalid_;
     }
@@ -122,12 +122,12 @@ public:
         amount_ = 1.0f;
         level_ = 1.0f;
         offset_ = 0.0f;
-        passThrough_ = true;
+        invert_ = FALSE;
+        Decide();
         if (pblock_) {
             pblock_->SetValue(TEXOUT_PB_OUTPUT_AMOUNT, 0, amount_);
             pblock_->SetValue(TEXOUT_PB_RGB_LEVEL, 0, level_);
         }
-        invert_ = FALSE;
         ivalid_.SetEmpty();
     }
 
@@ -150,10 +150,13 @@ public:
     }
     void SetOutputLevel(TimeValue t, float v) override {
         amount_ = v;
-        passThrough_ = amount_ == 1.0f && level_ == 1.0f && offset_ == 0.0f;
+        Decide();
         pblock_->SetValue(TEXOUT_PB_OUTPUT_AMOUNT, t, v);
     }
-    void SetInvert(BOOL on) override { invert_ = on ? TRUE : FALSE; }
+    void SetInvert(BOOL on) override {
+        invert_ = on ? TRUE : FALSE;
+        Decide();
+    }
     BOOL GetInvert() override { return invert_; }
 
 protected:
@@ -170,6 +173,10 @@ protected:
     }
 
 private:
+    void Decide() {
+        passThrough_ = amount_ == 1.0f && level_ == 1.0f && offset_ == 0.0f;
+        identity_ = passThrough_ && !invert_;
+    }
     float Channel(float x) const { return ((invert_ ? 1.0f - x : x) * level_ + offset_) * amount_; }
 
     float amount_ = 1.0f;

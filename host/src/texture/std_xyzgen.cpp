@@ -99,7 +99,10 @@ private:
 
 class StdXYZGen : public PBlockStage<XYZGen> {
 public:
-    StdXYZGen() { Reset(); }
+    StdXYZGen() {
+        keepsPointForm_ = true;
+        Reset();
+    }
 
     void GetClassName(MSTR& s, bool) const override { s = _M("Coordinates"); }
     Class_ID ClassID() override { return STD_XYZGEN_CLASS_ID; }
@@ -108,8 +111,8 @@ public:
         auto* copy = new (std::nothrow) StdXYZGen();
         if (!copy) return nullptr;
         CloneBaseInto(*copy, remap);
-        copy->coordType_ = coordType_;
-        copy->mapChannel_ = mapChannel_;
+        copy->pointForm_.coordType = pointForm_.coordType;
+        copy->pointForm_.mapChannel = pointForm_.mapChannel;
         BaseClone(this, copy, remap);
         return copy;
     }
@@ -118,9 +121,10 @@ public:
         IOResult res = mtl_chunks::SaveBaseChunk(isave, *this);
         if (res != IO_OK) return res;
         if ((res = WriteWordChunk(isave, COORD_TYPE_CHUNK,
-                                  static_cast<std::uint32_t>(coordType_))) != IO_OK)
+                                  static_cast<std::uint32_t>(pointForm_.coordType))) != IO_OK)
             return res;
-        return WriteWordChunk(isave, MAP_CHANNEL_CHUNK, static_cast<std::uint32_t>(mapChannel_));
+        return WriteWordChunk(isave, MAP_CHANNEL_CHUNK,
+                              static_cast<std::uint32_t>(pointForm_.mapChannel));
     }
 
     IOResult Load(ILoad* iload) override {
@@ -143,67 +147,54 @@ public:
         return IO_OK;
     }
 
-    ULONG Requirements(int) override { return coordType_ == XYZ_UVW ? MTLREQ_UV : MTLREQ_XYZ; }
+    ULONG Requirements(int) override {
+        return pointForm_.coordType == XYZ_UVW ? MTLREQ_UV : MTLREQ_XYZ;
+    }
     void MappingsRequired(int, BitArray& mapreq, BitArray&) override {
-        if (coordType_ != XYZ_UVW) return;
-        if (mapreq.GetSize() <= mapChannel_) mapreq.SetSize(mapChannel_ + 1);
-        mapreq.Set(mapChannel_);
+        const int channel = pointForm_.mapChannel;
+        if (pointForm_.coordType != XYZ_UVW) return;
+        if (mapreq.GetSize() <= channel) mapreq.SetSize(channel + 1);
+        mapreq.Set(channel);
     }
 
     void Update(TimeValue t, Interval& valid) override {
         if (!ivalid_.InInterval(t)) {
             ivalid_ = FOREVER;
-            pblock_->GetValue(XYZGEN_PB_OFFSET, t, offset_, ivalid_);
-            pblock_->GetValue(XYZGEN_PB_TILING, t, tiling_, ivalid_);
-            identity_ = offset_ == Point3(0.0f, 0.0f, 0.0f) && tiling_ == Point3(1.0f, 1.0f, 1.0f);
+            XYZGenPointForm& f = pointForm_;
+            pblock_->GetValue(XYZGEN_PB_OFFSET, t, f.offset, ivalid_);
+            pblock_->GetValue(XYZGEN_PB_TILING, t, f.tiling, ivalid_);
+            f.identity =
+                f.offset == Point3(0.0f, 0.0f, 0.0f) && f.tiling == Point3(1.0f, 1.0f, 1.0f);
         }
         valid &= ivalid_;
     }
 
     void Reset() override {
         ReplaceReference(0, CreateParameterBlock(xyzGenDesc, 2, 1));
-        offset_ = Point3(0.0f, 0.0f, 0.0f);
-        tiling_ = Point3(1.0f, 1.0f, 1.0f);
-        identity_ = true;
-        if (pblock_) pblock_->SetValue(XYZGEN_PB_TILING, 0, tiling_);
-        coordType_ = XYZ_OBJECT;
-        mapChannel_ = 1;
+        pointForm_ = XYZGenPointForm();
+        if (pblock_) pblock_->SetValue(XYZGEN_PB_TILING, 0, pointForm_.tiling);
         ivalid_.SetEmpty();
     }
 
+    // p from the form texmaps may read instead; the derivative asked for after it.
     void GetXYZ(ShadeContext& sc, Point3& p, Point3& dp) override {
-        Point3 src, dsrc;
-        switch (coordType_) {
-            case XYZ_WORLD:
-                src = sc.PointTo(sc.P(), REF_WORLD);
-                dsrc = sc.VectorTo(sc.DP(), REF_WORLD);
-                break;
-            case XYZ_UVW:
-                src = sc.UVW(mapChannel_);
-                dsrc = sc.DUVW(mapChannel_);
-                break;
-            default:
-                src = sc.PObj();
-                dsrc = sc.DPObj();
-                break;
+        const XYZGenPointForm& f = pointForm_;
+        p = f.Point(sc);
+        Point3 dsrc;
+        switch (f.coordType) {
+            case XYZ_WORLD: dsrc = sc.VectorTo(sc.DP(), REF_WORLD); break;
+            case XYZ_UVW: dsrc = sc.DUVW(f.mapChannel); break;
+            default: dsrc = sc.DPObj(); break;
         }
-        if (identity_) {
-            p = src;
-            dp = dsrc;
-            return;
-        }
-        p = (src + offset_) * tiling_;
-        dp = dsrc * tiling_;
+        dp = f.identity ? dsrc : dsrc * f.tiling;
     }
 
     void SetCoordSystem(int type) override {
-        coordType_ = (type == XYZ_WORLD || type == XYZ_UVW) ? type : XYZ_OBJECT;
+        pointForm_.coordType = (type == XYZ_WORLD || type == XYZ_UVW) ? type : XYZ_OBJECT;
     }
-    int GetCoordSystem() override { return coordType_; }
-    void SetMapChannel(int channel) override {
-        mapChannel_ = channel < 0 ? 0 : (channel > MAX_MAP_CHANNEL ? MAX_MAP_CHANNEL : channel);
-    }
-    int GetMapChannel() override { return mapChannel_; }
+    int GetCoordSystem() override { return pointForm_.coordType; }
+    void SetMapChannel(int channel) override { pointForm_.mapChannel = ClampedChannel(channel); }
+    int GetMapChannel() override { return pointForm_.mapChannel; }
 
 protected:
     const MCHAR* ParamName(int index) const override {
@@ -214,11 +205,9 @@ protected:
     }
 
 private:
-    Point3 offset_;
-    Point3 tiling_{1.0f, 1.0f, 1.0f};
-    bool identity_ = true;  // offset 0 and tiling 1: the source point as it is
-    int coordType_ = XYZ_OBJECT;
-    int mapChannel_ = 1;
+    static int ClampedChannel(int channel) {
+        return channel < 0 ? 0 : (channel > MAX_MAP_CHANNEL ? MAX_MAP_CHANNEL : channel);
+    }
 };
 
 HostClassDesc<StdXYZGen> xyzGenClassDesc(_M("Coordinates"), XYZGEN_CLASS_ID, STD_XYZGEN_CLASS_ID);
