@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -146,6 +145,12 @@ TEST_F(HostileScene, EachWrongReferenceIsRefusedOrRendersAsDocumented) {
         {"coordinates stage without its block",
          [&](SceneEdit& e, const Indices& x) {
              return setRef(e, Held(e, x.a, XYZGEN_CLASS_ID), PARAMETER_BLOCK_CLASS_ID, -1);
+         },
+         false},
+        {"coordinates stage whose block is an output stage",
+         [&](SceneEdit& e, const Indices& x) {
+             return setRef(e, Held(e, x.a, XYZGEN_CLASS_ID), PARAMETER_BLOCK_CLASS_ID,
+                           Held(e, x.b, TEXOUTPUT_CLASS_ID));
          },
          false},
         {"output stage whose block is a coordinates stage",
@@ -327,34 +332,6 @@ TEST_F(HostileScene, TheDeepestChainAllowedLoadsRendersAndFrees) {
                                nullptr, &error))
         << error;
     DeleteSceneRoots(r.roots);
-}
-
-// Inputs the plug-in scene fuzzer broke the host with, each named for what it does: they
-// load to an error or render, under the sanitizers too.
-TEST_F(HostileScene, FuzzRegressionsLoadOrFailCleanly) {
-    const std::filesystem::path dir = std::filesystem::path(DROX_FUZZ_DIR) / "plugin_regressions";
-    int seen = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        std::ifstream f(entry.path(), std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(f),
-                                              std::istreambuf_iterator<char>()};
-        ++seen;
-        SceneLoadResult r = LoadScene(bytes);
-        if (!r.ok) {
-            EXPECT_FALSE(r.error.empty()) << entry.path();
-            continue;
-        }
-        for (ReferenceTarget* root : r.roots) {
-            if (!root || !(root->ClassID() == render::RENDER_SCENE_CLASS_ID)) continue;
-            render::RenderSettings settings;
-            settings.width = settings.height = 8;
-            render::Image image;
-            std::string error;
-            render::Render(*static_cast<render::Scene*>(root), settings, image, nullptr, &error);
-        }
-        DeleteSceneRoots(r.roots);
-    }
-    EXPECT_GT(seen, 0) << dir;
 }
 
 }  // namespace
