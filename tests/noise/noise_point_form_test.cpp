@@ -81,6 +81,8 @@ TEST(NoisePointForm, AStageWithoutAFormIsAskedForItsPoint) {
                 const int before = formless->getXYZCalls;
                 const AColor c1 = viaCall->EvalColor(sc), c2 = viaForm->EvalColor(sc);
                 EXPECT_EQ(Bits(c1.r), Bits(c2.r)) << i;
+                EXPECT_EQ(Bits(c1.g), Bits(c2.g)) << i;
+                EXPECT_EQ(Bits(c1.b), Bits(c2.b)) << i;
                 EXPECT_EQ(Bits(c1.a), Bits(c2.a)) << i;
                 EXPECT_EQ(Bits(viaCall->EvalMono(sc)), Bits(viaForm->EvalMono(sc))) << i;
                 const Point3 b1 = viaCall->EvalNormalPerturb(sc);
