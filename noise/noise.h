@@ -92,6 +92,8 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
+    // The texture-space point the coordinates stage gives for sc.
+    Point3 StagePoint(ShadeContext& sc) const;
     // The texture-space point of the sample, already scaled by the size.
     Point3 ScaledPoint(ShadeContext& sc);
     float NoiseAt(Point3 q) const {

@@ -13,26 +13,26 @@ float Intensity(const Color& c) { return (c.r + c.g + c.b) * MONO_WEIGHT; }
 
 }  // namespace
 
+// The stage's form, when it keeps one, gives GetXYZ's point without the call and without
+// the derivative the texmap never uses.
+Point3 Noise::StagePoint(ShadeContext& sc) const {
+    if (const XYZGenPointForm* form = xyzGen->PointForm()) return form->Point(sc);
+    Point3 p, dp;
+    xyzGen->GetXYZ(sc, p, dp);
+    return p;
+}
+
 Point3 Noise::ScaledPoint(ShadeContext& sc) {
     if (int id = GetGBufID(); id != 0) sc.SetGBufferID(id);
-    // The stage's form, when it keeps one, gives GetXYZ's point without the call and
-    // without the derivative the texmap never uses.
-    const XYZGenPointForm* form = xyzGen->PointForm();
-    Point3 p, dp;
+    Point3 p;
     if (!lockToWorld) {
-        if (form)
-            p = form->Point(sc);
-        else
-            xyzGen->GetXYZ(sc, p, dp);
+        p = StagePoint(sc);
     } else {
         Point3 w = sc.PObj();
         w = sc.PointFrom(w, REF_OBJECT);
         w = sc.PointTo(w, REF_WORLD);
         MyShadeContext wrapper(&sc, w);
-        if (form)
-            p = form->Point(wrapper);
-        else
-            xyzGen->GetXYZ(wrapper, p, dp);
+        p = StagePoint(wrapper);
     }
     return {p.x * invSize, p.y * invSize, p.z * invSize};
 }

@@ -131,7 +131,7 @@ void NullMtl::ShadeWithOverrides(ShadeContext& sc) {
     }
 
     // Both after the normal changes, so normal-dependent maps see the faceted, bumped normal.
-    // Without either map the base layer and its share of the blend were worked out before.
+    // Without either map the base layer is the one worked out with the cache.
     const bool fixedBase = !plan.transMap && !plan.colorMap;
     Color T = plan.baseTransparency;
     Color baseC = plan.baseColor;
@@ -147,13 +147,8 @@ void NullMtl::ShadeWithOverrides(ShadeContext& sc) {
     if (plan.subMtl) {
         sc.out.Reset(-1);
         subMaterial->Shade(sc);
-        const float f = plan.mixF;
-        if (fixedBase)
-            MixBaseInPlace(sc.out, plan.mixColor, plan.mixTransparency, plan.mixIor, plan.mixZero,
-                           plan.mixG);
-        else
-            MixBaseInPlace(sc.out, Scaled(f, baseC), Scaled(f, T), plan.mixIor, plan.mixZero,
-                           plan.mixG);
+        MixBaseInPlace(sc.out, Scaled(plan.mixF, baseC), Scaled(plan.mixF, T), plan.mixIor,
+                       plan.mixZero, plan.mixG);
     } else {
         TqShadeOutput base(baseC, T, plan.baseIor);
         CopyOutput(base, sc.out);

@@ -49,23 +49,7 @@ namespace {
 
 using Text = std::basic_string<MCHAR>;
 
-std::string Utf8(const Text& t) {
-    std::string s;
-    for (MCHAR c : t) {
-        const auto u = static_cast<unsigned>(c);
-        if (u < 0x80) {
-            s += static_cast<char>(u);
-        } else if (u < 0x800) {
-            s += static_cast<char>(0xC0 | (u >> 6));
-            s += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | (u >> 12));
-            s += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            s += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return s;
-}
+std::string Utf8(const Text& t) { return WStr(std::basic_string_view<MCHAR>(t)).ToUTF8(); }
 
 Text WindowTextOf(HWND hwnd) {
     const int n = GetWindowTextLengthW(hwnd);
