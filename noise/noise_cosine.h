@@ -17,14 +17,13 @@ inline constexpr double HALF_PI[3] = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-5
 inline constexpr double PI[3] = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53,
                                  -0x1.f1976b7ed8fbcp-109};
 
-// Minimax fits on z = r^2 in [0, 0.617] (|r| <= pi/4), relative error below 2^-42 (cos)
-// and 2^-47 (sin): cos r = 1 - z/2 + z^2 Q(z), sin r = r + r z S(z).
-inline constexpr double COS_FIT[4] = {0x1.5555554ed7e2dp-5, -0x1.6c16b82856f5fp-10,
-                                      0x1.a010ddabbe687p-16, -0x1.241e5feaae9c5p-22};
-inline constexpr double SIN_FIT[5] = {-0x1.5555555552229p-3, 0x1.1111110c8610dp-7,
-                                      -0x1.a019f937d650ap-13, 0x1.71d76c3da27e5p-19,
-                                      -0x1.a96151d5fecc4p-26};
-// Bound on the fast result's relative error (the fits plus rounding), with margin: at
+// sin r = r + r z S(z) for z = r^2, |r| <= pi/2: the Taylor coefficients up to r^17. The
+// series alternates, so its error is below the first term left out, r^19 / 19!, which is
+// at most 2^-44.4 relative over the range.
+inline constexpr double SIN_SERIES[8] = {
+    -0x1.5555555555555p-3, 0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13, 0x1.71de3a556c734p-19,
+    -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33, -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49};
+// Bound on the fast result's relative error (the series plus rounding), with margin: at
 // most 2^12 units in the last place of a double. Only results this close to a midpoint
 // between floats take the exact path.
 inline constexpr std::uint64_t FAST_ERROR_ULPS = 4096;  // 2^-41 * 2^53
@@ -123,34 +122,26 @@ inline DD AccurateCosine(float xf) {
     return {-v.hi, -v.lo};
 }
 
-// cos x within 2^-41 of its value, relative. Estrin's scheme: shorter dependency chains.
+// cos x within 2^-41 of its value, relative, as sin(pi/2 - x): one polynomial over the
+// whole range, so no branch on where x lies (shaded values spread over all of it, and
+// such a branch would be mispredicted about every other sample). Estrin's scheme keeps
+// the dependency chain short.
 inline double FastCosine(float xf) {
     const double x = xf;
-    if (xf <= 0.7853982f) {
-        const double z = x * x;  // exact: x has 24 bits
-        const double z2 = z * z;
-        const double z4 = z2 * z2;
-        return ((1.0 - 0.5 * z) + z2 * (COS_FIT[0] + z * COS_FIT[1])) +
-               z4 * (COS_FIT[2] + z * COS_FIT[3]);
-    }
-    if (xf <= 2.3561945f) {
-        // The low part of pi/2 only matters where r is tiny, and there only in r itself:
-        // leaving it out of z and r z takes an addition off the chain.
-        const double r0 = HALF_PI[0] - x;  // exact (Sterbenz)
-        const double r = r0 + HALF_PI[1];
-        const double z = r0 * r0;
-        const double z2 = z * z;
-        const double z4 = z2 * z2;
-        const double s =
-            ((SIN_FIT[0] + z * SIN_FIT[1]) + z2 * (SIN_FIT[2] + z * SIN_FIT[3])) + z4 * SIN_FIT[4];
-        return r + (r0 * z) * s;
-    }
-    const double r = PI[0] - x;  // exact; PI's low parts are below the bound here
-    const double z = r * r;
+    // Exact from pi/4 up (Sterbenz); below, r is near pi/2 and its rounding is far below
+    // the bound. The low part of pi/2 only matters where r is tiny, and there only in r
+    // itself: leaving it out of z and r z takes an addition off the chain.
+    const double r0 = HALF_PI[0] - x;
+    const double r = r0 + HALF_PI[1];
+    const double z = r0 * r0;
     const double z2 = z * z;
     const double z4 = z2 * z2;
-    return (0.5 * z - 1.0) -
-           (z2 * (COS_FIT[0] + z * COS_FIT[1]) + z4 * (COS_FIT[2] + z * COS_FIT[3]));
+    const double* c = SIN_SERIES;
+    const double low = (c[0] + z * c[1]) + z2 * (c[2] + z * c[3]);
+    const double high = (c[4] + z * c[5]) + z2 * (c[6] + z * c[7]);
+    // r z and r z^5 are formed beside the two halves rather than after them.
+    const double rz = r0 * z;
+    return (r + rz * low) + (rz * z4) * high;
 }
 
 // Whether a float midpoint may lie within y's error bound. Midpoints are the doubles whose
