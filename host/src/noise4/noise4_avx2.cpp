@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 #include "noise4_lanes4.h"
@@ -34,25 +35,38 @@ NOISE4_AVX2 inline __m256 Pick(__m256 v, __m256i idx) { return _mm256_permutevar
 NOISE4_AVX2 inline __m256i Pick(__m256i v, __m256i idx) {
     return _mm256_castps_si256(_mm256_permutevar_ps(_mm256_castsi256_ps(v), idx));
 }
+// The same pick in both halves, as an immediate: no index vector to build.
+template <int Lanes>
+NOISE4_AVX2 inline __m256 Pick(__m256 v) {
+    return _mm256_permute_ps(v, Lanes);
+}
+template <int Lanes>
+NOISE4_AVX2 inline __m256i Pick(__m256i v) {
+    return _mm256_castps_si256(_mm256_permute_ps(_mm256_castsi256_ps(v), Lanes));
+}
+constexpr int ALONG_X = _MM_SHUFFLE(1, 0, 1, 0);  // of (x0 x1 y0 y1)
+constexpr int ALONG_Y = _MM_SHUFFLE(3, 3, 2, 2);  // of (x0 x1 y0 y1)
+constexpr int LANE_W0 = _MM_SHUFFLE(2, 2, 2, 2);  // of (z0 z1 w0 w1)
+constexpr int LANE_W1 = _MM_SHUFFLE(3, 3, 3, 3);  // of (z0 z1 w0 w1)
+
+// The corner multiplier's bits as a float: broadcast from memory in one instruction,
+// where a set1 of an immediate is built in three.
+constexpr float CORNER_MUL_BITS = std::bit_cast<float>(kCornerMul);
 
 // Two vectors of eight corners: lanes bx + 2 by + 4 bz, vectors bw. Per-axis values of
 // the lower and upper lines are paired as (x0 x1 y0 y1) and (z0 z1 w0 w1), each in both
 // halves, and then spread to the lanes.
-[[gnu::always_inline]] NOISE4_AVX2 inline float KernelAvx2(__m128 v) {
-    if (AnyNonFinite(v)) {
-        return 0.0f;
-    }
+// The sum lands in lane 0. A NaN or infinite coordinate gives a NaN fraction, and every
+// corner's weight has a factor of each axis, so such a point sums to NaN and only then:
+// the caller's one test at the end replaces the up-front check, off the critical path.
+[[gnu::always_inline]] NOISE4_AVX2 inline __m128 SumAvx2(__m128 v) {
     // floor is exact, and beyond the int32 range the conversion yields INT32_MIN for
     // either sign, as the SSE2 kernel's clamped correction does.
     const __m128 floor = _mm_floor_ps(v);
     const __m128i lower = _mm_cvttps_epi32(floor);
     const __m128 f0 = _mm_sub_ps(v, floor);
 
-    const __m256i alongX = Idx(0, 1, 0, 1, 0, 1, 0, 1);  // of (x0 x1 y0 y1)
-    const __m256i alongY = Idx(2, 2, 3, 3, 2, 2, 3, 3);  // of (x0 x1 y0 y1)
     const __m256i alongZ = Idx(0, 0, 0, 0, 1, 1, 1, 1);  // of (z0 z1 w0 w1)
-    const __m256i w0 = _mm256_set1_epi32(2);             // of (z0 z1 w0 w1)
-    const __m256i w1 = _mm256_set1_epi32(3);             // of (z0 z1 w0 w1)
 
     // Axis hashes of the lower and upper lines, upper = lower + K before the xorshift.
     const __m128i k = _mm_setr_epi32(static_cast<int>(kAxisMul[0]), static_cast<int>(kAxisMul[1]),
@@ -64,17 +78,18 @@ NOISE4_AVX2 inline __m256i Pick(__m256i v, __m256i idx) {
     const __m256i xyLines = Twice(_mm_unpacklo_epi32(lo, hi));
     const __m256i zwLines = Twice(_mm_unpackhi_epi32(lo, hi));
     const __m256i xyz = _mm256_xor_si256(
-        _mm256_xor_si256(Pick(xyLines, alongX), Pick(xyLines, alongY)), Pick(zwLines, alongZ));
-    const __m256i mul = _mm256_set1_epi32(static_cast<int>(kCornerMul));
-    const __m256i h0 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Pick(zwLines, w0)), mul);
-    const __m256i h1 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Pick(zwLines, w1)), mul);
+        _mm256_xor_si256(Pick<ALONG_X>(xyLines), Pick<ALONG_Y>(xyLines)), Pick(zwLines, alongZ));
+    const __m256i mul = _mm256_castps_si256(
+        _mm256_broadcast_ss(&CORNER_MUL_BITS));
+    const __m256i h0 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Pick<LANE_W0>(zwLines)), mul);
+    const __m256i h1 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Pick<LANE_W1>(zwLines)), mul);
 
     const __m128 one = _mm_set1_ps(1.0f);
     const __m128 f1 = _mm_sub_ps(f0, one);
     const __m256 dxy = Twice(_mm_unpacklo_ps(f0, f1));
     const __m256 dzw = Twice(_mm_unpackhi_ps(f0, f1));
-    const __m256 dx = Pick(dxy, alongX);
-    const __m256 dy = Pick(dxy, alongY);
+    const __m256 dx = Pick<ALONG_X>(dxy);
+    const __m256 dy = Pick<ALONG_Y>(dxy);
     // Per 128-bit half the z/w table (z, w, -z, -w), indexed by hash bits 29..28.
     const __m256 tableSigns = _mm256_setr_ps(0.0f, 0.0f, -0.0f, -0.0f, 0.0f, 0.0f, -0.0f, -0.0f);
     const __m256 zw0 = _mm256_xor_ps(Pick(dzw, Idx(0, 2, 0, 2, 1, 2, 1, 2)), tableSigns);
@@ -86,10 +101,10 @@ NOISE4_AVX2 inline __m256i Pick(__m256i v, __m256i idx) {
     const __m256 wxy = Twice(_mm_unpacklo_ps(rest, fade));
     const __m256 wzw = Twice(_mm_unpackhi_ps(rest, fade));
     const __m256 wxyz =
-        _mm256_mul_ps(_mm256_mul_ps(Pick(wxy, alongX), Pick(wxy, alongY)), Pick(wzw, alongZ));
+        _mm256_mul_ps(_mm256_mul_ps(Pick<ALONG_X>(wxy), Pick<ALONG_Y>(wxy)), Pick(wzw, alongZ));
     const __m256 wwScaled = _mm256_mul_ps(wzw, _mm256_set1_ps(kScale));
-    const __m256 wt0 = _mm256_mul_ps(wxyz, Pick(wwScaled, w0));
-    const __m256 wt1 = _mm256_mul_ps(wxyz, Pick(wwScaled, w1));
+    const __m256 wt0 = _mm256_mul_ps(wxyz, Pick<LANE_W0>(wwScaled));
+    const __m256 wt1 = _mm256_mul_ps(wxyz, Pick<LANE_W1>(wwScaled));
 
     const auto term = [&](__m256i h, __m256 zw, __m256 wt) NOISE4_AVX2 {
         const __m256 xOrY = _mm256_blendv_ps(dx, dy, _mm256_castsi256_ps(_mm256_slli_epi32(h, 1)));
@@ -100,19 +115,30 @@ NOISE4_AVX2 inline __m256i Pick(__m256i v, __m256i idx) {
     const __m256 lanes = _mm256_add_ps(term(h0, zw0, wt0), term(h1, zw1, wt1));
     const __m128 quad = _mm_add_ps(_mm256_castps256_ps128(lanes), _mm256_extractf128_ps(lanes, 1));
     const __m128 pair = _mm_add_ps(quad, _mm_movehl_ps(quad, quad));
-    return _mm_cvtss_f32(_mm_add_ss(pair, Broadcast<1>(pair)));
+    return _mm_add_ss(pair, Broadcast<1>(pair));
+}
+
+// 0 where the sum is NaN (a non-finite point), else the sum itself.
+NOISE4_AVX2 inline __m128 ZeroIfNaN(__m128 result, __m128 sum) {
+    return _mm_and_ps(result, _mm_cmpord_ss(sum, sum));
 }
 
 }  // namespace
 
-NOISE4_AVX2 float UnclampedAvx2(__m128 v) { return KernelAvx2(v); }
+NOISE4_AVX2 float UnclampedAvx2(__m128 v) {
+    const __m128 sum = SumAvx2(v);
+    return _mm_cvtss_f32(ZeroIfNaN(sum, sum));
+}
 
 NOISE4_AVX2 float Noise4Avx2(Noise4Arg a, float t) {
     const __m128 v = Packed(a, t);
     if (g_override.load(std::memory_order_relaxed) != nullptr) [[unlikely]] {
         return CallOverride(v);
     }
-    return Clamp(KernelAvx2(v));
+    // min and max turn a NaN into 1, which the mask then clears.
+    const __m128 sum = SumAvx2(v);
+    const __m128 clamped = _mm_max_ss(_mm_min_ss(sum, _mm_set_ss(1.0f)), _mm_set_ss(-1.0f));
+    return _mm_cvtss_f32(ZeroIfNaN(clamped, sum));
 }
 
 bool Avx2Usable() {
