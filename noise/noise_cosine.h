@@ -8,6 +8,10 @@
 #include <bit>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace noise_cosine_detail {
 
 // pi/2 and pi split into three doubles, so pi/2 - x keeps its relative accuracy near the
@@ -21,7 +25,7 @@ inline constexpr double PI[3] = {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53,
 // series alternates, so its error is below the first term left out, r^19 / 19!, which is
 // at most 2^-44.4 relative over the range.
 inline constexpr double SIN_SERIES[8] = {
-    -0x1.5555555555555p-3, 0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13, 0x1.71de3a556c734p-19,
+    -0x1.5555555555555p-3,  0x1.1111111111111p-7,  -0x1.a01a01a01a01ap-13, 0x1.71de3a556c734p-19,
     -0x1.ae64567f544e4p-26, 0x1.6124613a86d09p-33, -0x1.ae7f3e733b81fp-41, 0x1.952c77030ad4ap-49};
 // Bound on the fast result's relative error (the series plus rounding), with margin: at
 // most 2^12 units in the last place of a double. Only results this close to a midpoint
@@ -125,24 +129,27 @@ inline DD AccurateCosine(float xf) {
 // cos x within 2^-41 of its value, relative, as sin(pi/2 - x): one polynomial over the
 // whole range, so no branch on where x lies (shaded values spread over all of it, and
 // such a branch would be mispredicted about every other sample). Estrin's scheme keeps
-// the dependency chain short.
-inline double FastCosine(float xf) {
-    const double x = xf;
+// the dependency chain short. D is double, or a vector of doubles (the compiler's vector
+// extension), whose lanes then run exactly the operations a double would.
+template <typename D>
+inline D SeriesCosine(D x) {
     // Exact from pi/4 up (Sterbenz); below, r is near pi/2 and its rounding is far below
     // the bound. The low part of pi/2 only matters where r is tiny, and there only in r
     // itself: leaving it out of z and r z takes an addition off the chain.
-    const double r0 = HALF_PI[0] - x;
-    const double r = r0 + HALF_PI[1];
-    const double z = r0 * r0;
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
+    const D r0 = HALF_PI[0] - x;
+    const D r = r0 + HALF_PI[1];
+    const D z = r0 * r0;
+    const D z2 = z * z;
+    const D z4 = z2 * z2;
     const double* c = SIN_SERIES;
-    const double low = (c[0] + z * c[1]) + z2 * (c[2] + z * c[3]);
-    const double high = (c[4] + z * c[5]) + z2 * (c[6] + z * c[7]);
+    const D low = (c[0] + z * c[1]) + z2 * (c[2] + z * c[3]);
+    const D high = (c[4] + z * c[5]) + z2 * (c[6] + z * c[7]);
     // r z and r z^5 are formed beside the two halves rather than after them.
-    const double rz = r0 * z;
+    const D rz = r0 * z;
     return (r + rz * low) + (rz * z4) * high;
 }
+
+inline double FastCosine(float xf) { return SeriesCosine(static_cast<double>(xf)); }
 
 // Whether a float midpoint may lie within y's error bound. Midpoints are the doubles whose
 // 29 bits below float precision are 1000...0; crossing into the next binade needs 2^27
@@ -152,6 +159,24 @@ inline bool NearFloatMidpoint(double y) {
     const std::uint64_t below = std::bit_cast<std::uint64_t>(y) & (2 * HALF - 1);
     return (below > HALF ? below - HALF : HALF - below) <= FAST_ERROR_ULPS;
 }
+
+#if defined(__SSE2__)
+// NearFloatMidpoint of any of four doubles, two to a register. The 29 bits it looks at lie
+// in each double's low 32 bits, so the test runs on those, four to a register.
+inline bool AnyNearFloatMidpoint(__m128d a, __m128d b) {
+    constexpr int HALF = 1 << 28;
+    constexpr int FROM = HALF - static_cast<int>(FAST_ERROR_ULPS);
+    const __m128i low32 = _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castpd_ps(a), _mm_castpd_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128i below = _mm_and_si128(low32, _mm_set1_epi32(2 * HALF - 1));
+    // Near when below - FROM lies in [0, 2 * FAST_ERROR_ULPS]; no lane can overflow.
+    const __m128i offset = _mm_sub_epi32(below, _mm_set1_epi32(FROM));
+    const __m128i near = _mm_and_si128(
+        _mm_cmpgt_epi32(offset, _mm_set1_epi32(-1)),
+        _mm_cmplt_epi32(offset, _mm_set1_epi32(2 * static_cast<int>(FAST_ERROR_ULPS) + 1)));
+    return _mm_movemask_epi8(near) != 0;
+}
+#endif
 
 }  // namespace noise_cosine_detail
 

@@ -10,6 +10,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "noise_cosine.h"
 #include "noise_ids.h"
 
@@ -41,9 +45,14 @@ inline float RawNoise(Point3 q, int type, float levels, float phase) {
 
 // f remapped from [low, high] to [0, 1] through a cosine S-curve, flat outside. Always
 // inlined: the bump shapes four values at once, and their cosines overlap only inline.
-[[gnu::always_inline]] inline float ShapeThreshold(float f, float low, float high) {
+// The width of the threshold range the curve divides by: a tiny one for an empty range.
+inline float ThresholdSpan(float low, float high) {
     const float hi = high > low ? high : low;
-    const float d = hi > low ? hi - low : 0.0001f;
+    return hi > low ? hi - low : 0.0001f;
+}
+
+[[gnu::always_inline]] inline float ShapeThreshold(float f, float low, float high) {
+    const float d = ThresholdSpan(low, high);
     // f - 0 is f (or, for a low of -0, differs only in a zero's sign, which the clamp
     // below answers alike): the default low threshold keeps the subtraction off the chain.
     float t = low == 0.0f ? f : f - low;
@@ -56,6 +65,35 @@ inline float RawNoise(Point3 q, int type, float levels, float phase) {
     // Not std::cos: the C libraries round cosf differently, and the texture must match
     // on every platform.
     return 0.5f - NoiseCosine(t * 3.1415927f) * 0.5f;
+}
+
+// ShapeThreshold of each of four values, with the same bits. The bump's four values are
+// spread over the curve, so here the clamp takes no branch, and the four cosines run two
+// to a register.
+inline void ShapeThresholds(float (&v)[4], float low, float high) {
+#if defined(__SSE2__)
+    const float d = ThresholdSpan(low, high);
+    __m128 t = _mm_loadu_ps(v);
+    if (low != 0.0f) t = _mm_sub_ps(t, _mm_set1_ps(low));
+    if (d != 1.0f) t = _mm_div_ps(t, _mm_set1_ps(d));
+    // max answers its second operand for a NaN and min keeps what is below 1: the clamp
+    // and its NaN case, and the ends still give 0 and 1 exactly.
+    t = _mm_min_ps(_mm_max_ps(t, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    const __m128 x = _mm_mul_ps(t, _mm_set1_ps(3.1415927f));
+    const __m128d y01 = noise_cosine_detail::SeriesCosine(_mm_cvtps_pd(x));
+    const __m128d y23 = noise_cosine_detail::SeriesCosine(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
+    // A midpoint near any of them: that value needs the exact path, so all four take the
+    // one-at-a-time form (a few in a hundred thousand samples).
+    if (noise_cosine_detail::AnyNearFloatMidpoint(y01, y23)) [[unlikely]] {
+        for (float& f : v) f = ShapeThreshold(f, low, high);
+        return;
+    }
+    const __m128 c = _mm_movelh_ps(_mm_cvtpd_ps(y01), _mm_cvtpd_ps(y23));
+    const __m128 half = _mm_set1_ps(0.5f);
+    _mm_storeu_ps(v, _mm_sub_ps(half, _mm_mul_ps(c, half)));
+#else
+    for (float& f : v) f = ShapeThreshold(f, low, high);
+#endif
 }
 
 inline float NoiseValue(Point3 q, int type, float levels, float phase, float low, float high) {

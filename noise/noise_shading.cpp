@@ -58,8 +58,7 @@ float Noise::EvalMono(ShadeContext& sc) {
 Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
     const Point3 q = ScaledPoint(sc);
     // The four raw values first (noise4 still called for the centre, then x, y, z), then
-    // the four shapings: independent of each other, their cosines run side by side
-    // rather than each waiting behind the next noise4 call.
+    // the four shapings together, rather than each waiting behind the next noise4 call.
     const Point3 qx(q.x + BUMP_STEP, q.y, q.z);
     const Point3 qy(q.x, q.y + BUMP_STEP, q.z);
     const Point3 qz(q.x, q.y, q.z + BUMP_STEP);
@@ -80,10 +79,9 @@ Point3 Noise::EvalNormalPerturb(ShadeContext& sc) {
         fy = RawNoise(qy, noiseType, levels, phase);
         fz = RawNoise(qz, noiseType, levels, phase);
     }
-    const float vc = ShapeThreshold(fc, lowThresh, highThresh);
-    const float vx = ShapeThreshold(fx, lowThresh, highThresh);
-    const float vy = ShapeThreshold(fy, lowThresh, highThresh);
-    const float vz = ShapeThreshold(fz, lowThresh, highThresh);
-    const Point3 bump((vx - vc) * BUMP_SCALE, (vy - vc) * BUMP_SCALE, (vz - vc) * BUMP_SCALE);
+    float v[4] = {fc, fx, fy, fz};
+    ShapeThresholds(v, lowThresh, highThresh);
+    const Point3 bump((v[1] - v[0]) * BUMP_SCALE, (v[2] - v[0]) * BUMP_SCALE,
+                      (v[3] - v[0]) * BUMP_SCALE);
     return texout->IsIdentity() ? bump : texout->Filter(bump);
 }

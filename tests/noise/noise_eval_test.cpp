@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <sdk/noise.h>
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -57,6 +60,30 @@ TEST(ShapeThreshold, ShortcutsGiveThePlainFormulasBits) {
         for (float f : {r[0], r[1], -0.0f, INF, -INF})
             EXPECT_EQ(Bits(ShapeThreshold(f, r[0], r[1])), Bits(plain(f, r[0], r[1])))
                 << "f " << f << " low " << r[0] << " high " << r[1];
+    }
+}
+
+// The bump's four-at-once form against the one-value form, over the curve, its clamped
+// ends and special values, and with a value whose cosine needs the exact path.
+TEST(ShapeThreshold, FourAtOnceGiveEachValuesBits) {
+    // One of the 49 values in (0, 1), found by a search over all of them, whose curve
+    // value the fast cosine alone would round the wrong way.
+    const float nearMidpoint = std::bit_cast<float>(0x38a2f984u);
+    const float x = nearMidpoint * 3.1415927f;
+    ASSERT_NE(static_cast<float>(noise_cosine_detail::FastCosine(x)), NoiseCosine(x));
+    const float ranges[][2] = {{0.0f, 1.0f}, {-0.0f, 1.0f}, {0.25f, 1.25f}, {0.2f, 0.7f},
+                               {0.3f, 0.3f}, {0.6f, 0.2f},  {QNAN, 1.0f}};
+    const float specials[] = {QNAN, INF, -INF, -0.0f, 0.0f, 1.0f, nearMidpoint};
+    for (const auto& r : ranges) {
+        std::vector<float> values(std::begin(specials), std::end(specials));
+        for (float f = -0.75f; f < 1.75f; f += 0.00037f) values.push_back(f);
+        for (std::size_t i = 0; i + 4 <= values.size(); ++i) {
+            float four[4] = {values[i], values[i + 1], values[i + 2], values[i + 3]};
+            ShapeThresholds(four, r[0], r[1]);
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(Bits(four[k]), Bits(ShapeThreshold(values[i + k], r[0], r[1])))
+                    << "f " << values[i + k] << " low " << r[0] << " high " << r[1];
+        }
     }
 }
 

@@ -79,8 +79,7 @@ constexpr float CORNER_MUL_BITS = std::bit_cast<float>(kCornerMul);
     const __m256i zwLines = Twice(_mm_unpackhi_epi32(lo, hi));
     const __m256i xyz = _mm256_xor_si256(
         _mm256_xor_si256(Pick<ALONG_X>(xyLines), Pick<ALONG_Y>(xyLines)), Pick(zwLines, alongZ));
-    const __m256i mul = _mm256_castps_si256(
-        _mm256_broadcast_ss(&CORNER_MUL_BITS));
+    const __m256i mul = _mm256_castps_si256(_mm256_broadcast_ss(&CORNER_MUL_BITS));
     const __m256i h0 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Pick<LANE_W0>(zwLines)), mul);
     const __m256i h1 = _mm256_mullo_epi32(_mm256_xor_si256(xyz, Pick<LANE_W1>(zwLines)), mul);
 
