@@ -171,10 +171,10 @@ inline bool AnyNearFloatMidpoint(__m128d a, __m128d b) {
     const __m128i below = _mm_and_si128(low32, _mm_set1_epi32(2 * HALF - 1));
     // Near when below - FROM lies in [0, 2 * FAST_ERROR_ULPS]; no lane can overflow.
     const __m128i offset = _mm_sub_epi32(below, _mm_set1_epi32(FROM));
-    const __m128i near = _mm_and_si128(
+    const __m128i nearMask = _mm_and_si128(
         _mm_cmpgt_epi32(offset, _mm_set1_epi32(-1)),
         _mm_cmplt_epi32(offset, _mm_set1_epi32(2 * static_cast<int>(FAST_ERROR_ULPS) + 1)));
-    return _mm_movemask_epi8(near) != 0;
+    return _mm_movemask_epi8(nearMask) != 0;
 }
 #endif
 
