@@ -77,12 +77,13 @@ if [ -f "$winbin/libhost.dll" ] && command -v x86_64-w64-mingw32-g++-posix >/dev
   windows="$w ns as dispatched (kernels through the test hook: $wk)"
 fi
 
-bench bench_noise 'BM_noise4$|BM_EvalColor|BM_EvalNormalPerturb'
+bench bench_noise 'BM_noise4$|BM_noise4_octaves3|BM_EvalColor|BM_EvalNormalPerturb'
 g4=$(get bench_noise BM_noise4)
 reg=$(get bench_noise BM_EvalColor/type:0)
 fra=$(get bench_noise BM_EvalColor/type:1)
 tur=$(get bench_noise BM_EvalColor/type:2)
 bump=$(get bench_noise BM_EvalNormalPerturb)
+octaves3=$(get bench_noise BM_noise4_octaves3)
 overhead=$(calc "%.1f" "$reg - $g4")
 
 bench bench_utilmtl 'BM_StandardAlone|BM_UtilityOverStandard/ext:0$'
@@ -111,3 +112,4 @@ echo "| \`NullMtl::Shade\` over the standard material with one light, against it
 echo "| Demo render, 1 thread and all threads (render time plughost prints, median of $runs) | $r1 s and $rall s, $same | at least 2 × faster, the same bytes |"
 echo
 echo "Peers, ns a call on the same points: $peers"
+echo "The octave sum's three noise4 calls alone, without the texmap: $octaves3 ns"

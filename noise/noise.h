@@ -92,8 +92,10 @@ protected:
     void SetReference(int i, RefTargetHandle target) override;
 
 private:
-    // The texture-space point the coordinates stage gives for sc.
+    // The texture-space point the coordinates stage gives for sc, and for sc moved to the
+    // world point of its object point (Lock to World).
     Point3 StagePoint(ShadeContext& sc) const;
+    Point3 WorldLockedStagePoint(ShadeContext& sc) const;
     // The texture-space point of the sample, already scaled by the size.
     Point3 ScaledPoint(ShadeContext& sc);
     float NoiseAt(Point3 q) const {

@@ -14,26 +14,27 @@ float Intensity(const Color& c) { return (c.r + c.g + c.b) * MONO_WEIGHT; }
 }  // namespace
 
 // The stage's form, when it keeps one, gives GetXYZ's point without the call and without
-// the derivative the texmap never uses.
-Point3 Noise::StagePoint(ShadeContext& sc) const {
+// the derivative the texmap never uses. Inlined into each evaluation with ScaledPoint:
+// the calls would sit on every sample's path to noise4.
+[[gnu::always_inline]] inline Point3 Noise::StagePoint(ShadeContext& sc) const {
     if (const XYZGenPointForm* form = xyzGen->PointForm()) return form->Point(sc);
     Point3 p, dp;
     xyzGen->GetXYZ(sc, p, dp);
     return p;
 }
 
-Point3 Noise::ScaledPoint(ShadeContext& sc) {
+// Out of line: its wrapper context is large, and most texmaps are not locked.
+Point3 Noise::WorldLockedStagePoint(ShadeContext& sc) const {
+    Point3 w = sc.PObj();
+    w = sc.PointFrom(w, REF_OBJECT);
+    w = sc.PointTo(w, REF_WORLD);
+    MyShadeContext wrapper(&sc, w);
+    return StagePoint(wrapper);
+}
+
+[[gnu::always_inline]] inline Point3 Noise::ScaledPoint(ShadeContext& sc) {
     if (int id = GetGBufID(); id != 0) sc.SetGBufferID(id);
-    Point3 p;
-    if (!lockToWorld) {
-        p = StagePoint(sc);
-    } else {
-        Point3 w = sc.PObj();
-        w = sc.PointFrom(w, REF_OBJECT);
-        w = sc.PointTo(w, REF_WORLD);
-        MyShadeContext wrapper(&sc, w);
-        p = StagePoint(wrapper);
-    }
+    const Point3 p = lockToWorld ? WorldLockedStagePoint(sc) : StagePoint(sc);
     return {p.x * invSize, p.y * invSize, p.z * invSize};
 }
 

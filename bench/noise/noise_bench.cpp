@@ -2,8 +2,9 @@
 // noise, EvalNormalPerturb with Regular) beside one raw noise4 call; every case walks the
 // same pre-generated non-integer points. Goals: EvalColor with Regular noise at most 2.5x
 // one noise4 call; Fractal 3, Turbulence 3 and the bump each at most their noise4 calls
-// plus Regular's overhead over its one call. Also the threshold curve's cosine beside the
-// C library's float and double cosines (goal: no slower than std::cos(float)).
+// plus Regular's overhead over its one call. The octave sum's three calls alone show how
+// far they overlap without the texmap around them. Also the threshold curve's cosine
+// beside the C library's float and double cosines (goal: no slower than std::cos(float)).
 #include <benchmark/benchmark.h>
 #include <sdk/noise.h>
 #include <test_shade_context.h>
@@ -47,6 +48,22 @@ void BM_noise4(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_noise4);
+
+// The octave sum's three calls and additions alone, without the texmap around them.
+void BM_noise4_octaves3(benchmark::State& state) {
+    const auto& pts = Points();
+    const float r = 1.0f / 25.0f;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Point3& p = pts[i++ & (SAMPLE_COUNT - 1)];
+        const Point3 q(p.x * r, p.y * r, p.z * r);
+        const float n0 = noise4(q, 0.0f);
+        const float n1 = noise4(Point3(q.x * 2.0f, q.y * 2.0f, q.z * 2.0f), 0.0f);
+        const float n2 = noise4(Point3(q.x * 4.0f, q.y * 4.0f, q.z * 4.0f), 0.0f);
+        benchmark::DoNotOptimize(((0.0f + n0) + n1 * 0.5f) + n2 * 0.25f);
+    }
+}
+BENCHMARK(BM_noise4_octaves3);
 
 struct NoiseFixture {
     explicit NoiseFixture(int type) : noise(new Noise()) {

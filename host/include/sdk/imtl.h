@@ -239,9 +239,9 @@ struct XYZGenPointForm {
     Point3 offset;
     Point3 tiling{1.0f, 1.0f, 1.0f};
 
-    // The point of the sample, bit for bit what the stage's GetXYZ gives as p. Inline, so a
-    // texmap that reads the form per sample pays no call for it.
-    Point3 Point(ShadeContext& sc) const {
+    // The point of the sample, bit for bit what the stage's GetXYZ gives as p. Always
+    // inline, so a texmap that reads the form per sample pays no call for it.
+    [[gnu::always_inline]] Point3 Point(ShadeContext& sc) const {
         Point3 src;
         switch (coordType) {
             case XYZ_WORLD: src = sc.PointTo(sc.P(), REF_WORLD); break;
