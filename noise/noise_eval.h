@@ -43,14 +43,15 @@ inline float RawNoise(Point3 q, int type, float levels, float phase) {
     }
 }
 
-// f remapped from [low, high] to [0, 1] through a cosine S-curve, flat outside. Always
-// inlined: the bump shapes four values at once, and their cosines overlap only inline.
 // The width of the threshold range the curve divides by: a tiny one for an empty range.
 inline float ThresholdSpan(float low, float high) {
     const float hi = high > low ? high : low;
     return hi > low ? hi - low : 0.0001f;
 }
 
+// f remapped from [low, high] to [0, 1] through a cosine S-curve, flat outside. Always
+// inlined: it sits on every sample's path, and the four-value form's fallback runs four
+// of them side by side.
 [[gnu::always_inline]] inline float ShapeThreshold(float f, float low, float high) {
     const float d = ThresholdSpan(low, high);
     // f - 0 is f (or, for a low of -0, differs only in a zero's sign, which the clamp
@@ -83,17 +84,15 @@ inline void ShapeThresholds(float (&v)[4], float low, float high) {
     const __m128d y01 = noise_cosine_detail::SeriesCosine(_mm_cvtps_pd(x));
     const __m128d y23 = noise_cosine_detail::SeriesCosine(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
     // A midpoint near any of them: that value needs the exact path, so all four take the
-    // one-at-a-time form (a few in a hundred thousand samples).
-    if (noise_cosine_detail::AnyNearFloatMidpoint(y01, y23)) [[unlikely]] {
-        for (float& f : v) f = ShapeThreshold(f, low, high);
+    // one-at-a-time form below (a few in a hundred thousand samples).
+    if (!noise_cosine_detail::AnyNearFloatMidpoint(y01, y23)) [[likely]] {
+        const __m128 c = _mm_movelh_ps(_mm_cvtpd_ps(y01), _mm_cvtpd_ps(y23));
+        const __m128 half = _mm_set1_ps(0.5f);
+        _mm_storeu_ps(v, _mm_sub_ps(half, _mm_mul_ps(c, half)));
         return;
     }
-    const __m128 c = _mm_movelh_ps(_mm_cvtpd_ps(y01), _mm_cvtpd_ps(y23));
-    const __m128 half = _mm_set1_ps(0.5f);
-    _mm_storeu_ps(v, _mm_sub_ps(half, _mm_mul_ps(c, half)));
-#else
-    for (float& f : v) f = ShapeThreshold(f, low, high);
 #endif
+    for (float& f : v) f = ShapeThreshold(f, low, high);
 }
 
 inline float NoiseValue(Point3 q, int type, float levels, float phase, float low, float high) {

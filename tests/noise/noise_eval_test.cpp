@@ -74,9 +74,9 @@ TEST(ShapeThreshold, FourAtOnceGiveEachValuesBits) {
     const float ranges[][2] = {{0.0f, 1.0f}, {-0.0f, 1.0f}, {0.25f, 1.25f}, {0.2f, 0.7f},
                                {0.3f, 0.3f}, {0.6f, 0.2f},  {QNAN, 1.0f}};
     const float specials[] = {QNAN, INF, -INF, -0.0f, 0.0f, 1.0f, nearMidpoint};
+    std::vector<float> values(std::begin(specials), std::end(specials));
+    for (float f = -0.75f; f < 1.75f; f += 0.00037f) values.push_back(f);
     for (const auto& r : ranges) {
-        std::vector<float> values(std::begin(specials), std::end(specials));
-        for (float f = -0.75f; f < 1.75f; f += 0.00037f) values.push_back(f);
         for (std::size_t i = 0; i + 4 <= values.size(); ++i) {
             float four[4] = {values[i], values[i + 1], values[i + 2], values[i + 3]};
             ShapeThresholds(four, r[0], r[1]);
