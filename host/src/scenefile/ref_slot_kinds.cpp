@@ -11,11 +11,10 @@
 namespace {
 
 // Stand-ins handed to SetSubTexmap and SetSubMtl to see which slot takes them; never
-// shaded, never registered.
-class ProbeTexmap : public Texmap {
+// shaded, never registered. The answers every MtlBase needs, then each kind's own.
+template <class Base>
+class Probe : public Base {
 public:
-    AColor EvalColor(ShadeContext&) override { return AColor(0, 0, 0, 0); }
-    Point3 EvalNormalPerturb(ShadeContext&) override { return Point3(0, 0, 0); }
     void Update(TimeValue, Interval&) override {}
     void Reset() override {}
     Interval Validity(TimeValue) override { return FOREVER; }
@@ -26,7 +25,13 @@ public:
     }
 };
 
-class ProbeMtl : public Mtl {
+class ProbeTexmap : public Probe<Texmap> {
+public:
+    AColor EvalColor(ShadeContext&) override { return AColor(0, 0, 0, 0); }
+    Point3 EvalNormalPerturb(ShadeContext&) override { return Point3(0, 0, 0); }
+};
+
+class ProbeMtl : public Probe<Mtl> {
 public:
     void Shade(ShadeContext&) override {}
     Color GetAmbient(int, BOOL) override { return Color(0, 0, 0); }
@@ -39,14 +44,6 @@ public:
     void SetDiffuse(Color, TimeValue) override {}
     void SetSpecular(Color, TimeValue) override {}
     void SetShininess(float, TimeValue) override {}
-    void Update(TimeValue, Interval&) override {}
-    void Reset() override {}
-    Interval Validity(TimeValue) override { return FOREVER; }
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_DONTCARE;
-    }
 };
 
 bool IsMtlBase(SClass_ID sc) {
