@@ -14,34 +14,15 @@
 #include <libnoise/noise.h>
 #endif
 
-#include <cmath>
 #include <cstddef>
-#include <random>
 #include <vector>
+
+#include "noise4_samples.h"
 
 namespace {
 
-struct Sample {
-    float x, y, z, w;
-};
-
-// Enough points to defeat branch-history learning, few enough to stay in L1.
-constexpr std::size_t kSampleCount = 1024;
-
 const std::vector<Sample>& Samples() {
-    static const std::vector<Sample> samples = [] {
-        std::mt19937 rng(20240611u);
-        std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
-        std::vector<Sample> out;
-        while (out.size() < kSampleCount) {
-            const Sample s{coord(rng), coord(rng), coord(rng), coord(rng)};
-            if (s.x != std::floor(s.x) && s.y != std::floor(s.y) && s.z != std::floor(s.z) &&
-                s.w != std::floor(s.w)) {
-                out.push_back(s);
-            }
-        }
-        return out;
-    }();
+    static const std::vector<Sample> samples = MakeSamples();
     return samples;
 }
 

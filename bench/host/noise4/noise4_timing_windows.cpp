@@ -8,34 +8,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <random>
 #include <vector>
 
+#include "noise4_samples.h"
+
 namespace {
 
-struct Sample {
-    float x, y, z, w;
-};
-
-constexpr std::size_t kSampleCount = 1024;
 constexpr int kRepetitions = 9;
 constexpr int kCallsPerRepetition = 1 << 22;
-
-std::vector<Sample> Samples() {
-    std::mt19937 rng(20240611u);
-    std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
-    std::vector<Sample> out;
-    while (out.size() < kSampleCount) {
-        const Sample s{coord(rng), coord(rng), coord(rng), coord(rng)};
-        if (s.x != std::floor(s.x) && s.y != std::floor(s.y) && s.z != std::floor(s.z) &&
-            s.w != std::floor(s.w)) {
-            out.push_back(s);
-        }
-    }
-    return out;
-}
 
 struct Contender {
     const char* name;
@@ -74,7 +56,7 @@ double TimeDispatched(const std::vector<Sample>& samples) {
 }  // namespace
 
 int main() {
-    const std::vector<Sample> samples = Samples();
+    const std::vector<Sample> samples = MakeSamples();
     std::vector<Contender> contenders = {{"noise4", TimeDispatched, {}}};
     if (Noise4KernelAvailableForTesting(Noise4Kernel::Avx2))
         contenders.push_back({"noise4_kernel/avx2", TimeKernel<Noise4Kernel::Avx2>, {}});
