@@ -94,7 +94,6 @@ HWND MaterialEditor::AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DL
 
 HWND MaterialEditor::AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
                                    const MCHAR* title, LPARAM param, DWORD flags, int category) {
-    if (!dlgTemplate) return nullptr;
     return rollups_->Add(hInst, nullptr, dlgTemplate, dlgProc, title, param, flags, category);
 }
 

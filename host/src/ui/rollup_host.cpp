@@ -26,6 +26,7 @@ void RegisterRollupFrameClass() {
 
 HWND RollupHost::Add(HINSTANCE hInst, const MCHAR* name, const DLGTEMPLATE* memory, DLGPROC proc,
                      const MCHAR* title, LPARAM param, DWORD flags, int category) {
+    if (!name && !memory) return nullptr;  // no template: no frame to make and unmake
     RegisterRollupFrameClass();
     HWND frame = CreateWindowExW(0, kFrameClass, title ? title : _M(""), WS_CHILD | WS_VISIBLE, 0,
                                  0, 10, 10, container_, nullptr, nullptr, nullptr);

@@ -72,7 +72,6 @@ HWND UtilitiesPanel::AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DL
 
 HWND UtilitiesPanel::AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
                                    const MCHAR* title, LPARAM param, DWORD flags, int category) {
-    if (!dlgTemplate) return nullptr;
     return rollups_->Add(hInst, nullptr, dlgTemplate, dlgProc, title, param, flags, category);
 }
 
