@@ -54,3 +54,6 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfigVersio
 install(FILES ${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfig.cmake
               ${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfigVersion.cmake
   DESTINATION ${DROX_SDK_CMAKEDIR} COMPONENT sdk EXCLUDE_FROM_ALL)
+# The tree's own resource rules, run with the installed resource compiler.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/Resources.cmake
+  DESTINATION ${DROX_SDK_CMAKEDIR} RENAME DroxHostSdkResources.cmake COMPONENT sdk EXCLUDE_FROM_ALL)
