@@ -3,8 +3,12 @@
 # Elsewhere: our resource compiler (tools/rc) turns it into C++ tables that the
 # module registers with the host when it is loaded (host/include/linux/resource_registry.h).
 # Files the script names (headers, bitmaps) are found beside the script.
+# DROX_RC names the resource compiler's target: this tree's drox_rc, or the installed SDK's.
 if(WIN32)
   enable_language(RC)
+endif()
+if(NOT DEFINED DROX_RC)
+  set(DROX_RC drox_rc)
 endif()
 
 function(drox_add_resources target script)
@@ -17,8 +21,8 @@ function(drox_add_resources target script)
   else()
     set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}_${script_name}_rc.cpp")
     add_custom_command(OUTPUT "${generated}"
-      COMMAND drox_rc -I "${script_dir}" -o "${generated}" --depfile "${generated}.d" "${script_path}"
-      DEPENDS drox_rc "${script_path}"
+      COMMAND ${DROX_RC} -I "${script_dir}" -o "${generated}" --depfile "${generated}.d" "${script_path}"
+      DEPENDS ${DROX_RC} "${script_path}"
       DEPFILE "${generated}.d"
       COMMENT "Compiling resources ${script_name}.rc"
       VERBATIM)

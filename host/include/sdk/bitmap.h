@@ -95,8 +95,12 @@ constexpr Class_ID BMTEX_CLASS_ID(0x00000240, 0x00000000);
 // loadNow) and kept until the name changes.
 class BitmapTex : public Texmap {
 public:
+    // (0x240, 0), as the descriptor says.
     Class_ID ClassID() override { return BMTEX_CLASS_ID; }
+    // The PNG file to show; with loadNow it is read at once, else at the next Update.
+    // User-interface thread; the caller keeps name.
     virtual void SetMapName(const MCHAR* name, bool loadNow = true) = 0;
+    // The file name, owned by the map; empty for none.
     virtual const MCHAR* GetMapName() = 0;
     // The current bitmap at time t, or null when none could be read.
     virtual Bitmap* GetBitmap(TimeValue t) = 0;

@@ -28,22 +28,32 @@ constexpr int OWNER_SCENE = 3;
 class DADMgr {
 public:
     virtual ~DADMgr() = default;
+    // Asked first when a drag starts from hwnd: the superclass of what it offers, 0 for
+    // nothing (no drag then).
     virtual SClass_ID GetDragType(HWND hwnd, POINT p) = 0;
+    // Whether the object offered is made new for the drag; this host never asks.
     virtual BOOL IsNew(HWND hwnd, POINT p, SClass_ID type) {
         (void)hwnd;
         (void)p;
         (void)type;
         return FALSE;
     }
+    // Whether dropThis may land on hto; asked of the target's manager before the host's
+    // copy-or-instance choice. dropThis stays the source's.
     virtual BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
                           BOOL isNew = FALSE) = 0;
+    // Who owns the slot the drag starts from (OWNER_...); this host never asks.
     virtual int SlotOwner() { return OWNER_MTL_TEX; }
+    // The object the drag from hwnd carries, null for none (the drag ends); still the
+    // source's.
     virtual ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) = 0;
-    // srcMgr: the manager the drag came from; srcClone: dropThis is a copy made for this drop.
+    // Puts dropThis where the drag ended on hwnd. srcMgr: the manager the drag came from;
+    // srcClone: dropThis is a copy made for this drop, freed afterwards unless referenced.
     virtual void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
                       DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) = 0;
     // TRUE: a drag from one of this manager's windows to another goes to LocalDragAndDrop.
     virtual BOOL LetMeHandleLocalDAD() { return 0; }
+    // A drag from h1 to h2, both this manager's windows; does nothing by default.
     virtual void LocalDragAndDrop(HWND h1, HWND h2, POINT p) {
         (void)h1;
         (void)h2;
@@ -61,12 +71,17 @@ public:
 // Texture maps on an editor panel's map buttons.
 class TexDADMgr : public DADMgr {
 public:
+    // Bound to dlg, which outlives it (or later through Init).
     explicit TexDADMgr(ParamDlg* dlg = nullptr) : dlg_(dlg) {}
     void Init(ParamDlg* dlg) { dlg_ = dlg; }
+    // TEXMAP_CLASS_ID when hwnd's slot holds a map, else 0.
     SClass_ID GetDragType(HWND hwnd, POINT p) override;
+    // A texmap (or none) onto another of the panel's map buttons, never a loop.
     BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
                   BOOL isNew = FALSE) override;
+    // The map in hwnd's slot, still the panel object's.
     ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
+    // SetSubTexmap of the panel's object for hwnd's slot.
     void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
               DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
 
@@ -77,12 +92,17 @@ private:
 // Materials on an editor panel's sub-material buttons.
 class MtlDADMgr : public DADMgr {
 public:
+    // Bound to dlg, which outlives it (or later through Init).
     explicit MtlDADMgr(ParamDlg* dlg = nullptr) : dlg_(dlg) {}
     void Init(ParamDlg* dlg) { dlg_ = dlg; }
+    // MATERIAL_CLASS_ID when hwnd's slot holds a material, else 0.
     SClass_ID GetDragType(HWND hwnd, POINT p) override;
+    // A material (or none) onto another of the panel's sub-material buttons, never a loop.
     BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
                   BOOL isNew = FALSE) override;
+    // The material in hwnd's slot, still the panel material's.
     ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
+    // SetSubMtl of the panel's material for hwnd's slot.
     void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
               DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
 

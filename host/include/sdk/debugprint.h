@@ -6,4 +6,5 @@
 #pragma once
 #include "types.h"
 
+// Writes the formatted text to the host's debug output; the caller keeps its arguments.
 HOST_API void DebugPrint(const MCHAR* format, ...);

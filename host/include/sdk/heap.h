@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <new>
 
+// size bytes from the host heap, from any thread; null when it has none.
 HOST_API void* HostHeapAlloc(std::size_t size) noexcept;
+// Gives back what HostHeapAlloc answered, from any thread; null does nothing.
 HOST_API void HostHeapFree(void* p) noexcept;
 
 class MaxHeapOperators {

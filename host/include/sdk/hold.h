@@ -20,7 +20,9 @@ public:
     // Puts back the state from before the change; isUndo is TRUE for an undo (the record
     // may capture the state to redo), FALSE when a hold is cancelled.
     virtual void Restore(int isUndo) = 0;
+    // Makes the change again after an undo.
     virtual void Redo() = 0;
+    // A developer's label for the record; the history names entries by Accept's name.
     virtual MSTR Description() { return MSTR(_M("---")); }
 };
 
@@ -31,25 +33,40 @@ public:
     Hold& operator=(const Hold&) = delete;
     HOST_API ~Hold();
 
+    // Opens a hold (nesting); Put records from here until the matching Accept or Cancel.
     HOST_API void Begin();
     // TRUE when a Put now would be recorded.
     HOST_API BOOL Holding();
+    // Takes ownership of rob: kept while Holding, deleted at once otherwise; null is ignored.
     HOST_API void Put(RestoreObj* rob);
+    // Closes the innermost hold; the outermost one makes what was put one entry called name
+    // (none when nothing was put) and clears the redo history. The caller keeps name.
     HOST_API void Accept(const MCHAR* name);
+    // Closes the innermost hold, restoring (isUndo FALSE) and deleting what was put since its
+    // Begin, newest first.
     HOST_API void Cancel();
+    // Stops recording until the matching Resume; nests.
     HOST_API void Suspend();
+    // Ends one Suspend; more Resumes than Suspends do nothing.
     HOST_API void Resume();
+    // TRUE between Suspend and its Resume.
     HOST_API BOOL IsSuspended();
     // TRUE while an undo, redo or cancel is putting state back.
     HOST_API BOOL Restoring();
 
-    // FALSE when there is nothing to undo (or redo) or a hold is still open.
+    // FALSE when there is nothing to undo or a hold is still open; otherwise puts back the
+    // newest entry's records, newest first, and moves the entry to the redo history.
     HOST_API BOOL Undo();
+    // FALSE when there is nothing to redo or a hold is still open; otherwise makes the
+    // newest undone entry's changes again, oldest first.
     HOST_API BOOL Redo();
+    // Entries Undo can act on.
     HOST_API int NumUndoEntries();
+    // Entries Redo can act on.
     HOST_API int NumRedoEntries();
-    // Name of the entry Undo (Redo) would act on; empty when there is none.
+    // Name of the entry Undo would act on; empty when there is none.
     HOST_API MSTR UndoName();
+    // Name of the entry Redo would act on; empty when there is none.
     HOST_API MSTR RedoName();
     // Drops the whole history and any open hold without restoring.
     HOST_API void ResetAll();
@@ -70,4 +87,5 @@ private:
     bool restoring_ = false;
 };
 
+// The host's one undo history.
 HOST_API extern Hold theHold;

@@ -41,23 +41,32 @@ constexpr int MAPSLOT_ENVIRON = 1;
 class ISubMap {
 public:
     virtual ~ISubMap() = default;
+    // How many map slots the object has; asked by drops, plughost --map and the scene
+    // loader's slot check.
     virtual int NumSubTexmaps() { return 0; }
+    // The map in slot i, null when empty or out of range; the object keeps it (as a
+    // reference).
     virtual Texmap* GetSubTexmap(int i) {
         (void)i;
         return nullptr;
     }
+    // Puts m (null: none) into slot i by ReplaceReference; an index out of range does
+    // nothing. User-interface thread.
     virtual void SetSubTexmap(int i, Texmap* m) {
         (void)i;
         (void)m;
     }
+    // MAPSLOT_TEXTURE or MAPSLOT_ENVIRON for slot i; this host never asks.
     virtual int MapSlotType(int i) {
         (void)i;
         return MAPSLOT_TEXTURE;
     }
+    // Whether the map in slot i is switched on; this host never asks.
     virtual int SubTexmapOn(int i) {
         (void)i;
         return 1;
     }
+    // The name of slot i (plughost matches the non-localised one); empty out of range.
     virtual MSTR GetSubTexmapSlotName(int i, bool localized) {
         (void)i;
         (void)localized;
@@ -95,24 +104,36 @@ public:
     int GetGBufID() const { return gbufID_; }
     void SetGBufID(int id) { gbufID_ = id; }
 
+    // MTLREQ_ bits the object needs of the renderer, its maps' included; this host's
+    // renderer never asks, materials ask their maps.
     virtual ULONG Requirements(int subMtlNum) {
         (void)subMtlNum;
         return 0;
     }
+    // The bits of the object alone, without its maps'; this host never asks.
     virtual ULONG LocalRequirements(int subMtlNum) { return Requirements(subMtlNum); }
+    // Sets in mapreq (bumpreq) the mapping channels the object reads (for bump); this host
+    // never asks.
     virtual void MappingsRequired(int subMtlNum, BitArray& mapreq, BitArray& bumpreq) {
         (void)subMtlNum;
         (void)mapreq;
         (void)bumpreq;
     }
 
+    // Makes the object ready to shade at t and narrows valid to how long that holds. The
+    // renderer calls it on every material and texmap it reaches before sampling, never during.
     virtual void Update(TimeValue t, Interval& valid) = 0;
+    // Back to the class's defaults, at time 0; user-interface thread.
     virtual void Reset() = 0;
+    // How long the object's state at t holds, without shading anything.
     virtual Interval Validity(TimeValue t) = 0;
+    // The object's editor panel, built with imp's rollups as children of hwMtlEdit; the
+    // material editor owns it (DeleteThis) and shows no panel for null.
     virtual ParamDlg* CreateParamDlg(HWND hwMtlEdit, IMtlParams* imp) = 0;
 
     // The base data, as its own chunks inside the caller's chunk.
     IOResult Save(ISave* isave) override;
+    // Reads back the base data's chunks; unknown chunks are skipped.
     IOResult Load(ILoad* iload) override;
 
 private:
@@ -123,19 +144,28 @@ private:
 
 class Texmap : public MtlBase {
 public:
+    // Every texmap is filed under the texture-map superclass.
     SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
 
+    // The map's colour at the sample; many render threads at once, reading only.
     virtual AColor EvalColor(ShadeContext& sc) = 0;
     // Intensity: the colour's channels averaged, by default.
+    // Intensity: the colour's channels averaged, by default. Render threads, reading only.
     virtual float EvalMono(ShadeContext& sc);
+    // The bump vector to add to the sample's normal (internal frame); render threads,
+    // reading only.
     virtual Point3 EvalNormalPerturb(ShadeContext& sc) = 0;
 
+    // The map's UV transform into uvtrans; this host never asks.
     virtual void GetUVTransform(Matrix3& uvtrans) { uvtrans.IdentityMatrix(); }
+    // Sets the output stage's level (the map's strength) at t; does nothing by default.
     virtual void SetOutputLevel(TimeValue t, float v) {
         (void)t;
         (void)v;
     }
     // Imports a legacy record of the map's parameters; data may be null.
+    // Called with an older format's parameter record when one is imported; this host's
+    // loader never does.
     virtual void ReadSXPData(const MCHAR* name, void* data) {
         (void)name;
         (void)data;
@@ -147,43 +177,67 @@ class Tex3D : public Texmap {};
 
 class Mtl : public MtlBase {
 public:
+    // Every material is filed under the material superclass.
     SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
 
+    // Writes the sample's colour and transparency into sc.out. The renderer calls it for
+    // every hit, shadow rays' included (sc.mode), from many threads at once; read only.
     virtual void Shade(ShadeContext& sc) = 0;
+    // The displacement at the sample; this host's renderer does not displace.
     virtual float EvalDisplacement(ShadeContext& sc) {
         (void)sc;
         return 0.0f;
     }
+    // How long EvalDisplacement's answer at t holds; FOREVER by default.
     virtual Interval DisplacementValidity(TimeValue t) {
         (void)t;
         return FOREVER;
     }
 
+    // What a viewport or a wrapping material reads of the material as of its last Update,
+    // for sub-material mtlNum and the given side; any thread, reading only.
+    // The ambient colour, 0 to 1 per channel.
     virtual Color GetAmbient(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    // The diffuse colour.
     virtual Color GetDiffuse(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    // The specular colour.
     virtual Color GetSpecular(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    // Glossiness, a fraction.
     virtual float GetShininess(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    // Specular level, a fraction.
     virtual float GetShinStr(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    // Transparency, 0 opaque to 1 clear.
     virtual float GetXParency(int mtlNum = 0, BOOL backFace = FALSE) = 0;
+    // The wire width for MTLREQ_WIRE, in pixels or units (MTLREQ_WIRE_ABS); 1 by default.
     virtual float WireSize(int mtlNum = 0, BOOL backFace = FALSE) {
         (void)mtlNum;
         (void)backFace;
         return 1.0f;
     }
+    // Setters at t for whoever edits the material from outside (plughost's --wrap-set), on
+    // the user-interface thread.
+    // The ambient colour.
     virtual void SetAmbient(Color c, TimeValue t) = 0;
+    // The diffuse colour.
     virtual void SetDiffuse(Color c, TimeValue t) = 0;
+    // The specular colour.
     virtual void SetSpecular(Color c, TimeValue t) = 0;
+    // Glossiness, a fraction.
     virtual void SetShininess(float v, TimeValue t) = 0;
 
+    // How many sub-material slots the material has.
     virtual int NumSubMtls() { return 0; }
+    // The material in slot i, null when empty or out of range; the material keeps it.
     virtual Mtl* GetSubMtl(int i) {
         (void)i;
         return nullptr;
     }
+    // Puts m (null: none) into slot i by ReplaceReference; out of range does nothing.
     virtual void SetSubMtl(int i, Mtl* m) {
         (void)i;
         (void)m;
     }
+    // The name of sub-material slot i; empty out of range.
     virtual MSTR GetSubMtlSlotName(int i, bool localized = true) {
         (void)i;
         (void)localized;
@@ -195,25 +249,38 @@ public:
 class ParamDlg : public MaxHeapOperators {
 public:
     virtual ~ParamDlg() = default;
+    // An extension interface of the panel by ID, or null; this host never asks.
     virtual void* GetInterface(ULONG id) {
         (void)id;
         return nullptr;
     }
+    // The class of the object shown; the editor reuses an open panel of the same class
+    // through SetThing instead of building a new one.
     virtual Class_ID ClassID() = 0;
+    // Shows m, an object of ClassID, in place of the current one.
     virtual void SetThing(ReferenceTarget* m) = 0;
+    // The object shown; drag and drop acts on it.
     virtual ReferenceTarget* GetThing() = 0;
+    // The editor's time moved to t: the panel shows the values at t.
     virtual void SetTime(TimeValue t) = 0;
+    // Reads every control's value again from the object.
     virtual void ReloadDialog() = 0;
+    // Frees the panel; the editor calls it when it drops the panel, before its rollup
+    // pages go.
     virtual void DeleteThis() = 0;
+    // The editor became active (or not); this host's material editor never says.
     virtual void ActivateDlg(BOOL onOff) = 0;
+    // The map slot whose button is hwnd, or -1; TexDADMgr asks it for every drag and drop.
     virtual int FindSubTexFromHWND(HWND hwnd) {
         (void)hwnd;
         return -1;
     }
+    // The sub-material slot whose button is hwnd, or -1; MtlDADMgr asks it.
     virtual int FindSubMtlFromHWND(HWND hwnd) {
         (void)hwnd;
         return -1;
     }
+    // A command of the host to the panel; this host sends none.
     virtual INT_PTR Execute(int cmd, ULONG_PTR arg1 = 0, ULONG_PTR arg2 = 0, ULONG_PTR arg3 = 0) {
         (void)cmd;
         (void)arg1;
@@ -255,12 +322,17 @@ struct XYZGenPointForm {
 // The coordinates stage of a 3D texmap: turns a sample into a texture-space point.
 class XYZGen : public MtlBase {
 public:
+    // Filed under the coordinates-stage superclass.
     SClass_ID SuperClassID() override { return XYZGEN_CLASS_ID; }
     // p: the texture-space point of the sample; dp: its derivative.
     virtual void GetXYZ(ShadeContext& sc, Point3& p, Point3& dp) = 0;
+    // XYZ_OBJECT, XYZ_WORLD or XYZ_UVW; user-interface thread.
     virtual void SetCoordSystem(int type) = 0;
+    // The coordinate source, an XYZCoordType.
     virtual int GetCoordSystem() = 0;
+    // Sets the UVW channel XYZ_UVW reads.
     virtual void SetMapChannel(int channel) = 0;
+    // The UVW channel XYZ_UVW reads.
     virtual int GetMapChannel() = 0;
 
     // What GetXYZ does for p, or null for a stage that keeps no form (then call GetXYZ).
@@ -277,13 +349,22 @@ protected:
 // The output stage of a texmap: adjusts the final colour, intensity or bump vector.
 class TextureOutput : public MtlBase {
 public:
+    // Filed under the output-stage superclass.
     SClass_ID SuperClassID() override { return TEXOUTPUT_CLASS_ID; }
+    // Render threads, reading only. The colour after invert, level, offset and output
+    // amount, per channel; alpha passes.
     virtual AColor Filter(AColor c) = 0;
+    // The intensity after the same steps.
     virtual float Filter(float f) = 0;
+    // The bump vector scaled by the output amount, reversed when inverting.
     virtual Point3 Filter(Point3 p) = 0;
+    // The output amount at t (1 leaves the result alone).
     virtual float GetOutputLevel(TimeValue t) = 0;
+    // Sets the output amount at t; user-interface thread.
     virtual void SetOutputLevel(TimeValue t, float v) = 0;
+    // Inverting takes 1 minus each colour channel and intensity, and reverses bump vectors.
     virtual void SetInvert(BOOL on) = 0;
+    // Whether the stage inverts.
     virtual BOOL GetInvert() = 0;
 
     // True while all three Filters return their argument unchanged; the stage keeps it
@@ -295,5 +376,9 @@ protected:
     bool identity_ = false;
 };
 
+// A new coordinates stage (object XYZ, offset 0, tiling 1) for a texmap to reference;
+// null when the host heap is exhausted.
 HOST_API XYZGen* GetNewDefaultXYZGen();
+// A new output stage (level 1, no invert) for a texmap to reference; null when the host
+// heap is exhausted.
 HOST_API TextureOutput* GetNewDefaultTextureOutput();

@@ -19,16 +19,22 @@ constexpr UINT WM_TEXMAP_BUTTON = 0x4402;
 class IMtlParams {
 public:
     virtual ~IMtlParams() = default;
-    // The object shown has changed: the editor updates its sample.
+    // Tells the editor the object shown has changed, after a panel's edit; this editor
+    // draws no sample and only records the call.
     virtual void MtlChanged() = 0;
+    // A page from the dialog resource dlgTemplate of hInst, below the pages already there;
+    // the editor owns it. title and flags are kept, category orders nothing here.
     virtual HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
                                const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
                                int category = ROLLUP_CAT_STANDARD) = 0;
+    // The same from a template in memory, which the caller keeps.
     virtual HWND AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
                                const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
                                int category = ROLLUP_CAT_STANDARD) = 0;
+    // Destroys the page whose dialog is hRollup; any other window does nothing.
     virtual void DeleteRollupPage(HWND hRollup) = 0;
     // Mouse messages of a page's background, which let the user scroll the rollups.
     virtual void RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    // The editor's current time; panels show their values at it.
     virtual TimeValue GetTime() = 0;
 };

@@ -15,6 +15,7 @@ class INode {
 public:
     virtual ~INode() = default;
 
+    // The node's name, owned by the node.
     virtual const MCHAR* GetName() = 0;
     // Object space to world space at time t; valid is narrowed where given.
     virtual Matrix3 GetObjectTM(TimeValue t, Interval* valid = nullptr) = 0;
@@ -22,6 +23,7 @@ public:
     virtual Matrix3 GetNodeTM(TimeValue t, Interval* valid = nullptr) {
         return GetObjectTM(t, valid);
     }
+    // The node's material (null for none); the scene owns it.
     virtual Mtl* GetMtl() = 0;
     // Whether the node casts ray-traced shadows.
     virtual BOOL CastShadows() { return TRUE; }

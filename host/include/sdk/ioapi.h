@@ -29,8 +29,11 @@ inline void WriteLE32(std::uint32_t v, unsigned char* b) {
 class ISave {
 public:
     virtual ~ISave() = default;
+    // Opens a chunk id inside the current one; what is written until EndChunk is its content.
     virtual void BeginChunk(USHORT_ID id) = 0;
+    // Closes the innermost open chunk, writing its length.
     virtual void EndChunk() = 0;
+    // Appends nbytes of buf to the open chunk; *nwritten gets how many were written.
     virtual IOResult Write(const void* buf, ULONG nbytes, ULONG* nwritten) = 0;
     // Writes a UTF-16 string, counted, with its terminating zero.
     virtual IOResult WriteWString(const MCHAR* s) = 0;
@@ -43,11 +46,13 @@ public:
     virtual ~ILoad() = default;
     // Opens the next chunk at the current level: IO_OK, or IO_END when there is none.
     virtual IOResult OpenChunk() = 0;
+    // The ID of the chunk OpenChunk opened.
     virtual USHORT_ID CurChunkID() = 0;
     // Closes the open chunk, skipping what was not read of it.
     virtual IOResult CloseChunk() = 0;
     // Reads nbytes of the open chunk; IO_ERROR when fewer are left.
     virtual IOResult Read(void* buf, ULONG nbytes, ULONG* nread) = 0;
+    // Reads the open chunk as a string WriteWString wrote; IO_ERROR for a damaged one.
     virtual IOResult ReadWStringChunk(MSTR& s) = 0;
     // Bytes of the open chunk's content.
     virtual ULONG CurChunkLength() = 0;
@@ -66,6 +71,7 @@ public:
     virtual ~PostLoadCallback() = default;
     // Runs once; a callback that owns itself deletes itself here.
     virtual void proc(ILoad* iload) = 0;
+    // When the callback runs among the others: lower first; 0 for block converters.
     virtual int Priority() { return 5; }
 };
 
@@ -73,9 +79,12 @@ public:
 // layout, matching parameters by ID (points become colours); a current block is left alone.
 class ParamBlockPLCB : public PostLoadCallback {
 public:
+    // Registered while target loads; keeps the pointers, which must outlive the load.
     HOST_API ParamBlockPLCB(ParamVersionDesc* oldVersions, int count, ParamVersionDesc* current,
                             ReferenceTarget* target, int refNum);
+    // Converts the block and then deletes this callback.
     HOST_API void proc(ILoad* iload) override;
+    // First of all callbacks, so later ones see the current layout.
     int Priority() override { return 0; }
 
 private:

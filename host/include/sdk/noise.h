@@ -16,4 +16,5 @@
 #include "types.h"
 #include "point3.h"
 
+// The noise at point p and phase t.
 HOST_API float noise4(Point3 p, float t);

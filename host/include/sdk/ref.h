@@ -31,22 +31,28 @@ public:
     Animatable& operator=(const Animatable&) = delete;
     virtual ~Animatable() = default;
 
+    // The object's class name into s, localised or not; empty by default.
     virtual void GetClassName(MSTR& s, bool localized) const {
         (void)localized;
         s = MSTR();
     }
     // The older form: asks for the localised name.
     virtual void GetClassName(MSTR& s) const { GetClassName(s, true); }
+    // The class identity scene files store the object by; (0, 0) by default.
     virtual Class_ID ClassID() { return Class_ID(0, 0); }
+    // The host base the object derives from; 0 by default.
     virtual SClass_ID SuperClassID() { return 0; }
     // The host deletes every object through this; a static object overrides it to do nothing.
     virtual void DeleteThis() { delete this; }
 
+    // Sub-animatables shown in the track view; this host never walks them.
     virtual int NumSubs() { return 0; }
+    // Sub-animatable i of NumSubs, null outside; the object keeps it.
     virtual Animatable* SubAnim(int i) {
         (void)i;
         return nullptr;
     }
+    // Track-view name of SubAnim(i); empty outside the range.
     virtual MSTR SubAnimName(int i, bool localized) {
         (void)i;
         (void)localized;
@@ -76,7 +82,11 @@ public:
     // Drops this maker from the dependents of everything it still references.
     ~ReferenceMaker() override;
 
+    // How many numbered reference slots the maker has; asked whenever the host walks
+    // references (rendering, saving, cloning, deleting).
     virtual int NumRefs() { return 0; }
+    // The target in slot i (null when empty or out of range); the host keeps the maker as
+    // its dependent, the maker does not own it. Safe from many threads while nothing writes.
     virtual RefTargetHandle GetReference(int i) {
         (void)i;
         return nullptr;
@@ -86,14 +96,22 @@ public:
     // deleted when nothing else depends on it. Answers REF_SUCCEED, or REF_FAIL for an
     // index out of range or a reference that would make a cycle.
     RefResult ReplaceReference(int which, RefTargetHandle newTarget, BOOL deleteOld = TRUE);
+    // Empties slot which, as ReplaceReference(which, null) does.
     RefResult DeleteReference(int which);
+    // Empties every slot through SetReference; called before the maker goes.
     RefResult DeleteAllRefsFromMe();
 
-    // Message from a target this maker references. partID may carry a pointer for queries.
+    // Message from a target this maker references, on the thread that sent it (the
+    // user-interface thread). partID may carry a pointer for queries. Answers REF_SUCCEED,
+    // or REF_STOP to keep a propagated message from going further.
     virtual RefResult NotifyRefChanged(const Interval& changeInt, RefTargetHandle hTarget,
                                        PartID& partID, RefMessage message, BOOL propagate) = 0;
 
+    // Writes the maker's own chunks while a scene is saved; the host writes the references
+    // itself. IO_OK by default.
     virtual IOResult Save(ISave* isave);
+    // Reads back what Save wrote, right after Create(TRUE) and before any reference is
+    // restored; anything but IO_OK fails the load. IO_OK by default.
     virtual IOResult Load(ILoad* iload);
     // Declares what reference i may hold. FALSE, the default, leaves it to the scene
     // loader, which derives it from a new object of the class: a slot its constructor
@@ -105,12 +123,14 @@ public:
         return FALSE;
     }
 
+    // TRUE for a ReferenceTarget, which others may reference.
     virtual BOOL IsRefTarget() { return FALSE; }
     // Deletes this maker the host's way: its references released first.
     void DeleteMe();
 
 protected:
-    // Only stores the pointer; the host keeps the dependency records.
+    // Called by the host alone (ReplaceReference, DeleteReference, teardown) with the new
+    // target of slot i, or null: only stores the pointer; the host keeps the dependency records.
     virtual void SetReference(int i, RefTargetHandle target) {
         (void)i;
         (void)target;
@@ -129,6 +149,7 @@ public:
     // Clears every reference that still points here, after telling its maker.
     ~ReferenceTarget() override;
 
+    // A target: others may reference it.
     BOOL IsRefTarget() override { return TRUE; }
 
     // Sends message to every dependent whose superclass matches sclass (NOTIFY_ALL for
@@ -140,6 +161,8 @@ public:
                                NotifyDependentsOption option = REFNOTIFY_ALLOW_OPT_OUT);
 
     // A copy of this target; references are cloned through remap.
+    // A copy of this target, which the caller owns; references are cloned through remap.
+    // Null by default: the class cannot be copied. Asked when the user copies an object.
     virtual RefTargetHandle Clone(RemapDir& remap);
     // Copies what the host base keeps; called by Clone implementations of host classes.
     virtual void BaseClone(ReferenceTarget* from, ReferenceTarget* to, RemapDir& remap);
@@ -172,8 +195,12 @@ public:
     virtual ~RemapDir() = default;
     // The clone of oldTarget, made on first request; null stays null.
     virtual RefTargetHandle CloneRef(RefTargetHandle oldTarget) = 0;
+    // The clone already made of oldTarget, or null.
     virtual RefTargetHandle FindMapping(RefTargetHandle oldTarget) = 0;
+    // Records newTarget as the clone of oldTarget; a Clone that registers itself early
+    // lets references back to the original find the copy.
     virtual void AddEntry(RefTargetHandle oldTarget, RefTargetHandle newTarget) = 0;
+    // Frees the remap; its clones belong to whoever took them.
     virtual void DeleteThis() = 0;
 };
 

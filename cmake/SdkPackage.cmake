@@ -1,0 +1,59 @@
+# The SDK a plug-in author builds against, as the install component "sdk":
+#
+#   include/DroxHostSdk/sdk/       the SDK headers
+#   include/DroxHostSdk/drox/      the module frame's headers
+#   include/DroxHostSdk/platform/  Linux only: the headless stand-in for windows.h and commctrl.h
+#   share/DroxHostSdk/frame/       the module frame's sources and the Linux export list, compiled
+#                                  into each plug-in (an archive would drop the unreferenced exports)
+#   lib/                           the host library to link (Windows: its import library alone)
+#   bin/drox-rc                    Linux only: the resource compiler for a plug-in's .rc script
+#   lib/cmake/DroxHostSdk/         the CMake package: find_package(DroxHostSdk)
+#
+# The package's targets are written by hand rather than exported from the build, so they do
+# not depend on how the host library is put together inside this tree.
+include(CMakePackageConfigHelpers)
+
+set(DROX_SDK_INCLUDEDIR include/DroxHostSdk)
+set(DROX_SDK_DATADIR share/DroxHostSdk)
+set(DROX_SDK_CMAKEDIR lib/cmake/DroxHostSdk)
+set(DROX_SDK_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/host/include/linux)
+
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/include/sdk ${PROJECT_SOURCE_DIR}/common/include/drox
+  DESTINATION ${DROX_SDK_INCLUDEDIR} COMPONENT sdk EXCLUDE_FROM_ALL
+  FILES_MATCHING PATTERN "*.h")
+install(FILES ${PROJECT_SOURCE_DIR}/common/plugin_module.cpp
+              ${PROJECT_SOURCE_DIR}/common/resource_string.cpp
+  DESTINATION ${DROX_SDK_DATADIR}/frame COMPONENT sdk EXCLUDE_FROM_ALL)
+if(WIN32)
+  install(TARGETS host ARCHIVE DESTINATION lib COMPONENT sdk EXCLUDE_FROM_ALL)
+else()
+  install(DIRECTORY ${DROX_SDK_PLATFORM_HEADERS}/
+    DESTINATION ${DROX_SDK_INCLUDEDIR}/platform COMPONENT sdk EXCLUDE_FROM_ALL
+    FILES_MATCHING PATTERN "*.h")
+  install(FILES ${PROJECT_SOURCE_DIR}/common/exports.map
+    DESTINATION ${DROX_SDK_DATADIR}/frame COMPONENT sdk EXCLUDE_FROM_ALL)
+  install(TARGETS host LIBRARY DESTINATION lib COMPONENT sdk EXCLUDE_FROM_ALL)
+  install(TARGETS drox_rc RUNTIME DESTINATION bin COMPONENT sdk EXCLUDE_FROM_ALL)
+endif()
+
+# The template's @...@ values first, then the host library's file names, which only the
+# generator knows.
+if(WIN32)
+  set(DROX_SDK_HOST_FILE "$<TARGET_LINKER_FILE_NAME:host>")
+else()
+  set(DROX_SDK_HOST_FILE "$<TARGET_SONAME_FILE_NAME:host>")
+endif()
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/DroxHostSdkConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfig.cmake.in
+  INSTALL_DESTINATION ${DROX_SDK_CMAKEDIR}
+  PATH_VARS DROX_SDK_INCLUDEDIR DROX_SDK_DATADIR)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfig.cmake
+  INPUT ${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfig.cmake.in)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfig.cmake
+              ${CMAKE_BINARY_DIR}/sdk/DroxHostSdkConfigVersion.cmake
+  DESTINATION ${DROX_SDK_CMAKEDIR} COMPONENT sdk EXCLUDE_FROM_ALL)
+# The tree's own resource rules, run with the installed resource compiler.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/Resources.cmake
+  DESTINATION ${DROX_SDK_CMAKEDIR} RENAME DroxHostSdkResources.cmake COMPONENT sdk EXCLUDE_FROM_ALL)
