@@ -1,6 +1,9 @@
-# Sourced: sets up headless Wine for the cross-built programs.
-#   drox_wine_env PREFIX   exports WINE, WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES and makes
-#                          sure the prefix exists with the null display driver.
+# Sourced: sets up Wine for the cross-built programs.
+#   drox_wine_env PREFIX [screen]
+#       exports WINE, WINEPREFIX, WINEDEBUG, WINEDLLOVERRIDES and makes sure the prefix
+#       exists: with the null display driver (headless), or with "screen" the X11 driver
+#       on the display in DISPLAY, which is kept, in a Wine desktop of DROX_WINE_DESKTOP
+#       pixels (default 1280x1024, fixed when the prefix is made).
 # Debian's wine64 keeps its loader in Wine's own library folder, not on the PATH.
 
 drox_find_wine() {
@@ -19,7 +22,8 @@ drox_find_wine() {
 }
 
 drox_wine_env() {
-  local prefix=$1
+  local prefix=$1 driver=null
+  [ "${2:-}" = "screen" ] && driver=x11
   drox_find_wine || return 1
   mkdir -p "$prefix" || return 1
   WINEPREFIX=$(cd "$prefix" && pwd)
@@ -28,22 +32,33 @@ drox_wine_env() {
   # No Mono or Gecko installer prompts: the programs need neither.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
-  unset DISPLAY WAYLAND_DISPLAY
+  if [ "$driver" = null ]; then
+    unset DISPLAY WAYLAND_DISPLAY
+  elif [ -z "${DISPLAY:-}" ]; then
+    echo "wine-env: a screen needs an X display in DISPLAY" >&2
+    return 1
+  fi
   local wineserver
   wineserver="$(dirname "$WINE")/wineserver"
   [ -x "$wineserver" ] || wineserver=$(command -v wineserver || true)
 
   # One-time initialisation, serialised: ctest starts many programs at once. The marker
   # names the settings' generation, so an older prefix gets the newer settings.
-  local ready="$WINEPREFIX/.drox-ready-2"
+  local ready="$WINEPREFIX/.drox-ready-2-$driver"
   [ -f "$ready" ] && return 0
   (
     flock 9
     if [ ! -f "$ready" ]; then
       echo "wine-env: initialising Wine prefix $WINEPREFIX" >&2
       "$WINE" wineboot -i >/dev/null 2>&1
-      # user32 without a display: Wine's null graphics driver.
-      "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+      # user32 without a display (Wine's null graphics driver), or on the X display inside
+      # a Wine desktop window, which gives top-level windows their captions and close boxes.
+      "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$driver" /f >/dev/null 2>&1
+      if [ "$driver" = x11 ]; then
+        "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+        "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+          /d "${DROX_WINE_DESKTOP:-1280x1024}" /f >/dev/null 2>&1
+      fi
       # A crashing program ends at once with its exception code: the debugger AeDebug
       # names is none that can start, and no crash dialog waits for a click.
       local key
@@ -55,7 +70,7 @@ drox_wine_env() {
       "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1
       [ -n "$wineserver" ] && WINEPREFIX=$WINEPREFIX "$wineserver" -w
-      if "$WINE" reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q null; then
+      if "$WINE" reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q "$driver"; then
         touch "$ready"
       else
         echo "wine-env: could not initialise $WINEPREFIX" >&2

@@ -4,6 +4,7 @@
 #include <drox/plugin_module.h>
 #include <droxlib/about_panel.h>
 #include <sdk/custcont.h>
+#include <sdk/hold.h>
 #include <sdk/imtledit.h>
 
 #include <new>
@@ -98,6 +99,7 @@ Class_ID NullMtlDlg::ClassID() { return GetNullMtlDesc()->ClassID(); }
 ReferenceTarget* NullMtlDlg::GetThing() { return material; }
 
 void NullMtlDlg::SetThing(ReferenceTarget* m) {
+    CancelColorDrag();
     if (material && material->GetOpenPanel() == this) material->SetOpenPanel(nullptr);
     material = static_cast<NullMtl*>(m);
     if (material) material->SetOpenPanel(this);
@@ -132,6 +134,7 @@ void NullMtlDlg::RefreshControls() {
 // cleared first, whatever reaches it meanwhile (a closing list's notifications) finds no
 // panel rather than a freed one.
 void NullMtlDlg::DeleteThis() {
+    CancelColorDrag();
     if (material && material->GetOpenPanel() == this) material->SetOpenPanel(nullptr);
     if (panel && GetWindowLongPtrW(panel, GWLP_USERDATA) == reinterpret_cast<LONG_PTR>(this))
         SetWindowLongPtrW(panel, GWLP_USERDATA, 0);
@@ -227,6 +230,10 @@ INT_PTR NullMtlDlg::HandleMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
             return FALSE;
         case CC_COLOR_CHANGE:
             if (!loadingControls) ColorChanged(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+            return FALSE;
+        case CC_COLOR_BUTTONDOWN: ColorDragBegan(); return FALSE;
+        case CC_COLOR_BUTTONUP:
+            ColorDragEnded(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam) != 0);
             return FALSE;
         default: return FALSE;
     }
@@ -330,17 +337,50 @@ void NullMtlDlg::SpinnerChanged(HWND spinner, int id) {
     ReleaseISpinner(s);
 }
 
+// A drag's changes are held only so that a cancelled drag can put the colour back exactly
+// (keys included); the hold is never accepted, so the panel still makes no undo entry.
+void NullMtlDlg::ColorDragBegan() {
+    if (!material || colorDragHeld) return;
+    theHold.Begin();
+    colorDragHeld = true;
+}
+
+// A drag cut short by the panel going away or changing material counts as cancelled.
+void NullMtlDlg::CancelColorDrag() {
+    if (!colorDragHeld) return;
+    colorDragHeld = false;
+    theHold.Cancel();
+}
+
+void NullMtlDlg::ColorDragEnded(HWND swatch, int id, bool accepted) {
+    if (!colorDragHeld) return;
+    // Read first: putting the parameter back reloads the swatch from it.
+    Color picked;
+    const bool read = accepted && ReadSwatch(swatch, id, picked);
+    CancelColorDrag();
+    if (!material) return;
+    if (read) WriteColor(id, picked);  // the picked colour, written once as a click would
+    material->BroadcastChange();
+}
+
 void NullMtlDlg::ColorChanged(HWND swatch, int id) {
     if (!material) return;
-    if (id == IDC_TRANS_SWATCH || id == IDC_COLOR_SWATCH) {
-        if (IColorSwatch* s = GetIColorSwatch(swatch ? swatch : GetDlgItem(panel, id))) {
-            const Color c(s->GetColor());
-            if (id == IDC_TRANS_SWATCH)
-                material->SetTransparency(c, currentTime);
-            else
-                material->SetColor(c, currentTime);
-            ReleaseIColorSwatch(s);
-        }
-    }
+    if (Color c; ReadSwatch(swatch, id, c)) WriteColor(id, c);
     material->BroadcastChange();
+}
+
+bool NullMtlDlg::ReadSwatch(HWND swatch, int id, Color& color) const {
+    if (id != IDC_TRANS_SWATCH && id != IDC_COLOR_SWATCH) return false;
+    IColorSwatch* s = GetIColorSwatch(swatch ? swatch : GetDlgItem(panel, id));
+    if (!s) return false;
+    color = Color(s->GetColor());
+    ReleaseIColorSwatch(s);
+    return true;
+}
+
+void NullMtlDlg::WriteColor(int id, const Color& color) {
+    if (id == IDC_TRANS_SWATCH)
+        material->SetTransparency(color, currentTime);
+    else
+        material->SetColor(color, currentTime);
 }

@@ -41,6 +41,11 @@ private:
     void Command(HWND hwnd, int id, int code);
     void SpinnerChanged(HWND spinner, int id);
     void ColorChanged(HWND swatch, int id);
+    void ColorDragBegan();
+    void ColorDragEnded(HWND swatch, int id, bool accepted);
+    void CancelColorDrag();
+    bool ReadSwatch(HWND swatch, int id, Color& color) const;
+    void WriteColor(int id, const Color& color);
 
     HWND panel = nullptr;
     NullMtl* material;
@@ -50,4 +55,6 @@ private:
     HWND editorWindow;
     // Set while LoadControls sets the controls.
     int loadingControls = 0;
+    // Set from a colour picker's button-down to its button-up.
+    bool colorDragHeld = false;
 };

@@ -314,6 +314,49 @@ TEST_F(NullMtlPanel, AColourPickedAtFrameFiftyOfAnAnimatedColourIsWrittenAtFrame
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR_SWATCH), RGB(0, 0, 255));
 }
 
+// The material follows the swatch through a picker drag: a cancelled drag puts back the
+// colour and its keys as they were, an accepted one leaves the picked colour; neither makes
+// an undo entry.
+TEST_F(NullMtlPanel, AColourDragEndsWithTheMaterialAgreeingWithTheSwatch) {
+    struct Case {
+        int swatch;
+        int param;
+        bool cancel;
+    };
+    for (const Case& c : {Case{IDC_COLOR_SWATCH, NULL_MTL_PB_COLOR, true},
+                          Case{IDC_COLOR_SWATCH, NULL_MTL_PB_COLOR, false},
+                          Case{IDC_TRANS_SWATCH, NULL_MTL_PB_TRANSPARENCY, true},
+                          Case{IDC_TRANS_SWATCH, NULL_MTL_PB_TRANSPARENCY, false}}) {
+        SCOPED_TRACE(testing::Message() << "swatch " << c.swatch << (c.cancel ? " cancelled" : ""));
+        theHold.ResetAll();
+        Mtl* m = Create<Mtl>();
+        Settle(m);
+        ASSERT_TRUE(Block(m)->SetAnimated(c.param));
+        Block(m)->SetValue(c.param, 0, Color(1.0f, 0.0f, 1.0f));
+        Block(m)->SetValue(c.param, 100, Color(0.0f, 1.0f, 0.0f));
+        Open(m);
+        editor_->SetTime(30);
+        ui_driver::Pump();
+        const int keys = Block(m)->NumKeys(c.param);
+        const Color before = Block(m)->GetColor(c.param, 30);
+        const COLORREF shown = SwatchColor(page_, c.swatch);
+
+        ui_driver::DragColor(Item(c.swatch), RGB(0, 0, 255), c.cancel);
+
+        if (c.cancel) {
+            EXPECT_EQ(Block(m)->NumKeys(c.param), keys);
+            EXPECT_EQ(Block(m)->GetColor(c.param, 30), before);
+            EXPECT_EQ(SwatchColor(page_, c.swatch), shown);
+        } else {
+            EXPECT_EQ(Block(m)->NumKeys(c.param), keys + 1);
+            EXPECT_EQ(Block(m)->GetColor(c.param, 30), Color(0.0f, 0.0f, 1.0f));
+            EXPECT_EQ(SwatchColor(page_, c.swatch), RGB(0, 0, 255));
+        }
+        EXPECT_EQ(theHold.NumUndoEntries(), 0) << "the panel opens no undo records";
+        EXPECT_FALSE(theHold.Holding());
+    }
+}
+
 TEST_F(NullMtlPanel, ShowingAnAnimatedMaterialWritesNothing) {
     Mtl* other = Create<Mtl>();
     const int animated[] = {NULL_MTL_PB_SUB_MTL_AMOUNT, NULL_MTL_PB_IOR, NULL_MTL_PB_BUMP_AMOUNT,

@@ -42,6 +42,7 @@
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
+#include <hostapp/image_list_pixels.h>
 #endif
 
 namespace panel_view {
@@ -284,6 +285,51 @@ RECT Offset(RECT r, int dx, int dy) {
     return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
+// The classic tick, 7 by 7 pixels, one column at a time: its top row and its height.
+void DrawTick(Canvas& cv, int x, int y, COLORREF ink) {
+    constexpr int kTop[7] = {2, 3, 4, 3, 2, 1, 0};
+    for (int i = 0; i < 7; ++i) cv.Fill(RECT{x + i, y + kTop[i], x + i + 1, y + kTop[i] + 3}, ink);
+}
+
+// A round radio button 12 pixels across: a sunken ring and, when set, its dot.
+void DrawRadio(Canvas& cv, int x, int y, bool set, COLORREF ink) {
+    constexpr float kCentre = 5.5f;
+    for (int j = 0; j < 12; ++j)
+        for (int i = 0; i < 12; ++i) {
+            const float dx = static_cast<float>(i) - kCentre, dy = static_cast<float>(j) - kCentre;
+            const float d2 = dx * dx + dy * dy;
+            COLORREF c;
+            if (d2 > 36.0f)
+                continue;
+            else if (d2 > 20.25f)  // the ring, dark above the diagonal and light below it
+                c = dx + dy < 0.0f ? kShadow : kLight;
+            else
+                c = set && d2 <= 4.0f ? ink : kLight;
+            cv.Fill(RECT{x + i, y + j, x + i + 1, y + j + 1}, c);
+        }
+}
+
+// The image the button's image list holds for its state, centred; false without one.
+bool DrawButtonImage(Canvas& cv, HWND button, RECT r) {
+    ICustButton* b = GetICustButton(button);
+    if (!b) return false;
+    const CustButtonImageState state = IsWindowEnabled(button) ? CBI_OUT_ENABLED : CBI_OUT_DISABLED;
+    HIMAGELIST list = b->GetImageList();
+    const int index = b->GetImageIndex(state);
+    ReleaseICustButton(b);
+    ImageListPixels image;
+    if (!list || index < 0 || !ReadImageListPixels(list, index, image)) return false;
+    const int x = r.left + (r.right - r.left - image.width) / 2;
+    const int y = r.top + (r.bottom - r.top - image.height) / 2;
+    for (int j = 0; j < image.height; ++j)
+        for (int i = 0; i < image.width; ++i) {
+            const COLORREF p = image.pixels[static_cast<std::size_t>(j) * image.width + i];
+            if (p & IMAGE_PIXEL_OPAQUE)
+                cv.Fill(RECT{x + i, y + j, x + i + 1, y + j + 1}, p & 0xFFFFFFu);
+        }
+    return true;
+}
+
 void DrawControl(Canvas& cv, HWND page, HWND c, int dx, int dy) {
     if (!(StyleOf(c) & WS_VISIBLE)) return;
     const RECT r = Offset(PixelRectIn(page, c), dx, dy);
@@ -306,17 +352,19 @@ void DrawControl(Canvas& cv, HWND page, HWND c, int dx, int dy) {
             cv.Fill(r, kFace);
             cv.Frame(r, kLight, kShadow);
             cv.Paragraph(text, r, 1, ink, true);
+        } else if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON) {
+            const int d = 12;
+            const int top = r.top + (h - d) / 2;
+            DrawRadio(cv, r.left, top, check == BST_CHECKED, ink);
+            cv.Paragraph(text, RECT{r.left + d + 4, r.top, r.right, r.bottom}, 0, ink, true);
         } else {
-            const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-            const int box = 11;
+            const int box = 13;
             const RECT b{r.left, r.top + (h - box) / 2, r.left + box, r.top + (h - box) / 2 + box};
+            // The third state as the classic look draws it: a grey tick on the face colour.
             cv.Fill(b, check == BST_INDETERMINATE ? kFace : kLight);
             cv.Frame(b, kShadow, kLight);
-            if (check == BST_CHECKED)
-                cv.Fill(RECT{b.left + 3, b.top + 3, b.right - 3, b.bottom - 3}, ink);
-            else if (check == BST_INDETERMINATE)
-                cv.Fill(RECT{b.left + 3, b.top + 3, b.right - 3, b.bottom - 3}, kShadow);
-            (void)radio;
+            if (check == BST_CHECKED || check == BST_INDETERMINATE)
+                DrawTick(cv, b.left + 3, b.top + 3, check == BST_CHECKED ? ink : kShadow);
             cv.Paragraph(text, RECT{b.right + 4, r.top, r.right, r.bottom}, 0, ink, true);
         }
     } else if (IsClass(c, "ComboBox") || IsClass(c, "CustEdit")) {
@@ -348,7 +396,8 @@ void DrawControl(Canvas& cv, HWND page, HWND c, int dx, int dy) {
     } else if (IsClass(c, "CustButton")) {
         cv.Fill(r, kFace);
         cv.Frame(r, kLight, kShadow);
-        cv.Paragraph(text, RECT{r.left + 2, r.top, r.right - 2, r.bottom}, 1, ink, true);
+        if (!DrawButtonImage(cv, c, r))
+            cv.Paragraph(text, RECT{r.left + 2, r.top, r.right - 2, r.bottom}, 1, ink, true);
     } else if (IsClass(c, "ColorSwatch")) {
         COLORREF colour = 0;
         if (IColorSwatch* s = GetIColorSwatch(c)) {
@@ -427,14 +476,83 @@ std::string Describe(const std::vector<Page>& pages) {
 }
 
 #if PANEL_TRUETYPE
+namespace {
+
+constexpr COLORREF kCaption = RGB(10, 36, 106);
+constexpr COLORREF kCaptionText = RGB(255, 255, 255);
+constexpr int kCaptionHeight = 18;
+constexpr int kWindowBorder = 3;
+constexpr int kWindowGap = 8;
+
+// A top-level page (the floater) is drawn as its window; a rollup as its title bar.
+bool IsWindowPage(const Page& p) { return (StyleOf(p.dialog) & WS_CAPTION) == WS_CAPTION; }
+
+RECT ClientOf(const Page& p) {
+    RECT r{};
+    GetClientRect(p.dialog, &r);
+    return r;
+}
+
+// Outer size of a page as drawn: its client area plus its title bar, or its window frame.
+SIZE OuterSize(const Page& p) {
+    const RECT r = ClientOf(p);
+    if (IsWindowPage(p))
+        return SIZE{r.right + 2 * kWindowBorder, r.bottom + kCaptionHeight + 2 * kWindowBorder};
+    return SIZE{r.right, r.bottom + kTitleHeight};
+}
+
+Text Wide(const std::string& utf8) {
+    const WStr w = WStr::FromUTF8(utf8.c_str());
+    return Text(w.data());
+}
+
+// A caption box (close or minimise) at x, with its glyph.
+void DrawCaptionBox(Canvas& cv, int x, int y, bool close) {
+    const RECT box{x, y, x + 16, y + 14};
+    cv.Fill(box, kFace);
+    cv.Frame(box, kLight, kShadow);
+    if (close) {
+        for (int k = 0; k < 7; ++k) {
+            cv.Fill(RECT{x + 4 + k, y + 3 + k, x + 6 + k, y + 4 + k}, kInk);
+            cv.Fill(RECT{x + 10 - k, y + 3 + k, x + 12 - k, y + 4 + k}, kInk);
+        }
+    } else {
+        cv.Fill(RECT{x + 4, y + 9, x + 10, y + 11}, kInk);
+    }
+}
+
+// The window frame and caption around a page whose client area starts at (x, y).
+void DrawWindowFrame(Canvas& cv, const Page& p, int x, int y) {
+    const RECT client = ClientOf(p);
+    const RECT outer{x - kWindowBorder, y - kCaptionHeight - kWindowBorder,
+                     x + client.right + kWindowBorder, y + client.bottom + kWindowBorder};
+    cv.Frame(outer, kLight, kShadow);
+    const RECT caption{x, outer.top + kWindowBorder, x + client.right, y - 1};
+    cv.Fill(caption, kCaption);
+    cv.Paragraph(Wide(p.title), RECT{caption.left + 4, caption.top, caption.right, caption.bottom},
+                 0, kCaptionText, true);
+    const DWORD style = StyleOf(p.dialog);
+    int right = caption.right - 2;
+    if (style & WS_SYSMENU) {
+        right -= 16;
+        DrawCaptionBox(cv, right, caption.top + 1, true);
+        right -= 2;
+    }
+    if (style & WS_MINIMIZEBOX) {
+        right -= 16;
+        DrawCaptionBox(cv, right, caption.top + 1, false);
+    }
+}
+
+}  // namespace
+
 bool Draw(const std::vector<Page>& pages, const std::string& fontFile, Picture& picture,
           std::string* error) {
     int width = 0, height = 0;
     for (const Page& p : pages) {
-        RECT r{};
-        GetClientRect(p.dialog, &r);
-        width = std::max<int>(width, r.right);
-        height += kTitleHeight + r.bottom + 2;
+        const SIZE outer = OuterSize(p);
+        width = std::max<int>(width, outer.cx);
+        height += outer.cy + (IsWindowPage(p) ? kWindowGap : 2);
     }
     if (width <= 0 || height <= 0) {
         if (error) *error = "the panel has no rollups to draw";
@@ -445,17 +563,23 @@ bool Draw(const std::vector<Page>& pages, const std::string& fontFile, Picture& 
     cv.Fill(RECT{0, 0, width, height}, kFace);
     int y = 0;
     for (const Page& p : pages) {
-        RECT r{};
-        GetClientRect(p.dialog, &r);
-        const RECT title{0, y, width, y + kTitleHeight};
-        cv.Fill(title, kTitle);
-        cv.Frame(title, kLight, kShadow);
-        Text t;
-        for (unsigned char ch : p.title) t += static_cast<MCHAR>(ch);
-        cv.Paragraph(t, title, 1, kInk, true);
-        y += kTitleHeight;
-        for (HWND c : Children(p.dialog)) DrawControl(cv, p.dialog, c, 0, y);
-        y += r.bottom + 2;
+        const RECT r = ClientOf(p);
+        int left = 0;
+        if (IsWindowPage(p)) {
+            y += kWindowGap;
+            left = kWindowBorder;
+            y += kWindowBorder + kCaptionHeight;
+            DrawWindowFrame(cv, p, left, y);
+        } else {
+            // Each rollup at its own width: the title spans what its contents span.
+            const RECT title{0, y, r.right, y + kTitleHeight};
+            cv.Fill(title, kTitle);
+            cv.Frame(title, kLight, kShadow);
+            cv.Paragraph(Wide(p.title), title, 1, kInk, true);
+            y += kTitleHeight;
+        }
+        for (HWND c : Children(p.dialog)) DrawControl(cv, p.dialog, c, left, y);
+        y += r.bottom + (IsWindowPage(p) ? kWindowBorder : 2);
     }
     picture.width = cv.Width();
     picture.height = cv.Height();
@@ -470,7 +594,9 @@ bool Draw(const std::vector<Page>&, const std::string&, Picture&, std::string* e
 }
 #endif
 
-const char* DefaultFontFile() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
+// Wine's own stand-in for the dialog font: its widths are those the templates are laid out
+// for under Wine, so what fits there fits here.
+const char* DefaultFontFile() { return "/usr/share/wine/fonts/tahoma.ttf"; }
 
 }  // namespace panel_view
 

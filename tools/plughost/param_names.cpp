@@ -9,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <optional>
+#include <memory>
 #include <span>
 
 #include "noise_ids.h"
@@ -294,4 +295,67 @@ bool ParameterSetter::Apply(TimeValue t, bool asKey, std::string* error) {
     }
     // Tables name panel values only for texture maps and materials.
     return gestures.empty() || ActOnPanel(static_cast<MtlBase*>(target_), t, gestures, error);
+}
+
+namespace {
+
+std::string NumberText(float v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+std::string BlockValueText(IParamBlock* pb, int index, TimeValue t) {
+    Interval valid = FOREVER;
+    switch (pb->GetParameterType(index)) {
+        case TYPE_FLOAT: return NumberText(pb->GetFloat(index, t));
+        case TYPE_RGBA: {
+            const Color c = pb->GetColor(index, t);
+            return NumberText(c.r) + "," + NumberText(c.g) + "," + NumberText(c.b);
+        }
+        case TYPE_POINT3: {
+            Point3 v;
+            pb->GetValue(index, t, v, valid);
+            return NumberText(v.x) + "," + NumberText(v.y) + "," + NumberText(v.z);
+        }
+        default: return std::to_string(pb->GetInt(index, t));
+    }
+}
+
+// What the open panel shows for a value that lives only there.
+std::string PanelValueText(const MaterialEditor& editor, const NamedParam& p) {
+    for (std::size_t i = 0; i < p.labels.size(); ++i) {
+        HWND button = ButtonLabelled(editor, p.labels[i]);
+        const bool checked = button && SendMessageW(button, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        if (p.home == Home::PANEL_SWITCH) return checked ? "1" : "0";
+        if (checked) return std::to_string(i);
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::vector<std::string> ParameterValues(ReferenceTarget* target, TimeValue t) {
+    std::vector<std::string> out;
+    const Table table = TableOf(target->ClassID());
+    std::unique_ptr<MaterialEditor> editor;
+    for (const NamedParam* p = table.begin; p != table.end; ++p) {
+        std::string value = "?";
+        if (p->home == Home::BITMAP_FILE_NAME) {
+            value = MSTR(static_cast<BitmapTex*>(target)->GetMapName()).ToUTF8();
+        } else if (p->home == Home::BLOCK) {
+            IParamBlock* pb = BlockOf(target, p->ref);
+            if (pb && p->index < pb->NumParams()) value = BlockValueText(pb, p->index, t);
+        } else {
+            if (!editor) {
+                editor = std::make_unique<MaterialEditor>();
+                editor->SetTime(t);
+                if (!ui_driver::OpenPanel(*editor, static_cast<MtlBase*>(target))) editor.reset();
+            }
+            if (editor) value = PanelValueText(*editor, *p);
+        }
+        out.push_back(std::string(p->name) + "=" + value);
+    }
+    if (editor) ui_driver::ClosePanel(*editor);
+    return out;
 }

@@ -15,6 +15,12 @@
 // The names a class's parameters go by, in table order; empty for a class without a table.
 std::vector<std::string> ParameterNames(Class_ID cls);
 
+// Each named parameter's value at t as "NAME=VALUE", in table order: numbers as the
+// shortest text that reads back the same, colours r,g,b, panel values as the panel shows
+// them (read on the object's panel, opened for the purpose). Empty for a class without a
+// table.
+std::vector<std::string> ParameterValues(ReferenceTarget* target, TimeValue t);
+
 // Collects name=value settings for one object and applies them together.
 class ParameterSetter {
 public:

@@ -2,6 +2,7 @@
 
 #include "clipboard_command.h"
 #include "commands.h"
+#include "edit_command.h"
 #include "panel_command.h"
 #include "preview_command.h"
 #include "render_command.h"
@@ -32,6 +33,7 @@ int RunPlughost(int argc, const char* const* argv) {
         AddPreviewCommand(app);
         AddClipboardCommand(app);
         AddPanelCommand(app);
+        AddEditCommand(app);
         try {
             app.parse(argc, argv);
         } catch (const CLI::ParseError& e) {

@@ -83,6 +83,11 @@ LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
 LRESULT CALLBACK ColorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK ColorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+#ifdef _WIN32
+// What each control class's registered procedure runs: the painting, then proc.
+LRESULT PaintOrForward(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+#endif
+
 // Spinner operations the interface and the edit box share. An integer spinner rounds v.
 void SpinnerSet(HWND spinner, float v, bool notify, WORD dragging);
 void SpinnerSetInt(HWND spinner, int v, bool notify, WORD dragging);

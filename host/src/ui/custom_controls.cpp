@@ -255,6 +255,13 @@ private:
     SwatchState* State() { return StateOf<SwatchState>(hwnd_); }
 };
 
+#ifdef _WIN32
+template <WNDPROC proc>
+LRESULT CALLBACK Painted(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PaintOrForward(proc, hwnd, msg, wParam, lParam);
+}
+#endif
+
 struct Registrar {
     Registrar() { InitCustomControls(HostModule()); }
 };
@@ -270,11 +277,22 @@ void InitCustomControls(HINSTANCE instance) {
         const MCHAR* name;
         WNDPROC proc;
     };
+#ifdef _WIN32
+    // On a real screen each class also paints itself.
+    const Entry entries[] = {
+        {kCustEditClass, Painted<CustEditProc>},
+        {kSpinnerClass, Painted<SpinnerProc>},
+        {kCustButtonClass, Painted<CustButtonProc>},
+        {kColorSwatchClass, Painted<ColorSwatchProc>},
+        {kColorPickerClass, Painted<ColorPickerProc>},
+    };
+#else
     const Entry entries[] = {
         {kCustEditClass, CustEditProc},       {kSpinnerClass, SpinnerProc},
         {kCustButtonClass, CustButtonProc},   {kColorSwatchClass, ColorSwatchProc},
         {kColorPickerClass, ColorPickerProc},
     };
+#endif
     for (const Entry& e : entries) {
         WNDCLASSW wc{};
         if (GetClassInfoW(instance, e.name, &wc)) continue;

@@ -12,6 +12,9 @@ void RegisterEditorClass(WNDPROC proc) {
     done = true;
     WNDCLASSW wc{};
     wc.style = CS_GLOBALCLASS;
+#ifdef _WIN32
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+#endif
     wc.lpfnWndProc = proc;
     wc.cbWndExtra = static_cast<int>(sizeof(void*));
     wc.lpszClassName = kEditorClass;

@@ -7,7 +7,33 @@ namespace {
 constexpr int kTitleHeight = 16;
 const MCHAR* const kFrameClass = _M("HostRollup");
 
+#ifdef _WIN32
+// On a real screen the frame shows the page's title above it, as a raised bar.
+void PaintTitle(HWND frame, HDC dc) {
+    RECT bar;
+    GetClientRect(frame, &bar);
+    bar.bottom = kTitleHeight;
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
+    DrawEdge(dc, &bar, EDGE_RAISED, BF_RECT);
+    MCHAR title[128] = {0};
+    GetWindowTextW(frame, title, 128);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawTextW(dc, title, -1, &bar, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+#endif
+
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+#ifdef _WIN32
+    if (msg == WM_PAINT || msg == WM_PRINTCLIENT) {
+        PAINTSTRUCT ps;
+        HDC dc = msg == WM_PAINT ? BeginPaint(hwnd, &ps) : reinterpret_cast<HDC>(wParam);
+        if (dc) PaintTitle(hwnd, dc);
+        if (msg == WM_PAINT) EndPaint(hwnd, &ps);
+        return 0;
+    }
+#endif
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -20,6 +46,9 @@ void RegisterRollupFrameClass() {
     WNDCLASSW wc{};
     wc.style = CS_GLOBALCLASS;
     wc.lpfnWndProc = FrameProc;
+#ifdef _WIN32
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+#endif
     wc.lpszClassName = kFrameClass;
     RegisterClassW(&wc);
 }

@@ -18,6 +18,9 @@ void RegisterMainClass() {
     done = true;
     WNDCLASSW wc{};
     wc.style = CS_GLOBALCLASS;
+#ifdef _WIN32
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+#endif
     wc.lpfnWndProc = DefWindowProcW;
     wc.lpszClassName = kMainClass;
     RegisterClassW(&wc);

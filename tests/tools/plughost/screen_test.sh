@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# plughost.exe edit on a real X server, acted on with real input as a person would.
+#   screen_test.sh SCENARIO PLUGHOST_EXE WORKDIR
+# Starts a private Xvfb on a display it picks free, runs the program under Wine's X11
+# driver in a Wine desktop, moves the mouse and types through the X server (xdotool), at
+# the places the program lists (--layout), closes the main window by its close box and
+# checks what the program reports and what it saved. Stops exactly what it started: its
+# Xvfb by pid, its Wine prefix's server. On failure the display's picture is kept beside
+# the log in WORKDIR.
+set -uo pipefail
+scenario=$1
+program=$2
+work=$3/$scenario
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+
+for tool in Xvfb xdotool import xdpyinfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "screen: $tool is missing (scripts/deps.sh installs xvfb, xdotool, imagemagick, x11-utils)" >&2
+    exit 1
+  fi
+done
+rm -rf "$work"
+mkdir -p "$work"
+out=$work/edit.out
+log=$work/edit.log
+
+xvfb_pid=
+wine_started=
+cleanup() {
+  if [ -n "$wine_started" ]; then "$(dirname "$WINE")/wineserver" -k 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null
+  fi
+}
+trap cleanup EXIT
+
+fail() {
+  echo "screen: $scenario: $*" >&2
+  [ -n "${DISPLAY:-}" ] && import -window root "$work/failure.png" 2>/dev/null &&
+    echo "screen: the display is in $work/failure.png" >&2
+  echo "--- program's log:" >&2
+  tail -20 "$log" >&2
+  exit 1
+}
+
+# Xvfb picks its own free display and says which on the descriptor given.
+exec 3<> <(:)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=
+for _ in $(seq 100); do
+  read -r -t 0.1 display <&3 && break
+done
+exec 3<&-
+[ -n "$display" ] || fail "Xvfb did not start"
+export DISPLAY=:$display
+
+# shellcheck source=../../../scripts/wine-env.sh
+. "$root/scripts/wine-env.sh"
+drox_wine_env "$work/wineprefix" screen || fail "no Wine prefix"
+wine_started=1
+
+# The program's controls, from its latest complete layout: "x y" of the centre of the
+# control of that page and ID, and a named field (enabled, check) of it.
+layout() {
+  tr -d '\r' <"$out" |
+    awk '/^layout /{buf=""; on=1} on{buf=buf $0 "\n"} /^ready /{last=buf; on=0} END{printf "%s", last}'
+}
+control_line() {
+  layout | awk -v head="control \"$1\" $2 " 'index($0, head) == 1 {print; exit}'
+}
+centre() {
+  local line
+  line=$(control_line "$1" "$2")
+  [ -n "$line" ] || fail "no control $2 on page $1"
+  # control "PAGE" ID CLASS x y w h ...: fields counted from the end of the page name.
+  echo "$line" | sed -E 's/^control "[^"]*" //' | awk '{print int($3 + $5 / 2), int($4 + $6 / 2)}'
+}
+field() { control_line "$1" "$2" | grep -o "$3=[0-9-]*" | cut -d= -f2; }
+text_of() { control_line "$1" "$2" | sed -E 's/.* "([^"]*)"$/\1/'; }
+layouts() { grep -c '^ready ' "$out" 2>/dev/null || echo 0; }
+# Waits for the program to show the effect of a gesture: a layout later than the count
+# given, then none for a while (the program lists one at most every 0.2 s while things
+# change). A gesture that changes nothing ends the wait after a few seconds.
+steps=0
+settle() {
+  local before=$1 now last quiet=0
+  steps=$((steps + 1))
+  # DROX_SCREEN_STEPS=1 keeps the display after each gesture, to see where one went.
+  [ "${DROX_SCREEN_STEPS:-0}" = 1 ] && trap 'import -window root "$work/step-$steps.png"' RETURN
+  for _ in $(seq 30); do
+    [ "$(layouts)" -gt "$before" ] && break
+    sleep 0.1
+  done
+  last=$(layouts)
+  for _ in $(seq 100); do
+    sleep 0.1
+    now=$(layouts)
+    if [ "$now" = "$last" ]; then
+      quiet=$((quiet + 1))
+      [ $quiet -ge 6 ] && return 0
+    else
+      quiet=0
+      last=$now
+    fi
+  done
+}
+click() {
+  local before xy
+  before=$(layouts)
+  read -r -a xy <<<"$(centre "$1" "$2")"
+  xdotool mousemove "${xy[0]}" "${xy[1]}" click 1
+  settle "$before"
+}
+# Presses on one control, moves in steps onto another (or by dx, dy) and lets go.
+drag() {
+  local from to before
+  before=$(layouts)
+  read -r -a from <<<"$(centre "$1" "$2")"
+  if [ $# -eq 4 ] && [[ "$3" =~ ^-?[0-9]+$ ]]; then
+    to=($((from[0] + $3)) $((from[1] + $4)))
+  else
+    read -r -a to <<<"$(centre "$3" "$4")"
+  fi
+  xdotool mousemove "${from[0]}" "${from[1]}" mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove $((from[0] + (to[0] - from[0]) * step / 8)) \
+      $((from[1] + (to[1] - from[1]) * step / 8))
+    sleep 0.05
+  done
+  xdotool mouseup 1
+  settle "$before"
+}
+keys() {
+  local before
+  before=$(layouts)
+  xdotool "$@"
+  settle "$before"
+}
+expect_field() {
+  local got
+  got=$(field "$1" "$2" "$3")
+  [ "$got" = "$4" ] || fail "control $2 on $1: $3 is ${got:-nothing}, expected $4"
+}
+expect_line() { tr -d '\r' <"$out" | grep -qxF "$1" || fail "the program did not report \"$1\""; }
+
+# The main window's close box, right of its caption.
+close_main() {
+  local w
+  read -r -a w <<<"$(layout | awk '$1=="window" && $2=="main" {print $3, $4, $5, $6; exit}')"
+  xdotool mousemove $((w[0] + w[2] - 12)) $((w[1] + 12)) click 1
+}
+
+start() {
+  "$WINE" "$program" edit "$@" --layout --save "$(winepath -w "$work/saved.drs")" >"$out" 2>"$log" &
+  app_pid=$!
+  for _ in $(seq 600); do
+    grep -q '^ready ' "$out" 2>/dev/null && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended before its windows were up"
+    sleep 0.1
+  done
+  fail "the windows did not come up within a minute"
+}
+
+# The display as the session ends, kept beside the log; then the main window closes.
+finish() {
+  import -window root "$work/screen.png" 2>/dev/null
+  close_main
+  for _ in $(seq 300); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end when its main window closed"
+  wait "$app_pid" || fail "the program failed"
+}
+
+winepath() { "$WINE" winepath "$@" 2>/dev/null | tr -d '\r'; }
+
+# The saved scene read back, as the program lists it without a window.
+saved_values() {
+  "$WINE" "$program" edit "$(winepath -w "$work/saved.drs")" --no-window 2>>"$log" | tr -d '\r'
+}
+
+case "$scenario" in
+  grainfield)
+    start Grainfield
+    page="main:Noise Parameters"
+    expect_field "$page" 1057 enabled 0 # Levels, for Regular noise
+    click "$page" 1517                   # Fractal
+    expect_field "$page" 1057 enabled 1
+    click "$page" 1050 # Size
+    keys key --clearmodifiers ctrl+a BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
+    keys type --delay 30 "12.5"
+    keys key Return
+    [ "$(text_of "$page" 1050)" = "12.500" ] || fail "Size shows $(text_of "$page" 1050)"
+    drag "$page" 1058 0 -30 # the Levels spinner, upwards
+    [ "$(text_of "$page" 1057)" != "3.000" ] || fail "the Levels spinner did not move"
+    keys key ctrl+z # the spinner drag undone
+    [ "$(text_of "$page" 1057)" = "3.000" ] || fail "Ctrl+Z left Levels at $(text_of "$page" 1057)"
+    finish
+    for v in NoiseType=1 NoiseSize=12.5 Levels=3; do expect_line "value $v"; done
+    values=$(saved_values)
+    for v in NoiseType=1 NoiseSize=12.5 Levels=3; do
+      grep -qxF "value $v" <<<"$values" || fail "the saved scene holds no $v"
+    done
+    ;;
+  utility)
+    start "Utility Material"
+    page="main:Paramters"
+    click "$page" 1067
+    expect_field "$page" 1067 check 1
+    click "$page" 1067 # the third state falls back without a two-sided sub-material
+    expect_field "$page" 1067 check 0
+    click "$page" 1067
+    expect_field "$page" 1067 check 1
+    drag "side:Paramters" 1025 "$page" 1025 # a Grainfield from the other editor onto Bump
+    finish
+    expect_line "value TwoSided=1"
+    expect_line "map 0=Map #1" # Bump
+    values=$(saved_values)
+    grep -qxF "value TwoSided=1" <<<"$values" || fail "the saved scene holds no TwoSided=1"
+    grep -qxF "map 0=Map #1" <<<"$values" || fail "the saved scene has no map in Bump"
+    ;;
+  swatchbin)
+    start "Swatch Bin"
+    panel="utility:Swatch Bin"
+    drag "main:Paramters" 1025 "$panel" 1023 # the map in Bump onto slot 3
+    click "$panel" 1002                        # Floater
+    layout | grep -q '^window floater' || fail "the floater did not open"
+    drag "$panel" 1023 "floater:Swatch Bin" 1003 # slot 3 onto the floater's first slot
+    click "$panel" 1001                           # the utility's Close
+    layout | grep -q '^window floater' || fail "the floater closed with the utility"
+    finish
+    expect_line "slot 3: Map #1 (Grainfield)"
+    expect_line "slot 10: Map #1 (Grainfield)"
+    ;;
+  *)
+    fail "no scenario $scenario"
+    ;;
+esac
+echo "screen: $scenario passed"

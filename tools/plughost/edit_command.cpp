@@ -1,0 +1,585 @@
+#include "edit_command.h"
+
+#include <hostapp/class_directory.h>
+#include <hostapp/material_editor.h>
+#include <hostapp/param_block_writes.h>
+#include <hostapp/render/renderer.h>
+#include <hostapp/scene_file.h>
+#include <hostapp/ui_driver.h>
+#include <hostapp/utilities_panel.h>
+#include <sdk/hold.h>
+#include <sdk/stdmat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <set>
+
+#include "demo_scene.h"
+#include "param_names.h"
+#include "render_command.h"
+#include "swatchbin_ids.h"
+
+namespace {
+
+struct EditOptions {
+    std::string target;
+    int object = 0;
+    std::vector<std::string> sets;
+    std::string save;
+    bool layout = false;
+    bool noWindow = false;
+};
+
+int Fail(const std::string& why) {
+    std::cerr << "plughost edit: " << why << "\n";
+    return 1;
+}
+
+bool IsSceneFileName(const std::string& s) {
+    return s.size() > 4 && s.compare(s.size() - 4, 4, ".drs") == 0;
+}
+
+// The materials and texture maps of a loaded scene, each once, depth first from the roots:
+// what --object counts.
+void CollectEditable(ReferenceTarget* t, std::set<ReferenceTarget*>& seen,
+                     std::vector<MtlBase*>& out) {
+    if (!t || !seen.insert(t).second) return;
+    const SClass_ID sc = t->SuperClassID();
+    if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID) out.push_back(static_cast<MtlBase*>(t));
+    for (int i = 0; i < t->NumRefs(); ++i) CollectEditable(t->GetReference(i), seen, out);
+}
+
+// The edited object and what keeps it: a preview scene that references it, and for an
+// object from a scene file, that file's roots.
+struct Edited {
+    RenderHost host;
+    std::vector<ReferenceTarget*> roots;
+    render::Scene* scene = nullptr;
+    MtlBase* object = nullptr;
+    UtilityObj* utility = nullptr;
+
+    ~Edited() {
+        if (scene) scene->DeleteMe();
+        DeleteSceneRoots(roots);
+    }
+
+    bool Load(const EditOptions& o, std::string* error) {
+        if (!host.Start(error)) return false;
+        if (IsSceneFileName(o.target)) {
+            SceneLoadResult loaded = LoadSceneFile(Utf8Path(o.target));
+            if (!loaded.ok) {
+                *error = loaded.error;
+                return false;
+            }
+            roots = std::move(loaded.roots);
+            std::set<ReferenceTarget*> seen;
+            std::vector<MtlBase*> editable;
+            for (ReferenceTarget* r : roots) CollectEditable(r, seen, editable);
+            if (o.object < 0 || o.object >= static_cast<int>(editable.size())) {
+                *error = "--object " + std::to_string(o.object) + ": the scene holds " +
+                         std::to_string(editable.size()) + " materials and maps (0 to " +
+                         std::to_string(static_cast<int>(editable.size()) - 1) + ")";
+                return false;
+            }
+            object = editable[static_cast<std::size_t>(o.object)];
+        } else {
+            ClassDesc* cd = FindClassDescByName(WStr::FromUTF8(o.target.c_str()).data());
+            if (cd && cd->SuperClassID() == UTILITY_CLASS_ID) {
+                utility = static_cast<UtilityObj*>(cd->Create(FALSE));
+                if (!utility) *error = "class \"" + o.target + "\" could not create an object";
+                if (!utility || !(object = MapSource(error))) return false;
+                return Preview(error);
+            }
+            ReferenceTarget* made = host.Create(o.target, 0, error);
+            if (!made) return false;
+            const SClass_ID sc = made->SuperClassID();
+            if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID) {
+                made->DeleteMe();
+                *error = "class \"" + o.target + "\" has no material-editor panel";
+                return false;
+            }
+            object = static_cast<MtlBase*>(made);
+        }
+        return Preview(error) && Settings(o, error);
+    }
+
+    // A material whose map buttons hold two Grainfield maps to drag: beside the edited
+    // object's panel, and the Swatch Bin's source of maps. Null with a reason.
+    Mtl* MapSource(std::string* error) {
+        auto* mtl = static_cast<Mtl*>(host.Create("Utility Material", MATERIAL_CLASS_ID, error));
+        if (!mtl) return nullptr;
+        for (int slot = 0; slot < 2 && slot < mtl->NumSubTexmaps(); ++slot) {
+            auto* map = static_cast<Texmap*>(host.Create("Grainfield", TEXMAP_CLASS_ID, error));
+            if (!map) {
+                mtl->DeleteMe();
+                return nullptr;
+            }
+            map->SetName(MSTR::FromUTF8("Map #" + std::to_string(slot + 1)));
+            mtl->SetSubTexmap(slot, map);
+        }
+        return mtl;
+    }
+
+    bool Preview(std::string* error) {
+        scene = new render::Scene;
+        Mtl* mtl = nullptr;
+        if (object->SuperClassID() == TEXMAP_CLASS_ID) {
+            StdMat* standard = NewDefaultStdMat();
+            if (!standard) {
+                *error = "out of memory";
+                return false;
+            }
+            standard->SetSubTexmap(ID_DI, static_cast<Texmap*>(object));
+            standard->EnableMap(ID_DI, TRUE);
+            mtl = standard;
+        } else {
+            mtl = static_cast<Mtl*>(object);
+        }
+        BuildPreviewScene(*scene, mtl);
+        return true;
+    }
+
+    bool Settings(const EditOptions& o, std::string* error) {
+        ParameterSetter setter(object);
+        for (const std::string& s : o.sets) {
+            const std::size_t eq = s.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                *error = "setting \"" + s + "\" must be NAME=VALUE";
+                return false;
+            }
+            if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), error)) return false;
+        }
+        return setter.Apply(0, false, error);
+    }
+
+    // The values as the session ends, and the file --save names.
+    int Finish(const EditOptions& o) {
+        for (const std::string& line : ParameterValues(object, 0))
+            std::cout << "value " << line << "\n";
+        for (int i = 0; i < object->NumSubTexmaps(); ++i) {
+            Texmap* map = object->GetSubTexmap(i);
+            std::cout << "map " << i << "="
+                      << (map ? map->GetName().ToUTF8() : std::string("(none)")) << "\n";
+        }
+        if (o.save.empty()) return 0;
+        std::vector<ReferenceTarget*> saved{object};
+        const SceneSaveResult result = SaveSceneFile(Utf8Path(o.save), saved);
+        return result.ok ? 0 : Fail(result.error);
+    }
+};
+
+#ifdef _WIN32
+
+constexpr int kPreviewWidth = 160;
+constexpr int kPreviewHeight = 120;
+constexpr int kEditorWidth = 330;
+constexpr int kCommandPanelWidth = 256;
+constexpr int kWindowHeight = 780;
+constexpr UINT_PTR kChangeTimer = 1;
+
+const MCHAR* const kMainClass = _M("PlughostEdit");
+
+std::string TextOf(HWND w) {
+    MCHAR text[256] = {0};
+    GetWindowTextW(w, text, 256);
+    return MSTR(text).ToUTF8();
+}
+
+// What the session shows, left to right: the Utilities panel (for a utility), the editor
+// of the edited object (or of the map source), and the editor of the map source beside an
+// edited object.
+struct Panels {
+    UtilitiesPanel* utilities = nullptr;
+    MaterialEditor* main = nullptr;
+    MaterialEditor* side = nullptr;
+};
+
+// The main window: the panels as its children, the preview drawn beside them and redrawn
+// when anything changed.
+class EditWindow {
+public:
+    EditWindow(Edited& edited, Panels panels, bool layout)
+        : edited_(edited), panels_(panels), layout_(layout) {}
+
+    bool Open(const std::string& title, std::string* error) {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+        wc.lpszClassName = kMainClass;
+        RegisterClassW(&wc);
+        // Children first measured, then placed once the main window exists.
+        struct Column {
+            HWND window;
+            int width;
+        };
+        std::vector<Column> columns;
+        if (panels_.utilities)
+            columns.push_back({panels_.utilities->CommandPanelWindow(), kCommandPanelWidth});
+        for (MaterialEditor* e : {panels_.main, panels_.side})
+            if (e) columns.push_back({e->Window(), RollupWidth(*e)});
+        int x = 0;
+        for (const Column& c : columns) x += c.width + 4;
+        previewLeft_ = x + 4;
+        RECT frame{0, 0, previewLeft_ + kPreviewWidth + 8, kWindowHeight};
+        AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, FALSE);
+        const MSTR caption = MSTR::FromUTF8("plughost edit: " + title);
+        window_ = CreateWindowExW(0, kMainClass, caption.data(), WS_OVERLAPPEDWINDOW, 0, 0,
+                                  frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                  nullptr, wc.hInstance, this);
+        if (!window_) {
+            *error = "cannot open the main window (is there a display?)";
+            return false;
+        }
+        x = 0;
+        for (const Column& c : columns) {
+            Adopt(c.window, x, c.width);
+            x += c.width + 4;
+        }
+        if (panels_.utilities) {
+            // The utilities' main window, which floaters belong to, goes inside this one,
+            // unseen: a window made with it as parent then belongs to this one, and stays
+            // above it.
+            HWND host = panels_.utilities->GetMainHWnd();
+            Adopt(host, 0, 0);
+            ShowWindow(host, SW_HIDE);
+        }
+        RenderPreview();
+        ShowWindow(window_, SW_SHOWNORMAL);
+        UpdateWindow(window_);
+        stamp_ = ChangeStamp();
+        SetTimer(window_, kChangeTimer, 200, nullptr);
+        if (layout_) PrintLayout();
+        return true;
+    }
+
+    // Until the user closes the main window.
+    void Run() {
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            if (msg.message == WM_KEYDOWN && (GetKeyState(VK_CONTROL) & 0x8000) &&
+                (msg.wParam == 'Z' || msg.wParam == 'Y')) {
+                if (msg.wParam == 'Z')
+                    theHold.Undo();
+                else
+                    theHold.Redo();
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+
+    ~EditWindow() {
+        if (window_) DestroyWindow(window_);
+    }
+
+private:
+    // As wide as the editor's widest rollup.
+    static int RollupWidth(const MaterialEditor& editor) {
+        int width = kEditorWidth;
+        for (int i = 0; i < editor.RollupCount(); ++i) {
+            RECT r{};
+            GetWindowRect(editor.RollupDialog(i), &r);
+            width = std::max<int>(width, r.right - r.left);
+        }
+        return width;
+    }
+
+    // A host window becomes a child of the main window, at x, full height.
+    void Adopt(HWND w, int x, int width) {
+        if (!w) return;
+        const auto style = static_cast<DWORD>(GetWindowLongW(w, GWL_STYLE));
+        SetWindowLongW(w, GWL_STYLE, static_cast<LONG>((style & ~WS_POPUP) | WS_CHILD));
+        SetParent(w, window_);
+        SetWindowPos(w, nullptr, x, 0, width, kWindowHeight,
+                     SWP_NOZORDER | SWP_FRAMECHANGED | SWP_SHOWWINDOW);
+    }
+
+    // Changes anywhere in the session move this: block writes, the editors' change calls,
+    // undo and redo, and what the edited object references.
+    long long ChangeStamp() const {
+        long long stamp = HostParamBlockWriteCount() * 31 + theHold.NumUndoEntries() * 7 +
+                          theHold.NumRedoEntries() * 3;
+        for (MaterialEditor* e : {panels_.main, panels_.side})
+            if (e) stamp = stamp * 17 + e->MtlChangedCount();
+        for (int i = 0; i < edited_.object->NumRefs(); ++i)
+            stamp = stamp * 131 + static_cast<long long>(reinterpret_cast<std::uintptr_t>(
+                                                             edited_.object->GetReference(i)) &
+                                                         0xFFFFF);
+        return stamp;
+    }
+
+    void RenderPreview() {
+        render::RenderSettings settings;
+        settings.width = kPreviewWidth;
+        settings.height = kPreviewHeight;
+        render::Image image;
+        if (!render::Render(*edited_.scene, settings, image, nullptr, nullptr)) return;
+        const std::vector<std::uint8_t> rgb = image.ToRGB8();
+        preview_.assign(static_cast<std::size_t>(kPreviewWidth) * kPreviewHeight, 0);
+        for (std::size_t i = 0; i < preview_.size(); ++i)
+            preview_[i] = (static_cast<DWORD>(rgb[i * 3]) << 16) |
+                          (static_cast<DWORD>(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
+    }
+
+    void PaintPreview(HDC dc) const {
+        if (preview_.empty()) return;
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = kPreviewWidth;
+        info.bmiHeader.biHeight = -kPreviewHeight;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetDIBitsToDevice(dc, previewLeft_, 8, kPreviewWidth, kPreviewHeight, 0, 0, 0,
+                          kPreviewHeight, preview_.data(), &info, DIB_RGB_COLORS);
+    }
+
+    static void PrintControls(const std::string& page, HWND dialog) {
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+            RECT r;
+            GetWindowRect(c, &r);
+            MCHAR cls[32] = {0};
+            GetClassNameW(c, cls, 32);
+            std::string text = TextOf(c);
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            std::printf("control \"%s\" %d %s %ld %ld %ld %ld enabled=%d check=%d \"%s\"\n",
+                        page.c_str(), GetDlgCtrlID(c) & 0xFFFF, MSTR(cls).ToUTF8().c_str(),
+                        static_cast<long>(r.left), static_cast<long>(r.top),
+                        static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
+                        IsWindowEnabled(c) ? 1 : 0,
+                        static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)), text.c_str());
+        }
+    }
+
+    static void PrintEditor(const char* name, const MaterialEditor* e) {
+        if (!e) return;
+        for (int i = 0; i < e->RollupCount(); ++i)
+            PrintControls(std::string(name) + ":" + e->RollupTitle(i).ToUTF8(), e->RollupDialog(i));
+    }
+
+    // Every control of every page and floater in screen pixels, with its state; numbered,
+    // so that a program acting on the windows can wait for the effect of each gesture.
+    void PrintLayout() {
+        ++layouts_;
+        RECT r;
+        GetWindowRect(window_, &r);
+        std::printf("layout %d\nwindow main %ld %ld %ld %ld\n", layouts_, static_cast<long>(r.left),
+                    static_cast<long>(r.top), static_cast<long>(r.right - r.left),
+                    static_cast<long>(r.bottom - r.top));
+        PrintEditor("main", panels_.main);
+        PrintEditor("side", panels_.side);
+        if (panels_.utilities)
+            for (int i = 0; i < panels_.utilities->RollupCount(); ++i)
+                PrintControls("utility:" + panels_.utilities->RollupTitle(i).ToUTF8(),
+                              panels_.utilities->RollupDialog(i));
+        for (HWND floater : floaters_) {
+            GetWindowRect(floater, &r);
+            std::printf("window floater %ld %ld %ld %ld\n", static_cast<long>(r.left),
+                        static_cast<long>(r.top), static_cast<long>(r.right - r.left),
+                        static_cast<long>(r.bottom - r.top));
+            PrintControls("floater:" + TextOf(floater), floater);
+        }
+        std::printf("ready %d\n", layouts_);
+        std::fflush(stdout);
+    }
+
+    // A new floater opens right of the main window rather than over the panels, where a
+    // click on them would hide it.
+    void Place(HWND floater) const {
+        RECT main;
+        GetWindowRect(window_, &main);
+        SetWindowPos(floater, nullptr, main.right + 8, main.top + 40, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    // Whether the floaters open differ from the last look.
+    bool FloatersChanged() {
+        struct Search {
+            HWND main;
+            std::vector<HWND> found;
+        } search{window_, {}};
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM p) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(p);
+                if (w != s->main && IsWindowVisible(w) && GetWindow(w, GW_OWNER) &&
+                    (GetWindowLongW(w, GWL_STYLE) & WS_CAPTION) == WS_CAPTION)
+                    s->found.push_back(w);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        const bool changed = search.found != floaters_;
+        for (HWND w : search.found)
+            if (std::find(floaters_.begin(), floaters_.end(), w) == floaters_.end()) Place(w);
+        floaters_ = std::move(search.found);
+        return changed;
+    }
+
+    void OnTimer() {
+        const bool floaters = FloatersChanged();
+        const long long now = ChangeStamp();
+        if (now != stamp_) {
+            stamp_ = now;
+            RenderPreview();
+            RECT area{previewLeft_, 8, previewLeft_ + kPreviewWidth, 8 + kPreviewHeight};
+            InvalidateRect(window_, &area, FALSE);
+        } else if (!floaters) {
+            return;
+        }
+        if (layout_) PrintLayout();
+    }
+
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+        if (msg == WM_NCCREATE) {
+            auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<EditWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        switch (msg) {
+            case WM_CLOSE:
+                // The panels close before their windows go: the loop ends, the session
+                // closes them, and only then is the main window destroyed.
+                PostQuitMessage(0);
+                return 0;
+            case WM_TIMER:
+                if (self && wParam == kChangeTimer) self->OnTimer();
+                return 0;
+            case WM_PAINT: {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(hwnd, &ps);
+                if (self && dc) self->PaintPreview(dc);
+                EndPaint(hwnd, &ps);
+                return 0;
+            }
+            default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
+    }
+
+    Edited& edited_;
+    Panels panels_;
+    bool layout_;
+    HWND window_ = nullptr;
+    int previewLeft_ = 0;
+    long long stamp_ = 0;
+    int layouts_ = 0;
+    std::vector<DWORD> preview_;
+    std::vector<HWND> floaters_;
+};
+
+HWND OpenFloater() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM p) -> BOOL {
+            if (!IsWindowVisible(w) || TextOf(w) != "Swatch Bin" || !GetWindow(w, GW_OWNER))
+                return TRUE;
+            *reinterpret_cast<HWND*>(p) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// The clipboard's slots as the session ends, as the clipboard command lists them; a
+// utility the user closed is opened again to show them, as the slots outlive it.
+void ListSlots(UtilitiesPanel& panel, UtilityObj* utility) {
+    if (!panel.OpenedUtility()) ui_driver::OpenUtility(panel, utility);
+    HWND rollup = panel.RollupDialog(0);
+    HWND floater = OpenFloater();
+    for (int slot = 0; slot < SWATCHBIN_NUM_SLOTS; ++slot) {
+        HWND owner = slot < SWATCHBIN_FIRST_FLOATER_SLOT ? rollup : floater;
+        HWND button = owner ? GetDlgItem(owner, SWATCHBIN_SLOT_BUTTONS[slot]) : nullptr;
+        std::cout << "slot " << slot << ": "
+                  << (button ? TextOf(button) : std::string("(floater closed)")) << "\n";
+    }
+}
+
+int RunWindows(Edited& edited, const EditOptions& o) {
+    std::string error;
+    std::unique_ptr<UtilitiesPanel> utilities;
+    if (edited.utility) {
+        utilities = std::make_unique<UtilitiesPanel>();
+        ui_driver::OpenUtility(*utilities, edited.utility);
+    }
+    MaterialEditor main;
+    if (!ui_driver::OpenPanel(main, edited.object)) return Fail("the object opened no panel");
+    // Beside an edited object, maps to drag onto its buttons.
+    Mtl* source = edited.utility ? nullptr : edited.MapSource(&error);
+    std::unique_ptr<MaterialEditor> side;
+    if (source) {
+        side = std::make_unique<MaterialEditor>();
+        ui_driver::OpenPanel(*side, source);
+    }
+    int status = 0;
+    {
+        EditWindow window(edited, Panels{utilities.get(), &main, side.get()}, o.layout);
+        if (window.Open(o.target, &error))
+            window.Run();
+        else
+            status = Fail(error);
+        if (utilities) {
+            ListSlots(*utilities, edited.utility);
+            ui_driver::CloseUtility(*utilities);
+        }
+        if (side) ui_driver::ClosePanel(*side);
+        ui_driver::ClosePanel(main);
+    }
+    // What the user dragged from the source stays where it was dropped.
+    if (source) source->DeleteMe();
+    std::cout.flush();
+    return status ? status : edited.Finish(o);
+}
+
+#endif
+
+int RunEdit(const EditOptions& o) {
+#ifndef _WIN32
+    if (!o.noWindow)
+        return Fail(
+            "this build has no screen; the Windows build opens the panels on one, under Wine: "
+            "scripts/wine-run.sh --screen build/windows/bin/plughost.exe edit \"" +
+            o.target + "\"");
+#endif
+    Edited edited;
+    std::string error;
+    if (!edited.Load(o, &error)) return Fail(error);
+    if (o.noWindow) {
+        if (edited.utility) return Fail("a utility has no values to list");
+        return edited.Finish(o);
+    }
+#ifdef _WIN32
+    return RunWindows(edited, o);
+#else
+    return 1;
+#endif
+}
+
+}  // namespace
+
+void AddEditCommand(CLI::App& app) {
+    auto options = std::make_shared<EditOptions>();
+    CLI::App* cmd = app.add_subcommand(
+        "edit", "Open a plug-in object's panel on the screen and edit it (Windows build)");
+    cmd->add_option("target", options->target,
+                    "Class name (Grainfield, \"Utility Material\", \"Swatch Bin\") or a scene "
+                    "file (.drs)")
+        ->required();
+    cmd->add_option("--object", options->object,
+                    "Of a scene file: which material or map to edit, counted from 0")
+        ->capture_default_str();
+    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE before editing");
+    cmd->add_option("--save", options->save, "Scene file to write when the main window closes");
+    cmd->add_flag("--layout", options->layout,
+                  "List every control's place on the screen once the windows are up");
+    cmd->add_flag("--no-window", options->noWindow,
+                  "Open no window: list the values (and save) at once");
+    cmd->callback([options] {
+        if (int status = RunEdit(*options)) throw CLI::RuntimeError(status);
+    });
+}
