@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <hostapp/material_editor.h>
 #include <hostapp/class_directory.h>
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 #include <hostapp/ui_driver.h>
 #include <hostapp/utilities_panel.h>
 #include <sdk/custcont.h>

@@ -3,7 +3,7 @@
 #include "demo_scene.h"
 
 #include <hostapp/plugin_library.h>
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 #include <hostapp/scene_file.h>
 
 #include <algorithm>

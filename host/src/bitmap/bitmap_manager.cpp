@@ -1,6 +1,6 @@
 #include <sdk/bitmap.h>
 
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 
 #include <filesystem>
 #include <new>

@@ -1,7 +1,7 @@
 #include <sdk/bitmap.h>
 
-#include "../core/host_class_desc.h"
-#include "../mtl/mtl_chunks.h"
+#include <core/host_class_desc.h>
+#include <mtl/mtl_chunks.h>
 
 #include <cmath>
 #include <new>

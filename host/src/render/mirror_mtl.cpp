@@ -2,8 +2,8 @@
 
 #include <sdk/render.h>
 
-#include "../core/host_class_desc.h"
-#include "../mtl/mtl_chunks.h"
+#include <core/host_class_desc.h>
+#include <mtl/mtl_chunks.h>
 #include "diffuse_light.h"
 
 #include <new>

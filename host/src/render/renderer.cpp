@@ -1,4 +1,4 @@
-#include "trace_thread.h"
+#include "tile_tracer.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include <sdk/ioapi.h>
 
-#include "../core/host_class_desc.h"
+#include <core/host_class_desc.h>
 
 #include <cmath>
 #include <new>

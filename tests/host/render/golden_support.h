@@ -5,7 +5,7 @@
 #include "demo_scene.h"
 #include "param_names.h"
 
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 #include <hostapp/render/renderer.h>
 #include <sdk/stdmat.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include "plughost_app.h"
 
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // allocation for the pixels, and a file past the size cap is not read at all.
 #include "png_scratch_dir.h"
 
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 
 #include <gtest/gtest.h>
 

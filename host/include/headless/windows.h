@@ -63,7 +63,7 @@ DWORD GetCurrentThreadId();
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 }
 
-#include "win32_ui.h"
+#include "headless_ui.h"
 
 // Resource names: a value below 0x10000 is a numeric id.
 #ifndef IS_INTRESOURCE

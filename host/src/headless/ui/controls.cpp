@@ -2,7 +2,7 @@
 // plug-ins' templates hold, statics, edit boxes and drop-down list combo boxes.
 #include <algorithm>
 
-#include "window_system.h"
+#include "headless_ui_internal.h"
 
 namespace headless {
 namespace {

@@ -1,4 +1,4 @@
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 
 #include <cerrno>
 #include <cstdio>

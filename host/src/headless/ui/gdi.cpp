@@ -8,7 +8,7 @@
 
 #include <resource_registry.h>
 
-#include "window_system.h"
+#include "headless_ui_internal.h"
 
 namespace {
 

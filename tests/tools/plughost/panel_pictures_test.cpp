@@ -4,7 +4,7 @@
 // rectangles in dialog units, texts, states) compared with the one stored from the native
 // build, so that the headless subset and the real USER32 are shown to build the same panels.
 // DROX_UPDATE_GOLDEN=1 rewrites the stored files from this build.
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 #include <hostapp/ui_driver.h>
 #include <hostapp/utilities_panel.h>
 #include <sdk/utilapi.h>

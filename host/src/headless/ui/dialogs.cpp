@@ -5,7 +5,7 @@
 
 #include <resource_registry.h>
 
-#include "window_system.h"
+#include "headless_ui_internal.h"
 
 namespace headless {
 namespace {

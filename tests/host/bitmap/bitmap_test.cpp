@@ -1,5 +1,5 @@
 #include <hostapp/class_directory.h>
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 #include <hostapp/scene_file.h>
 #include <sdk/bitmap.h>
 #include <test_shade_context.h>

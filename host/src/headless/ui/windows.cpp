@@ -7,7 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "window_system.h"
+#include "headless_ui_internal.h"
 
 namespace headless {
 namespace {
