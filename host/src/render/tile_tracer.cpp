@@ -34,7 +34,7 @@ Color PreparedScene::BackgroundAt(IPoint2 pixel) const {
     return ((cx + cy) & 1) ? background.color2 : background.color1;
 }
 
-TraceThread::TraceThread(const PreparedScene& scene) : scene_(scene) {
+TileTracer::TileTracer(const PreparedScene& scene) : scene_(scene) {
     const RenderSettings& s = *scene.settings;
     camToWorld = scene.camToWorld;
     worldToCam = scene.worldToCam;
@@ -53,19 +53,19 @@ TraceThread::TraceThread(const PreparedScene& scene) : scene_(scene) {
         for (int i = 0; i < nl; ++i) {
             LightSampler& ls = samplers_[static_cast<size_t>(l) * nl + i];
             ls.light = &scene.lights[i];
-            ls.thread = this;
+            ls.tracer = this;
             ls.owner = &contexts_[l];
         }
     }
 }
 
-LightSampler* TraceThread::Sampler(int level, int n) {
+LightSampler* TileTracer::Sampler(int level, int n) {
     const int nl = static_cast<int>(scene_.lights.size());
     if (level < 0 || level > maxRayLevel || n < 0 || n >= nl) return nullptr;
     return &samplers_[static_cast<size_t>(level) * nl + n];
 }
 
-Color TraceThread::CameraSample(IPoint2 pixel, float sx, float sy, int& gbuf, int& nodeId) {
+Color TileTracer::CameraSample(IPoint2 pixel, float sx, float sy, int& gbuf, int& nodeId) {
     float w = static_cast<float>(devWidth), h = static_cast<float>(devHeight);
     float px = (2.0f * sx / w - 1.0f) * scene_.tanHalfFov;
     float py = (1.0f - 2.0f * sy / h) * scene_.tanHalfFov * (h / w);
@@ -73,8 +73,8 @@ Color TraceThread::CameraSample(IPoint2 pixel, float sx, float sy, int& gbuf, in
     return Trace(Point3(0.0f, 0.0f, 0.0f), d, 0, -1, pixel, &gbuf, &nodeId);
 }
 
-void TraceThread::ShadeHit(RenderShadeContext& c, const Hit& h, const Point3& o, const Point3& d,
-                           int level, IPoint2 pixel, ULONG mode) {
+void TileTracer::ShadeHit(RenderShadeContext& c, const Hit& h, const Point3& o, const Point3& d,
+                          int level, IPoint2 pixel, ULONG mode) {
     const Triangle& tri = scene_.triangles[h.triangle];
     const PreparedNode& pn = scene_.nodes[tri.node];
     c.SetHit(&pn, tri.face, h.b1, h.b2, o + d * h.t, d, pixel, level, mode);
@@ -88,15 +88,15 @@ void TraceThread::ShadeHit(RenderShadeContext& c, const Hit& h, const Point3& o,
 }
 
 // Matte grey for nodes without a material.
-void TraceThread::DefaultShade(RenderShadeContext& c) {
+void TileTracer::DefaultShade(RenderShadeContext& c) {
     c.out.t = Color(0.0f, 0.0f, 0.0f);
     if (c.mode == SCMODE_SHADOW) return;
     constexpr float kAlbedo = 0.7f;
     c.out.c = DiffuseLight(c) * kAlbedo;
 }
 
-Color TraceThread::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, int* gbuf,
-                         int* nodeId) {
+Color TileTracer::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, int* gbuf,
+                        int* nodeId) {
     Color acc, through(1.0f, 1.0f, 1.0f);
     bool first = true;
     // A ray that goes straight on keeps its origin and only moves its start, so that what
@@ -133,7 +133,7 @@ Color TraceThread::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel,
     return acc;
 }
 
-BOOL TraceThread::TraceRay(ShadeContext& sc, const Point3& dir, Color& col) {
+BOOL TileTracer::TraceRay(ShadeContext& sc, const Point3& dir, Color& col) {
     col = Color();
     int level = sc.rayLevel + 1;
     if (level > maxRayLevel || level < 1) return FALSE;
@@ -148,7 +148,7 @@ BOOL TraceThread::TraceRay(ShadeContext& sc, const Point3& dir, Color& col) {
     return TRUE;
 }
 
-Color TraceThread::Transmission(RenderShadeContext& from, const Point3& lightPos) {
+Color TileTracer::Transmission(RenderShadeContext& from, const Point3& lightPos) {
     Color att(1.0f, 1.0f, 1.0f);
     const Point3 o = from.P();
     Point3 toLight = lightPos - o;
@@ -186,7 +186,7 @@ BOOL LightSampler::Illuminate(ShadeContext& sc, Point3& normal, Color& color, Po
     color = light->color;
     if (dot_nl <= 0.0f) return FALSE;
     if (light->castShadows) {
-        color = color * thread->Transmission(*owner, light->position);
+        color = color * tracer->Transmission(*owner, light->position);
         if (color.r == 0.0f && color.g == 0.0f && color.b == 0.0f) return FALSE;
     }
     return TRUE;

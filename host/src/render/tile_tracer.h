@@ -12,7 +12,7 @@
 
 namespace render {
 
-class TraceThread;
+class TileTracer;
 
 class LightSampler : public LightDesc {
 public:
@@ -21,13 +21,13 @@ public:
     Point3 LightPosition() override { return light->position; }
 
     const PreparedLight* light = nullptr;
-    TraceThread* thread = nullptr;
+    TileTracer* tracer = nullptr;
     RenderShadeContext* owner = nullptr;  // the context that hands this light out
 };
 
-class TraceThread : public RenderGlobalContext {
+class TileTracer : public RenderGlobalContext {
 public:
-    explicit TraceThread(const PreparedScene& scene);
+    explicit TileTracer(const PreparedScene& scene);
 
     // One camera sample through image position (sx, sy) in pixels; the G-buffer of the
     // first surface that is not wholly transparent goes to gbuf and nodeId.

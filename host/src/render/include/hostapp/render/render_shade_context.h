@@ -14,14 +14,14 @@ namespace render {
 
 struct PreparedScene;
 struct PreparedNode;
-class TraceThread;
+class TileTracer;
 
 class RenderShadeContext : public ShadeContext {
 public:
     RenderShadeContext() = default;
 
-    // Binds the context to a render thread once.
-    void Attach(const PreparedScene* scene, TraceThread* thread);
+    // Binds the context to a tile's tracer once.
+    void Attach(const PreparedScene* scene, TileTracer* tracer);
     // Points the context at a hit: node, face, barycentrics of vertices 1 and 2, the hit
     // point and the unit ray direction (internal frame), the pixel and the ray level.
     void SetHit(const PreparedNode* node, int face, float b1, float b2, const Point3& p,
@@ -79,7 +79,7 @@ private:
     float Footprint() const;
 
     const PreparedScene* scene_ = nullptr;
-    TraceThread* thread_ = nullptr;
+    TileTracer* tracer_ = nullptr;
     const PreparedNode* node_ = nullptr;
     int face_ = 0;
     int triangle_ = -1;
