@@ -34,7 +34,7 @@ protected:
     }
     void Paint(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         const std::vector<std::uint8_t> rgb{r, g, b, r, g, b, r, g, b, r, g, b};
-        ASSERT_TRUE(render::WritePngFile(file, 2, 2, rgb, nullptr));
+        ASSERT_TRUE(io::WritePngFile(file, 2, 2, rgb, nullptr));
     }
     static AColor Pixel(Bitmap* bitmap) { return bitmap->GetPixel(1, 1); }
 

@@ -495,8 +495,7 @@ int Show(const PanelOptions& o, const std::vector<panel_view::Page>& pages) {
     panel_view::Picture picture;
     std::string error;
     if (!panel_view::Draw(pages, o.font, picture, &error) ||
-        !render::WritePngFile(Utf8Path(o.output), picture.width, picture.height, picture.rgb,
-                              &error))
+        !io::WritePngFile(Utf8Path(o.output), picture.width, picture.height, picture.rgb, &error))
         return Fail(error);
     return 0;
 }

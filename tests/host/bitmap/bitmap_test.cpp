@@ -23,7 +23,7 @@ protected:
         for (auto& px : c) rgb.insert(rgb.end(), px.begin(), px.end());
         fs::path p = dir_ / name;
         std::string error;
-        EXPECT_TRUE(render::WritePngFile(p, 2, 2, rgb, &error)) << error;
+        EXPECT_TRUE(io::WritePngFile(p, 2, 2, rgb, &error)) << error;
         return p;
     }
     static MSTR Name(const fs::path& p) { return MSTR::FromUTF8(p.string()); }
@@ -152,10 +152,10 @@ TEST_F(BitmapFiles, PngWriteThatCannotCompleteLeavesNoFile) {
     std::vector<std::uint8_t> rgb(12, 7);
     std::string error;
     fs::path target = dir_ / "missing_dir" / "x.png";
-    EXPECT_FALSE(render::WritePngFile(target, 2, 2, rgb, &error));
+    EXPECT_FALSE(io::WritePngFile(target, 2, 2, rgb, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(fs::exists(target));
-    EXPECT_FALSE(render::WritePngFile(dir_ / "y.png", 3, 2, rgb, &error))
+    EXPECT_FALSE(io::WritePngFile(dir_ / "y.png", 3, 2, rgb, &error))
         << "size does not match the pixels";
     EXPECT_TRUE(fs::is_empty(dir_));
 }

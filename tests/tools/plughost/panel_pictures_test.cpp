@@ -143,16 +143,16 @@ void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string&
     ASSERT_TRUE(panel_view::Draw(pages, panel_view::DefaultFontFile(), picture, &error)) << error;
     const std::filesystem::path file = kGolden / (golden + ".png");
     if (Updating()) {
-        ASSERT_TRUE(render::WritePngFile(file, picture.width, picture.height, picture.rgb, &error))
+        ASSERT_TRUE(io::WritePngFile(file, picture.width, picture.height, picture.rgb, &error))
             << error;
         return;
     }
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
-    ASSERT_EQ(render::ReadPngFile(file, w, h, rgba, &error), render::PngReadStatus::Ok) << error;
+    ASSERT_EQ(io::ReadPngFile(file, w, h, rgba, &error), io::PngReadStatus::Ok) << error;
     if (w != picture.width || h != picture.height) {
-        render::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
-                             nullptr);
+        io::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
+                         nullptr);
         FAIL() << "drawn " << picture.width << "x" << picture.height << ", stored " << w << "x" << h
                << "; the actual picture is in the working folder";
     }
@@ -160,9 +160,9 @@ void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string&
     const Difference d = Compare(picture, rgba, diff);
     const bool same = d.mean < 0.5 && d.farShare < 0.002;
     if (!same) {
-        render::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
-                             nullptr);
-        render::WritePngFile(golden + ".diff.png", picture.width, picture.height, diff, nullptr);
+        io::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
+                         nullptr);
+        io::WritePngFile(golden + ".diff.png", picture.width, picture.height, diff, nullptr);
     }
     EXPECT_TRUE(same) << "mean difference " << d.mean << ", far pixels " << d.farShare
                       << "; the actual and difference pictures are in the working folder";

@@ -1,18 +1,16 @@
 // PNG files for the host: reading into 8-bit RGBA and writing 8-bit RGB, through libpng on
 // Linux and stb_image / stb_image_write on Windows; both give the same pixels for a file
 // (the encoded bytes differ). Reads refuse files and declared sizes past the limits below
-// before allocating for them. A write goes to a temporary file beside the target that is
-// renamed over it only when complete, so a failed write never leaves a half-written
-// picture, and only when the target is a regular file or missing.
+// before allocating for them. A write replaces its target as WriteFileReplacing does
+// (hostapp/io/safe_write.h): never half-written, never through a link.
 // Threads: any; nothing is shared.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace render {
+namespace io {
 
 inline constexpr std::uint32_t PNG_MAX_SIDE = 16384;                           // pixels each way
 inline constexpr std::uint64_t PNG_MAX_PIXELS = std::uint64_t{1} << 25;        // 32 Mi pixels
@@ -27,9 +25,4 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
 bool WritePngFile(const std::filesystem::path& file, int width, int height,
                   const std::vector<std::uint8_t>& rgb, std::string* error);
 
-// Writes bytes as the whole of file through the temporary file described above; false with
-// a one-line reason, the target untouched.
-bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes, std::size_t size,
-                        std::string* error);
-
-}  // namespace render
+}  // namespace io
