@@ -64,13 +64,8 @@ else
 fi
 
 windows="not measured (build the windows preset)"
-if [ -f "$winbin/libhost.dll" ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+if [ -f "$winbin/noise4_timing_windows.exe" ]; then
   exe=$winbin/noise4_timing_windows.exe
-  x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -ffp-contract=off -Wall -Wextra -Werror \
-    -I"$root/host/include" -I"$root/host/app/include" \
-    "$root/bench/host/noise4/noise4_timing_windows.cpp" -L"$root/build/windows/lib" -lhost \
-    -static-libgcc -static-libstdc++ -Wl,-Bstatic,--whole-archive -lwinpthread \
-    -Wl,--no-whole-archive,-Bdynamic -o "$exe"
   "${pin[@]}" "$root/scripts/wine-run.sh" "$exe" >"$tmp/windows" 2>/dev/null
   w=$(awk -F, '$1 == "noise4" { printf "%.1f", $2 }' "$tmp/windows")
   wk=$(awk -F, '$1 != "noise4" { sub(/^noise4_kernel\//, "", $1); printf "%s%s %.1f", sep, $1, $2; sep = ", " }' "$tmp/windows")

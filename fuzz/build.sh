@@ -21,22 +21,11 @@ san=(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undef
      -shared-libasan)
 runtime="$(dirname "$("$cc" -print-file-name=libclang_rt.asan-x86_64.so)")"
 export LD_LIBRARY_PATH="$runtime${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
-cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROX_BENCH=OFF \
+cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROX_BENCH=OFF -DDROX_FUZZ=ON \
   -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
   "-DCMAKE_CXX_FLAGS=${san[*]} -fsanitize=fuzzer-no-link -fno-omit-frame-pointer" \
   "-DCMAKE_SHARED_LINKER_FLAGS=${san[*]}" "-DCMAKE_EXE_LINKER_FLAGS=${san[*]}" \
   -DCMAKE_BUILD_RPATH="$runtime" >/dev/null
-cmake --build "$out/cmake" -j"${DROX_FUZZ_JOBS:-6}" --target host Grainfield Overcoat Swatchbin
-bin="$out/cmake/bin"
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off "${san[@]}"
-       -I"$root/host/include" -I"$root/host/include/linux" -I"$root/host/app/include"
-       -I"$root/fuzz" -L"$bin" -Wl,-rpath,"$bin" -Wl,-rpath,"$runtime")
-for target in scene_loader_fuzz plugin_scene_fuzz; do
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer "$root/fuzz/$target.cpp" -lhost -o "$bin/$target"
-done
-"$cxx" "${flags[@]}" -fsanitize=fuzzer -I"$root/tools/rc" "$root/fuzz/rc_script_fuzz.cpp" \
-  $(ls "$root"/tools/rc/*.cpp | grep -v '/main.cpp$') -o "$bin/rc_script_fuzz"
-for tool in make_corpus make_plugin_seeds; do
-  "$cxx" "${flags[@]}" "$root/fuzz/$tool.cpp" -lhost -o "$bin/$tool"
-done
-echo "built the fuzz targets in $bin"
+cmake --build "$out/cmake" -j"${DROX_FUZZ_JOBS:-6}" --target host Grainfield Overcoat Swatchbin \
+  scene_loader_fuzz plugin_scene_fuzz rc_script_fuzz make_corpus make_plugin_seeds
+echo "built the fuzz targets in $out/cmake/bin"

@@ -143,11 +143,11 @@ void NoiseDlg::RefreshControls(BOOL) {
         if (swatches[i]) swatches[i]->SetColor(NoiseSwatchWord(texmap->col[i]), FALSE);
     if (panel) {
         CheckDlgButton(panel, IDC_NOISE_REGULAR,
-                       texmap->noiseType == 0 ? BST_CHECKED : BST_UNCHECKED);
+                       texmap->noiseType == NOISE_REGULAR ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(panel, IDC_NOISE_FRACTAL,
-                       texmap->noiseType == 1 ? BST_CHECKED : BST_UNCHECKED);
+                       texmap->noiseType == NOISE_FRACTAL ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(panel, IDC_NOISE_TURBULENCE,
-                       texmap->noiseType == 2 ? BST_CHECKED : BST_UNCHECKED);
+                       texmap->noiseType == NOISE_TURBULENCE ? BST_CHECKED : BST_UNCHECKED);
         CheckDlgButton(panel, IDC_LOCK_TO_WORLD, texmap->lockToWorld ? BST_CHECKED : BST_UNCHECKED);
     }
     if (lowSpinner) lowSpinner->SetValue(texmap->lowThresh, FALSE);
@@ -272,9 +272,9 @@ void NoiseDlg::SetTypeFromRadio(int type) {
 void NoiseDlg::Command(int id) {
     if (!texmap) return;
     switch (id) {
-        case IDC_NOISE_REGULAR: SetTypeFromRadio(0); break;
-        case IDC_NOISE_FRACTAL: SetTypeFromRadio(1); break;
-        case IDC_NOISE_TURBULENCE: SetTypeFromRadio(2); break;
+        case IDC_NOISE_REGULAR: SetTypeFromRadio(NOISE_REGULAR); break;
+        case IDC_NOISE_FRACTAL: SetTypeFromRadio(NOISE_FRACTAL); break;
+        case IDC_NOISE_TURBULENCE: SetTypeFromRadio(NOISE_TURBULENCE); break;
         case IDC_LOCK_TO_WORLD:
             texmap->lockToWorld = IsDlgButtonChecked(panel, IDC_LOCK_TO_WORLD) == BST_CHECKED;
             params->MtlChanged();

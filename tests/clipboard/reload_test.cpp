@@ -1,7 +1,7 @@
 // The reload buttons: a bitmap map's file read again into the same bitmap object, with
 // the bitmap manager's code on the host's debug output; nothing for anything else.
 #include <hostapp/debug_output.h>
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 #include <sdk/bitmap.h>
 
 #include <filesystem>
@@ -34,7 +34,7 @@ protected:
     }
     void Paint(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
         const std::vector<std::uint8_t> rgb{r, g, b, r, g, b, r, g, b, r, g, b};
-        ASSERT_TRUE(render::WritePngFile(file, 2, 2, rgb, nullptr));
+        ASSERT_TRUE(io::WritePngFile(file, 2, 2, rgb, nullptr));
     }
     static AColor Pixel(Bitmap* bitmap) { return bitmap->GetPixel(1, 1); }
 

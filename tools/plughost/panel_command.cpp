@@ -3,7 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <hostapp/material_editor.h>
 #include <hostapp/class_directory.h>
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 #include <hostapp/ui_driver.h>
 #include <hostapp/utilities_panel.h>
 #include <sdk/custcont.h>
@@ -168,8 +168,7 @@ int Show(const PanelOptions& o, const std::vector<panel_view::Page>& pages) {
     panel_view::Picture picture;
     std::string error;
     if (!panel_view::Draw(pages, o.font, picture, &error) ||
-        !render::WritePngFile(Utf8Path(o.output), picture.width, picture.height, picture.rgb,
-                              &error))
+        !io::WritePngFile(Utf8Path(o.output), picture.width, picture.height, picture.rgb, &error))
         return Fail(error);
     return 0;
 }

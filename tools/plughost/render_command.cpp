@@ -3,7 +3,8 @@
 #include "demo_scene.h"
 
 #include <hostapp/plugin_library.h>
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
+#include <hostapp/io/safe_write.h>
 #include <hostapp/scene_file.h>
 
 #include <algorithm>
@@ -165,7 +166,7 @@ bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
     render::Image image;
     render::RenderStats stats;
     if (!render::Render(scene, settings, image, &stats, error)) return false;
-    if (!render::WritePngFile(file, image.width, image.height, image.ToRGB8(), error)) return false;
+    if (!io::WritePngFile(file, image.width, image.height, image.ToRGB8(), error)) return false;
     char line[256];
     std::snprintf(line, sizeof line, "%dx%d, %d thread%s, %.3f s, %.2f M samples/s", image.width,
                   image.height, stats.threads, stats.threads == 1 ? "" : "s", stats.seconds,
@@ -191,7 +192,7 @@ int Fail(const std::string& why) {
 bool WriteSceneFile(render::Scene& scene, const std::filesystem::path& file, std::string* error) {
     SceneSaveResult saved = SaveScene({&scene});
     if (!saved.ok) return ::Fail(error, "cannot save the scene: " + saved.error);
-    return render::WriteFileReplacing(file, saved.bytes.data(), saved.bytes.size(), error);
+    return io::WriteFileReplacing(file, saved.bytes.data(), saved.bytes.size(), error);
 }
 
 int RunRender(const RenderOptions& o) {

@@ -1,6 +1,6 @@
 #include <sdk/bitmap.h>
 
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 
 #include <filesystem>
 #include <new>
@@ -26,10 +26,10 @@ public:
         if (*map && !forceReload) return BMMRES_SUCCESS;
         int w = 0, h = 0;
         std::vector<std::uint8_t> rgba;
-        switch (render::ReadPngFile(PathOf(bi->Name()), w, h, rgba, nullptr)) {
-            case render::PngReadStatus::Missing: return BMMRES_FILENOTFOUND;
-            case render::PngReadStatus::Invalid: return BMMRES_INVALIDFORMAT;
-            case render::PngReadStatus::Ok: break;
+        switch (io::ReadPngFile(PathOf(bi->Name()), w, h, rgba, nullptr)) {
+            case io::PngReadStatus::Missing: return BMMRES_FILENOTFOUND;
+            case io::PngReadStatus::Invalid: return BMMRES_INVALIDFORMAT;
+            case io::PngReadStatus::Ok: break;
         }
         bi->SetWidth(w);
         bi->SetHeight(h);

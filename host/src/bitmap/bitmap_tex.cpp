@@ -1,7 +1,7 @@
 #include <sdk/bitmap.h>
 
-#include "../core/host_class_desc.h"
-#include "../mtl/mtl_chunks.h"
+#include <core/host_class_desc.h>
+#include <mtl/mtl_chunks.h>
 
 #include <cmath>
 #include <new>
@@ -9,7 +9,7 @@
 namespace {
 
 using mtl_chunks::BASE_CHUNK;
-constexpr USHORT_ID kFileNameChunk = 0x1000;
+constexpr USHORT_ID FILE_NAME_CHUNK = 0x1000;
 
 class HostBitmapTex : public BitmapTex {
 public:
@@ -81,7 +81,7 @@ public:
     IOResult Save(ISave* isave) override {
         IOResult r = mtl_chunks::SaveBaseChunk(isave, *this);
         if (r != IO_OK) return r;
-        isave->BeginChunk(kFileNameChunk);
+        isave->BeginChunk(FILE_NAME_CHUNK);
         r = isave->WriteWString(name_.data());
         isave->EndChunk();
         return r;
@@ -92,7 +92,7 @@ public:
         while ((r = iload->OpenChunk()) == IO_OK) {
             switch (iload->CurChunkID()) {
                 case BASE_CHUNK: r = MtlBase::Load(iload); break;
-                case kFileNameChunk: r = iload->ReadWStringChunk(name_); break;
+                case FILE_NAME_CHUNK: r = iload->ReadWStringChunk(name_); break;
                 default: break;
             }
             iload->CloseChunk();

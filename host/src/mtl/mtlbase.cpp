@@ -1,6 +1,6 @@
 #include <sdk/imtl.h>
 
-#include "mtl_chunks.h"
+#include <mtl/mtl_chunks.h>
 
 using mtl_chunks::ReadWord;
 using mtl_chunks::WriteWordChunk;

@@ -6,7 +6,7 @@
 #include <sdk/hold.h>
 #include <sdk/ioapi.h>
 
-#include "../core/host_class_desc.h"
+#include <core/host_class_desc.h>
 
 #include <algorithm>
 #include <atomic>

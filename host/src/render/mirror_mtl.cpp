@@ -2,8 +2,8 @@
 
 #include <sdk/render.h>
 
-#include "../core/host_class_desc.h"
-#include "../mtl/mtl_chunks.h"
+#include <core/host_class_desc.h>
+#include <mtl/mtl_chunks.h>
 #include "diffuse_light.h"
 
 #include <new>
@@ -13,7 +13,7 @@ namespace render {
 namespace {
 
 using mtl_chunks::BASE_CHUNK;
-constexpr USHORT_ID kColoursChunk = 0x1000;
+constexpr USHORT_ID COLOURS_CHUNK = 0x1000;
 
 HostClassDesc<MirrorMtl> mirrorDesc(_M("Mirror"), MATERIAL_CLASS_ID, MIRROR_MTL_CLASS_ID, 1,
                                     _M("Materials"));
@@ -53,7 +53,7 @@ IOResult MirrorMtl::Save(ISave* isave) {
     if (r != IO_OK) return r;
     float v[6] = {tint.r, tint.g, tint.b, diffuse.r, diffuse.g, diffuse.b};
     ULONG n = 0;
-    isave->BeginChunk(kColoursChunk);
+    isave->BeginChunk(COLOURS_CHUNK);
     r = isave->Write(v, sizeof v, &n);
     isave->EndChunk();
     return r;
@@ -64,7 +64,7 @@ IOResult MirrorMtl::Load(ILoad* iload) {
     while ((r = iload->OpenChunk()) == IO_OK) {
         switch (iload->CurChunkID()) {
             case BASE_CHUNK: r = MtlBase::Load(iload); break;
-            case kColoursChunk: {
+            case COLOURS_CHUNK: {
                 float v[6];
                 ULONG n = 0;
                 r = iload->Read(v, sizeof v, &n);

@@ -1,4 +1,4 @@
-#include "trace_thread.h"
+#include "tile_tracer.h"
 
 #include <cmath>
 
@@ -12,10 +12,10 @@ Point3 Lerp3(const Point3& a, const Point3& b, const Point3& c, float b1, float 
 
 }  // namespace
 
-void RenderShadeContext::Attach(const PreparedScene* scene, TraceThread* thread) {
+void RenderShadeContext::Attach(const PreparedScene* scene, TileTracer* tracer) {
     scene_ = scene;
-    thread_ = thread;
-    globContext = thread;
+    tracer_ = tracer;
+    globContext = tracer;
     ambientLight = scene->ambient;
 }
 
@@ -51,7 +51,7 @@ void RenderShadeContext::SetHit(const PreparedNode* node, int face, float b1, fl
 
 LightDesc* RenderShadeContext::Light(int n) {
     if (mode == SCMODE_SHADOW || n < 0 || n >= nLights) return nullptr;
-    return thread_->Sampler(rayLevel, n);
+    return tracer_->Sampler(rayLevel, n);
 }
 
 TimeValue RenderShadeContext::CurTime() { return scene_->settings->time; }

@@ -1,4 +1,4 @@
-#include "trace_thread.h"
+#include "tile_tracer.h"
 
 #include <atomic>
 #include <chrono>
@@ -110,7 +110,7 @@ void Prepare(Scene& scene, const RenderSettings& s, PreparedScene& ps) {
 
 void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
     const RenderSettings& s = *ps.settings;
-    TraceThread thread(ps);
+    TileTracer tracer(ps);
     const int x0 = (tile % tilesX) * s.tileSize, y0 = (tile / tilesX) * s.tileSize;
     const int x1 = std::min(x0 + s.tileSize, s.width), y1 = std::min(y0 + s.tileSize, s.height);
     const int n = s.samplesPerSide;
@@ -125,7 +125,7 @@ void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
                     int g = 0, nd = -1;
                     float sx = static_cast<float>(x) + (static_cast<float>(i) + 0.5f) * step;
                     float sy = static_cast<float>(y) + (static_cast<float>(j) + 0.5f) * step;
-                    sum += thread.CameraSample({x, y}, sx, sy, g, nd);
+                    sum += tracer.CameraSample({x, y}, sx, sy, g, nd);
                     // The centre-most sample names the pixel's surface.
                     if (i == n / 2 && j == n / 2) {
                         gbuf = g;

@@ -2,7 +2,7 @@
 
 #include <sdk/ioapi.h>
 
-#include "../core/host_class_desc.h"
+#include <core/host_class_desc.h>
 
 #include <cmath>
 #include <new>
@@ -11,15 +11,15 @@ namespace render {
 
 namespace {
 
-constexpr USHORT_ID kCameraChunk = 0x0100;
-constexpr USHORT_ID kBackgroundChunk = 0x0110;
-constexpr USHORT_ID kAmbientChunk = 0x0120;
-constexpr USHORT_ID kLightChunk = 0x0130;
-constexpr USHORT_ID kNodeChunk = 0x0140;
-constexpr USHORT_ID kNodeNameChunk = 0x0141;
-constexpr USHORT_ID kNodeRecipeChunk = 0x0142;
-constexpr USHORT_ID kNodeFlagsChunk = 0x0143;
-constexpr USHORT_ID kNodeKeyChunk = 0x0144;
+constexpr USHORT_ID CAMERA_CHUNK = 0x0100;
+constexpr USHORT_ID BACKGROUND_CHUNK = 0x0110;
+constexpr USHORT_ID AMBIENT_CHUNK = 0x0120;
+constexpr USHORT_ID LIGHT_CHUNK = 0x0130;
+constexpr USHORT_ID NODE_CHUNK = 0x0140;
+constexpr USHORT_ID NODE_NAME_CHUNK = 0x0141;
+constexpr USHORT_ID NODE_RECIPE_CHUNK = 0x0142;
+constexpr USHORT_ID NODE_FLAGS_CHUNK = 0x0143;
+constexpr USHORT_ID NODE_KEY_CHUNK = 0x0144;
 
 // The scene's numbers travel as raw little-endian 32-bit words, like the rest of the file.
 class Writer {
@@ -93,21 +93,21 @@ IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out, long long& tri
     while ((r = iload->OpenChunk()) == IO_OK) {
         Reader in(iload);
         switch (iload->CurChunkID()) {
-            case kNodeNameChunk:
+            case NODE_NAME_CHUNK:
                 if (iload->ReadWStringChunk(name) != IO_OK) in.ok = false;
                 break;
-            case kNodeRecipeChunk:
+            case NODE_RECIPE_CHUNK:
                 recipe.kind = static_cast<MeshRecipe::Kind>(in.I());
                 recipe.size1 = in.F();
                 recipe.size2 = in.F();
                 recipe.segments = in.I();
                 haveRecipe = true;
                 break;
-            case kNodeFlagsChunk:
+            case NODE_FLAGS_CHUNK:
                 castShadows = in.I() != 0;
                 gbuf = in.I();
                 break;
-            case kNodeKeyChunk: {
+            case NODE_KEY_CHUNK: {
                 TimeValue t = in.I();
                 NodeTransform tm;
                 tm.position = in.P();
@@ -142,22 +142,22 @@ ClassDesc* GetRenderSceneDesc() { return &sceneDesc; }
 
 IOResult Scene::Save(ISave* isave) {
     Writer out(isave);
-    isave->BeginChunk(kCameraChunk);
+    isave->BeginChunk(CAMERA_CHUNK);
     out.P(camera.position);
     out.P(camera.target);
     out.P(camera.up);
     out.F(camera.fovDegrees);
     isave->EndChunk();
-    isave->BeginChunk(kBackgroundChunk);
+    isave->BeginChunk(BACKGROUND_CHUNK);
     out.C(background.color1);
     out.C(background.color2);
     out.I(background.checkerPixels);
     isave->EndChunk();
-    isave->BeginChunk(kAmbientChunk);
+    isave->BeginChunk(AMBIENT_CHUNK);
     out.C(ambient);
     isave->EndChunk();
     for (const PointLight& l : lights) {
-        isave->BeginChunk(kLightChunk);
+        isave->BeginChunk(LIGHT_CHUNK);
         out.P(l.position);
         out.C(l.color);
         out.F(l.multiplier);
@@ -166,22 +166,22 @@ IOResult Scene::Save(ISave* isave) {
     }
     for (const auto& n : nodes_) {
         if (n->Recipe().kind == MeshRecipe::Custom) return IO_ERROR;
-        isave->BeginChunk(kNodeChunk);
-        isave->BeginChunk(kNodeNameChunk);
+        isave->BeginChunk(NODE_CHUNK);
+        isave->BeginChunk(NODE_NAME_CHUNK);
         isave->WriteWString(n->Name().data());
         isave->EndChunk();
-        isave->BeginChunk(kNodeRecipeChunk);
+        isave->BeginChunk(NODE_RECIPE_CHUNK);
         out.I(n->Recipe().kind);
         out.F(n->Recipe().size1);
         out.F(n->Recipe().size2);
         out.I(n->Recipe().segments);
         isave->EndChunk();
-        isave->BeginChunk(kNodeFlagsChunk);
+        isave->BeginChunk(NODE_FLAGS_CHUNK);
         out.I(n->castShadows ? 1 : 0);
         out.I(n->gbufId);
         isave->EndChunk();
         for (const auto& [t, tm] : n->Keys()) {
-            isave->BeginChunk(kNodeKeyChunk);
+            isave->BeginChunk(NODE_KEY_CHUNK);
             out.I(t);
             out.P(tm.position);
             out.P(tm.rotation);
@@ -201,20 +201,20 @@ IOResult Scene::Load(ILoad* iload) {
         Reader in(iload);
         IOResult sub = IO_OK;
         switch (iload->CurChunkID()) {
-            case kCameraChunk:
+            case CAMERA_CHUNK:
                 camera.position = in.P();
                 camera.target = in.P();
                 camera.up = in.P();
                 camera.fovDegrees = in.F();
                 break;
-            case kBackgroundChunk:
+            case BACKGROUND_CHUNK:
                 background.color1 = in.C();
                 background.color2 = in.C();
                 background.checkerPixels = in.I();
                 if (background.checkerPixels < 0) in.ok = false;
                 break;
-            case kAmbientChunk: ambient = in.C(); break;
-            case kLightChunk: {
+            case AMBIENT_CHUNK: ambient = in.C(); break;
+            case LIGHT_CHUNK: {
                 PointLight l;
                 l.position = in.P();
                 l.color = in.C();
@@ -224,7 +224,7 @@ IOResult Scene::Load(ILoad* iload) {
                 lights.push_back(l);
                 break;
             }
-            case kNodeChunk: {
+            case NODE_CHUNK: {
                 std::unique_ptr<RenderNode> node;
                 if (nodes_.size() >= static_cast<size_t>(RENDER_MAX_NODES)) {
                     sub = IO_ERROR;

@@ -5,7 +5,7 @@
 #include <sdk/stdmat.h>
 #include <hostapp/class_directory.h>
 
-#include "../core/host_class_desc.h"
+#include <core/host_class_desc.h>
 
 #include <cmath>
 #include <new>

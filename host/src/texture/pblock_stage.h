@@ -5,7 +5,7 @@
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>
 
-#include "../mtl/mtl_chunks.h"
+#include <mtl/mtl_chunks.h>
 #include "stage_panel.h"
 
 template <class Stage>

@@ -2,7 +2,7 @@
 #include <hostapp/class_directory.h>
 #include <hostapp/texture_stages.h>
 
-#include "../core/host_class_desc.h"
+#include <core/host_class_desc.h>
 #include "pblock_stage.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "demo_scene.h"
 #include "param_names.h"
 
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 #include <hostapp/render/renderer.h>
 #include <sdk/stdmat.h>
 
@@ -37,13 +37,13 @@ inline void ExpectMatchesGolden(const render::Image& img, const std::string& nam
     const std::vector<std::uint8_t> rgb = img.ToRGB8();
     if (std::getenv("DROX_UPDATE_GOLDEN")) {
         std::string error;
-        ASSERT_TRUE(render::WritePngFile(file, img.width, img.height, rgb, &error)) << error;
+        ASSERT_TRUE(io::WritePngFile(file, img.width, img.height, rgb, &error)) << error;
         return;
     }
     int w = 0, h = 0;
     std::vector<std::uint8_t> golden;
     std::string error;
-    ASSERT_EQ(render::ReadPngFile(file, w, h, golden, &error), render::PngReadStatus::Ok) << error;
+    ASSERT_EQ(io::ReadPngFile(file, w, h, golden, &error), io::PngReadStatus::Ok) << error;
     ASSERT_EQ(w, img.width);
     ASSERT_EQ(h, img.height);
     int worst = 0;

@@ -28,7 +28,7 @@ protected:
         std::vector<std::uint8_t> rgb;
         for (int i = 0; i < 4; ++i) rgb.insert(rgb.end(), {r, g, b});
         std::string error;
-        EXPECT_TRUE(render::WritePngFile(dir_ / name, 2, 2, rgb, &error)) << error;
+        EXPECT_TRUE(io::WritePngFile(dir_ / name, 2, 2, rgb, &error)) << error;
         return P(name);
     }
 };

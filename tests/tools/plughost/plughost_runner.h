@@ -3,7 +3,7 @@
 #pragma once
 #include "plughost_app.h"
 
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ struct Picture {
 inline Picture ReadPicture(const std::filesystem::path& file) {
     Picture p;
     std::string error;
-    if (render::ReadPngFile(file, p.width, p.height, p.rgba, &error) != render::PngReadStatus::Ok)
+    if (io::ReadPngFile(file, p.width, p.height, p.rgba, &error) != io::PngReadStatus::Ok)
         ADD_FAILURE() << error;
     return p;
 }

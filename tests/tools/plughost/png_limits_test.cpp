@@ -2,7 +2,7 @@
 // allocation for the pixels, and a file past the size cap is not read at all.
 #include "png_scratch_dir.h"
 
-#include <hostapp/render/png_file.h>
+#include <hostapp/io/png_file.h>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
     fs::path Declaring(const char* name, std::uint32_t width, std::uint32_t height) {
         const fs::path file = dir_ / name;
         std::string error;
-        EXPECT_TRUE(render::WritePngFile(file, 2, 2, std::vector<std::uint8_t>(12, 9), &error))
+        EXPECT_TRUE(io::WritePngFile(file, 2, 2, std::vector<std::uint8_t>(12, 9), &error))
             << error;
         std::ifstream in(file, std::ios::binary);
         std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
@@ -58,8 +58,8 @@ TEST_F(PngLimits, DeclaredSizesPastTheLimitsAreRefusedFromTheHeader) {
     struct Case {
         std::uint32_t width, height;
     } cases[] = {{30000, 30000},
-                 {render::PNG_MAX_SIDE + 1, 1},
-                 {1, render::PNG_MAX_SIDE + 1},
+                 {io::PNG_MAX_SIDE + 1, 1},
+                 {1, io::PNG_MAX_SIDE + 1},
                  {8192, 8192},
                  {0x7FFFFFFF, 0x7FFFFFFF}};
     for (const Case& c : cases) {
@@ -67,7 +67,7 @@ TEST_F(PngLimits, DeclaredSizesPastTheLimitsAreRefusedFromTheHeader) {
         int w = -1, h = -1;
         std::vector<std::uint8_t> rgba;
         std::string error;
-        EXPECT_EQ(render::ReadPngFile(file, w, h, rgba, &error), render::PngReadStatus::Invalid)
+        EXPECT_EQ(io::ReadPngFile(file, w, h, rgba, &error), io::PngReadStatus::Invalid)
             << c.width << "x" << c.height;
         EXPECT_TRUE(rgba.empty());
         EXPECT_EQ(w, -1);
@@ -84,7 +84,7 @@ TEST_F(PngLimits, ASizeWithinTheLimitsDecodesAsBefore) {
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     std::string error;
-    ASSERT_EQ(render::ReadPngFile(file, w, h, rgba, &error), render::PngReadStatus::Ok) << error;
+    ASSERT_EQ(io::ReadPngFile(file, w, h, rgba, &error), io::PngReadStatus::Ok) << error;
     EXPECT_EQ(w, 2);
     EXPECT_EQ(rgba.size(), 16u);
     EXPECT_EQ(rgba[0], 9);
@@ -93,11 +93,11 @@ TEST_F(PngLimits, ASizeWithinTheLimitsDecodesAsBefore) {
 TEST_F(PngLimits, AFileLargerThanTheCapIsNotRead) {
     const fs::path file = Declaring("huge.png", 2, 2);
     // Sparse where the file system allows: the reader must refuse it from its size alone.
-    fs::resize_file(file, render::PNG_MAX_FILE_BYTES + 1);
+    fs::resize_file(file, io::PNG_MAX_FILE_BYTES + 1);
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     std::string error;
-    EXPECT_EQ(render::ReadPngFile(file, w, h, rgba, &error), render::PngReadStatus::Invalid);
+    EXPECT_EQ(io::ReadPngFile(file, w, h, rgba, &error), io::PngReadStatus::Invalid);
     EXPECT_NE(error.find("larger than the 192 MiB"), std::string::npos) << error;
     EXPECT_TRUE(rgba.empty());
 }

@@ -1,0 +1,96 @@
+#include <hostapp/io/safe_write.h>
+
+#include "error_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace io {
+
+namespace {
+
+// A new file, never an existing one or whatever a link there points at.
+int CreateExclusive(const std::filesystem::path& file) {
+#if defined(_WIN32)
+    return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+#else
+    return open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+#endif
+}
+
+bool WriteAll(int fd, const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const char*>(bytes);
+    while (size > 0) {
+        constexpr std::size_t kChunk = std::size_t{1} << 30;
+        const std::size_t n = size < kChunk ? size : kChunk;
+#if defined(_WIN32)
+        const int done = _write(fd, p, static_cast<unsigned>(n));
+#else
+        const ssize_t done = write(fd, p, n);
+#endif
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        p += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+int CloseFile(int fd) {
+#if defined(_WIN32)
+    return _close(fd);
+#else
+    return close(fd);
+#endif
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes, std::size_t size,
+                        std::string* error) {
+    std::error_code ec;
+    const std::filesystem::file_status target = std::filesystem::symlink_status(file, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        SetError(error, "cannot write " + Utf8(file) + ": " + ec.message());
+        return false;
+    }
+    if (std::filesystem::exists(target) && !std::filesystem::is_regular_file(target)) {
+        SetError(error, "cannot write " + Utf8(file) +
+                            ": it exists and is not a regular file (a link, folder or device)");
+        return false;
+    }
+    std::filesystem::path temp = file;
+    temp += ".part";
+    int fd = CreateExclusive(temp);
+    if (fd < 0 && errno == EEXIST) {
+        // A leftover of an interrupted write: removed as the name it is, never followed.
+        const auto stale = std::filesystem::symlink_status(temp, ec);
+        if (std::filesystem::is_regular_file(stale) || std::filesystem::is_symlink(stale))
+            std::filesystem::remove(temp, ec);
+        fd = CreateExclusive(temp);
+    }
+    if (fd < 0) {
+        SetError(error, "cannot write " + Utf8(file) + ": " + std::strerror(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, bytes, size);
+    if (CloseFile(fd) != 0) ok = false;
+    if (ok) std::filesystem::rename(temp, file, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        SetError(error, "cannot write " + Utf8(file));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace io

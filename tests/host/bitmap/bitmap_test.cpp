@@ -1,0 +1,161 @@
+#include <hostapp/class_directory.h>
+#include <hostapp/io/png_file.h>
+#include <hostapp/scene_file.h>
+#include <sdk/bitmap.h>
+#include <test_shade_context.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "png_scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BitmapFiles : public PngScratchDir {
+protected:
+    // A 2 x 2 picture: top row c0 c1, bottom row c2 c3.
+    fs::path WriteQuad(const char* name, std::array<std::array<std::uint8_t, 3>, 4> c) {
+        std::vector<std::uint8_t> rgb;
+        for (auto& px : c) rgb.insert(rgb.end(), px.begin(), px.end());
+        fs::path p = dir_ / name;
+        std::string error;
+        EXPECT_TRUE(io::WritePngFile(p, 2, 2, rgb, &error)) << error;
+        return p;
+    }
+    static MSTR Name(const fs::path& p) { return MSTR::FromUTF8(p.string()); }
+};
+
+}  // namespace
+
+TEST_F(BitmapFiles, ForcedReloadReplacesThePixelsInTheSameBitmapObject) {
+    fs::path file = WriteQuad("a.png", {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}});
+    BitmapTex* tex = NewDefaultBitmapTex();
+    MSTR name = Name(file);
+    tex->SetMapName(name.data());
+    Bitmap* bm = tex->GetBitmap(0);
+    ASSERT_NE(bm, nullptr);
+    EXPECT_EQ(bm->Width(), 2);
+    EXPECT_EQ(bm->GetPixel(0, 0), AColor(1, 0, 0, 1));
+
+    WriteQuad("a.png", {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {10, 20, 30}}});
+    BitmapInfo copy(bm->Info());
+    EXPECT_EQ(bm->Manager()->LoadInto(&copy, &bm, FALSE), BMMRES_SUCCESS);
+    EXPECT_EQ(bm->GetPixel(0, 0), AColor(1, 0, 0, 1)) << "without the flag the pixels stay";
+    EXPECT_EQ(bm->Manager()->LoadInto(&copy, &bm, TRUE), BMMRES_SUCCESS);
+    EXPECT_EQ(bm, tex->GetBitmap(0));
+    EXPECT_EQ(bm->GetPixel(0, 0), AColor(0, 0, 0, 1));
+    AColor px = bm->GetPixel(1, 1);
+    EXPECT_NEAR(px.r, 10.0f / 255, 1e-6f);
+    EXPECT_NEAR(px.g, 20.0f / 255, 1e-6f);
+    EXPECT_NEAR(px.b, 30.0f / 255, 1e-6f);
+    tex->DeleteMe();
+}
+
+TEST_F(BitmapFiles, FailedReloadsAnswerACodeAndKeepThePixels) {
+    fs::path file = WriteQuad("b.png", {{{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}}});
+    BitmapInfo bi(Name(file).data());
+    BMMRES status = 99;
+    Bitmap* bm = TheManager->Load(&bi, &status);
+    ASSERT_EQ(status, BMMRES_SUCCESS);
+    ASSERT_NE(bm, nullptr);
+    const std::vector<std::uint8_t> before = bm->Pixels();
+
+    std::vector<char> png;
+    {
+        std::ifstream in(file, std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;  // empty: the file is removed
+        BMMRES expected;
+    } cases[] = {
+        {"missing", "", BMMRES_FILENOTFOUND},
+        {"not a png", "hello, this is text", BMMRES_INVALIDFORMAT},
+        {"truncated", std::string(png.begin(), png.begin() + static_cast<long>(png.size() / 2)),
+         BMMRES_INVALIDFORMAT},
+    };
+    for (const Case& c : cases) {
+        fs::remove(file);
+        if (!c.bytes.empty()) std::ofstream(file, std::ios::binary) << c.bytes;
+        EXPECT_EQ(bm->Manager()->LoadInto(&bi, &bm, TRUE), c.expected) << c.what;
+        EXPECT_EQ(bm->Pixels(), before) << c.what;
+    }
+    BitmapInfo none;
+    EXPECT_EQ(TheManager->LoadInto(&none, &bm, TRUE), BMMRES_BADARGUMENT);
+    EXPECT_EQ(TheManager->LoadInto(nullptr, &bm, TRUE), BMMRES_BADARGUMENT);
+    bm->DeleteThis();
+
+    BitmapTex* tex = NewDefaultBitmapTex();
+    tex->SetMapName(_M("/no/such/file.png"));
+    EXPECT_EQ(tex->GetBitmap(0), nullptr);
+    EXPECT_EQ(tex->LastLoadResult(), BMMRES_FILENOTFOUND);
+    TestShadeContext sc;
+    EXPECT_EQ(tex->EvalColor(sc), AColor(0, 0, 0, 0));
+    tex->DeleteMe();
+}
+
+TEST_F(BitmapFiles, MapShowsTheBitmapOnChannelOneAndRepeatsIt) {
+    fs::path file = WriteQuad("c.png", {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}});
+    BitmapTex* tex = NewDefaultBitmapTex();
+    tex->SetMapName(Name(file).data(), false);
+    Interval valid = FOREVER;
+    tex->Update(0, valid);
+    TestShadeContext sc;
+    struct Case {
+        Point3 uvw;
+        AColor expected;
+    } cases[] = {
+        {{0.25f, 0.75f, 0}, AColor(1, 0, 0, 1)},   // top left
+        {{0.75f, 0.75f, 0}, AColor(0, 1, 0, 1)},   // top right
+        {{0.25f, 0.25f, 0}, AColor(0, 0, 1, 1)},   // bottom left
+        {{1.75f, -0.75f, 0}, AColor(1, 1, 1, 1)},  // bottom right, one tile over
+        {{0.5f, 0.75f, 0}, AColor(0.5f, 0.5f, 0, 1)},
+    };
+    for (const Case& c : cases) {
+        sc.uvw[1] = c.uvw;
+        sc.uvw[0] = Point3(0.25f, 0.75f, 0);  // channel 0 must not be used
+        EXPECT_EQ(tex->EvalColor(sc), c.expected) << c.uvw.x << "," << c.uvw.y;
+    }
+    tex->DeleteMe();
+}
+
+TEST_F(BitmapFiles, SceneFileKeepsTheFileName) {
+    RegisterClassDesc(GetBitmapTexDesc());
+    fs::path file = WriteQuad("d.png", {{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}}});
+    BitmapTex* tex = NewDefaultBitmapTex();
+    tex->SetMapName(Name(file).data());
+    tex->SetName(_M("wall"));
+    SceneSaveResult saved = SaveScene({tex});
+    ASSERT_TRUE(saved.ok) << saved.error;
+    tex->DeleteMe();
+    SceneLoadResult loaded = LoadScene(saved.bytes);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ASSERT_EQ(loaded.roots.size(), 1u);
+    ASSERT_NE(loaded.roots[0], nullptr);
+    ASSERT_EQ(loaded.roots[0]->ClassID(), BMTEX_CLASS_ID);
+    auto* back = static_cast<BitmapTex*>(loaded.roots[0]);
+    EXPECT_EQ(MSTR(back->GetMapName()), Name(file));
+    EXPECT_EQ(back->GetName(), MSTR(_M("wall")));
+    Interval valid = FOREVER;
+    back->Update(0, valid);
+    ASSERT_NE(back->GetBitmap(0), nullptr);
+    EXPECT_NEAR(back->GetBitmap(0)->GetPixel(0, 0).g, 9.0f / 255, 1e-6f);
+    DeleteSceneRoots(loaded.roots);
+}
+
+TEST_F(BitmapFiles, PngWriteThatCannotCompleteLeavesNoFile) {
+    std::vector<std::uint8_t> rgb(12, 7);
+    std::string error;
+    fs::path target = dir_ / "missing_dir" / "x.png";
+    EXPECT_FALSE(io::WritePngFile(target, 2, 2, rgb, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_FALSE(io::WritePngFile(dir_ / "y.png", 3, 2, rgb, &error))
+        << "size does not match the pixels";
+    EXPECT_TRUE(fs::is_empty(dir_));
+}

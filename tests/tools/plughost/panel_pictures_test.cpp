@@ -1,0 +1,236 @@
+// The open panels as a user sees them. Natively: drawn and compared with golden pictures
+// (a small tolerance; a failure writes the actual picture and a difference picture into the
+// working folder). On every platform: the structure of each open panel (control IDs,
+// rectangles in dialog units, texts, states) compared with the one stored from the native
+// build, so that the headless subset and the real USER32 are shown to build the same panels.
+// DROX_UPDATE_GOLDEN=1 rewrites the stored files from this build.
+#include <hostapp/io/png_file.h>
+#include <hostapp/ui_driver.h>
+#include <hostapp/utilities_panel.h>
+#include <sdk/utilapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "panel_command.h"
+#include "panel_fixture.h"
+
+using namespace paneltest;
+
+namespace {
+
+const std::filesystem::path kGolden = DROX_PANEL_GOLDEN_DIR;
+
+bool Updating() {
+    const char* v = std::getenv("DROX_UPDATE_GOLDEN");
+    return v && *v == '1';
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    for (std::string line; std::getline(s, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// "  ID CLASS x,y,w,h REST": a control line split into what must match exactly and the
+// rectangle, which platforms may round a unit apart (a closed list's height is the system's).
+struct ControlLine {
+    std::string head;
+    int rect[4] = {0, 0, 0, 0};
+    std::string rest;
+    bool parsed = false;
+};
+
+ControlLine Parse(const std::string& line) {
+    ControlLine c;
+    std::istringstream in(line);
+    std::string id, cls, rect;
+    if (line.rfind("  ", 0) != 0 || !(in >> id >> cls >> rect)) return c;
+    if (std::sscanf(rect.c_str(), "%d,%d,%d,%d", &c.rect[0], &c.rect[1], &c.rect[2], &c.rect[3]) !=
+        4)
+        return c;
+    c.head = id + " " + cls;
+    std::getline(in, c.rest);
+    c.parsed = true;
+    return c;
+}
+
+void ExpectSameStructure(const std::string& actual, const std::string& expected) {
+    const std::vector<std::string> a = Lines(actual), e = Lines(expected);
+    ASSERT_EQ(a.size(), e.size()) << actual;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const ControlLine ca = Parse(a[i]), ce = Parse(e[i]);
+        if (!ce.parsed) {
+            EXPECT_EQ(a[i], e[i]);
+            continue;
+        }
+        ASSERT_TRUE(ca.parsed) << a[i];
+        EXPECT_EQ(ca.head, ce.head) << "line " << i;
+        EXPECT_EQ(ca.rest, ce.rest) << ce.head;
+        const bool list = ce.head.find("ComboBox") != std::string::npos;
+        for (int k = 0; k < 4; ++k) {
+            if (list && k == 3) continue;
+            EXPECT_LE(std::abs(ca.rect[k] - ce.rect[k]), 1) << ce.head << " rect[" << k << "]";
+        }
+    }
+}
+
+// Mean absolute channel difference, and the share of pixels off by more than 64.
+struct Difference {
+    double mean = 0.0;
+    double farShare = 0.0;
+};
+
+Difference Compare(const panel_view::Picture& p, const std::vector<std::uint8_t>& rgba,
+                   std::vector<std::uint8_t>& diff) {
+    Difference d;
+    const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
+    diff.assign(n * 3, 0);
+    std::size_t farPixels = 0;
+    double total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        int worst = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int delta = std::abs(int{p.rgb[i * 3 + k]} - int{rgba[i * 4 + k]});
+            total += delta;
+            worst = std::max(worst, delta);
+        }
+        if (worst > 64) ++farPixels;
+        for (int k = 0; k < 3; ++k)
+            diff[i * 3 + k] = static_cast<std::uint8_t>(std::min(255, worst * 4));
+    }
+    d.mean = total / static_cast<double>(n * 3);
+    d.farShare = static_cast<double>(farPixels) / static_cast<double>(n);
+    return d;
+}
+
+void CheckStructure(const std::vector<panel_view::Page>& pages, const std::string& golden) {
+    const std::string dump = panel_view::Describe(pages);
+    const std::filesystem::path file = kGolden / (golden + ".txt");
+#if !defined(_WIN32)
+    if (Updating()) {
+        std::ofstream(file, std::ios::binary) << dump;
+        return;
+    }
+#endif
+    const std::string stored = ReadFile(file);
+    ASSERT_FALSE(stored.empty()) << "no stored structure " << file.string();
+    ExpectSameStructure(dump, stored);
+}
+
+void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string& golden) {
+#ifdef _WIN32
+    GTEST_SKIP() << "pixel metrics differ under Wine: there the panels' structure is compared";
+#endif
+    if (!std::filesystem::exists(panel_view::DefaultFontFile()))
+        GTEST_SKIP() << "font " << panel_view::DefaultFontFile() << " is not installed";
+    panel_view::Picture picture;
+    std::string error;
+    ASSERT_TRUE(panel_view::Draw(pages, panel_view::DefaultFontFile(), picture, &error)) << error;
+    const std::filesystem::path file = kGolden / (golden + ".png");
+    if (Updating()) {
+        ASSERT_TRUE(io::WritePngFile(file, picture.width, picture.height, picture.rgb, &error))
+            << error;
+        return;
+    }
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+    ASSERT_EQ(io::ReadPngFile(file, w, h, rgba, &error), io::PngReadStatus::Ok) << error;
+    if (w != picture.width || h != picture.height) {
+        io::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
+                         nullptr);
+        FAIL() << "drawn " << picture.width << "x" << picture.height << ", stored " << w << "x" << h
+               << "; the actual picture is in the working folder";
+    }
+    std::vector<std::uint8_t> diff;
+    const Difference d = Compare(picture, rgba, diff);
+    const bool same = d.mean < 0.5 && d.farShare < 0.002;
+    if (!same) {
+        io::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
+                         nullptr);
+        io::WritePngFile(golden + ".diff.png", picture.width, picture.height, diff, nullptr);
+    }
+    EXPECT_TRUE(same) << "mean difference " << d.mean << ", far pixels " << d.farShare
+                      << "; the actual and difference pictures are in the working folder";
+}
+
+struct PanelCase {
+    const char* library;
+    const char* golden;
+};
+
+void PrintTo(const PanelCase& c, std::ostream* os) { *os << c.library; }
+
+class PanelPictures : public PluginPanel, public ::testing::WithParamInterface<PanelCase> {
+protected:
+    void SetUp() override {
+        Load(GetParam().library);
+        ASSERT_NE(ui_driver::OpenPanel(*editor_, Create<MtlBase>()), nullptr);
+    }
+};
+
+TEST_P(PanelPictures, TheOpenPanelHasTheStoredStructure) {
+    CheckStructure(panel_view::EditorPages(*editor_), GetParam().golden);
+}
+
+TEST_P(PanelPictures, TheDrawnPanelMatchesTheGoldenPicture) {
+    CheckPicture(panel_view::EditorPages(*editor_), GetParam().golden);
+}
+
+HWND ButtonLabelled(HWND page, const MCHAR* label) {
+    for (HWND c = GetWindow(page, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (ItemText(page, GetDlgCtrlID(c)) == Text(label)) return c;
+    return nullptr;
+}
+
+// The Swatch Bin: its command-panel rollup and the floater its Floater button opens.
+class SwatchBinPictures : public PluginPanel {
+protected:
+    void SetUp() override {
+        Load("Swatchbin");
+        ui_driver::OpenUtility(utilities_, static_cast<UtilityObj*>(desc_->Create(FALSE)));
+        pages_ = panel_view::UtilityPages(utilities_);
+        ASSERT_EQ(pages_.size(), 1u);
+        ui_driver::Click(ButtonLabelled(pages_[0].dialog, _M("Floater")));
+        for (const panel_view::Page& p : panel_view::FloaterPages(utilities_.GetMainHWnd()))
+            if (p.dialog != utilities_.CommandPanelWindow()) pages_.push_back(p);
+        ASSERT_EQ(pages_.size(), 2u) << "the rollup and the floater";
+    }
+    void TearDown() override {
+        ui_driver::CloseUtility(utilities_);
+        PluginPanel::TearDown();
+    }
+    UtilitiesPanel utilities_;
+    std::vector<panel_view::Page> pages_;
+};
+
+TEST_F(SwatchBinPictures, TheRollupAndTheFloaterHaveTheStoredStructure) {
+    CheckStructure(pages_, "swatchbin_panel");
+}
+
+TEST_F(SwatchBinPictures, TheDrawnRollupAndFloaterMatchTheGoldenPicture) {
+    CheckPicture(pages_, "swatchbin_panel");
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, PanelPictures,
+                         ::testing::Values(PanelCase{"Grainfield", "grainfield_panel"},
+                                           PanelCase{"Overcoat", "overcoat_panel"}),
+                         [](const ::testing::TestParamInfo<PanelCase>& p) {
+                             return std::string(p.param.library);
+                         });
+
+}  // namespace
