@@ -12,6 +12,7 @@
 #include "types.h"
 #include "wstr.h"
 
+#include <memory>
 #include <vector>
 
 class RestoreObj : public MaxHeapOperators {
@@ -55,14 +56,15 @@ public:
     HOST_API void ResetAll();
 
 private:
+    using Records = std::vector<std::unique_ptr<RestoreObj>>;
     struct Entry {
         MSTR name;
-        std::vector<RestoreObj*> records;
+        Records records;
     };
-    static void Free(std::vector<RestoreObj*>& records);
+    static void Free(Records& records);
     static void Free(std::vector<Entry>& entries);
 
-    std::vector<RestoreObj*> open_;
+    Records open_;
     std::vector<size_t> marks_;  // open_.size() at each unmatched Begin
     std::vector<Entry> undo_;
     std::vector<Entry> redo_;
