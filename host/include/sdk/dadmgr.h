@@ -6,7 +6,8 @@
 //   claims goes to LocalDragAndDrop instead. Points are in the window's client pixels.
 // TexDADMgr and MtlDADMgr serve the map and sub-material buttons of an editor panel:
 // bound to the panel, they find the slot with FindSubTexFromHWND / FindSubMtlFromHWND
-// and act on the panel's object (GetThing) through its sub-map or sub-material operations.
+// and act on the panel's object (GetThing) through its sub-map or sub-material operations;
+// PanelSlotDADMgr is what they share.
 // An empty slot offers nothing to drag. They refuse an object of the other kind, and an
 // object that is the panel's object or holds it among its references (an instance of it
 // there would make a loop).
@@ -58,10 +59,12 @@ public:
     }
 };
 
-// Texture maps on an editor panel's map buttons.
-class TexDADMgr : public DADMgr {
+class MtlBase;
+
+// Objects of one superclass (TEXMAP_CLASS_ID or MATERIAL_CLASS_ID) in the slots an editor
+// panel's buttons show.
+class PanelSlotDADMgr : public DADMgr {
 public:
-    explicit TexDADMgr(ParamDlg* dlg = nullptr) : dlg_(dlg) {}
     void Init(ParamDlg* dlg) { dlg_ = dlg; }
     SClass_ID GetDragType(HWND hwnd, POINT p) override;
     BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
@@ -70,22 +73,27 @@ public:
     void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
               DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
 
+protected:
+    PanelSlotDADMgr(SClass_ID kind, ParamDlg* dlg) : kind_(kind), dlg_(dlg) {}
+
 private:
+    // The panel's object when it has slots of this kind, else null.
+    MtlBase* Owner() const;
+    // The slot hwnd shows, or -1.
+    int SlotOf(HWND hwnd) const;
+
+    SClass_ID kind_;
     ParamDlg* dlg_;
 };
 
-// Materials on an editor panel's sub-material buttons.
-class MtlDADMgr : public DADMgr {
+// Texture maps on an editor panel's map buttons.
+class TexDADMgr : public PanelSlotDADMgr {
 public:
-    explicit MtlDADMgr(ParamDlg* dlg = nullptr) : dlg_(dlg) {}
-    void Init(ParamDlg* dlg) { dlg_ = dlg; }
-    SClass_ID GetDragType(HWND hwnd, POINT p) override;
-    BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
-                  BOOL isNew = FALSE) override;
-    ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
-    void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
-              DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
+    explicit TexDADMgr(ParamDlg* dlg = nullptr) : PanelSlotDADMgr(TEXMAP_CLASS_ID, dlg) {}
+};
 
-private:
-    ParamDlg* dlg_;
+// Materials on an editor panel's sub-material buttons.
+class MtlDADMgr : public PanelSlotDADMgr {
+public:
+    explicit MtlDADMgr(ParamDlg* dlg = nullptr) : PanelSlotDADMgr(MATERIAL_CLASS_ID, dlg) {}
 };
