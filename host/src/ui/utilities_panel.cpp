@@ -1,7 +1,5 @@
 #include "hostapp/utilities_panel.h"
 
-#include "rollup_host.h"
-
 namespace {
 
 const MCHAR* const kMainClass = _M("HostMainWindow");
@@ -35,14 +33,14 @@ UtilitiesPanel::UtilitiesPanel() {
                                   500, nullptr, nullptr, nullptr, nullptr);
     commandPanel_ = CreateWindowExW(0, kMainClass, _M("Utilities"), WS_POPUP | WS_VISIBLE, 0, 0,
                                     256, 760, mainWindow_, nullptr, nullptr, nullptr);
-    rollups_ = std::make_unique<RollupHost>(commandPanel_);
+    StackRollupsIn(commandPanel_);
     previousCore_ = CoreInterface();
     CoreInterface() = this;
 }
 
 UtilitiesPanel::~UtilitiesPanel() {
     CloseUtility();
-    rollups_.reset();
+    DropRollups();
     DestroyWindow(mainWindow_);
     if (CoreInterface() == this) CoreInterface() = previousCore_;
 }
@@ -60,21 +58,3 @@ void UtilitiesPanel::CloseUtility() {
 }
 
 void UtilitiesPanel::SetTime(TimeValue t, BOOL) { time_ = t; }
-
-int UtilitiesPanel::RollupCount() const { return rollups_->Count(); }
-HWND UtilitiesPanel::RollupDialog(int i) const { return rollups_->Dialog(i); }
-MSTR UtilitiesPanel::RollupTitle(int i) const { return rollups_->Title(i); }
-
-HWND UtilitiesPanel::AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
-                                   const MCHAR* title, LPARAM param, DWORD flags, int category) {
-    return rollups_->Add(hInst, dlgTemplate, nullptr, dlgProc, title, param, flags, category);
-}
-
-HWND UtilitiesPanel::AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
-                                   const MCHAR* title, LPARAM param, DWORD flags, int category) {
-    return rollups_->Add(hInst, nullptr, dlgTemplate, dlgProc, title, param, flags, category);
-}
-
-void UtilitiesPanel::DeleteRollupPage(HWND hRollup) { rollups_->Delete(hRollup); }
-
-void UtilitiesPanel::RollupMouseMessage(HWND, UINT, WPARAM, LPARAM) { ++mouseMessages_; }
