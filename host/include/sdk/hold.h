@@ -4,7 +4,9 @@
 // Put takes ownership of a record; a record put while nothing is being held (or while a
 // hold is suspended, or while an undo or redo runs) is deleted at once. Begin nests: only
 // the outermost Accept makes an entry; Cancel restores and drops what was put since the
-// matching Begin. A new entry clears the redo history.
+// matching Begin; with no hold open, Accept and Cancel do nothing. A new entry clears the
+// redo history. A record's Restore and Redo must not call Begin, Accept, Cancel or ResetAll
+// (the history they would change is being replayed): the host stops the program.
 //
 // Threads: user-interface thread only.
 #pragma once
