@@ -1,25 +1,15 @@
 #include "hostapp/material_editor.h"
 
+#include "rollup_host.h"
+
 namespace {
 
 const MCHAR* const kEditorClass = _M("HostMtlEditor");
 
-void RegisterEditorClass(WNDPROC proc) {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = proc;
-    wc.cbWndExtra = static_cast<int>(sizeof(void*));
-    wc.lpszClassName = kEditorClass;
-    RegisterClassW(&wc);
-}
-
 }  // namespace
 
 MaterialEditor::MaterialEditor() {
-    RegisterEditorClass(WindowProc);
+    RegisterHostWindowClass(kEditorClass, WindowProc, static_cast<int>(sizeof(void*)));
     // Right of the main window, so that drags between the two find their targets.
     window_ = CreateWindowExW(0, kEditorClass, _M("Material Editor"), WS_POPUP | WS_VISIBLE, 694, 0,
                               330, 760, nullptr, nullptr, nullptr, nullptr);

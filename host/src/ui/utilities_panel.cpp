@@ -1,5 +1,7 @@
 #include "hostapp/utilities_panel.h"
 
+#include "rollup_host.h"
+
 namespace {
 
 const MCHAR* const kMainClass = _M("HostMainWindow");
@@ -10,23 +12,12 @@ Interface*& CoreInterface() {
     return core;
 }
 
-void RegisterMainClass() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.lpszClassName = kMainClass;
-    RegisterClassW(&wc);
-}
-
 }  // namespace
 
 Interface* GetCOREInterface() { return CoreInterface(); }
 
 UtilitiesPanel::UtilitiesPanel() {
-    RegisterMainClass();
+    RegisterHostWindowClass(kMainClass, DefWindowProcW);
     // The command panel stands left of the main window, so floaters centred on the main
     // window never cover its rollups.
     mainWindow_ = CreateWindowExW(0, kMainClass, _M("Host"), WS_POPUP | WS_VISIBLE, 260, 0, 430,
