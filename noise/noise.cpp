@@ -8,27 +8,30 @@
 
 #include <bit>
 #include <cstdint>
+#include <iterator>
 #include <new>
 #include <utility>
 
 namespace {
 
 // The UI name of each parameter, by block index.
-constexpr int paramNameIds[NOISE_NUM_PARAMS] = {
+constexpr int paramNameIds[] = {
     IDS_NOISE_SIZE, IDS_COLOR1,        IDS_COLOR2,         IDS_PHASE,
     IDS_LEVELS,     IDS_LOW_THRESHOLD, IDS_HIGH_THRESHOLD,
 };
+static_assert(std::size(paramNameIds) == NOISE_NUM_PARAMS);
 
 constexpr std::uint32_t SXP_MARKER = 0x000C79A0;
 constexpr float SXP_BYTE_TO_UNIT = std::bit_cast<float>(0x3B808081u);
 
 }  // namespace
 
-ParamBlockDescID noiseParamDesc[NOISE_NUM_PARAMS] = {
+ParamBlockDescID noiseParamDesc[] = {
     {TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_RGBA, nullptr, TRUE, 1},  {TYPE_RGBA, nullptr, TRUE, 2},
     {TYPE_FLOAT, nullptr, TRUE, 3}, {TYPE_FLOAT, nullptr, TRUE, 4}, {TYPE_FLOAT, nullptr, TRUE, 5},
     {TYPE_FLOAT, nullptr, TRUE, 6},
 };
+static_assert(std::size(noiseParamDesc) == NOISE_NUM_PARAMS);
 
 namespace {
 

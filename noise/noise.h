@@ -19,8 +19,9 @@
 
 class NoiseDlg;
 
-// The current block layout: every parameter animatable, its ID its index.
-extern ParamBlockDescID noiseParamDesc[NOISE_NUM_PARAMS];
+// The current block layout, NOISE_NUM_PARAMS long: every parameter animatable, its ID its
+// index.
+extern ParamBlockDescID noiseParamDesc[];
 
 class Noise : public Tex3D {
 public:

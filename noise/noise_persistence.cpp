@@ -5,6 +5,7 @@
 #include <sdk/ioapi.h>
 
 #include <cstdint>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -23,10 +24,10 @@ ParamBlockDescID descVer2[] = {
 
 // The converter keeps pointers to these until it has run, so they live for the program.
 ParamVersionDesc oldVersions[] = {
-    ParamVersionDesc(descVer1, 3, 1),
-    ParamVersionDesc(descVer2, 4, 2),
+    ParamVersionDesc(descVer1, static_cast<int>(std::size(descVer1)), 1),
+    ParamVersionDesc(descVer2, static_cast<int>(std::size(descVer2)), 2),
 };
-constexpr int NUM_OLD_VERSIONS = 2;
+constexpr int NUM_OLD_VERSIONS = static_cast<int>(std::size(oldVersions));
 ParamVersionDesc curVersion(noiseParamDesc, NOISE_NUM_PARAMS, NOISE_PB_VERSION);
 
 class NoisePostLoad : public PostLoadCallback {

@@ -1,5 +1,6 @@
 #include "null_mtl.h"
 
+#include <iterator>
 #include <new>
 
 namespace {
@@ -10,7 +11,7 @@ struct ParamLayout {
 };
 
 // By index; the ID of each parameter is its index.
-constexpr ParamLayout PARAM_LAYOUT[NULL_MTL_NUM_PARAMS] = {
+constexpr ParamLayout PARAM_LAYOUT[] = {
     {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE}, {TYPE_INT, FALSE},  {TYPE_BOOL, FALSE},
     {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE},
     {TYPE_FLOAT, TRUE}, {TYPE_INT, FALSE},  {TYPE_BOOL, FALSE}, {TYPE_FLOAT, TRUE},
@@ -19,6 +20,7 @@ constexpr ParamLayout PARAM_LAYOUT[NULL_MTL_NUM_PARAMS] = {
     {TYPE_FLOAT, TRUE}, {TYPE_RGBA, TRUE},  {TYPE_BOOL, FALSE}, {TYPE_INT, FALSE},
     {TYPE_INT, FALSE},  {TYPE_BOOL, FALSE}, {TYPE_BOOL, FALSE},
 };
+static_assert(std::size(PARAM_LAYOUT) == NULL_MTL_NUM_PARAMS);
 
 IParamBlock* NewNullMtlBlock() {
     ParamBlockDescID desc[NULL_MTL_NUM_PARAMS];

@@ -7,6 +7,7 @@
 #include <sdk/hold.h>
 #include <sdk/imtledit.h>
 
+#include <iterator>
 #include <new>
 
 #include "null_mtl.h"
@@ -64,7 +65,8 @@ void SetSwatch(HWND dialog, int id, const Color& c, const MCHAR* title) {
 }
 
 // The map buttons in sub-map order.
-constexpr int MAP_BUTTONS[4] = {IDC_BUMP_MAP, IDC_DISP_MAP, IDC_COLOR_MAP, IDC_TRANS_MAP};
+constexpr int MAP_BUTTONS[] = {IDC_BUMP_MAP, IDC_DISP_MAP, IDC_COLOR_MAP, IDC_TRANS_MAP};
+static_assert(std::size(MAP_BUTTONS) == NULL_MTL_NUM_SUBTEX);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <iterator>
 #include <optional>
 #include <memory>
 #include <span>
@@ -42,6 +43,7 @@ constexpr NamedParam OnPanel(const char* name, Home home, std::span<const char* 
 }
 
 constexpr const char* NOISE_TYPE_BUTTONS[] = {"Regular", "Fractal", "Turbulence"};
+static_assert(std::size(NOISE_TYPE_BUTTONS) == NOISE_TURBULENCE + 1);
 constexpr const char* LOCK_TO_WORLD_BOX[] = {"Lock Texture to World Space Coords (XYZ only)"};
 
 constexpr NamedParam NOISE_NAMED[] = {
@@ -88,6 +90,20 @@ constexpr NamedParam NULL_MTL_NAMED[] = {
     NullMtlParam("RayLevelInvert", NULL_MTL_PB_RAY_LEVEL_INVERT),
     NullMtlParam("OutOfBoundsMode", NULL_MTL_PB_OUT_OF_BOUNDS_MODE),
 };
+
+// Each block index below count has exactly one name in table.
+constexpr bool NamesEachBlockParameterOnce(std::span<const NamedParam> table, int count) {
+    for (int index = 0; index < count; ++index) {
+        int names = 0;
+        for (const NamedParam& p : table) names += p.home == Home::BLOCK && p.index == index;
+        if (names != 1) return false;
+    }
+    int inBlock = 0;
+    for (const NamedParam& p : table) inBlock += p.home == Home::BLOCK;
+    return inBlock == count;
+}
+static_assert(NamesEachBlockParameterOnce(NOISE_NAMED, NOISE_NUM_PARAMS));
+static_assert(NamesEachBlockParameterOnce(NULL_MTL_NAMED, NULL_MTL_NUM_PARAMS));
 
 constexpr NamedParam BITMAP_NAMED[] = {{"FileName", Home::BITMAP_FILE_NAME, -1, -1, {}}};
 

@@ -6,7 +6,8 @@
 //   claims goes to LocalDragAndDrop instead. Points are in the window's client pixels.
 // TexDADMgr and MtlDADMgr serve the map and sub-material buttons of an editor panel:
 // bound to the panel, they find the slot with FindSubTexFromHWND / FindSubMtlFromHWND
-// and act on the panel's object (GetThing) through its sub-map or sub-material operations.
+// and act on the panel's object (GetThing) through its sub-map or sub-material operations;
+// PanelSlotDADMgr is what they share.
 // An empty slot offers nothing to drag. They refuse an object of the other kind, and an
 // object that is the panel's object or holds it among its references (an instance of it
 // there would make a loop).
@@ -68,44 +69,46 @@ public:
     }
 };
 
-// Texture maps on an editor panel's map buttons.
-class TexDADMgr : public DADMgr {
+class MtlBase;
+
+// Objects of one superclass (TEXMAP_CLASS_ID or MATERIAL_CLASS_ID) in the slots an editor
+// panel's buttons show.
+class PanelSlotDADMgr : public DADMgr {
 public:
-    // Bound to dlg, which outlives it (or later through Init).
-    explicit TexDADMgr(ParamDlg* dlg = nullptr) : dlg_(dlg) {}
+    // Binds the manager to dlg, which outlives it.
     void Init(ParamDlg* dlg) { dlg_ = dlg; }
-    // TEXMAP_CLASS_ID when hwnd's slot holds a map, else 0.
+    // The manager's kind when hwnd's slot holds an object, else 0.
     SClass_ID GetDragType(HWND hwnd, POINT p) override;
-    // A texmap (or none) onto another of the panel's map buttons, never a loop.
+    // An object of the kind (or none) onto another of the panel's buttons, never a loop.
     BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
                   BOOL isNew = FALSE) override;
-    // The map in hwnd's slot, still the panel object's.
+    // The object in hwnd's slot, still the panel object's.
     ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
-    // SetSubTexmap of the panel's object for hwnd's slot.
+    // SetSubTexmap or SetSubMtl of the panel's object for hwnd's slot.
     void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
               DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
 
+protected:
+    PanelSlotDADMgr(SClass_ID kind, ParamDlg* dlg) : kind_(kind), dlg_(dlg) {}
+
 private:
+    // The panel's object when it has slots of this kind, else null.
+    MtlBase* Owner() const;
+    // The slot hwnd shows, or -1.
+    int SlotOf(HWND hwnd) const;
+
+    SClass_ID kind_;
     ParamDlg* dlg_;
 };
 
-// Materials on an editor panel's sub-material buttons.
-class MtlDADMgr : public DADMgr {
+// Texture maps on an editor panel's map buttons; bound to dlg (or later through Init).
+class TexDADMgr : public PanelSlotDADMgr {
 public:
-    // Bound to dlg, which outlives it (or later through Init).
-    explicit MtlDADMgr(ParamDlg* dlg = nullptr) : dlg_(dlg) {}
-    void Init(ParamDlg* dlg) { dlg_ = dlg; }
-    // MATERIAL_CLASS_ID when hwnd's slot holds a material, else 0.
-    SClass_ID GetDragType(HWND hwnd, POINT p) override;
-    // A material (or none) onto another of the panel's sub-material buttons, never a loop.
-    BOOL OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT p, SClass_ID type,
-                  BOOL isNew = FALSE) override;
-    // The material in hwnd's slot, still the panel material's.
-    ReferenceTarget* GetInstance(HWND hwnd, POINT p, SClass_ID type) override;
-    // SetSubMtl of the panel's material for hwnd's slot.
-    void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
-              DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
+    explicit TexDADMgr(ParamDlg* dlg = nullptr) : PanelSlotDADMgr(TEXMAP_CLASS_ID, dlg) {}
+};
 
-private:
-    ParamDlg* dlg_;
+// Materials on an editor panel's sub-material buttons; bound to dlg (or later through Init).
+class MtlDADMgr : public PanelSlotDADMgr {
+public:
+    explicit MtlDADMgr(ParamDlg* dlg = nullptr) : PanelSlotDADMgr(MATERIAL_CLASS_ID, dlg) {}
 };

@@ -4,7 +4,9 @@
 // Put takes ownership of a record; a record put while nothing is being held (or while a
 // hold is suspended, or while an undo or redo runs) is deleted at once. Begin nests: only
 // the outermost Accept makes an entry; Cancel restores and drops what was put since the
-// matching Begin. A new entry clears the redo history.
+// matching Begin; with no hold open, Accept and Cancel do nothing. A new entry clears the
+// redo history. A record's Restore and Redo must not call Begin, Accept, Cancel or ResetAll
+// (the history they would change is being replayed): the host stops the program.
 //
 // Threads: user-interface thread only.
 #pragma once
@@ -12,6 +14,7 @@
 #include "types.h"
 #include "wstr.h"
 
+#include <memory>
 #include <vector>
 
 class RestoreObj : public MaxHeapOperators {
@@ -72,14 +75,15 @@ public:
     HOST_API void ResetAll();
 
 private:
+    using Records = std::vector<std::unique_ptr<RestoreObj>>;
     struct Entry {
         MSTR name;
-        std::vector<RestoreObj*> records;
+        Records records;
     };
-    static void Free(std::vector<RestoreObj*>& records);
+    static void Free(Records& records);
     static void Free(std::vector<Entry>& entries);
 
-    std::vector<RestoreObj*> open_;
+    Records open_;
     std::vector<size_t> marks_;  // open_.size() at each unmatched Begin
     std::vector<Entry> undo_;
     std::vector<Entry> redo_;

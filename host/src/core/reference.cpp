@@ -1,5 +1,6 @@
 // The reference system: dependency records, replacement, deletion of orphans,
 // change propagation and cloning through a remap.
+#include <hostapp/check.h>
 #include <sdk/ioapi.h>
 #include <sdk/ref.h>
 
@@ -206,6 +207,9 @@ void ReferenceMaker::DeleteMe() {
 }
 
 ReferenceTarget::~ReferenceTarget() {
+    // DeleteMe and orphaning wait for a notifying target to finish; one destroyed under its
+    // own notification loop would leave that loop reading freed memory.
+    DROX_CHECK_EQ(notifyDepth_, 0);
     deleting_ = true;
     Access::DetachDependents(this);
 }

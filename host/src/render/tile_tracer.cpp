@@ -2,6 +2,8 @@
 
 #include "diffuse_light.h"
 
+#include <hostapp/check.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -108,6 +110,7 @@ Color TileTracer::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, 
             acc += through * scene_.BackgroundAt(pixel);
             return acc;
         }
+        DROX_DCHECK(level >= 0 && level <= maxRayLevel);
         RenderShadeContext& c = contexts_[level];
         ShadeHit(c, h, o, d, level, pixel, SCMODE_NORMAL);
         Color t = Clamp01(c.out.t);
@@ -156,7 +159,9 @@ Color TileTracer::Transmission(RenderShadeContext& from, const Point3& lightPos)
     if (!(dist > 0.0f)) return att;
     Point3 d = toLight * (1.0f / dist);
     int skip = from.HitTriangle();
-    int level = from.rayLevel;
+    // A material may have written the level into its context since it was shaded.
+    const int level = from.rayLevel;
+    DROX_DCHECK(level >= 0 && level <= maxRayLevel);
     float tMin = StartOffset(o);
     for (int hop = 0; hop < kMaxHops; ++hop) {
         Hit h;

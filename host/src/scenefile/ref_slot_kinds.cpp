@@ -4,6 +4,7 @@
 #include "object_holder.h"
 
 #include <hostapp/class_directory.h>
+#include <hostapp/inert_mtl.h>
 #include <sdk/imtl.h>
 
 #include <cstdio>
@@ -11,39 +12,16 @@
 namespace {
 
 // Stand-ins handed to SetSubTexmap and SetSubMtl to see which slot takes them; never
-// shaded, never registered. The answers every MtlBase needs, then each kind's own.
-template <class Base>
-class Probe : public Base {
-public:
-    void Update(TimeValue, Interval&) override {}
-    void Reset() override {}
-    Interval Validity(TimeValue) override { return FOREVER; }
-    ParamDlg* CreateParamDlg(HWND, IMtlParams*) override { return nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_DONTCARE;
-    }
-};
-
-class ProbeTexmap : public Probe<Texmap> {
+// shaded, never registered.
+class ProbeTexmap : public InertTexmap {
 public:
     AColor EvalColor(ShadeContext&) override { return AColor(0, 0, 0, 0); }
     Point3 EvalNormalPerturb(ShadeContext&) override { return Point3(0, 0, 0); }
 };
 
-class ProbeMtl : public Probe<Mtl> {
+class ProbeMtl : public InertMtl {
 public:
     void Shade(ShadeContext&) override {}
-    Color GetAmbient(int, BOOL) override { return Color(0, 0, 0); }
-    Color GetDiffuse(int, BOOL) override { return Color(0, 0, 0); }
-    Color GetSpecular(int, BOOL) override { return Color(0, 0, 0); }
-    float GetShininess(int, BOOL) override { return 0.0f; }
-    float GetShinStr(int, BOOL) override { return 0.0f; }
-    float GetXParency(int, BOOL) override { return 0.0f; }
-    void SetAmbient(Color, TimeValue) override {}
-    void SetDiffuse(Color, TimeValue) override {}
-    void SetSpecular(Color, TimeValue) override {}
-    void SetShininess(float, TimeValue) override {}
 };
 
 bool IsMtlBase(SClass_ID sc) {

@@ -8,6 +8,7 @@
 #include <core/host_class_desc.h>
 
 #include <cmath>
+#include <iterator>
 #include <new>
 
 namespace {
@@ -30,13 +31,14 @@ constexpr int kRefBlock = 0;
 constexpr int kRefDiffuseMap = 1;
 
 IParamBlock* NewStdBlock() {
-    ParamBlockDescID desc[SP_COUNT] = {
+    ParamBlockDescID desc[] = {
         {TYPE_RGBA, nullptr, TRUE, SP_AMBIENT},     {TYPE_RGBA, nullptr, TRUE, SP_DIFFUSE},
         {TYPE_RGBA, nullptr, TRUE, SP_SPECULAR},    {TYPE_FLOAT, nullptr, TRUE, SP_GLOSSINESS},
         {TYPE_FLOAT, nullptr, TRUE, SP_SPEC_LEVEL}, {TYPE_FLOAT, nullptr, TRUE, SP_OPACITY},
         {TYPE_FLOAT, nullptr, TRUE, SP_IOR},        {TYPE_FLOAT, nullptr, TRUE, SP_DIFFUSE_AMOUNT},
         {TYPE_BOOL, nullptr, FALSE, SP_TWO_SIDED},  {TYPE_BOOL, nullptr, FALSE, SP_DIFFUSE_MAP_ON},
     };
+    static_assert(std::size(desc) == SP_COUNT);
     return CreateParameterBlock(desc, SP_COUNT, 1);
 }
 

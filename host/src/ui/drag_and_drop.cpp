@@ -16,8 +16,6 @@ DropChoice& TheDropChoice() {
     return choice;
 }
 
-MtlBase* ThingOf(ParamDlg* dlg) { return dlg ? static_cast<MtlBase*>(dlg->GetThing()) : nullptr; }
-
 }  // namespace
 
 DADMgr* HostDADMgrOf(HWND hwnd) {
@@ -101,11 +99,6 @@ bool Holds(ReferenceTarget* root, ReferenceTarget* target) {
     return false;
 }
 
-Mtl* MtlOf(ParamDlg* dlg) {
-    ReferenceTarget* thing = dlg ? dlg->GetThing() : nullptr;
-    return thing && thing->SuperClassID() == MATERIAL_CLASS_ID ? static_cast<Mtl*>(thing) : nullptr;
-}
-
 bool Fits(ReferenceTarget* dropThis, SClass_ID type, SClass_ID wanted, ParamDlg* dlg) {
     if (type != wanted || !dlg) return false;
     if (!dropThis) return true;
@@ -114,51 +107,46 @@ bool Fits(ReferenceTarget* dropThis, SClass_ID type, SClass_ID wanted, ParamDlg*
 
 }  // namespace
 
+MtlBase* PanelSlotDADMgr::Owner() const {
+    ReferenceTarget* thing = dlg_ ? dlg_->GetThing() : nullptr;
+    if (!thing || (kind_ == MATERIAL_CLASS_ID && thing->SuperClassID() != MATERIAL_CLASS_ID))
+        return nullptr;
+    return static_cast<MtlBase*>(thing);
+}
+
+int PanelSlotDADMgr::SlotOf(HWND hwnd) const {
+    if (!dlg_) return -1;
+    return kind_ == TEXMAP_CLASS_ID ? dlg_->FindSubTexFromHWND(hwnd)
+                                    : dlg_->FindSubMtlFromHWND(hwnd);
+}
+
 // An empty slot has nothing to drag; letting it go elsewhere must not empty that slot.
-SClass_ID TexDADMgr::GetDragType(HWND hwnd, POINT p) {
-    return GetInstance(hwnd, p, TEXMAP_CLASS_ID) ? TEXMAP_CLASS_ID : 0;
+SClass_ID PanelSlotDADMgr::GetDragType(HWND hwnd, POINT p) {
+    return GetInstance(hwnd, p, kind_) ? kind_ : 0;
 }
 
-BOOL TexDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type,
-                         BOOL) {
-    if (hfrom == hto || !Fits(dropThis, type, TEXMAP_CLASS_ID, dlg_)) return FALSE;
-    return dlg_->FindSubTexFromHWND(hto) >= 0 && ThingOf(dlg_) ? TRUE : FALSE;
+BOOL PanelSlotDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT,
+                               SClass_ID type, BOOL) {
+    if (hfrom == hto || !Fits(dropThis, type, kind_, dlg_)) return FALSE;
+    return SlotOf(hto) >= 0 && Owner() ? TRUE : FALSE;
 }
 
-ReferenceTarget* TexDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
-    MtlBase* thing = ThingOf(dlg_);
-    const int slot = dlg_ ? dlg_->FindSubTexFromHWND(hwnd) : -1;
-    return thing && slot >= 0 ? thing->GetSubTexmap(slot) : nullptr;
+ReferenceTarget* PanelSlotDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
+    MtlBase* owner = Owner();
+    const int slot = SlotOf(hwnd);
+    if (!owner || slot < 0) return nullptr;
+    if (kind_ == TEXMAP_CLASS_ID) return owner->GetSubTexmap(slot);
+    return static_cast<Mtl*>(owner)->GetSubMtl(slot);
 }
 
-void TexDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type, DADMgr*, BOOL) {
-    MtlBase* thing = ThingOf(dlg_);
-    const int slot = dlg_ ? dlg_->FindSubTexFromHWND(hwnd) : -1;
-    if (!thing || slot < 0 || type != TEXMAP_CLASS_ID) return;
-    if (dropThis && dropThis->SuperClassID() != TEXMAP_CLASS_ID) return;
-    thing->SetSubTexmap(slot, static_cast<Texmap*>(dropThis));
-}
-
-SClass_ID MtlDADMgr::GetDragType(HWND hwnd, POINT p) {
-    return GetInstance(hwnd, p, MATERIAL_CLASS_ID) ? MATERIAL_CLASS_ID : 0;
-}
-
-BOOL MtlDADMgr::OkToDrop(ReferenceTarget* dropThis, HWND hfrom, HWND hto, POINT, SClass_ID type,
-                         BOOL) {
-    if (hfrom == hto || !Fits(dropThis, type, MATERIAL_CLASS_ID, dlg_)) return FALSE;
-    return dlg_->FindSubMtlFromHWND(hto) >= 0 && MtlOf(dlg_) ? TRUE : FALSE;
-}
-
-ReferenceTarget* MtlDADMgr::GetInstance(HWND hwnd, POINT, SClass_ID) {
-    Mtl* mtl = MtlOf(dlg_);
-    const int slot = dlg_ ? dlg_->FindSubMtlFromHWND(hwnd) : -1;
-    return mtl && slot >= 0 ? mtl->GetSubMtl(slot) : nullptr;
-}
-
-void MtlDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type, DADMgr*, BOOL) {
-    Mtl* mtl = MtlOf(dlg_);
-    const int slot = dlg_ ? dlg_->FindSubMtlFromHWND(hwnd) : -1;
-    if (!mtl || slot < 0 || type != MATERIAL_CLASS_ID) return;
-    if (dropThis && dropThis->SuperClassID() != MATERIAL_CLASS_ID) return;
-    mtl->SetSubMtl(slot, static_cast<Mtl*>(dropThis));
+void PanelSlotDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_ID type, DADMgr*,
+                           BOOL) {
+    MtlBase* owner = Owner();
+    const int slot = SlotOf(hwnd);
+    if (!owner || slot < 0 || type != kind_) return;
+    if (dropThis && dropThis->SuperClassID() != kind_) return;
+    if (kind_ == TEXMAP_CLASS_ID)
+        owner->SetSubTexmap(slot, static_cast<Texmap*>(dropThis));
+    else
+        static_cast<Mtl*>(owner)->SetSubMtl(slot, static_cast<Mtl*>(dropThis));
 }

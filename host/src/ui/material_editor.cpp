@@ -6,35 +6,20 @@ namespace {
 
 const MCHAR* const kEditorClass = _M("HostMtlEditor");
 
-void RegisterEditorClass(WNDPROC proc) {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    WNDCLASSW wc{};
-    wc.style = CS_GLOBALCLASS;
-#ifdef _WIN32
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-#endif
-    wc.lpfnWndProc = proc;
-    wc.cbWndExtra = static_cast<int>(sizeof(void*));
-    wc.lpszClassName = kEditorClass;
-    RegisterClassW(&wc);
-}
-
 }  // namespace
 
 MaterialEditor::MaterialEditor() {
-    RegisterEditorClass(WindowProc);
+    RegisterHostWindowClass(kEditorClass, WindowProc, static_cast<int>(sizeof(void*)));
     // Right of the main window, so that drags between the two find their targets.
     window_ = CreateWindowExW(0, kEditorClass, _M("Material Editor"), WS_POPUP | WS_VISIBLE, 694, 0,
                               330, 760, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtrW(window_, 0, reinterpret_cast<LONG_PTR>(this));
-    rollups_ = std::make_unique<RollupHost>(window_);
+    StackRollupsIn(window_);
 }
 
 MaterialEditor::~MaterialEditor() {
     Close();
-    rollups_.reset();
+    DropRollups();
     SetWindowLongPtrW(window_, 0, 0);
     DestroyWindow(window_);
 }
@@ -65,7 +50,7 @@ ParamDlg* MaterialEditor::Show(MtlBase* thing) {
     panel_ = thing->CreateParamDlg(window_, this);
     if (!panel_) {
         thing_ = nullptr;
-        rollups_->Clear();
+        ClearRollups();
     }
     return panel_;
 }
@@ -76,30 +61,10 @@ void MaterialEditor::Close() {
     thing_ = nullptr;
     // The panel goes first; its windows follow and find no panel behind them.
     if (panel) panel->DeleteThis();
-    if (rollups_) rollups_->Clear();
+    ClearRollups();
 }
 
 void MaterialEditor::SetTime(TimeValue t) {
     time_ = t;
     if (panel_) panel_->SetTime(t);
 }
-
-int MaterialEditor::RollupCount() const { return rollups_->Count(); }
-HWND MaterialEditor::RollupDialog(int i) const { return rollups_->Dialog(i); }
-MSTR MaterialEditor::RollupTitle(int i) const { return rollups_->Title(i); }
-int MaterialEditor::RollupCategory(int i) const { return rollups_->Category(i); }
-DWORD MaterialEditor::RollupFlags(int i) const { return rollups_->Flags(i); }
-
-HWND MaterialEditor::AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
-                                   const MCHAR* title, LPARAM param, DWORD flags, int category) {
-    return rollups_->Add(hInst, dlgTemplate, nullptr, dlgProc, title, param, flags, category);
-}
-
-HWND MaterialEditor::AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
-                                   const MCHAR* title, LPARAM param, DWORD flags, int category) {
-    return rollups_->Add(hInst, nullptr, dlgTemplate, dlgProc, title, param, flags, category);
-}
-
-void MaterialEditor::DeleteRollupPage(HWND hRollup) { rollups_->Delete(hRollup); }
-
-void MaterialEditor::RollupMouseMessage(HWND, UINT, WPARAM, LPARAM) { ++mouseMessages_; }

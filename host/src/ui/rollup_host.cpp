@@ -39,24 +39,22 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterRollupFrameClass() {
-    static bool done = false;
-    if (done) return;
-    done = true;
+void RegisterHostWindowClass(const MCHAR* name, WNDPROC proc, int extraBytes) {
     WNDCLASSW wc{};
     wc.style = CS_GLOBALCLASS;
-    wc.lpfnWndProc = FrameProc;
+    wc.lpfnWndProc = proc;
+    wc.cbWndExtra = extraBytes;
 #ifdef _WIN32
     wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
 #endif
-    wc.lpszClassName = kFrameClass;
+    wc.lpszClassName = name;
     RegisterClassW(&wc);
 }
 
 HWND RollupHost::Add(HINSTANCE hInst, const MCHAR* name, const DLGTEMPLATE* memory, DLGPROC proc,
                      const MCHAR* title, LPARAM param, DWORD flags, int category) {
     if (!name && !memory) return nullptr;  // no template: no frame to make and unmake
-    RegisterRollupFrameClass();
+    RegisterHostWindowClass(kFrameClass, FrameProc);
     HWND frame = CreateWindowExW(0, kFrameClass, title ? title : _M(""), WS_CHILD | WS_VISIBLE, 0,
                                  0, 10, 10, container_, nullptr, nullptr, nullptr);
     if (!frame) return nullptr;

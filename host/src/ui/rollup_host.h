@@ -46,5 +46,6 @@ private:
     std::vector<Page> pages_;
 };
 
-// The class of the page frames.
-void RegisterRollupFrameClass();
+// Registers one of the host's own window classes for every module to use (CS_GLOBALCLASS),
+// with extraBytes of window data; a class already registered stays as it is.
+void RegisterHostWindowClass(const MCHAR* name, WNDPROC proc, int extraBytes = 0);

@@ -1,13 +1,16 @@
 // The host's undo history.
+#include <hostapp/check.h>
 #include <sdk/hold.h>
+
+#include <utility>
 
 Hold theHold;
 
 Hold::~Hold() { ResetAll(); }
 
-void Hold::Free(std::vector<RestoreObj*>& records) {
-    for (auto it = records.rbegin(); it != records.rend(); ++it) delete *it;
-    records.clear();
+// Newest first, as they would be undone.
+void Hold::Free(Records& records) {
+    while (!records.empty()) records.pop_back();
 }
 
 void Hold::Free(std::vector<Entry>& entries) {
@@ -15,20 +18,24 @@ void Hold::Free(std::vector<Entry>& entries) {
     entries.clear();
 }
 
-void Hold::Begin() { marks_.push_back(open_.size()); }
+// A record putting state back runs inside a loop over the history; opening, closing or
+// dropping a hold from there would change that history under the loop.
+void Hold::Begin() {
+    DROX_CHECK(!restoring_);
+    marks_.push_back(open_.size());
+}
 
 BOOL Hold::Holding() { return !marks_.empty() && suspend_ == 0 && !restoring_; }
 
 void Hold::Put(RestoreObj* rob) {
-    if (!rob) return;
-    if (!Holding()) {
-        delete rob;
-        return;
-    }
-    open_.push_back(rob);
+    std::unique_ptr<RestoreObj> record(rob);
+    if (record && Holding()) open_.push_back(std::move(record));
 }
 
+// Panels accept or cancel on every button release, whether or not a change began a hold:
+// an Accept or Cancel with no hold open does nothing.
 void Hold::Accept(const MCHAR* name) {
+    DROX_CHECK(!restoring_);
     if (marks_.empty()) return;
     marks_.pop_back();
     if (!marks_.empty() || open_.empty()) return;
@@ -38,20 +45,23 @@ void Hold::Accept(const MCHAR* name) {
 }
 
 void Hold::Cancel() {
+    DROX_CHECK(!restoring_);
     if (marks_.empty()) return;
-    size_t mark = marks_.back();
+    const size_t mark = marks_.back();
     marks_.pop_back();
+    DROX_DCHECK_LE(mark, open_.size());
     restoring_ = true;
-    for (size_t i = open_.size(); i > mark; --i) {
-        open_[i - 1]->Restore(FALSE);
-        delete open_[i - 1];
+    while (open_.size() > mark) {
+        open_.back()->Restore(FALSE);
+        open_.pop_back();
     }
-    open_.resize(mark);
     restoring_ = false;
 }
 
 void Hold::Suspend() { ++suspend_; }
+// A Resume without its Suspend is a caller's slip a release shrugs off.
 void Hold::Resume() {
+    DROX_DCHECK_GT(suspend_, 0);
     if (suspend_ > 0) --suspend_;
 }
 BOOL Hold::IsSuspended() { return suspend_ > 0; }
@@ -73,7 +83,7 @@ BOOL Hold::Redo() {
     Entry e = std::move(redo_.back());
     redo_.pop_back();
     restoring_ = true;
-    for (RestoreObj* r : e.records) r->Redo();
+    for (const auto& r : e.records) r->Redo();
     restoring_ = false;
     undo_.push_back(std::move(e));
     return TRUE;
@@ -85,10 +95,10 @@ MSTR Hold::UndoName() { return undo_.empty() ? MSTR() : undo_.back().name; }
 MSTR Hold::RedoName() { return redo_.empty() ? MSTR() : redo_.back().name; }
 
 void Hold::ResetAll() {
+    DROX_CHECK(!restoring_);
     Free(open_);
     marks_.clear();
     Free(undo_);
     Free(redo_);
     suspend_ = 0;
-    restoring_ = false;
 }

@@ -237,6 +237,20 @@ TEST_F(References, DependentDroppingTheNotifyingTargetDefersItsDeletion) {
     second->DeleteMe();
 }
 
+// Deleting it outright, past DeleteMe, would pull it from under its own notification loop.
+TEST_F(References, TargetDestroyedWhileItNotifiesStopsTheProgram) {
+    auto* target = new TestRef(0);
+    auto* dependent = new TestRef(1);
+    dependent->ReplaceReference(0, target);
+    dependent->onMessage = [target](ReferenceTarget*, RefMessage m) {
+        if (m == REFMSG_CHANGE) delete target;
+        return REF_SUCCEED;
+    };
+    EXPECT_DEATH(target->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE),
+                 "check failed: notifyDepth_ == 0 \\(1 vs 0\\)");
+    dependent->DeleteMe();
+}
+
 TEST_F(References, CloneThroughRemapMakesEachCloneOnce) {
     auto* shared = new TestRef(0);
     auto* left = new TestRef(1);

@@ -4,6 +4,7 @@
 // served by the host's TexDADMgr and MtlDADMgr. Objects count themselves, so a test can
 // tell that a replaced or refused object was freed.
 #pragma once
+#include <hostapp/inert_mtl.h>
 #include <sdk/dadmgr.h>
 #include <sdk/imtl.h>
 #include <sdk/imtledit.h>
@@ -30,7 +31,7 @@ struct PanelRecord {
 };
 PanelRecord& Record();
 
-class SlotMap : public Texmap {
+class SlotMap : public InertTexmap {
 public:
     static int live;
     explicit SlotMap(const MCHAR* name = _M("map"));
@@ -40,9 +41,6 @@ public:
 
     AColor EvalColor(ShadeContext&) override { return AColor(0.5f, 0.5f, 0.5f); }
     Point3 EvalNormalPerturb(ShadeContext&) override { return Point3(0, 0, 0); }
-    void Update(TimeValue, Interval&) override {}
-    void Reset() override {}
-    Interval Validity(TimeValue) override { return FOREVER; }
     ParamDlg* CreateParamDlg(HWND editor, IMtlParams* imp) override;
 
     int NumSubTexmaps() override { return 1; }
@@ -50,10 +48,6 @@ public:
     void SetSubTexmap(int i, Texmap* m) override;
     int NumRefs() override { return 1; }
     RefTargetHandle GetReference(int i) override { return i == 0 ? sub_ : nullptr; }
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
     RefTargetHandle Clone(RemapDir& remap) override;
 
     SlotPanel* panel = nullptr;
@@ -67,7 +61,7 @@ private:
     Texmap* sub_ = nullptr;
 };
 
-class SlotMtl : public Mtl {
+class SlotMtl : public InertMtl {
 public:
     static int live;
     SlotMtl();
@@ -76,19 +70,6 @@ public:
     void GetClassName(MSTR& s, bool) const override { s = _M("Slot Material"); }
 
     void Shade(ShadeContext&) override {}
-    Color GetAmbient(int, BOOL) override { return Color(); }
-    Color GetDiffuse(int, BOOL) override { return Color(); }
-    Color GetSpecular(int, BOOL) override { return Color(); }
-    float GetShininess(int, BOOL) override { return 0.0f; }
-    float GetShinStr(int, BOOL) override { return 0.0f; }
-    float GetXParency(int, BOOL) override { return 0.0f; }
-    void SetAmbient(Color, TimeValue) override {}
-    void SetDiffuse(Color, TimeValue) override {}
-    void SetSpecular(Color, TimeValue) override {}
-    void SetShininess(float, TimeValue) override {}
-    void Update(TimeValue, Interval&) override {}
-    void Reset() override {}
-    Interval Validity(TimeValue) override { return FOREVER; }
     ParamDlg* CreateParamDlg(HWND editor, IMtlParams* imp) override;
 
     int NumSubMtls() override { return 1; }
@@ -99,10 +80,6 @@ public:
     void SetSubTexmap(int i, Texmap* m) override;
     int NumRefs() override { return 3; }
     RefTargetHandle GetReference(int i) override;
-    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID&, RefMessage,
-                               BOOL) override {
-        return REF_SUCCEED;
-    }
     RefTargetHandle Clone(RemapDir& remap) override;
 
     SlotPanel* panel = nullptr;

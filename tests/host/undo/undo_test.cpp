@@ -1,8 +1,10 @@
+#include <hostapp/check.h>
 #include <sdk/hold.h>
 #include <sdk/iparamb.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,51 @@ TEST_F(Undo, CancelNestingAndSuspension) {
     theHold.Put(new Note(log, "new"));
     theHold.Accept(_M("New"));
     EXPECT_EQ(theHold.NumRedoEntries(), 0) << "a new entry ends the redo history";
+}
+
+// Runs a call on the history from inside its own Restore.
+class Meddler : public RestoreObj {
+public:
+    explicit Meddler(std::function<void()> call) : call_(std::move(call)) {}
+    void Restore(int) override { call_(); }
+    void Redo() override {}
+
+private:
+    std::function<void()> call_;
+};
+
+// Opening, closing or dropping a hold from a record being put back would change the history
+// under the loop that replays it: always refused, loudly.
+TEST_F(Undo, HoldCallsFromARestoreStopTheProgram) {
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"Begin", [] { theHold.Begin(); }},
+        {"Accept", [] { theHold.Accept(_M("Inner")); }},
+        {"Cancel", [] { theHold.Cancel(); }},
+        {"ResetAll", [] { theHold.ResetAll(); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        theHold.ResetAll();
+        theHold.Begin();
+        theHold.Put(new Meddler(call));
+        theHold.Accept(_M("Edit"));
+        EXPECT_DEATH(theHold.Undo(), "check failed: !restoring_");
+        theHold.Begin();
+        theHold.Put(new Meddler(call));
+        EXPECT_DEATH(theHold.Cancel(), "check failed: !restoring_");
+    }
+}
+
+// Unbalanced Suspend and Resume: the sanitizer builds stop; a release clamps the count.
+TEST_F(Undo, ResumeWithoutSuspendIsCaughtWhereDebugChecksRun) {
+    theHold.Suspend();
+    theHold.Resume();
+    if (!drox::check::kDebugChecks) {
+        theHold.Resume();
+        EXPECT_FALSE(theHold.IsSuspended());
+        GTEST_SKIP() << "debug checks are off in this build";
+    }
+    EXPECT_DEATH(theHold.Resume(), "check failed: suspend_ > 0 \\(0 vs 0\\)");
 }
 
 // Owns a block and counts the change messages it sends.

@@ -3,19 +3,19 @@
 // button messages (0x4401 sub-material, 0x4402 map), which it records.
 // Show asks the object for its panel (CreateParamDlg) or, when a panel of the same
 // class is open, hands it the object (SetThing); Close drops the panel (DeleteThis) and
-// then removes its pages. SetTime passes a time change on to the panel.
+// then removes its pages. SetTime passes a time change on to the panel. The pages and
+// their calls: rollup_panel.h.
 // Threads: user-interface thread only.
 #pragma once
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include <sdk/imtl.h>
 #include <sdk/imtledit.h>
 
-class RollupHost;
+#include "rollup_panel.h"
 
-class HOST_API MaterialEditor : public IMtlParams {
+class HOST_API MaterialEditor : public RollupPanel<IMtlParams> {
 public:
     struct ButtonMessage {
         UINT message;
@@ -42,35 +42,18 @@ public:
         handler_ = std::move(handler);
     }
     int MtlChangedCount() const { return mtlChanged_; }
-    int MouseMessageCount() const { return mouseMessages_; }
-
-    int RollupCount() const;
-    HWND RollupDialog(int i) const;
-    MSTR RollupTitle(int i) const;
-    int RollupCategory(int i) const;
-    DWORD RollupFlags(int i) const;
 
     void MtlChanged() override { ++mtlChanged_; }
-    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
-                       const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
-                       int category = ROLLUP_CAT_STANDARD) override;
-    HWND AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
-                       const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
-                       int category = ROLLUP_CAT_STANDARD) override;
-    void DeleteRollupPage(HWND hRollup) override;
-    void RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) override;
     TimeValue GetTime() override { return time_; }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
-    std::unique_ptr<RollupHost> rollups_;
     ParamDlg* panel_ = nullptr;
     MtlBase* thing_ = nullptr;
     TimeValue time_ = 0;
     std::vector<ButtonMessage> buttons_;
     std::function<void(const ButtonMessage&)> handler_;
     int mtlChanged_ = 0;
-    int mouseMessages_ = 0;
 };

@@ -2,16 +2,15 @@
 // the command panel, the main window, time) and the utility-panel side (IUtil). While
 // one exists, GetCOREInterface answers it. OpenUtility closes the open utility first and
 // then calls BeginEditParams; CloseUtility calls EndEditParams. The floaters a utility
-// opens on the main window are owned by it and go when it goes.
+// opens on the main window are owned by it and go when it goes. The command panel's pages
+// and their calls: rollup_panel.h.
 // Threads: user-interface thread only.
 #pragma once
-#include <memory>
-
 #include <sdk/utilapi.h>
 
-class RollupHost;
+#include "rollup_panel.h"
 
-class HOST_API UtilitiesPanel : public Interface, public IUtil {
+class HOST_API UtilitiesPanel : public RollupPanel<Interface>, public IUtil {
 public:
     UtilitiesPanel();
     ~UtilitiesPanel() override;
@@ -22,20 +21,7 @@ public:
     void CloseUtility() override;
     UtilityObj* OpenedUtility() const { return open_; }
     HWND CommandPanelWindow() const { return commandPanel_; }
-    int MouseMessageCount() const { return mouseMessages_; }
 
-    int RollupCount() const;
-    HWND RollupDialog(int i) const;
-    MSTR RollupTitle(int i) const;
-
-    HWND AddRollupPage(HINSTANCE hInst, const MCHAR* dlgTemplate, DLGPROC dlgProc,
-                       const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
-                       int category = ROLLUP_CAT_STANDARD) override;
-    HWND AddRollupPage(HINSTANCE hInst, DLGTEMPLATE* dlgTemplate, DLGPROC dlgProc,
-                       const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
-                       int category = ROLLUP_CAT_STANDARD) override;
-    void DeleteRollupPage(HWND hRollup) override;
-    void RollupMouseMessage(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) override;
     HWND GetMainHWnd() override { return mainWindow_; }
     TimeValue GetTime() override { return time_; }
     void SetTime(TimeValue t, BOOL redraw = TRUE) override;
@@ -43,9 +29,7 @@ public:
 private:
     HWND mainWindow_ = nullptr;
     HWND commandPanel_ = nullptr;
-    std::unique_ptr<RollupHost> rollups_;
     UtilityObj* open_ = nullptr;
     Interface* previousCore_ = nullptr;
     TimeValue time_ = 0;
-    int mouseMessages_ = 0;
 };
