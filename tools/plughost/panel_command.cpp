@@ -134,7 +134,7 @@ std::string Describe(const std::vector<Page>& pages) {
     return out;
 }
 
-#if !PANEL_TRUETYPE
+#if !PANEL_TRUETYPE && !defined(_WIN32)
 bool Draw(const std::vector<Page>&, const std::string&, Picture&, std::string* error) {
     if (error) *error = "this build draws no panels";
     return false;

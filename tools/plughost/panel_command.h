@@ -10,8 +10,8 @@
 #pragma once
 #include <windows.h>
 
-// The native painter needs a TrueType rasteriser (stb's), which the cross build lacks; it
-// lists panels but draws none.
+// The native painter needs a TrueType rasteriser (stb's); the Windows build captures what
+// the window system draws.
 #if __has_include(<stb/stb_truetype.h>) && !defined(_WIN32)
 #define PANEL_TRUETYPE 1
 #else
@@ -52,8 +52,9 @@ struct Picture {
     std::vector<std::uint8_t> rgb;  // row 0 at the top
 };
 
-// Draws the pages as panel_layout.h places them, each control from its state with the
-// TrueType font in fontFile; false with a one-line reason.
+// Draws the pages as panel_layout.h places them: natively each control from its state with
+// the TrueType font in fontFile; on Windows what the window system draws for each control
+// (fontFile unused). False with a one-line reason.
 bool Draw(const std::vector<Page>& pages, const std::string& fontFile, Picture& picture,
           std::string* error);
 

@@ -156,12 +156,16 @@ private:
     int ascent_ = 0;
 };
 
-constexpr COLORREF kFace = RGB(212, 208, 200);
+// Wine's default system colours (button face, highlight, shadow, text, grey text), so the
+// native picture and the one Windows draws under Wine differ only where the drawing does.
+constexpr COLORREF kFace = RGB(245, 245, 245);
 constexpr COLORREF kLight = RGB(255, 255, 255);
-constexpr COLORREF kShadow = RGB(128, 128, 128);
+constexpr COLORREF kShadow = RGB(166, 166, 166);
 constexpr COLORREF kInk = RGB(0, 0, 0);
-constexpr COLORREF kGreyInk = RGB(128, 128, 128);
-constexpr COLORREF kTitle = RGB(160, 160, 160);
+constexpr COLORREF kGreyInk = RGB(166, 166, 166);
+// A rollup's title bar, as the host's rollup frames draw it: highlight text on shadow.
+constexpr COLORREF kTitle = kShadow;
+constexpr COLORREF kTitleText = kLight;
 
 RECT Offset(RECT r, int dx, int dy) {
     return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
@@ -295,8 +299,9 @@ void DrawControl(Canvas& cv, HWND page, HWND c, int dx, int dy) {
 
 namespace {
 
-constexpr COLORREF kCaption = RGB(10, 36, 106);
-constexpr COLORREF kCaptionText = RGB(255, 255, 255);
+// Wine's active caption and its text.
+constexpr COLORREF kCaption = RGB(50, 150, 250);
+constexpr COLORREF kCaptionText = RGB(0, 0, 0);
 
 // A caption box (close or minimise) at x, with its glyph.
 void DrawCaptionBox(Canvas& cv, int x, int y, bool close) {
@@ -358,7 +363,7 @@ bool Draw(const std::vector<Page>& pages, const std::string& fontFile, Picture& 
             const RECT title{0, at.top - kTitleHeight, at.client.right, at.top};
             cv.Fill(title, kTitle);
             cv.Frame(title, kLight, kShadow);
-            cv.Paragraph(Wide(p.title), title, 1, kInk, true);
+            cv.Paragraph(Wide(p.title), title, 1, kTitleText, true);
         }
         for (HWND c : Children(p.dialog)) DrawControl(cv, p.dialog, c, at.left, at.top);
     }

@@ -1,8 +1,10 @@
 // The open panels as a user sees them. Natively: drawn and compared with golden pictures
 // (a small tolerance; a failure writes the actual picture and a difference picture into the
-// working folder). On every platform: the structure of each open panel (control IDs,
-// rectangles in dialog units, texts, states) compared with the one stored from the native
-// build, so that the headless subset and the real USER32 are shown to build the same panels.
+// working folder). On Windows: captured as the window system draws them, every control on
+// the same pixels as natively, the share of differing pixels reported. On every platform:
+// the structure of each open panel (control IDs, rectangles in dialog units, texts, states)
+// compared with the one stored from the native build, so that the headless subset and the
+// real USER32 are shown to build the same panels.
 // DROX_UPDATE_GOLDEN=1 rewrites the stored files from this build.
 #include <hostapp/io/png_file.h>
 #include <hostapp/ui_driver.h>
@@ -13,9 +15,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "panel_command.h"
+#include "panel_layout.h"
 #include "panel_fixture.h"
 
 using namespace paneltest;
@@ -24,10 +28,13 @@ namespace {
 
 const std::filesystem::path kGolden = DROX_PANEL_GOLDEN_DIR;
 
+#ifndef _WIN32
+// Golden files are written by the native build only.
 bool Updating() {
     const char* v = std::getenv("DROX_UPDATE_GOLDEN");
     return v && *v == '1';
 }
+#endif
 
 std::string ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -89,10 +96,12 @@ void ExpectSameStructure(const std::string& actual, const std::string& expected)
     }
 }
 
-// Mean absolute channel difference, and the share of pixels off by more than 64.
+// Mean absolute channel difference, the share of pixels off by more than 64, and the
+// share of pixels that differ at all.
 struct Difference {
     double mean = 0.0;
     double farShare = 0.0;
+    double differingShare = 0.0;
 };
 
 Difference Compare(const panel_view::Picture& p, const std::vector<std::uint8_t>& rgba,
@@ -100,7 +109,7 @@ Difference Compare(const panel_view::Picture& p, const std::vector<std::uint8_t>
     Difference d;
     const std::size_t n = static_cast<std::size_t>(p.width) * p.height;
     diff.assign(n * 3, 0);
-    std::size_t farPixels = 0;
+    std::size_t farPixels = 0, differing = 0;
     double total = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         int worst = 0;
@@ -110,11 +119,13 @@ Difference Compare(const panel_view::Picture& p, const std::vector<std::uint8_t>
             worst = std::max(worst, delta);
         }
         if (worst > 64) ++farPixels;
+        if (worst > 0) ++differing;
         for (int k = 0; k < 3; ++k)
             diff[i * 3 + k] = static_cast<std::uint8_t>(std::min(255, worst * 4));
     }
     d.mean = total / static_cast<double>(n * 3);
     d.farShare = static_cast<double>(farPixels) / static_cast<double>(n);
+    d.differingShare = static_cast<double>(differing) / static_cast<double>(n);
     return d;
 }
 
@@ -132,21 +143,44 @@ void CheckStructure(const std::vector<panel_view::Page>& pages, const std::strin
     ExpectSameStructure(dump, stored);
 }
 
+// Every control's rectangle in picture pixels, one line each, as the painters place them.
+std::string PixelRects(const std::vector<panel_view::Page>& pages) {
+    const panel_view::PictureLayout layout = panel_view::LayOut(pages);
+    std::ostringstream out;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        for (HWND c : panel_view::Children(pages[i].dialog)) {
+            const RECT r = panel_view::PixelRectIn(pages[i].dialog, c);
+            const int x = layout.places[i].left, y = layout.places[i].top;
+            out << (GetDlgCtrlID(c) & 0xFFFF) << " " << r.left + x << "," << r.top + y << ","
+                << r.right - r.left << "," << r.bottom - r.top << "\n";
+        }
+    }
+    return out.str();
+}
+
+// The golden picture is the native painter's. The Windows build captures what the window
+// system draws: every control must sit on the same pixels, and the share of pixels that
+// differ (fonts and rasterisers differ) is reported; the picture is kept in the working
+// folder, as the README shows it beside the native one.
 void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string& golden) {
-#ifdef _WIN32
-    GTEST_SKIP() << "pixel metrics differ under Wine: there the panels' structure is compared";
-#endif
+    const std::filesystem::path rects = kGolden / (golden + "_rects.txt");
+#ifndef _WIN32
     if (!std::filesystem::exists(panel_view::DefaultFontFile()))
         GTEST_SKIP() << "font " << panel_view::DefaultFontFile() << " is not installed";
+    if (Updating()) std::ofstream(rects, std::ios::binary) << PixelRects(pages);
+#endif
+    EXPECT_EQ(PixelRects(pages), ReadFile(rects)) << "the controls' places in the picture";
     panel_view::Picture picture;
     std::string error;
     ASSERT_TRUE(panel_view::Draw(pages, panel_view::DefaultFontFile(), picture, &error)) << error;
     const std::filesystem::path file = kGolden / (golden + ".png");
+#ifndef _WIN32
     if (Updating()) {
         ASSERT_TRUE(io::WritePngFile(file, picture.width, picture.height, picture.rgb, &error))
             << error;
         return;
     }
+#endif
     int w = 0, h = 0;
     std::vector<std::uint8_t> rgba;
     ASSERT_EQ(io::ReadPngFile(file, w, h, rgba, &error), io::PngReadStatus::Ok) << error;
@@ -158,6 +192,13 @@ void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string&
     }
     std::vector<std::uint8_t> diff;
     const Difference d = Compare(picture, rgba, diff);
+#ifdef _WIN32
+    io::WritePngFile(golden + ".windows.png", picture.width, picture.height, picture.rgb, nullptr);
+    ::testing::Test::RecordProperty("differing_pixel_share", std::to_string(d.differingShare));
+    std::cout << golden << ": " << d.differingShare * 100.0
+              << " % of the pixels differ from the native picture (mean channel difference "
+              << d.mean << ")\n";
+#else
     const bool same = d.mean < 0.5 && d.farShare < 0.002;
     if (!same) {
         io::WritePngFile(golden + ".actual.png", picture.width, picture.height, picture.rgb,
@@ -166,6 +207,7 @@ void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string&
     }
     EXPECT_TRUE(same) << "mean difference " << d.mean << ", far pixels " << d.farShare
                       << "; the actual and difference pictures are in the working folder";
+#endif
 }
 
 struct PanelCase {

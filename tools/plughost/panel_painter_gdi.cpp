@@ -1,0 +1,127 @@
+// The Windows panel painter: the picture is what the window system draws. Each control is
+// asked to print itself (WM_PRINT) into one bitmap at its place, since printing a page
+// does not take its child controls along everywhere (Wine's headless driver among them);
+// the title bars, window frames and captions are drawn by the system's own routines.
+#include "panel_command.h"
+
+#ifdef _WIN32
+#include "panel_layout.h"
+
+namespace panel_view {
+namespace {
+
+constexpr UINT kPrintAll = PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
+
+// The rollup's title bar, as the host's rollup frames draw it.
+void DrawTitle(HDC dc, const Page& p, RECT bar) {
+    FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
+    DrawEdge(dc, &bar, EDGE_RAISED, BF_RECT);
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    const Text title = Wide(p.title);
+    DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &bar,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+}
+
+// A floater's frame, caption and caption boxes around its client area at (x, y).
+void DrawWindowFrame(HDC dc, const Page& p, int x, int y, RECT client) {
+    RECT outer{x - kWindowBorder, y - kCaptionHeight - kWindowBorder,
+               x + client.right + kWindowBorder, y + client.bottom + kWindowBorder};
+    DrawEdge(dc, &outer, EDGE_RAISED, BF_RECT);
+    RECT caption{x, outer.top + kWindowBorder, x + client.right, y - 1};
+    DrawCaption(p.dialog, dc, &caption, DC_ACTIVE | DC_TEXT | DC_GRADIENT);
+    const DWORD style = StyleOf(p.dialog);
+    RECT box{caption.right - 18, caption.top + 2, caption.right - 2, caption.bottom - 2};
+    if (style & WS_SYSMENU) {
+        DrawFrameControl(dc, &box, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+        OffsetRect(&box, -18, 0);
+    }
+    if (style & WS_MINIMIZEBOX) DrawFrameControl(dc, &box, DFC_CAPTION, DFCS_CAPTIONMIN);
+}
+
+// Asks window w to print itself into a bitmap of its own size, then copies that to (x, y).
+// Controls clip their drawing to their client rectangle taken as device coordinates, so
+// each prints at a device origin of its own.
+void PrintAt(HDC dc, HWND w, int x, int y, UINT what) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return;
+    HDC own = CreateCompatibleDC(dc);
+    HBITMAP bitmap = own ? CreateCompatibleBitmap(dc, width, height) : nullptr;
+    if (bitmap) {
+        const HGDIOBJ old = SelectObject(own, bitmap);
+        // What shows through where a control draws nothing: the picture behind it.
+        BitBlt(own, 0, 0, width, height, dc, x, y, SRCCOPY);
+        SendMessageW(w, WM_PRINT, reinterpret_cast<WPARAM>(own), what);
+        BitBlt(dc, x, y, width, height, own, 0, 0, SRCCOPY);
+        SelectObject(own, old);
+        DeleteObject(bitmap);
+    }
+    if (own) DeleteDC(own);
+}
+
+}  // namespace
+
+bool Draw(const std::vector<Page>& pages, const std::string&, Picture& picture,
+          std::string* error) {
+    const PictureLayout layout = LayOut(pages);
+    if (layout.width <= 0 || layout.height <= 0) {
+        if (error) *error = "the panel has no rollups to draw";
+        return false;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = layout.width;
+    info.bmiHeader.biHeight = -layout.height;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!bitmap || !bits) {
+        if (dc) DeleteDC(dc);
+        if (error)
+            *error = "cannot make a bitmap of " + std::to_string(layout.width) + "x" +
+                     std::to_string(layout.height) + " pixels";
+        return false;
+    }
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, layout.width, layout.height};
+    FillRect(dc, &all, GetSysColorBrush(COLOR_BTNFACE));
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const Page& p = pages[i];
+        const PagePlace& at = layout.places[i];
+        if (IsWindowPage(p))
+            DrawWindowFrame(dc, p, at.left, at.top, at.client);
+        else
+            DrawTitle(dc, p, RECT{0, at.top - kTitleHeight, at.client.right, at.top});
+        // The page's own background and drawing first, then each visible control on it.
+        PrintAt(dc, p.dialog, at.left, at.top, PRF_CLIENT | PRF_ERASEBKGND);
+        for (HWND c : Children(p.dialog)) {
+            if (!(StyleOf(c) & WS_VISIBLE)) continue;
+            const RECT r = PixelRectIn(p.dialog, c);
+            PrintAt(dc, c, at.left + r.left, at.top + r.top, kPrintAll);
+        }
+    }
+    GdiFlush();
+    picture.width = layout.width;
+    picture.height = layout.height;
+    picture.rgb.resize(static_cast<std::size_t>(layout.width) * layout.height * 3);
+    const auto* bgra = static_cast<const std::uint8_t*>(bits);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(layout.width) * layout.height; ++k) {
+        picture.rgb[k * 3] = bgra[k * 4 + 2];
+        picture.rgb[k * 3 + 1] = bgra[k * 4 + 1];
+        picture.rgb[k * 3 + 2] = bgra[k * 4];
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return true;
+}
+
+}  // namespace panel_view
+#endif
