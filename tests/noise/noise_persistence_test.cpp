@@ -270,7 +270,6 @@ TEST(NoiseLoad, OlderBlockLayoutsCarrySizeAndColoursOverById) {
         EXPECT_EQ(pb->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.0f) << layout.version;
         EXPECT_EQ(pb->GetFloat(NOISE_PB_HIGH_THRESHOLD), 1.0f) << layout.version;
         EXPECT_TRUE(loaded.obsolete);
-        DeleteSceneRoots(loaded.roots);
     }
 }
 
@@ -301,7 +300,6 @@ TEST(NoiseLoad, OlderBlockLayoutsRenderTheirPattern) {
         }
         EXPECT_GT(between, 100) << "a graded blend, not flat Color 2, version " << layout.version;
         EXPECT_EQ(differing, 0) << layout.version;
-        DeleteSceneRoots(loaded.roots);
     }
 }
 
@@ -320,7 +318,6 @@ TEST(NoiseLoad, CurrentBlocksKeepTheirThresholds) {
         EXPECT_EQ(back->GetFloat(NOISE_PB_HIGH_THRESHOLD), high);
         EXPECT_EQ(back->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.0f);
         EXPECT_FALSE(loaded.obsolete) << high;
-        DeleteSceneRoots(loaded.roots);
     }
 }
 
@@ -376,7 +373,6 @@ TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
             ASSERT_EQ(std::memcmp(&pa, &pb2, sizeof pa), 0) << i;
         }
     }
-    DeleteSceneRoots(loaded.roots);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <sdk/imtl.h>
 #include <hostapp/noise_testing.h>
 #include <fake_map.h>
-#include <ref_ptr.h>
+#include <hostapp/ref_ptr.h>
 
 #include <bit>
 #include <cstdint>

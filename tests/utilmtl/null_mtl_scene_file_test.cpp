@@ -110,7 +110,6 @@ TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
         EXPECT_EQ(back->GetIOR(t, a), m->GetIOR(t, b));
     }
 
-    DeleteSceneRoots(loaded.roots);
     m->DeleteMe();
 }
 

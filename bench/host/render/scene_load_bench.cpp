@@ -25,7 +25,6 @@ void BM_LoadAndFreeTree(benchmark::State& state) {
     for (auto _ : state) {
         SceneLoadResult r = LoadScene(bytes);
         if (!r.ok) state.SkipWithError(r.error.c_str());
-        DeleteSceneRoots(r.roots);
     }
     // Each test object brings its parameter block: two objects per node.
     state.SetItemsProcessed(state.iterations() * 2 * n);

@@ -145,7 +145,6 @@ TEST_F(BitmapFiles, SceneFileKeepsTheFileName) {
     back->Update(0, valid);
     ASSERT_NE(back->GetBitmap(0), nullptr);
     EXPECT_NEAR(back->GetBitmap(0)->GetPixel(0, 0).g, 9.0f / 255, 1e-6f);
-    DeleteSceneRoots(loaded.roots);
 }
 
 TEST_F(BitmapFiles, PngWriteThatCannotCompleteLeavesNoFile) {

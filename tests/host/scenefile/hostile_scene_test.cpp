@@ -222,7 +222,6 @@ TEST_F(HostileScene, EachWrongReferenceIsRefusedOrRendersAsDocumented) {
         render::Image image;
         std::string error;
         EXPECT_TRUE(render::Render(*scene, settings, image, nullptr, &error)) << c.name << error;
-        DeleteSceneRoots(r.roots);
     }
 }
 
@@ -308,7 +307,6 @@ TEST_F(HostileScene, SmallFilesAskingForTooMuchAreRefusedInOneLine) {
         const std::vector<std::uint8_t> bytes = edit->Bytes();
         ExpectWithinAddressSpace(std::size_t{512} << 20, [&] {
             SceneLoadResult r = LoadScene(bytes);
-            if (r.ok) DeleteSceneRoots(r.roots);
             const bool refused = !r.ok && r.error.find(c.error) != std::string::npos &&
                                  r.error.find('\n') == std::string::npos;
             if (!refused) std::fprintf(stderr, "%s: %s\n", c.name, r.error.c_str());
@@ -328,10 +326,9 @@ TEST_F(HostileScene, TheDeepestChainAllowedLoadsRendersAndFrees) {
     settings.width = settings.height = 16;
     render::Image image;
     std::string error;
-    EXPECT_TRUE(render::Render(*static_cast<render::Scene*>(r.roots.at(0)), settings, image,
-                               nullptr, &error))
+    EXPECT_TRUE(
+        render::Render(*static_cast<render::Scene*>(r.roots[0]), settings, image, nullptr, &error))
         << error;
-    DeleteSceneRoots(r.roots);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(Convert, OlderLayoutsBecomeTheCurrentOneById) {
         SceneLoadResult r = RoundTrip(c.layout, c.count, c.version);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.obsolete) << "a converted block is obsolete data";
-        IParamBlock* pb = static_cast<SceneTestNode*>(r.roots.at(0))->Block();
+        IParamBlock* pb = static_cast<SceneTestNode*>(r.roots[0])->Block();
         ASSERT_NE(pb, nullptr);
         EXPECT_EQ(pb->GetVersion(), 3u);
         ASSERT_EQ(pb->NumParams(), 7);
@@ -100,7 +100,6 @@ TEST_F(Convert, OlderLayoutsBecomeTheCurrentOneById) {
         EXPECT_EQ(pb->GetFloat(3), c.phase);
         for (int i = 4; i < 7; ++i)
             EXPECT_EQ(pb->GetFloat(i), 0.0f) << "new parameters start at zero";
-        DeleteSceneRoots(r.roots);
     }
 }
 
@@ -108,11 +107,10 @@ TEST_F(Convert, CurrentLayoutIsLeftAlone) {
     SceneLoadResult r = RoundTrip(kV3, 7, 3);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_FALSE(r.obsolete);
-    IParamBlock* pb = static_cast<SceneTestNode*>(r.roots.at(0))->Block();
+    IParamBlock* pb = static_cast<SceneTestNode*>(r.roots[0])->Block();
     EXPECT_EQ(pb->GetVersion(), 3u);
     EXPECT_EQ(pb->GetColor(1), Color(0.1f, 0.2f, 0.3f));
     EXPECT_EQ(pb->GetFloat(6), 15.0f);
-    DeleteSceneRoots(r.roots);
 }
 
 TEST_F(Convert, RunsOutsideASceneAndWithoutABlock) {

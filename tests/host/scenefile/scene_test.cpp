@@ -1,5 +1,6 @@
 #include "scene_test_classes.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 
 #include <gtest/gtest.h>
@@ -67,8 +68,31 @@ TEST_F(Scene, SmallGraphRoundTrips) {
     EXPECT_EQ(right->Block()->NumKeys(1), 2);
     EXPECT_EQ(right->Block()->GetColor(1, 50), Color(0.5f, 0.5f, 0.5f));
     EXPECT_NE(top->Block(), right->Block());
-    DeleteSceneRoots(loaded.roots);
+    loaded.roots.Clear();
     EXPECT_TRUE(loaded.roots.empty());
+    EXPECT_EQ(SceneTestNode::live, 0) << "shared by two roots, freed once";
+}
+
+TEST_F(Scene, RootsOwnerSharesARootHandedOn) {
+    SceneLoadResult loaded = LoadScene(SmallGraph());
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ReferenceTarget* right = loaded.roots[2];
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(loaded.roots[3], nullptr) << "past the end";
+    RefPtr<SceneTestNode> keeper = MakeRef<SceneTestNode>();
+    ASSERT_EQ(keeper->ReplaceReference(0, right), REF_SUCCEED);
+    loaded.roots.Clear();
+    EXPECT_EQ(SceneTestNode::live, 2) << "the root another maker holds stays";
+    EXPECT_EQ(keeper->refs[0], right);
+    keeper.reset();
+    EXPECT_EQ(SceneTestNode::live, 0);
+
+    // A root deleted while owned reads as null, and is not deleted again.
+    SceneLoadResult again = LoadScene(SmallGraph());
+    ASSERT_TRUE(again.ok) << again.error;
+    again.roots[0]->DeleteMe();
+    EXPECT_EQ(again.roots[0], nullptr);
+    EXPECT_EQ(SceneTestNode::live, 1) << "right stays a root";
 }
 
 TEST_F(Scene, FileFormRoundTrips) {
@@ -83,8 +107,7 @@ TEST_F(Scene, FileFormRoundTrips) {
     SceneLoadResult loaded = LoadSceneFile(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots.at(0))->value, 77);
-    DeleteSceneRoots(loaded.roots);
+    EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots[0])->value, 77);
     EXPECT_FALSE(LoadSceneFile(path).ok);
 }
 
@@ -106,7 +129,7 @@ TEST_F(Scene, DamagedBytesNeverCrashOrLeak) {
             auto damaged = bytes;
             damaged[i] ^= flip;
             SceneLoadResult r = LoadScene(damaged);
-            if (r.ok) DeleteSceneRoots(r.roots);
+            r.roots.Clear();
             ASSERT_EQ(SceneTestNode::live, 0) << "byte " << i;
         }
     }
@@ -292,11 +315,11 @@ TEST_F(Scene, HostileStructuresAreRefused) {
             EXPECT_EQ(r.roots[1], nullptr);
         }
         if (c.ok && std::string(c.name) == "more references than slots") {
-            IParamBlock* block = static_cast<SceneTestNode*>(r.roots.at(0))->Block();
+            IParamBlock* block = static_cast<SceneTestNode*>(r.roots[0])->Block();
             ASSERT_NE(block, nullptr);
             EXPECT_EQ(block->NumParams(), 0) << "the file's block replaced the constructor's";
         }
-        DeleteSceneRoots(r.roots);
+        r.roots.Clear();
         ASSERT_EQ(SceneTestNode::live, 0) << c.name;
     }
 }
@@ -334,7 +357,6 @@ TEST_F(Scene, ASlotOfNoKindHoldsNone) {
                       std::string::npos)
                 << r.error;
         }
-        DeleteSceneRoots(r.roots);
     }
 }
 
@@ -388,7 +410,7 @@ TEST_F(Scene, PostLoadCallbacksRunAfterReferencesByPriority) {
     EXPECT_EQ(LateChecker::seen, (std::vector<int>{7, 1}))
         << "priority 3 before 9, both with references restored";
     EXPECT_TRUE(r.obsolete);
-    DeleteSceneRoots(r.roots);
+    r.roots.Clear();
 
     // A failed load runs none of the callbacks it collected.
     LateChecker::seen.clear();
