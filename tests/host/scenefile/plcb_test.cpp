@@ -1,5 +1,6 @@
 #include "scene_test_classes.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ protected:
     }
     // Saves a node holding a block of the given layout, with values put in by ID.
     SceneLoadResult RoundTrip(ParamBlockDescID* layout, int count, DWORD version) {
-        auto* node = new ConvertingNode();
+        RefPtr<ConvertingNode> node = MakeRef<ConvertingNode>();
         IParamBlock* pb = CreateParameterBlock(layout, count, version);
         node->ReplaceReference(SceneTestNode::kBlockRef, pb);
         for (int i = 0; i < count; ++i) {
@@ -66,8 +67,8 @@ protected:
                 default: pb->SetValue(i, 0, 9.0f + static_cast<float>(layout[i].id)); break;
             }
         }
-        SceneSaveResult saved = SaveScene({node});
-        node->DeleteMe();
+        SceneSaveResult saved = SaveScene({node.get()});
+        node.reset();
         EXPECT_TRUE(saved.ok);
         return LoadScene(saved.bytes);
     }
@@ -114,24 +115,23 @@ TEST_F(Convert, CurrentLayoutIsLeftAlone) {
 }
 
 TEST_F(Convert, RunsOutsideASceneAndWithoutABlock) {
-    auto* node = new ConvertingNode();
+    RefPtr<ConvertingNode> node = MakeRef<ConvertingNode>();
     node->ReplaceReference(SceneTestNode::kBlockRef, CreateParameterBlock(kV1, 3, 1));
     MemoryLoad in(nullptr, 0);
     in.RegisterPostLoadCallback(
-        new ParamBlockPLCB(kOld, 2, &kCurrent, node, SceneTestNode::kBlockRef));
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node.get(), SceneTestNode::kBlockRef));
     in.RegisterPostLoadCallback(
-        new ParamBlockPLCB(kOld, 2, &kCurrent, node, 99));  // no such reference
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node.get(), 99));  // no such reference
     in.RunPostLoadCallbacks();
     EXPECT_EQ(node->Block()->GetVersion(), 3u);
     EXPECT_TRUE(in.Obsolete());
     node->DeleteReference(SceneTestNode::kBlockRef);
     MemoryLoad empty(nullptr, 0);
     empty.RegisterPostLoadCallback(
-        new ParamBlockPLCB(kOld, 2, &kCurrent, node, SceneTestNode::kBlockRef));
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node.get(), SceneTestNode::kBlockRef));
     empty.RunPostLoadCallbacks();
     EXPECT_EQ(node->Block(), nullptr);
     EXPECT_FALSE(empty.Obsolete());
-    node->DeleteMe();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ protected:
 
     // top -> (left, right, block); left -> right; right -> (nothing, nothing, block).
     std::vector<std::uint8_t> SmallGraph() {
-        auto* top = new SceneTestNode();
+        RefPtr<SceneTestNode> top = MakeRef<SceneTestNode>();
         auto* left = new SceneTestNode();
         auto* right = new SceneTestNode();
         top->value = 1;
@@ -28,16 +28,16 @@ protected:
         left->value = -2;
         right->value = 3;
         right->name = _M("\u00e9");
-        top->ReplaceReference(0, left);
+        top->ReplaceReference(0, left);  // top holds left and right from here
         top->ReplaceReference(1, right);
         left->ReplaceReference(0, right);
         top->Block()->SetValue(0, 0, 0.5f);
         right->Block()->SetAnimated(1);
         right->Block()->SetValue(1, 0, Color(0, 0, 0));
         right->Block()->SetValue(1, 100, Color(1, 1, 1));
-        SceneSaveResult saved = SaveScene({top, nullptr, right});
+        SceneSaveResult saved = SaveScene({top.get(), nullptr, right});
         EXPECT_TRUE(saved.ok) << saved.error;
-        top->DeleteMe();
+        top.reset();
         EXPECT_EQ(SceneTestNode::live, 0);
         return saved.bytes;
     }
@@ -96,13 +96,13 @@ TEST_F(Scene, RootsOwnerSharesARootHandedOn) {
 }
 
 TEST_F(Scene, FileFormRoundTrips) {
-    auto* node = new SceneTestNode();
+    RefPtr<SceneTestNode> node = MakeRef<SceneTestNode>();
     node->value = 77;
     auto path = std::filesystem::temp_directory_path() /
                 ("scene_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                  ".drxs");
-    SceneSaveResult saved = SaveSceneFile(path, {node});
-    node->DeleteMe();
+    SceneSaveResult saved = SaveSceneFile(path, {node.get()});
+    node.reset();
     ASSERT_TRUE(saved.ok) << saved.error;
     SceneLoadResult loaded = LoadSceneFile(path);
     std::filesystem::remove(path);
@@ -393,16 +393,16 @@ public:
 TEST_F(Scene, PostLoadCallbacksRunAfterReferencesByPriority) {
     static LateCheckerDesc desc;
     HostClassRegistrar registrar(&desc);
-    auto* a = new LateChecker();
-    auto* b = new LateChecker();
-    auto* shared = new SceneTestNode();
+    RefPtr<LateChecker> a = MakeRef<LateChecker>();
+    RefPtr<LateChecker> b = MakeRef<LateChecker>();
+    auto* shared = new SceneTestNode();  // a and b hold it
     a->value = 1;
     b->value = 7;
     a->ReplaceReference(0, shared);
     b->ReplaceReference(0, shared);
-    SceneSaveResult saved = SaveScene({a, b});
-    a->DeleteMe();
-    b->DeleteMe();
+    SceneSaveResult saved = SaveScene({a.get(), b.get()});
+    a.reset();
+    b.reset();
     ASSERT_TRUE(saved.ok);
     LateChecker::seen.clear();
     SceneLoadResult r = LoadScene(saved.bytes);
