@@ -144,7 +144,8 @@ class ObjectHolder;
 class HOST_API SceneRoots {
 public:
     SceneRoots();
-    // Takes over roots (null entries allowed), which nothing else may own.
+    // Takes roots over (null entries allowed): they belong to it, and to whatever else
+    // references them, from here on.
     explicit SceneRoots(const std::vector<ReferenceTarget*>& roots);
     ~SceneRoots();
     SceneRoots(SceneRoots&& other) noexcept;
