@@ -1,6 +1,7 @@
 // Writes the seed corpus: small scenes saved by our own saver, one shape each.
 #include "scene_test_classes.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 
 #include <cstdio>
@@ -25,13 +26,13 @@ int main(int argc, char** argv) {
     std::string dir = argv[1];
     bool ok = true;
 
-    auto* single = new SceneTestNode();
+    RefPtr<SceneTestNode> single = MakeRef<SceneTestNode>();
     single->value = 5;
     single->name = _M("single");
-    ok &= Write(dir, "single.drxs", {single});
-    single->DeleteMe();
+    ok &= Write(dir, "single.drxs", {single.get()});
+    single.reset();
 
-    auto* top = new SceneTestNode();
+    RefPtr<SceneTestNode> top = MakeRef<SceneTestNode>();
     auto* left = new SceneTestNode();
     auto* right = new SceneTestNode();
     top->ReplaceReference(0, left);
@@ -40,16 +41,16 @@ int main(int argc, char** argv) {
     right->Block()->SetAnimated(0);
     right->Block()->SetValue(0, 0, 1.0f);
     right->Block()->SetValue(0, 160, 2.0f);
-    ok &= Write(dir, "diamond.drxs", {top, nullptr, right});
-    top->DeleteMe();
+    ok &= Write(dir, "diamond.drxs", {top.get(), nullptr, right});
+    top.reset();
 
-    auto* legacy = new SceneTestLegacyNode();
+    RefPtr<SceneTestLegacyNode> legacy = MakeRef<SceneTestLegacyNode>();
     ParamBlockDescID v1[] = {{TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_POINT3, nullptr, TRUE, 1}};
     IParamBlock* old = CreateParameterBlock(v1, 2, 1);
     old->SetValue(1, 0, Point3(0.25f, 0.5f, 0.75f));
     legacy->ReplaceReference(SceneTestNode::kBlockRef, old);
-    ok &= Write(dir, "legacy_block.drxs", {legacy});
-    legacy->DeleteMe();
+    ok &= Write(dir, "legacy_block.drxs", {legacy.get()});
+    legacy.reset();
 
     ok &= Write(dir, "empty.drxs", {});
     return ok ? 0 : 1;

@@ -3,6 +3,7 @@
 // the host's own saver.
 #include "plugin_scene.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 #include <sdk/imtl.h>
 
@@ -21,7 +22,7 @@ T* Make(SClass_ID sc, Class_ID id) {
 }
 
 bool SavePreview(const std::string& file, Mtl* mtl) {
-    auto* scene = new render::Scene;
+    RefPtr<render::Scene> scene = MakeRef<render::Scene>();
     scene->camera.position = Point3(0, -60, 0);
     scene->background = {Color(0.2f, 0.2f, 0.2f), Color(0.6f, 0.6f, 0.6f), 4};
     render::PointLight light;
@@ -35,8 +36,8 @@ bool SavePreview(const std::string& file, Mtl* mtl) {
     scene->AddNode(std::make_unique<render::RenderNode>(
                        _M("Ground"), std::make_shared<render::Mesh>(p.Build()), p),
                    NewDefaultStdMat());
-    SceneSaveResult saved = SaveSceneFile(file, {scene});
-    scene->DeleteMe();
+    SceneSaveResult saved = SaveSceneFile(file, {scene.get()});
+    scene.reset();
     if (!saved.ok) std::fprintf(stderr, "%s: %s\n", file.c_str(), saved.error.c_str());
     return saved.ok;
 }

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SceneLoadResult r = LoadScene(data, size);
     if (!r.ok) return 0;
-    for (ReferenceTarget* root : r.roots) {
+    for (ReferenceTarget* root : r.roots.List()) {
         if (!root || root->SuperClassID() != REF_TARGET_CLASS_ID ||
             !(root->ClassID() == render::RENDER_SCENE_CLASS_ID))
             continue;
@@ -31,6 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string error;
         render::Render(*static_cast<render::Scene*>(root), settings, image, nullptr, &error);
     }
-    DeleteSceneRoots(r.roots);
     return 0;
 }

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     RegisterSceneTestClasses();
     SceneLoadResult r = LoadScene(data, size);
-    if (r.ok) DeleteSceneRoots(r.roots);
+    r.roots.Clear();
     if (SceneTestNode::live != 0) std::abort();
     return 0;
 }

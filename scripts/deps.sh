@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ clang clang-format libclang-rt-14-dev ccache
+  cmake make g++ clang clang-format clang-tidy libclang-rt-14-dev ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libtbb-dev libcli11-dev libglm-dev libstb-dev libnoise-dev
   fonts-wine xvfb xdotool imagemagick x11-utils

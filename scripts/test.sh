@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: native, AddressSanitizer+UBSan, ThreadSanitizer
-# (the multi-threaded tests), and the Windows cross build under Wine.
+# Builds and runs every test: native (with clang-tidy over its sources), AddressSanitizer+UBSan,
+# ThreadSanitizer (the multi-threaded tests), and the Windows cross build under Wine.
 # Stops at the first failing stage; ends with a table of stage times.
 # DROX_JOBS sets how many compilers and tests run at once (default: every core there is).
 set -uo pipefail
@@ -67,6 +67,7 @@ stage "dependencies" scripts/deps.sh
 stage "format" scripts/format-check.sh
 stage "native build" native_build default
 stage "native tests" native_test default
+stage "tidy" env DROX_JOBS="$jobs" scripts/tidy.sh
 stage "asan build" native_build asan
 stage "asan tests" native_test asan
 stage "tsan build" native_build tsan

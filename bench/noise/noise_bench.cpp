@@ -6,6 +6,7 @@
 // far they overlap without the texmap around them. Also the threshold curve's cosine
 // beside the C library's float and double cosines (goal: no slower than std::cos(float)).
 #include <benchmark/benchmark.h>
+#include <hostapp/ref_ptr.h>
 #include <sdk/noise.h>
 #include <test_shade_context.h>
 
@@ -66,13 +67,12 @@ void BM_noise4_octaves3(benchmark::State& state) {
 BENCHMARK(BM_noise4_octaves3);
 
 struct NoiseFixture {
-    explicit NoiseFixture(int type) : noise(new Noise()) {
+    explicit NoiseFixture(int type) : noise(MakeRef<Noise>()) {
         noise->noiseType = type;
         Interval valid = FOREVER;
         noise->Update(0, valid);
     }
-    ~NoiseFixture() { noise->DeleteMe(); }
-    Noise* noise;
+    RefPtr<Noise> noise;
     TestShadeContext sc;
 };
 

@@ -4,6 +4,7 @@
 #include "null_mtl.h"
 #include "tq_shade_output.h"
 
+#include <hostapp/ref_ptr.h>
 #include <sdk/lightdesc.h>
 #include <sdk/stdmat.h>
 #include <stub_mtl.h>
@@ -76,8 +77,8 @@ struct Samples {
 enum Extension { EXT_NONE, EXT_FACETED, EXT_BUMP, EXT_COLOUR_AND_TRANSPARENCY_MAPS };
 
 struct Scene {
-    StdMat* sub = NewDefaultStdMat();
-    NullMtl* wrapper = new NullMtl(FALSE);
+    StdMat* sub = NewDefaultStdMat();  // the wrapper holds it
+    RefPtr<NullMtl> wrapper = MakeRef<NullMtl>(FALSE);
     explicit Scene(Extension ext) {
         sub->SetDiffuse(Color(0.6f, 0.4f, 0.2f), 0);
         sub->SetShinStr(0.6f, 0);
@@ -96,7 +97,6 @@ struct Scene {
         Interval v = FOREVER;
         wrapper->Update(0, v);
     }
-    ~Scene() { wrapper->DeleteMe(); }
 };
 
 template <class Shade>
@@ -133,12 +133,11 @@ void BM_FlatAlone(benchmark::State& state) {
 
 void BM_UtilityOverFlat(benchmark::State& state) {
     auto* flat = new FlatMtl;
-    auto* wrapper = new NullMtl(FALSE);
+    RefPtr<NullMtl> wrapper = MakeRef<NullMtl>(FALSE);
     wrapper->SetSubMtl(0, flat);
     Interval v = FOREVER;
     wrapper->Update(0, v);
     Run(state, [&](ShadeContext& sc) { wrapper->Shade(sc); });
-    wrapper->DeleteMe();
 }
 
 // Building a base layer with its full starting state (576 bytes, 32 element values).

@@ -3,6 +3,7 @@
 #include <sdk/imtledit.h>
 
 #include <cstdio>
+#include <new>
 
 #include "about_resource.h"
 #include "droxlib_module.h"
@@ -91,7 +92,9 @@ WStr AboutPanelText(DroxClassDesc* cd) {
 void AddAboutPanel(IMtlParams* imp, DroxClassDesc* cd) {
     if (imp == nullptr || cd == nullptr) return;
     bool adopted = false;
-    auto* page = new AboutPage{imp, cd, &adopted};
+    // Nothing may throw out of this library: without memory the panel goes without its page.
+    auto* page = new (std::nothrow) AboutPage{imp, cd, &adopted};
+    if (page == nullptr) return;
     imp->AddRollupPage(droxlib::ModuleHandle(), MAKEINTRESOURCEW(IDD_DROX_ABOUT), AboutDlgProc,
                        _M("About"), reinterpret_cast<LPARAM>(page), 0, ROLLUP_CAT_STANDARD);
     // A page whose dialog never initialised has no window to free it.

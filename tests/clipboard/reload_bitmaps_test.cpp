@@ -38,7 +38,7 @@ Picture Read(const std::string& name) {
     p.height = static_cast<int>(Le(d, 22, 4));
     p.bits = static_cast<int>(Le(d, 28, 2));
     const std::size_t palette = 14 + Le(d, 14, 4);
-    const std::size_t row = static_cast<std::size_t>((p.width + 3) / 4 * 4);
+    const std::size_t row = (static_cast<std::size_t>(p.width) + 3) / 4 * 4;
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
             const std::size_t at = pixelsAt + static_cast<std::size_t>(p.height - 1 - y) * row +

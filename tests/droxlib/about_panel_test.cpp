@@ -6,6 +6,8 @@
 #include <hostapp/plugin_library.h>
 #include <hostapp/ui_driver.h>
 
+#include <allocation_counter.h>
+
 #include <memory>
 #include <ostream>
 #include <string>
@@ -175,6 +177,20 @@ TEST_P(AboutPanelCalls, ARefusedPageLeavesNothingBehind) {
     AddAboutPanel(&params, cd_);  // the sanitiser build reports what a refused page leaks
     EXPECT_EQ(params.pages, 1);
     EXPECT_NE(params.param, 0);
+}
+
+TEST_P(AboutPanelCalls, WithoutMemoryThePanelGoesWithoutItsPage) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "DroxLib's DLL allocates through its own runtime, out of the test's reach";
+#else
+    RecordingParams params;
+    params.parent = editor_->Window();
+    EXPECT_NO_THROW({
+        FailingAllocations outOfMemory;
+        AddAboutPanel(&params, cd_);
+    }) << "nothing may throw out of DroxLib";
+    EXPECT_EQ(params.pages, 0);
+#endif
 }
 
 TEST_P(AboutPanelCalls, WithoutEditorOrDescriptorNothingHappens) {

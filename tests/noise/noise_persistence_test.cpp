@@ -3,7 +3,6 @@
 #include <hostapp/scene_file.h>
 #include <test_shade_context.h>
 
-#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -270,7 +269,6 @@ TEST(NoiseLoad, OlderBlockLayoutsCarrySizeAndColoursOverById) {
         EXPECT_EQ(pb->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.0f) << layout.version;
         EXPECT_EQ(pb->GetFloat(NOISE_PB_HIGH_THRESHOLD), 1.0f) << layout.version;
         EXPECT_TRUE(loaded.obsolete);
-        DeleteSceneRoots(loaded.roots);
     }
 }
 
@@ -296,12 +294,11 @@ TEST(NoiseLoad, OlderBlockLayoutsRenderTheirPattern) {
             float f = static_cast<float>(i);
             sc.pObj = Point3(f * 1.37f - 90.0f, f * 0.71f, 40.0f - f * 0.53f);
             AColor a = back->EvalColor(sc), b = expected->EvalColor(sc);
-            if (std::memcmp(&a, &b, sizeof a) != 0) ++differing;
+            if (Bits(a) != Bits(b)) ++differing;
             if (a.r > OLD_COLOR1.r && a.r < OLD_COLOR2.r) ++between;
         }
         EXPECT_GT(between, 100) << "a graded blend, not flat Color 2, version " << layout.version;
         EXPECT_EQ(differing, 0) << layout.version;
-        DeleteSceneRoots(loaded.roots);
     }
 }
 
@@ -320,7 +317,6 @@ TEST(NoiseLoad, CurrentBlocksKeepTheirThresholds) {
         EXPECT_EQ(back->GetFloat(NOISE_PB_HIGH_THRESHOLD), high);
         EXPECT_EQ(back->GetFloat(NOISE_PB_LOW_THRESHOLD), 0.0f);
         EXPECT_FALSE(loaded.obsolete) << high;
-        DeleteSceneRoots(loaded.roots);
     }
 }
 
@@ -370,13 +366,12 @@ TEST(NoiseLoad, SceneRoundTripEvaluatesIdentically) {
             float f = static_cast<float>(i);
             sc.pObj = Point3(f * 0.37f - 30.0f, f * 0.11f, 20.0f - f * 0.23f);
             AColor a = n->EvalColor(sc), b = back->EvalColor(sc);
-            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << i;
+            ASSERT_EQ(Bits(a), Bits(b)) << i;
             ASSERT_EQ(Bits(n->EvalMono(sc)), Bits(back->EvalMono(sc))) << i;
             Point3 pa = n->EvalNormalPerturb(sc), pb2 = back->EvalNormalPerturb(sc);
-            ASSERT_EQ(std::memcmp(&pa, &pb2, sizeof pa), 0) << i;
+            ASSERT_EQ(Bits(pa), Bits(pb2)) << i;
         }
     }
-    DeleteSceneRoots(loaded.roots);
 }
 
 }  // namespace

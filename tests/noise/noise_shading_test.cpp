@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -228,7 +227,7 @@ TEST_F(NoiseShading, BlendWeighsInputOneByOneMinusVAndInputTwoByV) {
         const AColor got = n->EvalColor(sc);
         const AColor want(c1.r * u + c2.r * v, c1.g * u + c2.g * v, c1.b * u + c2.b * v,
                           1.0f * u + 1.0f * v);
-        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << answer;
+        EXPECT_EQ(Bits(got), Bits(want)) << answer;
         EXPECT_EQ(Bits(n->EvalMono(sc)), Bits((1.0f - v) * m1 + m2 * v)) << answer;
         const float pairs[3][2] = {{c1.r, c2.r}, {c1.g, c2.g}, {c1.b, c2.b}};
         for (const auto& pr : pairs)

@@ -1,10 +1,12 @@
-// Fixtures for the Noise texmap's tests: a fresh texmap, float bits, and a scripted noise4.
+// Fixtures for the Noise texmap's tests: a fresh texmap, the bits of results, and a scripted
+// noise4.
 #pragma once
 #include <sdk/imtl.h>
 #include <hostapp/noise_testing.h>
 #include <fake_map.h>
-#include <ref_ptr.h>
+#include <hostapp/ref_ptr.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -13,9 +15,16 @@
 
 #include "noise.h"
 
-inline RefPtr<Noise> MakeNoise() { return RefPtr<Noise>(new Noise()); }
+inline RefPtr<Noise> MakeNoise() { return MakeRef<Noise>(); }
 
+// Bits of floats and of each component, for comparing results bit for bit.
 inline std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+inline std::array<std::uint32_t, 4> Bits(const AColor& c) {
+    return {Bits(c.r), Bits(c.g), Bits(c.b), Bits(c.a)};
+}
+inline std::array<std::uint32_t, 3> Bits(const Point3& p) {
+    return {Bits(p.x), Bits(p.y), Bits(p.z)};
+}
 
 // Answers noise4 from a script, in call order (the last answer repeats), and records each call.
 class ScriptedNoise4 {

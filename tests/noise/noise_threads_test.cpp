@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <test_shade_context.h>
 
-#include <cstring>
 #include <thread>
 
 #include "noise_test_support.h"
@@ -13,7 +12,10 @@ struct Sample {
     AColor color;
     float mono;
     Point3 bump;
-    bool operator==(const Sample& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+    bool operator==(const Sample& o) const {
+        return Bits(color) == Bits(o.color) && Bits(mono) == Bits(o.mono) &&
+               Bits(bump) == Bits(o.bump);
+    }
 };
 
 std::vector<Sample> EvaluateAll(Noise& n, const std::vector<Point3>& points) {

@@ -7,8 +7,10 @@
 namespace {
 std::atomic<long> programAllocations{0};
 thread_local long threadAllocations = 0;
+thread_local bool threadFails = false;
 
 void* Counted(std::size_t size) noexcept {
+    if (threadFails) return nullptr;
     programAllocations.fetch_add(1, std::memory_order_relaxed);
     ++threadAllocations;
     return std::malloc(size ? size : 1);
@@ -17,6 +19,8 @@ void* Counted(std::size_t size) noexcept {
 
 long AllocationsInProgram() { return programAllocations.load(std::memory_order_relaxed); }
 long AllocationsOnThisThread() { return threadAllocations; }
+FailingAllocations::FailingAllocations() { threadFails = true; }
+FailingAllocations::~FailingAllocations() { threadFails = false; }
 
 // The replacements pair malloc with free; GCC cannot see that across the replacement.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"

@@ -20,8 +20,8 @@ void PluginPanel::TearDown() {
     // The panel goes before the objects it shows, the objects before their library.
     editor_.reset();
     theHold.ResetAll();
-    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) (*it)->DeleteMe();
-    owned_.clear();
+    // Last made first.
+    while (!owned_.empty()) owned_.pop_back();
     library_.reset();
 }
 

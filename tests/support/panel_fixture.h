@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/material_editor.h>
 #include <hostapp/plugin_library.h>
 #include <sdk/iparamb.h>
@@ -26,18 +27,18 @@ protected:
     template <class T>
     T* Create() {
         auto* t = static_cast<T*>(desc_->Create(FALSE));
-        owned_.push_back(t);
+        owned_.emplace_back(t);
         return t;
     }
     // Another object to free at the end of the test.
-    void Own(ReferenceTarget* t) { owned_.push_back(t); }
+    void Own(ReferenceTarget* t) { owned_.emplace_back(t); }
     // The dialog of the editor's rollup titled title, or null.
     HWND Page(const MCHAR* title) const;
 
     std::unique_ptr<PluginLibrary> library_;
     ClassDesc* desc_ = nullptr;
     std::unique_ptr<MaterialEditor> editor_;
-    std::vector<ReferenceTarget*> owned_;
+    std::vector<RefPtr<ReferenceTarget>> owned_;
 };
 
 float SpinnerValue(HWND page, int id);

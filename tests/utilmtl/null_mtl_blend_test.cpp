@@ -238,7 +238,7 @@ TEST(NullMtlPlan, InPlaceBlendEqualsMixingIntoTheBaseLayer) {
     } paths[] = {
         {"plain", [](NullMtl&) {}, {preMultiplied, transparency, 1.0f}},
         {"index override",
-         [index](NullMtl& m) { m.SetIOROn(1, 0); },
+         [](NullMtl& m) { m.SetIOROn(1, 0); },
          {preMultiplied, transparency, index}},
         {"faceted", [](NullMtl& m) { m.SetFaceted(1, 0); }, {preMultiplied, transparency, 1.0f}},
         {"colour map",

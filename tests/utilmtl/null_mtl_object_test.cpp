@@ -1,6 +1,7 @@
 // The utility material as an object: its block, references, slots, requirement word,
 // Reset, Update, Clone and messages.
 #include "null_mtl_doubles.h"
+#include <hostapp/ref_ptr.h>
 
 #include <gtest/gtest.h>
 
@@ -261,16 +262,15 @@ TEST(NullMtlSlots, AssigningAMapSwitchesItOnAndClearingSwitchesItOff) {
 TEST(NullMtlSlots, SlotsOutOfRangeChangeNothing) {
     MtlPtr m(NewNullMtl());
     auto* map = new FakeMap;
-    auto* sub = new FakeMtl;
-    m->SetSubTexmap(2, map);  // keeps the map alive while the others miss
+    RefPtr<FakeMtl> sub = MakeRef<FakeMtl>();  // no slot takes it
+    m->SetSubTexmap(2, map);                   // keeps the map alive while the others miss
     m->SetSubTexmap(4, map);
     m->SetSubTexmap(-1, map);
-    m->SetSubMtl(1, sub);
+    m->SetSubMtl(1, sub.get());
     IParamBlock* pb = m->GetParamBlock();
     for (int s = 0; s < 4; ++s) EXPECT_EQ(pb->GetInt(SWITCH_OF_SLOT[s]), s == 2 ? 1 : 0);
     for (int r = 1; r < 6; ++r) EXPECT_EQ(m->GetReference(r), r == 3 ? map : nullptr);
     EXPECT_EQ(pb->GetInt(NULL_MTL_PB_SUB_MTL_ON), 0);
-    delete sub;
 }
 
 TEST(NullMtlSlots, SubMaterialSwitch) {

@@ -2,6 +2,7 @@
 #include "null_mtl_class_desc.h"
 #include "null_mtl_doubles.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/class_directory.h>
 #include <hostapp/scene_file.h>
 #include <sdk/stdmat.h>
@@ -50,7 +51,7 @@ void ExpectSameBits(const ShadeOutput& a, const ShadeOutput& b) {
 }
 
 TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
-    auto* m = new NullMtl(FALSE);
+    RefPtr<NullMtl> m = MakeRef<NullMtl>(FALSE);
     m->SetName(_M("Coat"));
     StdMat* sub = NewDefaultStdMat();
     sub->SetDiffuse(Color(0.2f, 0.4f, 0.6f), 0);
@@ -74,7 +75,7 @@ TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
     pb->SetValue(NULL_MTL_PB_IOR, 100, 2.2f);
     m->SetIOROn(1, 0);
 
-    SceneSaveResult saved = SaveScene({m});
+    SceneSaveResult saved = SaveScene({m.get()});
     ASSERT_TRUE(saved.ok) << saved.error;
     SceneLoadResult loaded = LoadScene(saved.bytes);
     ASSERT_TRUE(loaded.ok) << loaded.error;
@@ -109,9 +110,6 @@ TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
         m->Update(t, b);
         EXPECT_EQ(back->GetIOR(t, a), m->GetIOR(t, b));
     }
-
-    DeleteSceneRoots(loaded.roots);
-    m->DeleteMe();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // allocation per sample. The program counts allocations per thread.
 #include "null_mtl_doubles.h"
 
+#include <hostapp/ref_ptr.h>
 #include <sdk/stdmat.h>
 
 #include <allocation_counter.h>
@@ -41,7 +42,7 @@ std::vector<unsigned> ShadeAll(NullMtl& m, long& allocations) {
 }
 
 TEST(NullMtlThreads, EightThreadsShadeTheSameBitsWithoutAllocating) {
-    auto* m = new NullMtl(FALSE);
+    RefPtr<NullMtl> m = MakeRef<NullMtl>(FALSE);
     StdMat* sub = NewDefaultStdMat();
     sub->SetShinStr(0.5f, 0);
     m->SetSubMtl(0, sub);
@@ -80,7 +81,6 @@ TEST(NullMtlThreads, EightThreadsShadeTheSameBitsWithoutAllocating) {
         EXPECT_EQ(allocations[static_cast<size_t>(t)], 0);
         EXPECT_EQ(results[static_cast<size_t>(t)], reference);
     }
-    m->DeleteMe();
 }
 
 }  // namespace

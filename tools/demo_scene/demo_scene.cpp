@@ -2,6 +2,7 @@
 
 #include "param_names.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/class_directory.h>
 #include <hostapp/render/mirror_mtl.h>
 #include <sdk/bitmap.h>
@@ -181,9 +182,8 @@ bool BuildDemoScene(RenderHost& host, render::Scene& scene, std::string* error) 
     AddBall(scene, _M("No Shadow Ball"), Point3(40.0f, -30.0f, 14.0f), 14.0f, noShadow);
 
     // Mirror at the back, and a ball only reflections see (ray-level band 1 to 100).
-    auto* mirror = new render::MirrorMtl;
     AddPlane(scene, _M("Mirror"), {{10.0f, 70.0f, 40.0f}, {1.5707964f, 0.0f, 0.35f}, {1, 1, 1}},
-             150.0f, 80.0f, mirror);
+             150.0f, 80.0f, MakeRef<render::MirrorMtl>().release());
     Mtl* hidden = utility();
     if (!hidden) return false;
     hidden->SetSubMtl(0, Matte(Color(0.95f, 0.55f, 0.1f)));

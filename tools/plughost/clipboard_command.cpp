@@ -6,12 +6,14 @@
 
 #include <hostapp/class_directory.h>
 #include <hostapp/drag_and_drop.h>
+#include <hostapp/ref_ptr.h>
 #include <hostapp/ui_driver.h>
 #include <hostapp/utilities_panel.h>
 #include <sdk/bitmap.h>
 
 #include <iostream>
 #include <map>
+#include <utility>
 
 #include "swatchbin_ids.h"
 
@@ -120,13 +122,15 @@ int RunClipboard(const ClipboardOptions& o) {
     if (!utility) return Fail("could not create the Swatch Bin utility");
 
     int status = 0;
-    std::vector<Texmap*> made;
+    // The maps are the command's own: deleting them empties their slots.
+    std::vector<RefPtr<Texmap>> made;
     {
         UtilitiesPanel panel;
         OpenClipboard clipboard(panel, utility);
         // Named as the material editor names new maps.
-        auto place = [&](Texmap* map, int slot) {
-            made.push_back(map);
+        auto place = [&](RefPtr<Texmap> owned, int slot) {
+            Texmap* map = owned.get();
+            made.push_back(std::move(owned));
             map->SetName(MSTR::FromUTF8("Map #" + std::to_string(made.size())));
             if (slot >= SWATCHBIN_FIRST_FLOATER_SLOT && !clipboard.OpenFloater())
                 return Fail("could not open the floater");
@@ -135,12 +139,13 @@ int RunClipboard(const ClipboardOptions& o) {
             return 0;
         };
         for (int slot : o.noiseSlots) {
-            auto* noise = static_cast<Texmap*>(host.Create("Grainfield", TEXMAP_CLASS_ID, &error));
+            RefPtr<Texmap> noise(
+                static_cast<Texmap*>(host.Create("Grainfield", TEXMAP_CLASS_ID, &error)));
             if (!noise) {
                 status = Fail(error);
                 break;
             }
-            ParameterSetter setter(noise);
+            ParameterSetter setter(noise.get());
             for (const std::string& s : o.sets) {
                 const std::size_t eq = s.find('=');
                 if (eq == std::string::npos || eq == 0) {
@@ -153,15 +158,12 @@ int RunClipboard(const ClipboardOptions& o) {
                 }
             }
             if (!status && !setter.Apply(0, false, &error)) status = Fail(error);
-            if (!status) status = place(noise, slot);
-            if (status) {
-                if (made.empty() || made.back() != noise) noise->DeleteMe();
-                break;
-            }
+            if (!status) status = place(std::move(noise), slot);
+            if (status) break;
         }
         for (const auto& [slot, file] : bitmapFiles) {
             if (status) break;
-            BitmapTex* bitmap = NewDefaultBitmapTex();
+            RefPtr<BitmapTex> bitmap(NewDefaultBitmapTex());
             if (!bitmap) {
                 status = Fail("out of memory");
                 break;
@@ -170,7 +172,7 @@ int RunClipboard(const ClipboardOptions& o) {
             if (!bitmap->GetBitmap(0))
                 std::cerr << "plughost clipboard: \"" << file << "\" gave no bitmap (code "
                           << bitmap->LastLoadResult() << ")\n";
-            status = place(bitmap, slot);
+            status = place(std::move(bitmap), slot);
         }
         for (int slot = 0; !status && slot < SWATCHBIN_NUM_SLOTS; ++slot) {
             HWND button = clipboard.Button(slot);
@@ -178,8 +180,6 @@ int RunClipboard(const ClipboardOptions& o) {
             std::cout << "slot " << slot << ": " << shown << "\n";
         }
     }
-    // The maps were the command's own: deleting them empties their slots.
-    for (Texmap* map : made) map->DeleteMe();
     return status;
 }
 

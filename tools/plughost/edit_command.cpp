@@ -3,6 +3,7 @@
 #include <hostapp/class_directory.h>
 #include <hostapp/material_editor.h>
 #include <hostapp/param_block_writes.h>
+#include <hostapp/ref_ptr.h>
 #include <hostapp/render/renderer.h>
 #include <hostapp/scene_file.h>
 #include <hostapp/ui_driver.h>
@@ -55,15 +56,11 @@ void CollectEditable(ReferenceTarget* t, std::set<ReferenceTarget*>& seen,
 // object from a scene file, that file's roots.
 struct Edited {
     RenderHost host;
-    std::vector<ReferenceTarget*> roots;
-    render::Scene* scene = nullptr;
+    SceneRoots roots;
+    // Members go in reverse order: the scene, which references what the roots hold, first.
+    RefPtr<render::Scene> scene;
     MtlBase* object = nullptr;
     UtilityObj* utility = nullptr;
-
-    ~Edited() {
-        if (scene) scene->DeleteMe();
-        DeleteSceneRoots(roots);
-    }
 
     bool Load(const EditOptions& o, std::string* error) {
         if (!host.Start(error)) return false;
@@ -76,7 +73,7 @@ struct Edited {
             roots = std::move(loaded.roots);
             std::set<ReferenceTarget*> seen;
             std::vector<MtlBase*> editable;
-            for (ReferenceTarget* r : roots) CollectEditable(r, seen, editable);
+            for (ReferenceTarget* r : roots.List()) CollectEditable(r, seen, editable);
             if (o.object < 0 || o.object >= static_cast<int>(editable.size())) {
                 *error = "--object " + std::to_string(o.object) + ": the scene holds " +
                          std::to_string(editable.size()) + " materials and maps (0 to " +
@@ -123,7 +120,7 @@ struct Edited {
     }
 
     bool Preview(std::string* error) {
-        scene = new render::Scene;
+        scene = MakeRef<render::Scene>();
         Mtl* mtl = nullptr;
         if (object->SuperClassID() == TEXMAP_CLASS_ID) {
             StdMat* standard = NewDefaultStdMat();
@@ -510,11 +507,11 @@ int RunWindows(Edited& edited, const EditOptions& o) {
     MaterialEditor main;
     if (!ui_driver::OpenPanel(main, edited.object)) return Fail("the object opened no panel");
     // Beside an edited object, maps to drag onto its buttons.
-    Mtl* source = edited.utility ? nullptr : edited.MapSource(&error);
+    RefPtr<Mtl> source(edited.utility ? nullptr : edited.MapSource(&error));
     std::unique_ptr<MaterialEditor> side;
     if (source) {
         side = std::make_unique<MaterialEditor>();
-        ui_driver::OpenPanel(*side, source);
+        ui_driver::OpenPanel(*side, source.get());
     }
     int status = 0;
     {
@@ -531,7 +528,7 @@ int RunWindows(Edited& edited, const EditOptions& o) {
         ui_driver::ClosePanel(main);
     }
     // What the user dragged from the source stays where it was dropped.
-    if (source) source->DeleteMe();
+    source.reset();
     std::cout.flush();
     return status ? status : edited.Finish(o);
 }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <hostapp/material_editor.h>
+#include <hostapp/ref_ptr.h>
 #include <hostapp/class_directory.h>
 #include <hostapp/io/png_file.h>
 #include <hostapp/ui_driver.h>
@@ -206,40 +207,29 @@ int RunPanel(const PanelOptions& o) {
     if (!host.Start(&error)) return Fail(error);
     ClassDesc* cd = FindClassDescByName(WStr::FromUTF8(o.className.c_str()).data());
     if (cd && cd->SuperClassID() == UTILITY_CLASS_ID) return RunUtilityPanel(o, cd);
-    ReferenceTarget* obj = host.Create(o.className, 0, &error);
+    RefPtr<ReferenceTarget> obj(host.Create(o.className, 0, &error));
     if (!obj) return Fail(error);
     const SClass_ID sc = obj->SuperClassID();
-    if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID) {
-        obj->DeleteMe();
+    if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID)
         return Fail("class \"" + o.className + "\" has no material-editor panel");
-    }
-    ParameterSetter setter(obj);
+    ParameterSetter setter(obj.get());
     for (const std::string& s : o.sets) {
         const std::size_t eq = s.find('=');
-        if (eq == std::string::npos || eq == 0) {
-            obj->DeleteMe();
+        if (eq == std::string::npos || eq == 0)
             return Fail("setting \"" + s + "\" must be NAME=VALUE");
-        }
-        if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error)) {
-            obj->DeleteMe();
-            return Fail(error);
-        }
+        if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error)) return Fail(error);
     }
-    if (!setter.Apply(0, false, &error)) {
-        obj->DeleteMe();
-        return Fail(error);
-    }
+    if (!setter.Apply(0, false, &error)) return Fail(error);
     int status = 0;
     {
         MaterialEditor editor;
-        if (!ui_driver::OpenPanel(editor, static_cast<MtlBase*>(obj))) {
+        if (!ui_driver::OpenPanel(editor, static_cast<MtlBase*>(obj.get()))) {
             status = Fail("class \"" + o.className + "\" opened no panel");
         } else {
             status = Show(o, panel_view::EditorPages(editor));
         }
         ui_driver::ClosePanel(editor);
     }
-    obj->DeleteMe();
     return status;
 }
 

@@ -4,6 +4,7 @@
 #include "param_names.h"
 #include "render_command.h"
 
+#include <hostapp/ref_ptr.h>
 #include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 
@@ -304,31 +305,30 @@ int RunPreview(const PreviewOptions& o) {
 
     Preview p;
     if (!p.host.Start(&error)) return Fail(error);
-    ReferenceTarget* obj = p.host.Create(o.className, 0, &error);
+    RefPtr<ReferenceTarget> obj(p.host.Create(o.className, 0, &error));
     if (!obj) return Fail(error);
     const SClass_ID sc = obj->SuperClassID();
-    if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID) {
-        obj->DeleteMe();
+    if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID)
         return Fail("class \"" + o.className + "\" is neither a texture map nor a material");
-    }
-    p.object = static_cast<MtlBase*>(obj);
+    p.object = static_cast<MtlBase*>(obj.get());
+    RefPtr<render::Scene> scene = MakeRef<render::Scene>();
     // The scene owns the sample's material, and through it every map, from here on.
-    auto* scene = new render::Scene;
     Mtl* mtl = nullptr;
     if (sc == TEXMAP_CLASS_ID) {
         StdMat* std = NewDefaultStdMat();
-        std->SetSubTexmap(ID_DI, static_cast<Texmap*>(obj));
+        if (!std) return Fail("out of memory");
+        std->SetSubTexmap(ID_DI, static_cast<Texmap*>(obj.release()));
         std->EnableMap(ID_DI, TRUE);
         mtl = std;
     } else {
-        mtl = static_cast<Mtl*>(obj);
+        mtl = static_cast<Mtl*>(obj.release());
     }
     BuildPreviewScene(*scene, mtl);
 
     int status = 0;
     // Maps before settings, so a setting given turns a switch that assigning a map turned.
     if (!p.Wrap(o) || !p.Maps(o) || !p.Settings(o)) status = Fail(p.error);
-    if (!status && !CheckBitmaps(scene, 0, &error)) status = Fail(error);
+    if (!status && !CheckBitmaps(scene.get(), 0, &error)) status = Fail(error);
     if (!status) {
         if (o.frames <= 0) {
             if (!RenderToPng(*scene, settings, out, &error)) status = Fail(error);
@@ -338,7 +338,6 @@ int RunPreview(const PreviewOptions& o) {
             if (!RenderToPng(*scene, settings, FramePath(out, f), &error)) status = Fail(error);
         }
     }
-    scene->DeleteMe();
     return status;
 }
 

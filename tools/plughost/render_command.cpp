@@ -5,6 +5,7 @@
 #include <hostapp/plugin_library.h>
 #include <hostapp/io/png_file.h>
 #include <hostapp/io/safe_write.h>
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 
 #include <algorithm>
@@ -212,19 +213,18 @@ int RunRender(const RenderOptions& o) {
 
     int status = 0;
     if (o.scene.empty()) {
-        auto* scene = new render::Scene;
+        RefPtr<render::Scene> scene = MakeRef<render::Scene>();
         if (!BuildDemoScene(host, *scene, &error))
             status = Fail("cannot build the demo scene: " + error);
         if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
             status = Fail(error);
         if (!status && !RenderToPng(*scene, settings, output, &error)) status = Fail(error);
-        scene->DeleteMe();
         return status;
     }
     SceneLoadResult loaded = LoadSceneFile(Utf8Path(o.scene));
     if (!loaded.ok) return Fail("cannot load " + o.scene + ": " + loaded.error);
     render::Scene* scene = nullptr;
-    for (ReferenceTarget* r : loaded.roots)
+    for (ReferenceTarget* r : loaded.roots.List())
         if (r && r->ClassID() == render::RENDER_SCENE_CLASS_ID)
             scene = static_cast<render::Scene*>(r);
     if (!scene) status = Fail(o.scene + " holds no render scene");
@@ -232,7 +232,6 @@ int RunRender(const RenderOptions& o) {
     if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
         status = Fail(error);
     if (!status && !RenderToPng(*scene, settings, output, &error)) status = Fail(error);
-    DeleteSceneRoots(loaded.roots);
     return status;
 }
 

@@ -67,12 +67,10 @@ int main(int argc, char** argv) {
             output = value(2);
         } else if (arg == "--depfile") {
             depfile = value(arg.size());
-        } else if (!arg.empty() && arg[0] == '-') {
-            return Usage();
-        } else if (script.empty()) {
+        } else if (script.empty() && (arg.empty() || arg[0] != '-')) {
             script = arg;
         } else {
-            return Usage();
+            return Usage();  // an unknown option, or a second script
         }
     }
     if (script.empty() || output.empty()) return Usage();

@@ -2,6 +2,7 @@
 // file grows (no lookup in the loader or the reference records walks all objects).
 #include "scene_test_classes.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 
 #include <benchmark/benchmark.h>
@@ -11,11 +12,11 @@ namespace {
 // A balanced binary tree of n test objects, saved.
 std::vector<std::uint8_t> SavedTree(int n) {
     RegisterSceneTestClasses();
-    std::vector<SceneTestNode*> nodes;
-    for (int i = 0; i < n; ++i) nodes.push_back(new SceneTestNode());
+    RefPtr<SceneTestNode> root = MakeRef<SceneTestNode>();
+    std::vector<SceneTestNode*> nodes{root.get()};  // the root holds the rest
+    for (int i = 1; i < n; ++i) nodes.push_back(new SceneTestNode());
     for (int i = 1; i < n; ++i) nodes[(i - 1) / 2]->ReplaceReference((i - 1) % 2, nodes[i]);
-    SceneSaveResult saved = SaveScene({nodes[0]});
-    nodes[0]->DeleteMe();
+    SceneSaveResult saved = SaveScene({root.get()});
     return saved.bytes;
 }
 
@@ -25,7 +26,6 @@ void BM_LoadAndFreeTree(benchmark::State& state) {
     for (auto _ : state) {
         SceneLoadResult r = LoadScene(bytes);
         if (!r.ok) state.SkipWithError(r.error.c_str());
-        DeleteSceneRoots(r.roots);
     }
     // Each test object brings its parameter block: two objects per node.
     state.SetItemsProcessed(state.iterations() * 2 * n);

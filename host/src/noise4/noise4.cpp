@@ -77,9 +77,12 @@ void SetNoise4OverrideForTesting(Noise4Override fn, void* user) {
 
 bool Noise4KernelAvailableForTesting(Noise4Kernel kernel) {
     switch (kernel) {
-        case Noise4Kernel::Scalar: return true;
+        case Noise4Kernel::Scalar:
 #if defined(__SSE2__)
-        case Noise4Kernel::Sse2: return true;
+        case Noise4Kernel::Sse2:
+#endif
+            return true;
+#if defined(__SSE2__)
         case Noise4Kernel::Sse41: return Sse41Usable();
         case Noise4Kernel::Avx2: return Avx2Usable();
 #else

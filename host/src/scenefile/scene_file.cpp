@@ -72,10 +72,11 @@ public:
         for (int i = holder_.NumRefs() - 1; i >= 0; --i) {
             if (!rootSlot[static_cast<size_t>(i)]) holder_.DeleteReference(i);
         }
-        for (std::int32_t r : roots_) {
-            ReferenceTarget* t = r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
-            result.roots.push_back(t);
-        }
+        std::vector<ReferenceTarget*> roots;
+        roots.reserve(roots_.size());
+        for (std::int32_t r : roots_)
+            roots.push_back(r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr);
+        result.roots = SceneRoots(roots);
         for (int i = holder_.NumRefs() - 1; i >= 0; --i) holder_.Release(i);
         result.ok = true;
         result.obsolete = in_.Obsolete();
@@ -369,13 +370,29 @@ SceneLoadResult LoadSceneFile(const std::filesystem::path& path) {
     return LoadScene(bytes);
 }
 
-void DeleteSceneRoots(std::vector<ReferenceTarget*>& roots) {
-    {
-        ObjectHolder holder;
-        for (ReferenceTarget* r : roots) {
-            if (r) holder.Add(r);
-        }
-        holder.DeleteAllRefsFromMe();
-    }
-    roots.clear();
+SceneRoots::SceneRoots() = default;
+
+SceneRoots::SceneRoots(const std::vector<ReferenceTarget*>& roots)
+    : holder_(std::make_unique<ObjectHolder>()) {
+    for (ReferenceTarget* r : roots) holder_->Add(r);
 }
+
+SceneRoots::~SceneRoots() = default;
+SceneRoots::SceneRoots(SceneRoots&& other) noexcept = default;
+SceneRoots& SceneRoots::operator=(SceneRoots&& other) noexcept = default;
+
+std::size_t SceneRoots::size() const {
+    return holder_ ? static_cast<std::size_t>(holder_->NumRefs()) : 0;
+}
+
+ReferenceTarget* SceneRoots::operator[](std::size_t i) const {
+    return i < size() ? holder_->GetReference(static_cast<int>(i)) : nullptr;
+}
+
+std::vector<ReferenceTarget*> SceneRoots::List() const {
+    std::vector<ReferenceTarget*> roots;
+    for (std::size_t i = 0; i < size(); ++i) roots.push_back((*this)[i]);
+    return roots;
+}
+
+void SceneRoots::Clear() { holder_.reset(); }

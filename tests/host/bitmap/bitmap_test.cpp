@@ -1,3 +1,4 @@
+#include <hostapp/ref_ptr.h>
 #include <hostapp/class_directory.h>
 #include <hostapp/io/png_file.h>
 #include <hostapp/scene_file.h>
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(BitmapFiles, ForcedReloadReplacesThePixelsInTheSameBitmapObject) {
     fs::path file = WriteQuad("a.png", {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}});
-    BitmapTex* tex = NewDefaultBitmapTex();
+    RefPtr<BitmapTex> tex(NewDefaultBitmapTex());
     MSTR name = Name(file);
     tex->SetMapName(name.data());
     Bitmap* bm = tex->GetBitmap(0);
@@ -52,7 +53,6 @@ TEST_F(BitmapFiles, ForcedReloadReplacesThePixelsInTheSameBitmapObject) {
     EXPECT_NEAR(px.r, 10.0f / 255, 1e-6f);
     EXPECT_NEAR(px.g, 20.0f / 255, 1e-6f);
     EXPECT_NEAR(px.b, 30.0f / 255, 1e-6f);
-    tex->DeleteMe();
 }
 
 TEST_F(BitmapFiles, FailedReloadsAnswerACodeAndKeepThePixels) {
@@ -90,18 +90,17 @@ TEST_F(BitmapFiles, FailedReloadsAnswerACodeAndKeepThePixels) {
     EXPECT_EQ(TheManager->LoadInto(nullptr, &bm, TRUE), BMMRES_BADARGUMENT);
     bm->DeleteThis();
 
-    BitmapTex* tex = NewDefaultBitmapTex();
+    RefPtr<BitmapTex> tex(NewDefaultBitmapTex());
     tex->SetMapName(_M("/no/such/file.png"));
     EXPECT_EQ(tex->GetBitmap(0), nullptr);
     EXPECT_EQ(tex->LastLoadResult(), BMMRES_FILENOTFOUND);
     TestShadeContext sc;
     EXPECT_EQ(tex->EvalColor(sc), AColor(0, 0, 0, 0));
-    tex->DeleteMe();
 }
 
 TEST_F(BitmapFiles, MapShowsTheBitmapOnChannelOneAndRepeatsIt) {
     fs::path file = WriteQuad("c.png", {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}});
-    BitmapTex* tex = NewDefaultBitmapTex();
+    RefPtr<BitmapTex> tex(NewDefaultBitmapTex());
     tex->SetMapName(Name(file).data(), false);
     Interval valid = FOREVER;
     tex->Update(0, valid);
@@ -121,18 +120,17 @@ TEST_F(BitmapFiles, MapShowsTheBitmapOnChannelOneAndRepeatsIt) {
         sc.uvw[0] = Point3(0.25f, 0.75f, 0);  // channel 0 must not be used
         EXPECT_EQ(tex->EvalColor(sc), c.expected) << c.uvw.x << "," << c.uvw.y;
     }
-    tex->DeleteMe();
 }
 
 TEST_F(BitmapFiles, SceneFileKeepsTheFileName) {
     RegisterClassDesc(GetBitmapTexDesc());
     fs::path file = WriteQuad("d.png", {{{9, 9, 9}, {9, 9, 9}, {9, 9, 9}, {9, 9, 9}}});
-    BitmapTex* tex = NewDefaultBitmapTex();
+    RefPtr<BitmapTex> tex(NewDefaultBitmapTex());
     tex->SetMapName(Name(file).data());
     tex->SetName(_M("wall"));
-    SceneSaveResult saved = SaveScene({tex});
+    SceneSaveResult saved = SaveScene({tex.get()});
     ASSERT_TRUE(saved.ok) << saved.error;
-    tex->DeleteMe();
+    tex.reset();
     SceneLoadResult loaded = LoadScene(saved.bytes);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(loaded.roots.size(), 1u);
@@ -145,7 +143,6 @@ TEST_F(BitmapFiles, SceneFileKeepsTheFileName) {
     back->Update(0, valid);
     ASSERT_NE(back->GetBitmap(0), nullptr);
     EXPECT_NEAR(back->GetBitmap(0)->GetPixel(0, 0).g, 9.0f / 255, 1e-6f);
-    DeleteSceneRoots(loaded.roots);
 }
 
 TEST_F(BitmapFiles, PngWriteThatCannotCompleteLeavesNoFile) {

@@ -1,4 +1,5 @@
 #include <hostapp/class_directory.h>
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 #include <sdk/iparamb.h>
 
@@ -41,12 +42,9 @@ ParamBlockDescID kLayout[] = {
 };
 constexpr int kCount = 6;
 
-struct OwnerDeleter {
-    void operator()(Owner* o) const { o->DeleteMe(); }
-};
-using OwnerPtr = std::unique_ptr<Owner, OwnerDeleter>;
+using OwnerPtr = RefPtr<Owner>;
 
-OwnerPtr MakeOwner() { return OwnerPtr(new Owner(CreateParameterBlock(kLayout, kCount, 3))); }
+OwnerPtr MakeOwner() { return MakeRef<Owner>(CreateParameterBlock(kLayout, kCount, 3)); }
 
 TEST(ParamBlock, NewBlockIsZeroWithTheHostsIdentity) {
     auto o = MakeOwner();

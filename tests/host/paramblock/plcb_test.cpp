@@ -1,5 +1,6 @@
 #include "scene_test_classes.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 
 #include <gtest/gtest.h>
@@ -51,7 +52,7 @@ protected:
     }
     // Saves a node holding a block of the given layout, with values put in by ID.
     SceneLoadResult RoundTrip(ParamBlockDescID* layout, int count, DWORD version) {
-        auto* node = new ConvertingNode();
+        RefPtr<ConvertingNode> node = MakeRef<ConvertingNode>();
         IParamBlock* pb = CreateParameterBlock(layout, count, version);
         node->ReplaceReference(SceneTestNode::kBlockRef, pb);
         for (int i = 0; i < count; ++i) {
@@ -66,8 +67,8 @@ protected:
                 default: pb->SetValue(i, 0, 9.0f + static_cast<float>(layout[i].id)); break;
             }
         }
-        SceneSaveResult saved = SaveScene({node});
-        node->DeleteMe();
+        SceneSaveResult saved = SaveScene({node.get()});
+        node.reset();
         EXPECT_TRUE(saved.ok);
         return LoadScene(saved.bytes);
     }
@@ -88,7 +89,7 @@ TEST_F(Convert, OlderLayoutsBecomeTheCurrentOneById) {
         SceneLoadResult r = RoundTrip(c.layout, c.count, c.version);
         ASSERT_TRUE(r.ok) << r.error;
         EXPECT_TRUE(r.obsolete) << "a converted block is obsolete data";
-        IParamBlock* pb = static_cast<SceneTestNode*>(r.roots.at(0))->Block();
+        IParamBlock* pb = static_cast<SceneTestNode*>(r.roots[0])->Block();
         ASSERT_NE(pb, nullptr);
         EXPECT_EQ(pb->GetVersion(), 3u);
         ASSERT_EQ(pb->NumParams(), 7);
@@ -100,7 +101,6 @@ TEST_F(Convert, OlderLayoutsBecomeTheCurrentOneById) {
         EXPECT_EQ(pb->GetFloat(3), c.phase);
         for (int i = 4; i < 7; ++i)
             EXPECT_EQ(pb->GetFloat(i), 0.0f) << "new parameters start at zero";
-        DeleteSceneRoots(r.roots);
     }
 }
 
@@ -108,32 +108,30 @@ TEST_F(Convert, CurrentLayoutIsLeftAlone) {
     SceneLoadResult r = RoundTrip(kV3, 7, 3);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_FALSE(r.obsolete);
-    IParamBlock* pb = static_cast<SceneTestNode*>(r.roots.at(0))->Block();
+    IParamBlock* pb = static_cast<SceneTestNode*>(r.roots[0])->Block();
     EXPECT_EQ(pb->GetVersion(), 3u);
     EXPECT_EQ(pb->GetColor(1), Color(0.1f, 0.2f, 0.3f));
     EXPECT_EQ(pb->GetFloat(6), 15.0f);
-    DeleteSceneRoots(r.roots);
 }
 
 TEST_F(Convert, RunsOutsideASceneAndWithoutABlock) {
-    auto* node = new ConvertingNode();
+    RefPtr<ConvertingNode> node = MakeRef<ConvertingNode>();
     node->ReplaceReference(SceneTestNode::kBlockRef, CreateParameterBlock(kV1, 3, 1));
     MemoryLoad in(nullptr, 0);
     in.RegisterPostLoadCallback(
-        new ParamBlockPLCB(kOld, 2, &kCurrent, node, SceneTestNode::kBlockRef));
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node.get(), SceneTestNode::kBlockRef));
     in.RegisterPostLoadCallback(
-        new ParamBlockPLCB(kOld, 2, &kCurrent, node, 99));  // no such reference
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node.get(), 99));  // no such reference
     in.RunPostLoadCallbacks();
     EXPECT_EQ(node->Block()->GetVersion(), 3u);
     EXPECT_TRUE(in.Obsolete());
     node->DeleteReference(SceneTestNode::kBlockRef);
     MemoryLoad empty(nullptr, 0);
     empty.RegisterPostLoadCallback(
-        new ParamBlockPLCB(kOld, 2, &kCurrent, node, SceneTestNode::kBlockRef));
+        new ParamBlockPLCB(kOld, 2, &kCurrent, node.get(), SceneTestNode::kBlockRef));
     empty.RunPostLoadCallbacks();
     EXPECT_EQ(node->Block(), nullptr);
     EXPECT_FALSE(empty.Obsolete());
-    node->DeleteMe();
 }
 
 }  // namespace

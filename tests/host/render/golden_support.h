@@ -6,6 +6,7 @@
 #include "param_names.h"
 
 #include <hostapp/io/png_file.h>
+#include <hostapp/ref_ptr.h>
 #include <hostapp/render/renderer.h>
 #include <sdk/stdmat.h>
 
@@ -63,13 +64,12 @@ inline void ExpectMatchesGolden(const render::Image& img, const std::string& nam
 // The host with the plug-ins loaded, and a scene it owns the objects of.
 struct PluginStage {
     RenderHost host;
-    render::Scene* scene = nullptr;
+    RefPtr<render::Scene> scene;
     PluginStage() {
         std::string error;
         started = host.Start(&error);
         EXPECT_TRUE(started) << error;
-        scene = new render::Scene;
+        scene = MakeRef<render::Scene>();
     }
-    ~PluginStage() { scene->DeleteMe(); }
     bool started = false;
 };

@@ -2,6 +2,7 @@
 // one-line error naming the object and the reference, or loads and renders.
 #include "scene_edit.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/class_directory.h>
 #include <hostapp/plugin_library.h>
 #include <hostapp/render/mirror_mtl.h>
@@ -37,14 +38,11 @@ protected:
         RegisterClassDesc(GetBitmapTexDesc());
         RegisterClassDesc(render::GetMirrorMtlDesc());
         RegisterClassDesc(render::GetRenderSceneDesc());
-        plugins = new PluginSet();
+        plugins = std::make_unique<PluginSet>();
         for (const std::string& skipped : plugins->LoadFolder(DefaultPluginFolder()))
             ADD_FAILURE() << skipped;
     }
-    static void TearDownTestSuite() {
-        delete plugins;
-        plugins = nullptr;
-    }
+    static void TearDownTestSuite() { plugins.reset(); }
     static ReferenceTarget* Make(SClass_ID sc, Class_ID id) {
         ClassDesc* cd = FindClassDesc(sc, id);
         return cd ? static_cast<ReferenceTarget*>(static_cast<Animatable*>(cd->Create(FALSE)))
@@ -63,7 +61,7 @@ protected:
         StdMat* under = NewDefaultStdMat();
         under->SetSubTexmap(ID_DI, a);
         over->SetSubMtl(0, under);
-        auto* scene = new render::Scene;
+        RefPtr<render::Scene> scene = MakeRef<render::Scene>();
         scene->camera.position = Point3(0, -60, 0);
         scene->lights.push_back({});
         for (int i = 0; i < 2; ++i) {
@@ -73,16 +71,16 @@ protected:
             node->SetTransform({{i ? 20.0f : -20.0f, 0, 0}, {}, {1, 1, 1}});
             scene->AddNode(std::move(node), i ? static_cast<Mtl*>(NewDefaultStdMat()) : over);
         }
-        SceneSaveResult saved = SaveScene({scene});
+        SceneSaveResult saved = SaveScene({scene.get()});
         EXPECT_TRUE(saved.ok) << saved.error;
-        scene->DeleteMe();
+        scene.reset();
         return saved.bytes;
     }
 
-    static PluginSet* plugins;
+    static std::unique_ptr<PluginSet> plugins;
 };
 
-PluginSet* HostileScene::plugins = nullptr;
+std::unique_ptr<PluginSet> HostileScene::plugins;
 
 struct Indices {
     int scene, over, under, plain, a, b;
@@ -222,7 +220,6 @@ TEST_F(HostileScene, EachWrongReferenceIsRefusedOrRendersAsDocumented) {
         render::Image image;
         std::string error;
         EXPECT_TRUE(render::Render(*scene, settings, image, nullptr, &error)) << c.name << error;
-        DeleteSceneRoots(r.roots);
     }
 }
 
@@ -308,7 +305,6 @@ TEST_F(HostileScene, SmallFilesAskingForTooMuchAreRefusedInOneLine) {
         const std::vector<std::uint8_t> bytes = edit->Bytes();
         ExpectWithinAddressSpace(std::size_t{512} << 20, [&] {
             SceneLoadResult r = LoadScene(bytes);
-            if (r.ok) DeleteSceneRoots(r.roots);
             const bool refused = !r.ok && r.error.find(c.error) != std::string::npos &&
                                  r.error.find('\n') == std::string::npos;
             if (!refused) std::fprintf(stderr, "%s: %s\n", c.name, r.error.c_str());
@@ -328,10 +324,9 @@ TEST_F(HostileScene, TheDeepestChainAllowedLoadsRendersAndFrees) {
     settings.width = settings.height = 16;
     render::Image image;
     std::string error;
-    EXPECT_TRUE(render::Render(*static_cast<render::Scene*>(r.roots.at(0)), settings, image,
-                               nullptr, &error))
+    EXPECT_TRUE(
+        render::Render(*static_cast<render::Scene*>(r.roots[0]), settings, image, nullptr, &error))
         << error;
-    DeleteSceneRoots(r.roots);
 }
 
 }  // namespace

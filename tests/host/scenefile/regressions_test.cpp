@@ -31,7 +31,7 @@ TEST(FuzzInputs, RegressionsLoadOrFailCleanly) {
     SceneTestNode::live = 0;
     for (const auto& p : FilesIn("regressions")) {
         SceneLoadResult r = LoadScene(Bytes(p));
-        if (r.ok) DeleteSceneRoots(r.roots);
+        r.roots.Clear();
         EXPECT_EQ(SceneTestNode::live, 0) << p;
     }
 }
@@ -43,7 +43,6 @@ TEST(FuzzInputs, SeedCorpusStaysLoadable) {
     for (const auto& p : files) {
         SceneLoadResult r = LoadScene(Bytes(p));
         EXPECT_TRUE(r.ok) << p << ": " << r.error;
-        DeleteSceneRoots(r.roots);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "scene_test_classes.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/scene_file.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
 
     // top -> (left, right, block); left -> right; right -> (nothing, nothing, block).
     std::vector<std::uint8_t> SmallGraph() {
-        auto* top = new SceneTestNode();
+        RefPtr<SceneTestNode> top = MakeRef<SceneTestNode>();
         auto* left = new SceneTestNode();
         auto* right = new SceneTestNode();
         top->value = 1;
@@ -27,16 +28,16 @@ protected:
         left->value = -2;
         right->value = 3;
         right->name = _M("\u00e9");
-        top->ReplaceReference(0, left);
+        top->ReplaceReference(0, left);  // top holds left and right from here
         top->ReplaceReference(1, right);
         left->ReplaceReference(0, right);
         top->Block()->SetValue(0, 0, 0.5f);
         right->Block()->SetAnimated(1);
         right->Block()->SetValue(1, 0, Color(0, 0, 0));
         right->Block()->SetValue(1, 100, Color(1, 1, 1));
-        SceneSaveResult saved = SaveScene({top, nullptr, right});
+        SceneSaveResult saved = SaveScene({top.get(), nullptr, right});
         EXPECT_TRUE(saved.ok) << saved.error;
-        top->DeleteMe();
+        top.reset();
         EXPECT_EQ(SceneTestNode::live, 0);
         return saved.bytes;
     }
@@ -67,24 +68,46 @@ TEST_F(Scene, SmallGraphRoundTrips) {
     EXPECT_EQ(right->Block()->NumKeys(1), 2);
     EXPECT_EQ(right->Block()->GetColor(1, 50), Color(0.5f, 0.5f, 0.5f));
     EXPECT_NE(top->Block(), right->Block());
-    DeleteSceneRoots(loaded.roots);
+    loaded.roots.Clear();
     EXPECT_TRUE(loaded.roots.empty());
+    EXPECT_EQ(SceneTestNode::live, 0) << "shared by two roots, freed once";
+}
+
+TEST_F(Scene, RootsOwnerSharesARootHandedOn) {
+    SceneLoadResult loaded = LoadScene(SmallGraph());
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    ReferenceTarget* right = loaded.roots[2];
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(loaded.roots[3], nullptr) << "past the end";
+    RefPtr<SceneTestNode> keeper = MakeRef<SceneTestNode>();
+    ASSERT_EQ(keeper->ReplaceReference(0, right), REF_SUCCEED);
+    loaded.roots.Clear();
+    EXPECT_EQ(SceneTestNode::live, 2) << "the root another maker holds stays";
+    EXPECT_EQ(keeper->refs[0], right);
+    keeper.reset();
+    EXPECT_EQ(SceneTestNode::live, 0);
+
+    // A root deleted while owned reads as null, and is not deleted again.
+    SceneLoadResult again = LoadScene(SmallGraph());
+    ASSERT_TRUE(again.ok) << again.error;
+    again.roots[0]->DeleteMe();
+    EXPECT_EQ(again.roots[0], nullptr);
+    EXPECT_EQ(SceneTestNode::live, 1) << "right stays a root";
 }
 
 TEST_F(Scene, FileFormRoundTrips) {
-    auto* node = new SceneTestNode();
+    RefPtr<SceneTestNode> node = MakeRef<SceneTestNode>();
     node->value = 77;
     auto path = std::filesystem::temp_directory_path() /
                 ("scene_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                  ".drxs");
-    SceneSaveResult saved = SaveSceneFile(path, {node});
-    node->DeleteMe();
+    SceneSaveResult saved = SaveSceneFile(path, {node.get()});
+    node.reset();
     ASSERT_TRUE(saved.ok) << saved.error;
     SceneLoadResult loaded = LoadSceneFile(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots.at(0))->value, 77);
-    DeleteSceneRoots(loaded.roots);
+    EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots[0])->value, 77);
     EXPECT_FALSE(LoadSceneFile(path).ok);
 }
 
@@ -106,7 +129,7 @@ TEST_F(Scene, DamagedBytesNeverCrashOrLeak) {
             auto damaged = bytes;
             damaged[i] ^= flip;
             SceneLoadResult r = LoadScene(damaged);
-            if (r.ok) DeleteSceneRoots(r.roots);
+            r.roots.Clear();
             ASSERT_EQ(SceneTestNode::live, 0) << "byte " << i;
         }
     }
@@ -292,11 +315,11 @@ TEST_F(Scene, HostileStructuresAreRefused) {
             EXPECT_EQ(r.roots[1], nullptr);
         }
         if (c.ok && std::string(c.name) == "more references than slots") {
-            IParamBlock* block = static_cast<SceneTestNode*>(r.roots.at(0))->Block();
+            IParamBlock* block = static_cast<SceneTestNode*>(r.roots[0])->Block();
             ASSERT_NE(block, nullptr);
             EXPECT_EQ(block->NumParams(), 0) << "the file's block replaced the constructor's";
         }
-        DeleteSceneRoots(r.roots);
+        r.roots.Clear();
         ASSERT_EQ(SceneTestNode::live, 0) << c.name;
     }
 }
@@ -334,7 +357,6 @@ TEST_F(Scene, ASlotOfNoKindHoldsNone) {
                       std::string::npos)
                 << r.error;
         }
-        DeleteSceneRoots(r.roots);
     }
 }
 
@@ -371,16 +393,16 @@ public:
 TEST_F(Scene, PostLoadCallbacksRunAfterReferencesByPriority) {
     static LateCheckerDesc desc;
     HostClassRegistrar registrar(&desc);
-    auto* a = new LateChecker();
-    auto* b = new LateChecker();
-    auto* shared = new SceneTestNode();
+    RefPtr<LateChecker> a = MakeRef<LateChecker>();
+    RefPtr<LateChecker> b = MakeRef<LateChecker>();
+    auto* shared = new SceneTestNode();  // a and b hold it
     a->value = 1;
     b->value = 7;
     a->ReplaceReference(0, shared);
     b->ReplaceReference(0, shared);
-    SceneSaveResult saved = SaveScene({a, b});
-    a->DeleteMe();
-    b->DeleteMe();
+    SceneSaveResult saved = SaveScene({a.get(), b.get()});
+    a.reset();
+    b.reset();
     ASSERT_TRUE(saved.ok);
     LateChecker::seen.clear();
     SceneLoadResult r = LoadScene(saved.bytes);
@@ -388,7 +410,7 @@ TEST_F(Scene, PostLoadCallbacksRunAfterReferencesByPriority) {
     EXPECT_EQ(LateChecker::seen, (std::vector<int>{7, 1}))
         << "priority 3 before 9, both with references restored";
     EXPECT_TRUE(r.obsolete);
-    DeleteSceneRoots(r.roots);
+    r.roots.Clear();
 
     // A failed load runs none of the callbacks it collected.
     LateChecker::seen.clear();

@@ -6,7 +6,7 @@
 #include <sdk/stdmat.h>
 
 #include <gtest/gtest.h>
-#include <ref_ptr.h>
+#include <hostapp/ref_ptr.h>
 #include <test_shade_context.h>
 
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <hostapp/scene_file.h>
 #include <hostapp/texture_stages.h>
-#include <ref_ptr.h>
+#include <hostapp/ref_ptr.h>
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>
 #include <test_shade_context.h>
@@ -188,7 +188,6 @@ TEST(PointForm, LoadedAndClonedStagesCarryTheForm) {
         ExpectFormIsGetXYZ(other, sc);
         EXPECT_TRUE(SameBits(other->PointForm()->Point(sc), original));
     }
-    DeleteSceneRoots(loaded.roots);
 }
 
 // Probes whose every component a non-identity filter changes: no channel of the host's
@@ -280,7 +279,6 @@ TEST(OutputIdentity, LoadedAndClonedStagesCarryIt) {
             EXPECT_EQ(other->IsIdentity(), identity);
             EXPECT_EQ(FiltersChangeNothing(*other), identity);
         }
-        DeleteSceneRoots(loaded.roots);
     }
 }
 

@@ -2,6 +2,7 @@
 // object of its class, SetTime reaches the panel, Close drops it before its pages.
 #include <gtest/gtest.h>
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/material_editor.h>
 #include <hostapp/ui_driver.h>
 
@@ -18,18 +19,18 @@ protected:
     void SetUp() override { Record() = PanelRecord{}; }
     void TearDown() override {
         editor_.reset();
-        for (ReferenceTarget* t : owned_) t->DeleteMe();
+        owned_.clear();
         EXPECT_EQ(SlotMap::live, 0);
         EXPECT_EQ(SlotMtl::live, 0);
     }
     template <typename T>
     T* make() {
         T* t = new T();
-        owned_.push_back(t);
+        owned_.emplace_back(t);
         return t;
     }
     std::unique_ptr<MaterialEditor> editor_ = std::make_unique<MaterialEditor>();
-    std::vector<ReferenceTarget*> owned_;
+    std::vector<RefPtr<ReferenceTarget>> owned_;
 };
 
 TEST_F(EditorFlow, ShowBuildsThePanelAtTheEditorsTimeWithItsPage) {

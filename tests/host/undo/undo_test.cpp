@@ -1,4 +1,5 @@
 #include <hostapp/check.h>
+#include <hostapp/ref_ptr.h>
 #include <sdk/hold.h>
 #include <sdk/iparamb.h>
 
@@ -141,7 +142,7 @@ ParamBlockDescID kLayout[] = {
     {TYPE_FLOAT, nullptr, TRUE, 0}, {TYPE_RGBA, nullptr, TRUE, 1}, {TYPE_FLOAT, nullptr, TRUE, 2}};
 
 TEST_F(Undo, BlockEditsUndoAndRedoWithNotification) {
-    auto* owner = new Owner(CreateParameterBlock(kLayout, 3, 1));
+    RefPtr<Owner> owner = MakeRef<Owner>(CreateParameterBlock(kLayout, 3, 1));
     IParamBlock* pb = owner->block;
     pb->SetValue(0, 0, 1.0f);  // not held: no record
     theHold.Begin();
@@ -176,7 +177,7 @@ TEST_F(Undo, BlockEditsUndoAndRedoWithNotification) {
     theHold.Begin();
     pb->SetValue(1, 0, Color(0, 0, 1));
     theHold.Accept(_M("Late"));
-    owner->DeleteMe();
+    owner.reset();
     EXPECT_TRUE(theHold.Undo());
     EXPECT_TRUE(theHold.Redo());
 }

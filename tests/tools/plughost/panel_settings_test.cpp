@@ -6,6 +6,7 @@
 #include "param_names.h"
 #include "render_command.h"
 
+#include <hostapp/ref_ptr.h>
 #include <hostapp/param_block_writes.h>
 #include <hostapp/scene_file.h>
 #include <sdk/iparamb.h>
@@ -50,15 +51,12 @@ protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(host_.Start(&error)) << error;
-        grain_ = host_.Create("Grainfield", TEXMAP_CLASS_ID, &error);
+        grain_.reset(host_.Create("Grainfield", TEXMAP_CLASS_ID, &error));
         ASSERT_NE(grain_, nullptr) << error;
-    }
-    void TearDown() override {
-        if (grain_) grain_->DeleteMe();
     }
 
     void Apply(const Settings& settings, TimeValue t = 0, bool asKey = false) {
-        ParameterSetter setter(grain_);
+        ParameterSetter setter(grain_.get());
         std::string error;
         for (const auto& [name, value] : settings)
             ASSERT_TRUE(setter.Add(name, value, &error)) << error;
@@ -70,7 +68,7 @@ protected:
     }
 
     RenderHost host_;
-    ReferenceTarget* grain_ = nullptr;
+    RefPtr<ReferenceTarget> grain_;
 };
 
 TEST_F(PanelSettings, NoiseTypeAndWorldLockEndInTheTexmap) {
@@ -88,7 +86,7 @@ TEST_F(PanelSettings, NoiseTypeAndWorldLockEndInTheTexmap) {
     };
     for (const auto& step : steps) {
         Apply(step.settings);
-        const Stored s = StoredBy(grain_);
+        const Stored s = StoredBy(grain_.get());
         EXPECT_EQ(s.noiseType, step.noiseType) << step.settings[0].first;
         EXPECT_EQ(s.lockToWorld, step.lockToWorld) << step.settings[0].first;
     }
@@ -101,7 +99,7 @@ TEST_F(PanelSettings, PanelValuesWriteNothingToTheBlock) {
     EXPECT_EQ(HostParamBlockWriteCount(), writes);
     // The Levels the block holds, below the panel's limit, stays: no load repaired it.
     EXPECT_EQ(Block()->GetFloat(NOISE_PB_LEVELS, 0), 0.5f);
-    EXPECT_EQ(StoredBy(grain_).noiseType, NOISE_TURBULENCE);
+    EXPECT_EQ(StoredBy(grain_.get()).noiseType, NOISE_TURBULENCE);
 }
 
 TEST_F(PanelSettings, AKeyedSettingKeysTheBlockAndSetsThePanelValueForEveryTime) {
@@ -110,16 +108,16 @@ TEST_F(PanelSettings, AKeyedSettingKeysTheBlockAndSetsThePanelValueForEveryTime)
     IParamBlock* pb = Block();
     EXPECT_EQ(pb->NumKeys(NOISE_PB_PHASE), 2);
     EXPECT_EQ(pb->GetFloat(NOISE_PB_PHASE, FrameToTicks(2)), 4.0f);
-    EXPECT_EQ(StoredBy(grain_).noiseType, NOISE_FRACTAL);
-    EXPECT_TRUE(StoredBy(grain_).lockToWorld);
+    EXPECT_EQ(StoredBy(grain_.get()).noiseType, NOISE_FRACTAL);
+    EXPECT_TRUE(StoredBy(grain_.get()).lockToWorld);
     Apply({{"LockToWorld", "0"}}, FrameToTicks(1), true);
-    EXPECT_FALSE(StoredBy(grain_).lockToWorld);
+    EXPECT_FALSE(StoredBy(grain_.get()).lockToWorld);
     EXPECT_EQ(pb->NumKeys(NOISE_PB_PHASE), 2);
 }
 
 TEST_F(PanelSettings, OnlyThePanelsChoicesAreTaken) {
     for (const char* value : {"3", "-1", "7", "one"}) {
-        ParameterSetter setter(grain_);
+        ParameterSetter setter(grain_.get());
         std::string error;
         EXPECT_FALSE(setter.Add("NoiseType", value, &error)) << value;
         EXPECT_NE(error.find("must be one of 0 Regular, 1 Fractal, 2 Turbulence"),

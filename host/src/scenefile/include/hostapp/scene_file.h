@@ -31,6 +31,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -133,11 +134,41 @@ struct SceneSaveResult {
     std::string error;  // UTF-8, empty on success
 };
 
+class ObjectHolder;
+
+// The roots a load made, owned: destroying it, or Clear, deletes each root that nothing
+// else references, and with it whatever only the roots reference, each object once however
+// the roots share objects. It counts as a dependent of every root it holds, so a root
+// handed on to a maker through ReplaceReference stays until that maker lets go too, and a
+// root deleted meanwhile reads as null. Move-only.
+class HOST_API SceneRoots {
+public:
+    SceneRoots();
+    // Takes roots over (null entries allowed): they belong to it, and to whatever else
+    // references them, from here on.
+    explicit SceneRoots(const std::vector<ReferenceTarget*>& roots);
+    ~SceneRoots();
+    SceneRoots(SceneRoots&& other) noexcept;
+    SceneRoots& operator=(SceneRoots&& other) noexcept;
+    SceneRoots(const SceneRoots&) = delete;
+    SceneRoots& operator=(const SceneRoots&) = delete;
+
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    // Root i, or null past the end.
+    ReferenceTarget* operator[](std::size_t i) const;
+    // The roots in order, for iterating or saving them again.
+    std::vector<ReferenceTarget*> List() const;
+    void Clear();
+
+private:
+    std::unique_ptr<ObjectHolder> holder_;
+};
+
 struct SceneLoadResult {
     bool ok = false;
-    // Owned by the caller on success (free them with DeleteSceneRoots); empty on failure.
-    // A root of a skipped class, or saved as none, is null.
-    std::vector<ReferenceTarget*> roots;
+    // Empty on failure. A root of a skipped class, or saved as none, is null.
+    SceneRoots roots;
     bool obsolete = false;  // some loaded data was converted or repaired
     int skippedObjects = 0;
     std::string error;  // UTF-8, empty on success
@@ -150,5 +181,3 @@ HOST_API SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
 HOST_API SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size);
 HOST_API SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes);
 HOST_API SceneLoadResult LoadSceneFile(const std::filesystem::path& path);
-// Deletes roots and whatever only they reference, each object once; clears the list.
-HOST_API void DeleteSceneRoots(std::vector<ReferenceTarget*>& roots);
