@@ -1,7 +1,9 @@
-// PNG files for the host: reading into 8-bit RGBA and writing 8-bit RGB, through libpng on
-// Linux and stb_image / stb_image_write on Windows; both give the same pixels for a file
-// (the encoded bytes differ). Reads refuse files and declared sizes past the limits below
-// before allocating for them. A write goes to a temporary file beside the target that is
+// PNG files for the host: reading into 8-bit RGBA through one decoder of our own on every
+// platform (chunks, lengths and CRCs checked first; see src/bitmap/png_decode.h for what
+// each kind of file gives), so a file gives the same pixels or the same one-line refusal
+// everywhere; writing 8-bit RGB through libpng on Linux and stb_image_write on Windows (the
+// encoded bytes differ). Reads refuse files and declared sizes past the limits below before
+// allocating for them. A write goes to a temporary file beside the target that is
 // renamed over it only when complete, so a failed write never leaves a half-written
 // picture, and only when the target is a regular file or missing.
 // Threads: any; nothing is shared.
