@@ -1,5 +1,6 @@
 // Saving and loading object graphs as scene files.
 #include <hostapp/class_directory.h>
+#include <hostapp/render/png_file.h>
 #include <hostapp/scene_file.h>
 
 #include "object_holder.h"
@@ -317,13 +318,11 @@ SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
                               const std::vector<ReferenceTarget*>& roots) {
     SceneSaveResult result = SaveScene(roots);
     if (!result.ok) return result;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(result.bytes.data()),
-            static_cast<std::streamsize>(result.bytes.size()));
-    f.close();
-    if (!f) {
+    // Never in place: a crash or a full disk mid-save keeps the previous scene.
+    std::string error;
+    if (!render::WriteFileReplacing(path, result.bytes.data(), result.bytes.size(), &error)) {
         result.ok = false;
-        result.error = "cannot write " + path.string();
+        result.error = error;
     }
     return result;
 }
