@@ -63,6 +63,10 @@ public:
             return result;  // holder_ and in_ free the objects and the callbacks not run
         }
         in_.RunPostLoadCallbacks();
+        if (!in_.Refusal().empty()) {
+            result.error = in_.Refusal();
+            return result;
+        }
         // Roots go last: a root may be referenced only by an object that is now freed.
         std::vector<int> rootSlot(static_cast<size_t>(holder_.NumRefs()), 0);
         for (std::int32_t r : roots_) {
