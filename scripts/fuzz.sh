@@ -4,7 +4,7 @@
 #   scene_loader_fuzz  from the committed seed corpus (fuzz/corpus);
 #   plugin_scene_fuzz  from material-editor previews of the plug-ins' classes, saved by
 #                      make_plugin_seeds at the start of the run;
-#   rc_script_fuzz     from the plug-ins' resource scripts.
+#   rc_script_fuzz     from every resource script in the tree.
 # A crash leaves its input under build/fuzz/ and fails the stage.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,7 +18,11 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0}
 export DROX_PLUGIN_DIR=$bin/plugins
 export DROX_SOURCE_ROOT=$root
 mkdir -p "$out/work" "$out/plugin_work" "$out/plugin_seeds" "$out/rc_work" "$out/rc_seeds"
-cp "$root"/noise/*.rc "$root"/utilmtl/*.rc "$root"/clipboard/*.rc "$out/rc_seeds/"
+# Every resource script in the tree, named by its folder so equal names do not collide.
+while IFS= read -r script; do
+  rel=${script#"$root"/}
+  cp "$script" "$out/rc_seeds/${rel//\//_}"
+done < <(find "$root" -name '*.rc' -not -path "$root/build/*" -not -path "$root/.git/*")
 "$bin/make_plugin_seeds" "$out/plugin_seeds"
 "$bin/scene_loader_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="$out/" "$out/work" "$root/fuzz/corpus"
