@@ -4,6 +4,7 @@
 
 #include <hostapp/class_directory.h>
 #include <hostapp/render/mirror_mtl.h>
+#include <hostapp/render/picture_cache.h>
 #include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 
@@ -102,8 +103,10 @@ bool CheckBitmap(BitmapTex* bm, TimeValue time, std::string* error) {
     bm->Update(time, valid);
     if (bm->GetBitmap(time)) return true;
     std::string file = MSTR(bm->GetMapName()).ToUTF8();
-    const char* why =
-        bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file" : "not a readable PNG";
+    const std::string reason = render::BitmapLoadReason(bm);
+    const std::string why = !reason.empty()                               ? reason
+                            : bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file"
+                                                                          : "not a readable PNG";
     if (error)
         *error = "cannot read bitmap \"" + file + "\": " + (file.empty() ? "no file name" : why);
     return false;

@@ -170,7 +170,8 @@ int CloseFile(int fd) {
 }  // namespace
 
 PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
-                          std::vector<std::uint8_t>& rgba, std::string* error) {
+                          std::vector<std::uint8_t>& rgba, std::string* error,
+                          const PngAdmit& admit) {
     try {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
@@ -198,12 +199,17 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
         in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(in.gcount()));
         std::uint64_t declaredWidth = 0, declaredHeight = 0;
-        if (DeclaredSize(bytes, declaredWidth, declaredHeight) &&
-            !SizeAllowed(declaredWidth, declaredHeight)) {
-            SetError(error, SizeRefusal(file, declaredWidth, declaredHeight));
-            return PngReadStatus::Invalid;
-        }
         std::string why;
+        if (DeclaredSize(bytes, declaredWidth, declaredHeight)) {
+            if (!SizeAllowed(declaredWidth, declaredHeight)) {
+                SetError(error, SizeRefusal(file, declaredWidth, declaredHeight));
+                return PngReadStatus::Invalid;
+            }
+            if (admit && !admit(declaredWidth * declaredHeight * 4, why)) {
+                SetError(error, Utf8(file) + ": " + why);
+                return PngReadStatus::Refused;
+            }
+        }
         png::Header header;
         std::vector<std::uint8_t> pixels;
         if (!png::Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), header,

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,16 @@ inline constexpr std::uint32_t PNG_MAX_SIDE = 16384;                           /
 inline constexpr std::uint64_t PNG_MAX_PIXELS = std::uint64_t{1} << 25;        // 32 Mi pixels
 inline constexpr std::uint64_t PNG_MAX_FILE_BYTES = std::uint64_t{192} << 20;  // 192 MiB
 
-enum class PngReadStatus { Ok, Missing, Invalid };
+enum class PngReadStatus { Ok, Missing, Invalid, Refused };  // Refused: by the admit call
+
+// Asked, once the declared size passed the limits and before anything is allocated for the
+// picture, whether decodedBytes (width * height * 4) may be decoded; false with a reason.
+using PngAdmit = std::function<bool(std::uint64_t decodedBytes, std::string& why)>;
 
 // rgba receives width * height * 4 bytes, row 0 at the top; error a one-line reason.
 PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
-                          std::vector<std::uint8_t>& rgba, std::string* error);
+                          std::vector<std::uint8_t>& rgba, std::string* error,
+                          const PngAdmit& admit = {});
 // rgb holds width * height * 3 bytes, row 0 at the top.
 bool WritePngFile(const std::filesystem::path& file, int width, int height,
                   const std::vector<std::uint8_t>& rgb, std::string* error);
