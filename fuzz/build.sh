@@ -4,7 +4,8 @@
 #   plugin_scene_fuzz   the loader and renderer with the host's and the real plug-ins'
 #                       classes, the plug-in libraries loaded from the build's folder;
 #   rc_script_fuzz      the resource compiler on any script text;
-# and the seed writers make_corpus and make_plugin_seeds. The host library and the
+#   png_decode_fuzz     the PNG reader, the one decoder of both platforms;
+# and the seed writers make_corpus, make_plugin_seeds and make_png_seeds. The host library and the
 # plug-ins are built by CMake in <out-dir>/cmake with coverage instrumentation, so the
 # fuzzer sees into them.
 #   fuzz/build.sh [out-dir]            build (default: build/fuzz)
@@ -31,12 +32,12 @@ bin="$out/cmake/bin"
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -ffp-contract=off "${san[@]}"
        -I"$root/host/include" -I"$root/host/include/linux" -I"$root/host/app/include"
        -I"$root/fuzz" -L"$bin" -Wl,-rpath,"$bin" -Wl,-rpath,"$runtime")
-for target in scene_loader_fuzz plugin_scene_fuzz; do
+for target in scene_loader_fuzz plugin_scene_fuzz png_decode_fuzz; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer "$root/fuzz/$target.cpp" -lhost -o "$bin/$target"
 done
 "$cxx" "${flags[@]}" -fsanitize=fuzzer -I"$root/tools/rc" "$root/fuzz/rc_script_fuzz.cpp" \
   $(ls "$root"/tools/rc/*.cpp | grep -v '/main.cpp$') -o "$bin/rc_script_fuzz"
-for tool in make_corpus make_plugin_seeds; do
+for tool in make_corpus make_plugin_seeds make_png_seeds; do
   "$cxx" "${flags[@]}" "$root/fuzz/$tool.cpp" -lhost -o "$bin/$tool"
 done
 echo "built the fuzz targets in $bin"
