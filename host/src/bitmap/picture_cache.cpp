@@ -79,9 +79,13 @@ PictureCache::Picture PictureCache::Load(const std::filesystem::path& file, bool
     };
     std::vector<std::uint8_t> rgba;
     out.status = ReadPngFile(file, out.width, out.height, rgba, &out.why, admit);
-    auto release = [state = state_](std::uint64_t bytes) {
-        std::lock_guard<std::mutex> hold(state->lock);
-        state->live -= bytes;
+    // Weak: the table's weak pointers keep the pictures' deleters, which must not keep the
+    // table in turn.
+    auto release = [weak = std::weak_ptr<State>(state_)](std::uint64_t bytes) {
+        if (std::shared_ptr<State> state = weak.lock()) {
+            std::lock_guard<std::mutex> hold(state->lock);
+            state->live -= bytes;
+        }
     };
     if (out.status != PngReadStatus::Ok) {
         if (reserved) release(reserved);

@@ -17,7 +17,7 @@ class BitmapTex;
 
 namespace render {
 
-inline constexpr std::uint64_t BITMAP_DECODED_BUDGET = std::uint64_t{1} << 30;  // 1 GiB
+inline constexpr std::uint64_t BITMAP_DECODED_BUDGET = std::uint64_t{512} << 20;  // 512 MiB
 
 class PictureCache {
 public:
@@ -41,7 +41,7 @@ public:
     std::uint64_t LiveBytes() const;
 
 private:
-    struct State;  // shared with the pictures, which may outlive the cache
+    struct State;  // known weakly to the pictures, which may outlive the cache
     std::shared_ptr<State> state_;
 };
 
