@@ -4,7 +4,8 @@
 #   plugin_scene_fuzz   the loader and renderer with the host's and the real plug-ins'
 #                       classes, the plug-in libraries loaded from the build's folder;
 #   rc_script_fuzz      the resource compiler on any script text;
-# and the seed writers make_corpus and make_plugin_seeds. The host library and the
+#   png_decode_fuzz     the PNG reader, the one decoder of both platforms;
+# and the seed writers make_corpus, make_plugin_seeds and make_png_seeds. The host library and the
 # plug-ins are built by CMake in <out-dir>/cmake with coverage instrumentation, so the
 # fuzzer sees into them.
 #   fuzz/build.sh [out-dir]            build (default: build/fuzz)
@@ -27,5 +28,6 @@ cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROX_BENCH=
   "-DCMAKE_SHARED_LINKER_FLAGS=${san[*]}" "-DCMAKE_EXE_LINKER_FLAGS=${san[*]}" \
   -DCMAKE_BUILD_RPATH="$runtime" >/dev/null
 cmake --build "$out/cmake" -j"${DROX_FUZZ_JOBS:-6}" --target host Grainfield Overcoat Swatchbin \
-  scene_loader_fuzz plugin_scene_fuzz rc_script_fuzz make_corpus make_plugin_seeds
+  scene_loader_fuzz plugin_scene_fuzz png_decode_fuzz rc_script_fuzz make_corpus make_plugin_seeds \
+  make_png_seeds
 echo "built the fuzz targets in $out/cmake/bin"

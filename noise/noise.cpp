@@ -1,6 +1,7 @@
 // The Noise object: parameters, references, cache, reset, update, clone and notifications.
 #include "noise.h"
 
+#include <drox/ref_kind.h>
 #include <drox/resource_string.h>
 #include <sdk/ioapi.h>
 
@@ -89,11 +90,15 @@ RefTargetHandle Noise::GetReference(int i) {
 
 void Noise::SetReference(int i, RefTargetHandle target) {
     switch (i) {
-        case NOISE_REF_XYZGEN: xyzGen = static_cast<XYZGen*>(target); break;
-        case NOISE_REF_PBLOCK: pblock = static_cast<IParamBlock*>(target); break;
-        case NOISE_REF_MAP1: subTex[0] = static_cast<Texmap*>(target); break;
-        case NOISE_REF_MAP2: subTex[1] = static_cast<Texmap*>(target); break;
-        case NOISE_REF_TEXOUT: texout = static_cast<TextureOutput*>(target); break;
+        case NOISE_REF_XYZGEN: xyzGen = drox::AsRefKind<XYZGen>(target, XYZGEN_CLASS_ID); break;
+        case NOISE_REF_PBLOCK:
+            pblock = drox::AsRefKind<IParamBlock>(target, PARAMETER_BLOCK_CLASS_ID);
+            break;
+        case NOISE_REF_MAP1: subTex[0] = drox::AsRefKind<Texmap>(target, TEXMAP_CLASS_ID); break;
+        case NOISE_REF_MAP2: subTex[1] = drox::AsRefKind<Texmap>(target, TEXMAP_CLASS_ID); break;
+        case NOISE_REF_TEXOUT:
+            texout = drox::AsRefKind<TextureOutput>(target, TEXOUTPUT_CLASS_ID);
+            break;
         default: break;
     }
 }

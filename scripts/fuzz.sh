@@ -4,7 +4,10 @@
 #   scene_loader_fuzz  from the committed seed corpus (fuzz/corpus);
 #   plugin_scene_fuzz  from material-editor previews of the plug-ins' classes, saved by
 #                      make_plugin_seeds at the start of the run;
-#   rc_script_fuzz     from the plug-ins' resource scripts.
+#   rc_script_fuzz     from every resource script in the tree;
+#   png_decode_fuzz    from the generated PNG corpus (make_png_seeds), each kept case then
+#                      run once more in a process of its own.
+# plugin_scene_fuzz fails on any input that takes more than a second (its render is 8 x 6).
 # A crash leaves its input under build/fuzz/ and fails the stage.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,12 +20,27 @@ bash "$root/fuzz/build.sh" "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0}
 export DROX_PLUGIN_DIR=$bin/plugins
 export DROX_SOURCE_ROOT=$root
-mkdir -p "$out/work" "$out/plugin_work" "$out/plugin_seeds" "$out/rc_work" "$out/rc_seeds"
-cp "$root"/noise/*.rc "$root"/utilmtl/*.rc "$root"/clipboard/*.rc "$out/rc_seeds/"
+mkdir -p "$out/work" "$out/plugin_work" "$out/plugin_seeds" "$out/rc_work" "$out/rc_seeds" \
+  "$out/png_work" "$out/png_seeds"
+# Every resource script in the tree, named by its folder so equal names do not collide.
+while IFS= read -r script; do
+  rel=${script#"$root"/}
+  cp "$script" "$out/rc_seeds/${rel//\//_}"
+done < <(find "$root" -name '*.rc' -not -path "$root/build/*" -not -path "$root/.git/*")
 "$bin/make_plugin_seeds" "$out/plugin_seeds"
+"$bin/make_png_seeds" "$out/png_seeds"
 "$bin/scene_loader_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="$out/" "$out/work" "$root/fuzz/corpus"
-"$bin/plugin_scene_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
+"$bin/plugin_scene_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=1 \
   -artifact_prefix="$out/plugin_" "$out/plugin_work" "$out/plugin_seeds"
 "$bin/rc_script_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
   -artifact_prefix="$out/rc_" "$out/rc_work" "$out/rc_seeds"
+"$bin/png_decode_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
+  -artifact_prefix="$out/png_" "$out/png_work" "$out/png_seeds"
+# Each kept case alone, so nothing one decode leaves behind can mask another's fault.
+for case in "$out"/png_work/* "$out"/png_seeds/*; do
+  "$bin/png_decode_fuzz" -runs=1 "$case" >/dev/null 2>&1 || {
+    echo "fuzz: $case fails in a process of its own" >&2
+    exit 1
+  }
+done

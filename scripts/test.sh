@@ -55,9 +55,7 @@ windows_test() {
   "$(dirname "$WINE")/wineserver" -p
   # The services Wine starts on first use would otherwise hold ctest's output open.
   "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
-  # A Wine program can fail to start when many start at once; a test that fails twice
-  # in a row still fails the stage.
-  ctest --test-dir build/windows -j"$jobs" --output-on-failure --no-tests=error --repeat until-pass:2
+  ctest --test-dir build/windows -j"$jobs" --output-on-failure --no-tests=error
   local rc=$?
   "$(dirname "$WINE")/wineserver" -k || true
   return $rc

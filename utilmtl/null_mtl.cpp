@@ -1,5 +1,7 @@
 #include "null_mtl.h"
 
+#include <drox/ref_kind.h>
+
 #include <iterator>
 #include <new>
 
@@ -31,11 +33,6 @@ IParamBlock* NewNullMtlBlock() {
     return CreateParameterBlock(desc, NULL_MTL_NUM_PARAMS, NULL_MTL_PB_VERSION);
 }
 
-template <class T>
-T* AsKind(RefTargetHandle target, SClass_ID kind) {
-    return target && target->SuperClassID() == kind ? static_cast<T*>(target) : nullptr;
-}
-
 }  // namespace
 
 NullMtl::NullMtl(BOOL loading) {
@@ -62,16 +59,24 @@ RefTargetHandle NullMtl::GetReference(int i) {
 
 void NullMtl::SetReference(int i, RefTargetHandle target) {
     switch (i) {
-        case NULL_MTL_REF_PBLOCK: pblock = static_cast<IParamBlock*>(target); break;
-        case NULL_MTL_REF_BUMP_MAP: bumpMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID); break;
+        case NULL_MTL_REF_PBLOCK:
+            pblock = drox::AsRefKind<IParamBlock>(target, PARAMETER_BLOCK_CLASS_ID);
+            break;
+        case NULL_MTL_REF_BUMP_MAP:
+            bumpMap = drox::AsRefKind<Texmap>(target, TEXMAP_CLASS_ID);
+            break;
         case NULL_MTL_REF_DISPLACEMENT_MAP:
-            displacementMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID);
+            displacementMap = drox::AsRefKind<Texmap>(target, TEXMAP_CLASS_ID);
             break;
-        case NULL_MTL_REF_COLOR_MAP: colorMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID); break;
+        case NULL_MTL_REF_COLOR_MAP:
+            colorMap = drox::AsRefKind<Texmap>(target, TEXMAP_CLASS_ID);
+            break;
         case NULL_MTL_REF_TRANSPARENCY_MAP:
-            transparencyMap = AsKind<Texmap>(target, TEXMAP_CLASS_ID);
+            transparencyMap = drox::AsRefKind<Texmap>(target, TEXMAP_CLASS_ID);
             break;
-        case NULL_MTL_REF_SUB_MATERIAL: subMaterial = AsKind<Mtl>(target, MATERIAL_CLASS_ID); break;
+        case NULL_MTL_REF_SUB_MATERIAL:
+            subMaterial = drox::AsRefKind<Mtl>(target, MATERIAL_CLASS_ID);
+            break;
         default: break;
     }
     DecideShading();

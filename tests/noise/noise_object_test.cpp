@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "noise_test_support.h"
+#include "set_reference.h"
 
 namespace {
 
@@ -617,3 +618,26 @@ TEST(NoiseObject, ReadSXPDataMultipliesByTheStoredFactor) {
 }
 
 }  // namespace
+
+TEST(NoiseObject, AnObjectOfAnotherKindIsStoredAsNone) {
+    auto tex = MakeNoise();
+    auto* map = new FakeMap;
+    ReferenceTarget* const objects[] = {tex->GetReference(NOISE_REF_XYZGEN),
+                                        tex->GetReference(NOISE_REF_PBLOCK), map,
+                                        tex->GetReference(NOISE_REF_TEXOUT)};
+    const SClass_ID kinds[] = {XYZGEN_CLASS_ID, PARAMETER_BLOCK_CLASS_ID, TEXMAP_CLASS_ID,
+                               TEXMAP_CLASS_ID, TEXOUTPUT_CLASS_ID};
+    // Each slot with every object not of its kind, given straight to SetReference as any
+    // host might; the slot's own object is put back afterwards.
+    for (int slot = 0; slot < NOISE_NUM_REFS; ++slot) {
+        ReferenceTarget* const own = tex->GetReference(slot);
+        for (ReferenceTarget* wrong : objects) {
+            if (wrong->SuperClassID() == kinds[slot]) continue;
+            DirectHost::Set(tex.get(), slot, wrong);
+            EXPECT_EQ(tex->GetReference(slot), nullptr) << "slot " << slot;
+            DirectHost::Set(tex.get(), slot, own);
+        }
+    }
+    EXPECT_EQ(tex->GetReference(NOISE_REF_PBLOCK), objects[1]);
+    delete map;
+}

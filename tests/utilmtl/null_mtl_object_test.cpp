@@ -2,6 +2,7 @@
 // Reset, Update, Clone and messages.
 #include "null_mtl_doubles.h"
 #include <hostapp/ref_ptr.h>
+#include "set_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -581,3 +582,27 @@ TEST(NullMtlClone, ThroughARemapWithEqualParametersAndAnEmptyCache) {
 }
 
 }  // namespace
+
+TEST(NullMtlSlots, AnObjectOfAnotherKindIsStoredAsNone) {
+    MtlPtr m(NewNullMtl());
+    auto* map = new FakeMap;
+    auto* sub = new FakeMtl;
+    ReferenceTarget* const block = m->GetReference(NULL_MTL_REF_PBLOCK);
+    // Each slot with every object not of its kind, given straight to SetReference as any
+    // host might; the slot's own object is put back afterwards.
+    const SClass_ID kinds[] = {PARAMETER_BLOCK_CLASS_ID, TEXMAP_CLASS_ID, TEXMAP_CLASS_ID,
+                               TEXMAP_CLASS_ID,          TEXMAP_CLASS_ID, MATERIAL_CLASS_ID};
+    for (int slot = 0; slot < 6; ++slot) {
+        ReferenceTarget* const own = m->GetReference(slot);
+        for (ReferenceTarget* wrong :
+             {block, static_cast<ReferenceTarget*>(map), static_cast<ReferenceTarget*>(sub)}) {
+            if (wrong->SuperClassID() == kinds[slot]) continue;
+            DirectHost::Set(m.get(), slot, wrong);
+            EXPECT_EQ(m->GetReference(slot), nullptr) << "slot " << slot;
+            DirectHost::Set(m.get(), slot, own);
+        }
+    }
+    EXPECT_EQ(m->GetReference(NULL_MTL_REF_PBLOCK), block);
+    delete map;
+    delete sub;
+}

@@ -5,6 +5,7 @@
 #include <hostapp/ref_ptr.h>
 #include <hostapp/class_directory.h>
 #include <hostapp/render/mirror_mtl.h>
+#include <hostapp/picture_cache.h>
 #include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 
@@ -103,8 +104,10 @@ bool CheckBitmap(BitmapTex* bm, TimeValue time, std::string* error) {
     bm->Update(time, valid);
     if (bm->GetBitmap(time)) return true;
     std::string file = MSTR(bm->GetMapName()).ToUTF8();
-    const char* why =
-        bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file" : "not a readable PNG";
+    const std::string reason = bitmap::BitmapLoadReason(bm);
+    const std::string why = !reason.empty()                               ? reason
+                            : bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file"
+                                                                          : "not a readable PNG";
     if (error)
         *error = "cannot read bitmap \"" + file + "\": " + (file.empty() ? "no file name" : why);
     return false;

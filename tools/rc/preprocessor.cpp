@@ -386,12 +386,18 @@ void Preprocessor::Define(const std::string& name, const std::string& value) {
 
 std::string Preprocessor::FindFile(const std::string& name, const std::string& fromDir,
                                    bool quoted) const {
+    // Only a regular file is found; a name the system cannot even look up (too long, say)
+    // is simply not found, so the caller reports it at its position.
+    auto isFile = [](const fs::path& candidate) {
+        std::error_code ec;
+        return fs::is_regular_file(candidate, ec);
+    };
     const fs::path p(name);
-    if (p.is_absolute()) return fs::exists(p) ? name : std::string();
-    if (quoted && fs::exists(fs::path(fromDir) / p))
+    if (p.is_absolute()) return isFile(p) ? name : std::string();
+    if (quoted && isFile(fs::path(fromDir) / p))
         return (fs::path(fromDir) / p).lexically_normal().string();
     for (const auto& dir : includeDirs_) {
-        if (fs::exists(fs::path(dir) / p)) return (fs::path(dir) / p).lexically_normal().string();
+        if (isFile(fs::path(dir) / p)) return (fs::path(dir) / p).lexically_normal().string();
     }
     return {};
 }
@@ -407,8 +413,10 @@ std::vector<Token> Preprocessor::Run(const std::string& scriptPath) {
 }
 
 void Preprocessor::ProcessFile(const std::string& path, int depth) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CompileError({path, 0}, "cannot open file");
+    std::error_code ec;
+    std::ifstream in;
+    if (fs::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) throw CompileError({path, 0}, "cannot open file");
     filesRead_.push_back(path);
     std::stringstream buffer;
     buffer << in.rdbuf();

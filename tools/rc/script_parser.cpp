@@ -493,8 +493,11 @@ private:
         Next();
         const std::string path =
             options_.files ? options_.files->FindFile(name, options_.scriptDir, true) : name;
-        std::ifstream in(path, std::ios::binary);
-        if (path.empty() || !in) throw CompileError(at.where, "cannot open bitmap '" + name + "'");
+        std::error_code ec;
+        std::ifstream in;
+        if (!path.empty() && std::filesystem::is_regular_file(path, ec))
+            in.open(path, std::ios::binary);
+        if (!in.is_open()) throw CompileError(at.where, "cannot open bitmap '" + name + "'");
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                         std::istreambuf_iterator<char>());
         if (bytes.size() < 14 + 12 || bytes[0] != 'B' || bytes[1] != 'M') {

@@ -6,14 +6,17 @@
 // pixels are replaced in that same object. Results are 16-bit codes; BMMRES_SUCCESS is 0.
 // A failed load leaves the target bitmap as it was.
 //
-// Threads: loading and reloading run on the user-interface thread (or in the renderer's
-// preparation); pixel reads and the texmap's Eval calls are safe from many render threads
-// while nothing loads.
+// Bitmaps naming the same unchanged file share one decoded picture, and the decoded pictures
+// of a process stay within a budget: a load past it fails with BMMRES_MEMORYERROR.
+//
+// Threads: loads may run on any thread; pixel reads and the texmap's Eval calls are safe
+// from many render threads while nothing loads into that bitmap.
 #pragma once
 #include "imtl.h"
 #include "plugapi.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 using BMMRES = WORD;
@@ -62,15 +65,17 @@ public:
     // Pixel (x, y), channels 0 to 1; coordinates are clamped to the image. Black with alpha 0
     // for an empty bitmap.
     AColor GetPixel(int x, int y) const;
-    const std::vector<std::uint8_t>& Pixels() const { return rgba_; }
+    const std::vector<std::uint8_t>& Pixels() const;
     // Replaces size and pixels in place; rgba holds w * h * 4 bytes.
     void SetPixels(int w, int h, std::vector<std::uint8_t> rgba);
+    // The same with pixels other bitmaps may share (never changed while shared).
+    void SharePixels(int w, int h, std::shared_ptr<const std::vector<std::uint8_t>> rgba);
     void DeleteThis() { delete this; }
 
 private:
     BitmapManager* manager_;
     BitmapInfo info_;
-    std::vector<std::uint8_t> rgba_;
+    std::shared_ptr<const std::vector<std::uint8_t>> rgba_;
 };
 
 class BitmapManager {
@@ -84,7 +89,7 @@ public:
     virtual BMMRES LoadInto(BitmapInfo* bi, Bitmap** map, BOOL forceReload = FALSE) = 0;
 };
 
-// The host's bitmap manager; it keeps no state of its own.
+// The host's bitmap manager; its one state is the table of shared pictures.
 HOST_API extern BitmapManager* const TheManager;
 
 constexpr Class_ID BMTEX_CLASS_ID(0x00000240, 0x00000000);

@@ -2,6 +2,9 @@
 
 #include <core/host_class_desc.h>
 #include <mtl/mtl_chunks.h>
+#include <hostapp/picture_cache.h>
+
+#include "bitmap_loads.h"
 
 #include <cmath>
 #include <new>
@@ -26,6 +29,7 @@ public:
             bitmap_ = nullptr;
         }
         lastResult_ = BMMRES_SUCCESS;
+        reason_.clear();
         tried_ = false;
         if (loadNow) LoadBitmap();
         NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
@@ -33,6 +37,7 @@ public:
     const MCHAR* GetMapName() override { return name_.data(); }
     Bitmap* GetBitmap(TimeValue) override { return bitmap_; }
     BMMRES LastLoadResult() override { return lastResult_; }
+    const std::string& Reason() const { return reason_; }
 
     AColor EvalColor(ShadeContext& sc) override {
         if (GetGBufID() != 0) sc.SetGBufferID(GetGBufID());
@@ -107,13 +112,14 @@ private:
         tried_ = true;
         if (name_.isNull()) return;
         BitmapInfo bi(name_.data());
-        lastResult_ = TheManager->LoadInto(&bi, &bitmap_, TRUE);
+        lastResult_ = LoadBitmapShared(&bi, &bitmap_, reason_);
     }
 
     MSTR name_;
     Bitmap* bitmap_ = nullptr;
     BMMRES lastResult_ = BMMRES_SUCCESS;
     bool tried_ = false;
+    std::string reason_;  // of the last failed load
 };
 
 class BitmapTexClassDesc : public HostClassDesc<HostBitmapTex> {
@@ -126,6 +132,11 @@ public:
 BitmapTexClassDesc bitmapTexDesc;
 
 }  // namespace
+
+std::string bitmap::BitmapLoadReason(BitmapTex* map) {
+    auto* host = dynamic_cast<HostBitmapTex*>(map);
+    return host ? host->Reason() : std::string();
+}
 
 BitmapTex* NewDefaultBitmapTex() { return new (std::nothrow) HostBitmapTex; }
 ClassDesc* GetBitmapTexDesc() { return &bitmapTexDesc; }

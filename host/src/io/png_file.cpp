@@ -10,8 +10,10 @@
 #include <new>
 #include <system_error>
 
+#include "png_decode.h"
+
 #if defined(DROX_PNG_STB)
-// stb's implementations compile into this file alone; their own warnings are not ours.
+// stb's implementation compiles into this file alone; its own warnings are not ours.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -26,13 +28,6 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb_image.h>
 #define STBI_WRITE_NO_STDIO
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -58,9 +53,9 @@ std::string SizeRefusal(const std::filesystem::path& file, std::uint64_t width,
            " pixels each way and " + std::to_string(PNG_MAX_PIXELS >> 20) + " Mi pixels in all";
 }
 
-// The size the header declares, read before either decoder sees the file, so both refuse
-// the same sizes with the same message; false for a file too short or not starting as a
-// PNG (the decoder then says what is wrong).
+// The size the header declares, judged before the decoder allocates anything for the
+// picture; false for a file too short or not starting as a PNG (the decoder then says what
+// is wrong).
 bool DeclaredSize(const std::vector<char>& bytes, std::uint64_t& width, std::uint64_t& height) {
     static constexpr unsigned char kStart[16] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
                                                  0,    0,   0,   13,  'I',  'H',  'D',  'R'};
@@ -75,34 +70,8 @@ bool DeclaredSize(const std::vector<char>& bytes, std::uint64_t& width, std::uin
     return true;
 }
 
-// The decoders: false with *why; rgba sized only after the declared size passed the limits.
-// stb's own dimension limit (2^24) lies past ours, so the header is read and judged here.
+// The encoders: false with why.
 #if defined(DROX_PNG_STB)
-bool Decode(const std::vector<char>& bytes, const std::filesystem::path& file, int& width,
-            int& height, std::vector<std::uint8_t>& rgba, std::string& why) {
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int size = static_cast<int>(bytes.size());
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
-        why = Utf8(file) + " is not a readable PNG: " + stbi_failure_reason();
-        return false;
-    }
-    if (!SizeAllowed(static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h))) {
-        why = SizeRefusal(file, static_cast<std::uint64_t>(w), static_cast<std::uint64_t>(h));
-        return false;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(data, size, &w, &h, &channels, 4);
-    if (!pixels) {
-        why = Utf8(file) + " is a damaged PNG: " + stbi_failure_reason();
-        return false;
-    }
-    rgba.assign(pixels, pixels + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-    stbi_image_free(pixels);
-    width = w;
-    height = h;
-    return true;
-}
-
 bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
             std::vector<std::uint8_t>& encoded, std::string& why) {
     int size = 0;
@@ -116,33 +85,6 @@ bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
     return true;
 }
 #else
-bool Decode(const std::vector<char>& bytes, const std::filesystem::path& file, int& width,
-            int& height, std::vector<std::uint8_t>& rgba, std::string& why) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        why = Utf8(file) + " is not a readable PNG: " + image.message;
-        return false;
-    }
-    image.format = PNG_FORMAT_RGBA;
-    if (!SizeAllowed(image.width, image.height)) {
-        why = SizeRefusal(file, image.width, image.height);
-        png_image_free(&image);
-        return false;
-    }
-    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-        why = Utf8(file) + " is a damaged PNG: " + image.message;
-        png_image_free(&image);
-        return false;
-    }
-    width = static_cast<int>(image.width);
-    height = static_cast<int>(image.height);
-    rgba = std::move(pixels);
-    return true;
-}
-
 bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
             std::vector<std::uint8_t>& encoded, std::string& why) {
     png_image image;
@@ -169,7 +111,8 @@ bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
 }  // namespace
 
 PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
-                          std::vector<std::uint8_t>& rgba, std::string* error) {
+                          std::vector<std::uint8_t>& rgba, std::string* error,
+                          const PngAdmit& admit) {
     try {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec)) {
@@ -197,16 +140,27 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
         in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         bytes.resize(static_cast<std::size_t>(in.gcount()));
         std::uint64_t declaredWidth = 0, declaredHeight = 0;
-        if (DeclaredSize(bytes, declaredWidth, declaredHeight) &&
-            !SizeAllowed(declaredWidth, declaredHeight)) {
-            SetError(error, SizeRefusal(file, declaredWidth, declaredHeight));
-            return PngReadStatus::Invalid;
-        }
         std::string why;
-        if (!Decode(bytes, file, width, height, rgba, why)) {
-            SetError(error, why);
+        if (DeclaredSize(bytes, declaredWidth, declaredHeight)) {
+            if (!SizeAllowed(declaredWidth, declaredHeight)) {
+                SetError(error, SizeRefusal(file, declaredWidth, declaredHeight));
+                return PngReadStatus::Invalid;
+            }
+            if (admit && !admit(declaredWidth * declaredHeight * 4, why)) {
+                SetError(error, Utf8(file) + ": " + why);
+                return PngReadStatus::Refused;
+            }
+        }
+        png::Header header;
+        std::vector<std::uint8_t> pixels;
+        if (!png::Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), header,
+                         pixels, why)) {
+            SetError(error, Utf8(file) + " is not a readable PNG: " + why);
             return PngReadStatus::Invalid;
         }
+        width = static_cast<int>(header.width);
+        height = static_cast<int>(header.height);
+        rgba = std::move(pixels);
         return PngReadStatus::Ok;
     } catch (const std::bad_alloc&) {
         SetError(error, "cannot read " + Utf8(file) + ": out of memory");

@@ -45,6 +45,15 @@ bool WriteAll(int fd, const void* bytes, std::size_t size) {
     return true;
 }
 
+// On the disk before the rename, so a crash cannot leave the new name on unwritten data.
+bool FlushFile(int fd) {
+#if defined(_WIN32)
+    return _commit(fd) == 0;
+#else
+    return fsync(fd) == 0;
+#endif
+}
+
 int CloseFile(int fd) {
 #if defined(_WIN32)
     return _close(fd);
@@ -82,7 +91,7 @@ bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes, st
         SetError(error, "cannot write " + Utf8(file) + ": " + std::strerror(errno));
         return false;
     }
-    bool ok = WriteAll(fd, bytes, size);
+    bool ok = WriteAll(fd, bytes, size) && FlushFile(fd);
     if (CloseFile(fd) != 0) ok = false;
     if (ok) std::filesystem::rename(temp, file, ec);
     if (!ok || ec) {

@@ -1,7 +1,11 @@
 // The post-load converter of parameter blocks stored in an older layout.
 #include "param_block.h"
 
+#include <hostapp/scene_file.h>
 #include <sdk/ioapi.h>
+
+#include <cstdio>
+#include <string>
 
 ParamBlockPLCB::ParamBlockPLCB(ParamVersionDesc* oldVersions, int count, ParamVersionDesc* current,
                                ReferenceTarget* target, int refNum)
@@ -25,15 +29,57 @@ int FindOldIndex(ParamBlock* old, const ParamVersionDesc* layout, DWORD id) {
     return -1;
 }
 
+// Whether the loaded block has the parameters a layout lists (a layout without a list
+// leaves matching to the stored IDs).
+bool Fits(ParamBlock* old, const ParamVersionDesc& layout) {
+    if (!layout.desc) return true;
+    if (old->NumParams() != layout.count) return false;
+    for (int j = 0; j < layout.count; ++j) {
+        if (old->GetParameterType(j) != layout.desc[j].type) return false;
+    }
+    return true;
+}
+
+std::string Describe(ParamBlock* old, ReferenceTarget* target, ParamVersionDesc* versions,
+                     int count, const ParamVersionDesc* current) {
+    MSTR text;
+    target->GetClassName(text, false);
+    std::string name = text.ToUTF8();
+    if (name.empty()) {
+        char id[40];
+        std::snprintf(id, sizeof id, "class (0x%08X, 0x%08X)",
+                      static_cast<unsigned>(target->ClassID().PartA()),
+                      static_cast<unsigned>(target->ClassID().PartB()));
+        name = id;
+    }
+    std::string known;
+    for (int k = 0; versions && k < count; ++k) known += std::to_string(versions[k].version) + ", ";
+    known += std::to_string(current->version);
+    return name + ": a parameter block of version " + std::to_string(old->GetVersion()) + " with " +
+           std::to_string(old->NumParams()) +
+           " parameters matches none of the class's layouts (versions " + known + ")";
+}
+
+// A block no known layout describes is refused: the reason goes to the loader.
 void Convert(ParamVersionDesc* versions, int count, ParamVersionDesc* current,
              ReferenceTarget* target, int refNum, ILoad* iload) {
     if (!target || !current || refNum < 0 || refNum >= target->NumRefs()) return;
     auto* old = dynamic_cast<ParamBlock*>(target->GetReference(refNum));
-    if (!old || old->GetVersion() == current->version) return;
+    if (!old) return;
     const ParamVersionDesc* layout = nullptr;
-    for (int k = 0; versions && k < count; ++k) {
-        if (versions[k].version == old->GetVersion()) layout = &versions[k];
+    if (old->GetVersion() == current->version) {
+        layout = current;
+    } else {
+        for (int k = 0; versions && k < count; ++k) {
+            if (versions[k].version == old->GetVersion()) layout = &versions[k];
+        }
     }
+    if (!layout || !Fits(old, *layout)) {
+        if (auto* host = dynamic_cast<MemoryLoad*>(iload))
+            host->Refuse(Describe(old, target, versions, count, current));
+        return;
+    }
+    if (layout == current) return;
     IParamBlock* fresh = CreateParameterBlock(current->desc, current->count, current->version);
     auto* block = dynamic_cast<ParamBlock*>(fresh);
     if (!block) {
@@ -53,6 +99,7 @@ void Convert(ParamVersionDesc* versions, int count, ParamVersionDesc* current,
         return;
     }
     if (iload) iload->SetObsolete();
+    return;
 }
 
 }  // namespace

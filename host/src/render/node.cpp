@@ -37,8 +37,10 @@ RenderNode::RenderNode(const MCHAR* name, std::shared_ptr<const Mesh> mesh, Mesh
 }
 
 void RenderNode::SetTransform(const NodeTransform& tm, TimeValue t) {
-    if (keys_.size() == 1 && keys_[0].first == 0 && t == 0) {
-        keys_[0].second = tm;
+    // The constructor's identity key stands in until the first key is set, at any time.
+    if (!placed_) {
+        placed_ = true;
+        keys_.assign(1, {t, tm});
         return;
     }
     auto it = std::lower_bound(keys_.begin(), keys_.end(), t,
@@ -55,7 +57,10 @@ NodeTransform RenderNode::TransformAt(TimeValue t) const {
     auto hi = std::upper_bound(keys_.begin(), keys_.end(), t,
                                [](TimeValue v, const auto& k) { return v < k.first; });
     auto lo = hi - 1;
-    float f = static_cast<float>(t - lo->first) / static_cast<float>(hi->first - lo->first);
+    // Differences in 64 bits: keys may lie at both ends of the time range.
+    const long long done = static_cast<long long>(t) - lo->first;
+    const long long span = static_cast<long long>(hi->first) - lo->first;
+    float f = static_cast<float>(done) / static_cast<float>(span);
     auto mix = [f](const Point3& a, const Point3& b) { return a + (b - a) * f; };
     return {mix(lo->second.position, hi->second.position),
             mix(lo->second.rotation, hi->second.rotation), mix(lo->second.scale, hi->second.scale)};

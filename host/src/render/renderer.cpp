@@ -1,5 +1,7 @@
 #include "tile_tracer.h"
 
+#include <hostapp/render/shading_work.h>
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -155,6 +157,10 @@ int DefaultRenderThreads() {
 bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderStats* stats,
             std::string* error) {
     if (!Validate(scene, settings, error)) return false;
+    if (std::string why = ShadingWorkRefusal(scene); !why.empty()) {
+        if (error) *error = why;
+        return false;
+    }
 
     for (MtlBase* m : CollectMtlBases(scene)) {
         Interval valid = FOREVER;

@@ -1,4 +1,6 @@
 #include <hostapp/render/scene.h>
+#include <hostapp/render/shading_work.h>
+#include <hostapp/scene_file.h>
 
 #include <sdk/ioapi.h>
 
@@ -193,7 +195,28 @@ IOResult Scene::Save(ISave* isave) {
     return out.ok ? IO_OK : IO_ERROR;
 }
 
+namespace {
+
+// Once every reference is restored, the loaded graph's shading work is judged.
+class ShadingWorkCheck : public PostLoadCallback {
+public:
+    explicit ShadingWorkCheck(Scene& scene) : scene_(scene) {}
+    void proc(ILoad* iload) override {
+        std::string why = ShadingWorkRefusal(scene_);
+        if (!why.empty())
+            if (auto* host = dynamic_cast<MemoryLoad*>(iload)) host->Refuse(std::move(why));
+        delete this;
+    }
+
+private:
+    Scene& scene_;
+};
+
+}  // namespace
+
 IOResult Scene::Load(ILoad* iload) {
+    if (auto* check = new (std::nothrow) ShadingWorkCheck(*this))
+        iload->RegisterPostLoadCallback(check);
     long long triangles = 0;
     for (const auto& n : nodes_) triangles += n->Recipe().TriangleCount();
     IOResult r;

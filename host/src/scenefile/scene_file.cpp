@@ -1,5 +1,6 @@
 // Saving and loading object graphs as scene files.
 #include <hostapp/class_directory.h>
+#include <hostapp/io/safe_write.h>
 #include <hostapp/scene_file.h>
 
 #include "object_holder.h"
@@ -62,6 +63,10 @@ public:
             return result;  // holder_ and in_ free the objects and the callbacks not run
         }
         in_.RunPostLoadCallbacks();
+        if (!in_.Refusal().empty()) {
+            result.error = in_.Refusal();
+            return result;
+        }
         // Roots go last: a root may be referenced only by an object that is now freed.
         std::vector<int> rootSlot(static_cast<size_t>(holder_.NumRefs()), 0);
         for (std::int32_t r : roots_) {
@@ -318,13 +323,11 @@ SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
                               const std::vector<ReferenceTarget*>& roots) {
     SceneSaveResult result = SaveScene(roots);
     if (!result.ok) return result;
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(result.bytes.data()),
-            static_cast<std::streamsize>(result.bytes.size()));
-    f.close();
-    if (!f) {
+    // Never in place: a crash or a full disk mid-save keeps the previous scene.
+    std::string error;
+    if (!io::WriteFileReplacing(path, result.bytes.data(), result.bytes.size(), &error)) {
         result.ok = false;
-        result.error = "cannot write " + path.string();
+        result.error = error;
     }
     return result;
 }

@@ -114,6 +114,30 @@ TEST_F(Convert, CurrentLayoutIsLeftAlone) {
     EXPECT_EQ(pb->GetFloat(6), 15.0f);
 }
 
+TEST_F(Convert, ABlockNoKnownLayoutDescribesIsRefusedInOneLine) {
+    struct Case {
+        const char* name;
+        ParamBlockDescID* layout;
+        int count;
+        DWORD version;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the current version, another layout", kV2, 4, 3, "version 3 with 4 parameters"},
+        {"an older version, another layout", kV2, 4, 1, "version 1 with 4 parameters"},
+        {"an unknown version", kV1, 3, 9, "version 9 with 3 parameters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneLoadResult r = RoundTrip(c.layout, c.count, c.version);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.roots.empty());
+        EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
+        EXPECT_NE(r.error.find("(versions 1, 2, 3)"), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << r.error;
+    }
+}
+
 TEST_F(Convert, RunsOutsideASceneAndWithoutABlock) {
     RefPtr<ConvertingNode> node = MakeRef<ConvertingNode>();
     node->ReplaceReference(SceneTestNode::kBlockRef, CreateParameterBlock(kV1, 3, 1));

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <hostapp/class_directory.h>
+#include <hostapp/ref_ptr.h>
+#include <hostapp/scene_file.h>
+
 #include <cmath>
+#include <limits>
 #include <thread>
 
 using namespace render;
@@ -255,6 +260,38 @@ TEST(RenderNodeKeys, TransformsInterpolateBetweenKeysAndHoldOutside) {
     v = FOREVER;
     n.GetObjectTM(300, &v);
     EXPECT_EQ(v, Interval(100, TIME_PosInfinity));
+}
+
+TEST(RenderNodeKeys, KeysAtBothEndsOfTheTimeRangeInterpolateWithoutOverflow) {
+    RenderNode n(_M("n"), std::make_shared<Mesh>(MakeSphere(1.0f, 8)));
+    n.SetTransform({{-10, 0, 0}, {}, {1, 1, 1}}, std::numeric_limits<TimeValue>::min());
+    n.SetTransform({{10, 0, 0}, {}, {1, 1, 1}}, std::numeric_limits<TimeValue>::max());
+    for (TimeValue t : {-160, 0, 160}) EXPECT_NEAR(n.TransformAt(t).position.x, 0.0f, 1e-4f) << t;
+    EXPECT_EQ(n.TransformAt(std::numeric_limits<TimeValue>::min()).position.x, -10.0f);
+    EXPECT_EQ(n.TransformAt(std::numeric_limits<TimeValue>::max()).position.x, 10.0f);
+}
+
+TEST(RenderNodeKeys, ASavedNodeLoadsAndSavesBackWithExactlyItsKeys) {
+    RegisterClassDesc(GetRenderSceneDesc());
+    auto scene = MakeRef<Scene>();
+    MeshRecipe r{MeshRecipe::Sphere, 1.0f, 0.0f, 8};
+    auto node = std::make_unique<RenderNode>(_M("n"), std::make_shared<Mesh>(r.Build()), r);
+    node->SetTransform({{1, 0, 0}, {}, {1, 1, 1}}, 1600);
+    node->SetTransform({{2, 0, 0}, {}, {1, 1, 1}}, 3200);
+    scene->AddNode(std::move(node), nullptr);
+    const SceneSaveResult first = SaveScene({scene.get()});
+    scene.reset();
+    ASSERT_TRUE(first.ok) << first.error;
+    SceneLoadResult loaded = LoadScene(first.bytes);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    auto* again = static_cast<Scene*>(loaded.roots[0]);
+    ASSERT_EQ(again->NumNodes(), 1);
+    std::vector<TimeValue> times;
+    for (const auto& key : again->Node(0).Keys()) times.push_back(key.first);
+    EXPECT_EQ(times, (std::vector<TimeValue>{1600, 3200}));
+    const SceneSaveResult second = SaveScene({again});
+    ASSERT_TRUE(second.ok) << second.error;
+    EXPECT_EQ(second.bytes, first.bytes);
 }
 
 TEST(Meshes, SphereAndPlaneFaceOutwardWithUnitNormals) {

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "diagnostics.h"
 #include "fixture_modules.h"
@@ -202,8 +204,18 @@ TEST_F(CompileScript, FaultyScriptsStopWithTheirPosition) {
         {"1 BITMAP \"absent.bmp\"\n", "t.rc:1: error: cannot open bitmap 'absent.bmp'"},
         {"STRINGTABLE BEGIN\n1 \"x\"\n", "STRINGTABLE without END"},
         {"#pragma code_page(65001)\nSTRINGTABLE BEGIN 1 \"\xC3\" END\n", "t.rc:2: error: string: "},
+        {"1 BITMAP \"sub\"\n", "t.rc:1: error: cannot open bitmap 'sub'"},
+        {"#include \"sub\"\n", "t.rc:1: error: cannot find include file 'sub'"},
     };
-    for (const Case& c : cases) {
+    fs::create_directories(dir_ / "sub");
+    // A name longer than any the file system can look up.
+    const std::string longName(5000, 'n');
+    const std::string longInclude = "#include \"" + longName + ".h\"\n";
+    const std::string longBitmap = "1 BITMAP \"" + longName + ".bmp\"\n";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({longInclude.c_str(), "t.rc:1: error: cannot find include file 'nnn"});
+    all.push_back({longBitmap.c_str(), "t.rc:1: error: cannot open bitmap 'nnn"});
+    for (const Case& c : all) {
         try {
             Compile(c.script);
             ADD_FAILURE() << "accepted: " << c.script;

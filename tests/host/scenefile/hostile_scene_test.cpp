@@ -7,12 +7,14 @@
 #include <hostapp/plugin_library.h>
 #include <hostapp/render/mirror_mtl.h>
 #include <hostapp/render/renderer.h>
+#include <hostapp/render/shading_work.h>
 #include <hostapp/scene_file.h>
 #include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -75,6 +77,27 @@ protected:
         EXPECT_TRUE(saved.ok) << saved.error;
         scene.reset();
         return saved.bytes;
+    }
+
+    // A node under a standard material whose diffuse map is the first of `levels` Grainfield
+    // maps, each holding the next in both its map slots: 2^levels evaluations per sample.
+    static RefPtr<render::Scene> DiamondScene(int levels) {
+        std::vector<Texmap*> maps;
+        for (int i = 0; i < levels; ++i)
+            maps.push_back(static_cast<Texmap*>(Make(TEXMAP_CLASS_ID, kGrainfield)));
+        for (int i = 0; i + 1 < levels; ++i) {
+            maps[static_cast<size_t>(i)]->SetSubTexmap(0, maps[static_cast<size_t>(i) + 1]);
+            maps[static_cast<size_t>(i)]->SetSubTexmap(1, maps[static_cast<size_t>(i) + 1]);
+        }
+        StdMat* mtl = NewDefaultStdMat();
+        mtl->SetSubTexmap(ID_DI, maps.front());
+        auto scene = MakeRef<render::Scene>();
+        scene->camera.position = Point3(0, -60, 0);
+        render::MeshRecipe r{render::MeshRecipe::Sphere, 15.0f, 0.0f, 12};
+        scene->AddNode(std::make_unique<render::RenderNode>(
+                           _M("ball"), std::make_shared<render::Mesh>(r.Build()), r),
+                       mtl);
+        return scene;
     }
 
     static std::unique_ptr<PluginSet> plugins;
@@ -310,6 +333,37 @@ TEST_F(HostileScene, SmallFilesAskingForTooMuchAreRefusedInOneLine) {
             if (!refused) std::fprintf(stderr, "%s: %s\n", c.name, r.error.c_str());
             return refused;
         });
+    }
+}
+
+TEST_F(HostileScene, MapsHoldingTheNextTwiceArePastTheShadingWorkLimit) {
+    struct Case {
+        int levels;
+        bool allowed;
+    } cases[] = {{5, true}, {12, true}, {13, false}, {95, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.levels);
+        RefPtr<render::Scene> scene = DiamondScene(c.levels);
+        EXPECT_EQ(render::ShadeEvaluationsPerSample(*scene), std::ldexp(1.0, c.levels));
+        render::RenderSettings settings;
+        settings.width = 8;
+        settings.height = 6;
+        render::Image image;
+        std::string error;
+        EXPECT_EQ(render::Render(*scene, settings, image, nullptr, &error), c.allowed) << error;
+        const SceneSaveResult saved = SaveScene({scene.get()});
+        scene.reset();
+        ASSERT_TRUE(saved.ok) << saved.error;
+        SceneLoadResult loaded = LoadScene(saved.bytes);
+        EXPECT_EQ(loaded.ok, c.allowed) << loaded.error;
+        loaded.roots.Clear();
+        for (const std::string& refusal : {error, loaded.error}) {
+            if (c.allowed) continue;
+            EXPECT_NE(refusal.find("map and material evaluations; the limit is 4096"),
+                      std::string::npos)
+                << refusal;
+            EXPECT_EQ(refusal.find('\n'), std::string::npos);
+        }
     }
 }
 

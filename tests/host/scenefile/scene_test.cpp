@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -109,6 +114,40 @@ TEST_F(Scene, FileFormRoundTrips) {
     ASSERT_TRUE(loaded.ok) << loaded.error;
     EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots[0])->value, 77);
     EXPECT_FALSE(LoadSceneFile(path).ok);
+}
+
+TEST_F(Scene, AFailedSaveKeepsThePreviousFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a file size limit for the process is a POSIX facility";
+#else
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("scene_failed_save_" + std::to_string(getpid()) + ".drxs");
+    auto node = MakeRef<SceneTestNode>();
+    node->value = 5;
+    ASSERT_TRUE(SaveSceneFile(path, {node.get()}).ok);
+    const auto oldSize = std::filesystem::file_size(path);
+    // The new scene is larger than the file size limit set for the save.
+    node->value = 6;
+    node->name = MSTR(std::basic_string<MCHAR>(4000, MCHAR{0x78}).c_str());
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = static_cast<rlim_t>(oldSize + 64);
+    auto* const oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const SceneSaveResult saved = SaveSceneFile(path, {node.get()});
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    node.reset();
+    EXPECT_FALSE(saved.ok);
+    EXPECT_NE(saved.error.find(path.string()), std::string::npos) << saved.error;
+    EXPECT_EQ(std::filesystem::file_size(path), oldSize);
+    SceneLoadResult loaded = LoadSceneFile(path);
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots[0])->value, 5);
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part")) << "the partial file is left";
+    std::filesystem::remove(path);
+#endif
 }
 
 TEST_F(Scene, EveryTruncationFailsCleanly) {

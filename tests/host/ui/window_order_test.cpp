@@ -57,7 +57,9 @@ TEST_F(WindowOrder, NewWindowsGoOnTopAndBringWindowToTopRaisesOne) {
     HWND b = Top(_M("order b"));
     HWND c = Top(_M("order c"));
     EXPECT_EQ(InZOrder(windows_), (std::vector<HWND>{c, b, a}));
-    EXPECT_EQ(GetForegroundWindow(), c);
+    // The thread's own active window: the foreground window is the whole desktop's, and
+    // other programs (other tests, under one Wine server) may own it by now.
+    EXPECT_EQ(GetActiveWindow(), c);
     ASSERT_TRUE(BringWindowToTop(a));
     EXPECT_EQ(InZOrder(windows_), (std::vector<HWND>{a, c, b}));
     ASSERT_TRUE(SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE));

@@ -1,5 +1,6 @@
 // The render and preview commands as a user runs them: results on disk, one-line errors
 // and a non-zero status for bad input, and never a half-written or misplaced file.
+#include "png_corpus.h"
 #include "plughost_runner.h"
 #include "png_scratch_dir.h"
 
@@ -76,6 +77,13 @@ TEST_F(PlughostCommands, PreviewSetsParametersByNameAndWritesOneFilePerFrame) {
 TEST_F(PlughostCommands, BadInputGivesOneLineAndNoFile) {
     std::ofstream(dir_ / "garbage.drs") << "this is no scene";
     std::ofstream(dir_ / "broken.png") << "\x89PNG\r\n\x1a\n but then nothing";
+    // The two small files that once crashed the Windows build's decoder.
+    for (const png_corpus::Case& c : png_corpus::Cases()) {
+        if (c.name == "idat_byte_flipped" || c.name == "idat_length_over_2gib")
+            std::ofstream(dir_ / (c.name + ".png"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(c.bytes.data()),
+                       static_cast<std::streamsize>(c.bytes.size()));
+    }
     struct Case {
         std::vector<std::string> args;
         const char* says;
@@ -128,6 +136,11 @@ TEST_F(PlughostCommands, BadInputGivesOneLineAndNoFile) {
          "not a readable PNG"},
         {{"preview", "Utility Material", "--map", "Color=" + P("missing.png"), "-o", P("x.png")},
          "no such file"},
+        {{"preview", "Bitmap", "--set", "FileName=" + P("idat_byte_flipped.png"), "-o", P("x.png")},
+         "chunk IDAT at byte 33 has a bad CRC"},
+        {{"preview", "Utility Material", "--map", "Color=" + P("idat_length_over_2gib.png"), "-o",
+          P("x.png")},
+         "declares 2147483648 bytes"},
     };
     for (const Case& c : cases) {
         PlughostOutcome r = Plughost(c.args);

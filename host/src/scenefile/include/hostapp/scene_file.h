@@ -99,6 +99,12 @@ public:
     void SetObsolete() override { obsolete_ = true; }
 
     bool Obsolete() const { return obsolete_; }
+    // A post-load callback's one-line reason to refuse the whole scene (the first is kept);
+    // the loader reports it after the callbacks ran.
+    void Refuse(std::string why) {
+        if (refusal_.empty()) refusal_ = std::move(why);
+    }
+    const std::string& Refusal() const { return refusal_; }
     // True once a damaged chunk structure was met.
     bool Corrupt() const { return corrupt_; }
     // Runs the pending callbacks by priority (lower first, registration order among
@@ -126,6 +132,7 @@ private:
     std::unordered_set<PostLoadCallback*> pendingSet_;
     bool obsolete_ = false;
     bool corrupt_ = false;
+    std::string refusal_;
 };
 
 struct SceneSaveResult {

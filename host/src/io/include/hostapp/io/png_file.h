@@ -1,12 +1,15 @@
-// PNG files for the host: reading into 8-bit RGBA and writing 8-bit RGB, through libpng on
-// Linux and stb_image / stb_image_write on Windows; both give the same pixels for a file
-// (the encoded bytes differ). Reads refuse files and declared sizes past the limits below
-// before allocating for them. A write replaces its target as WriteFileReplacing does
+// PNG files for the host: reading into 8-bit RGBA through one decoder of our own on every
+// platform (chunks, lengths and CRCs checked first; see src/io/png_decode.h for what each
+// kind of file gives), so a file gives the same pixels or the same one-line refusal
+// everywhere; writing 8-bit RGB through libpng on Linux and stb_image_write on Windows (the
+// encoded bytes differ). Reads refuse files and declared sizes past the limits below before
+// allocating for them. A write replaces its target as WriteFileReplacing does
 // (hostapp/io/safe_write.h): never half-written, never through a link.
 // Threads: any; nothing is shared.
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,11 +19,16 @@ inline constexpr std::uint32_t PNG_MAX_SIDE = 16384;                           /
 inline constexpr std::uint64_t PNG_MAX_PIXELS = std::uint64_t{1} << 25;        // 32 Mi pixels
 inline constexpr std::uint64_t PNG_MAX_FILE_BYTES = std::uint64_t{192} << 20;  // 192 MiB
 
-enum class PngReadStatus { Ok, Missing, Invalid };
+enum class PngReadStatus { Ok, Missing, Invalid, Refused };  // Refused: by the admit call
+
+// Asked, once the declared size passed the limits and before anything is allocated for the
+// picture, whether decodedBytes (width * height * 4) may be decoded; false with a reason.
+using PngAdmit = std::function<bool(std::uint64_t decodedBytes, std::string& why)>;
 
 // rgba receives width * height * 4 bytes, row 0 at the top; error a one-line reason.
 PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
-                          std::vector<std::uint8_t>& rgba, std::string* error);
+                          std::vector<std::uint8_t>& rgba, std::string* error,
+                          const PngAdmit& admit = {});
 // rgb holds width * height * 3 bytes, row 0 at the top.
 bool WritePngFile(const std::filesystem::path& file, int width, int height,
                   const std::vector<std::uint8_t>& rgb, std::string* error);

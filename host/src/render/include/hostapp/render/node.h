@@ -48,7 +48,8 @@ public:
     BOOL CastShadows() override { return castShadows ? TRUE : FALSE; }
     int GetGBufID() override { return gbufId; }
 
-    // Sets the transform at time t (the only one when it is the first key).
+    // Sets the transform at time t; the first call replaces the identity a new node has, so
+    // a node's keys are exactly the ones set.
     void SetTransform(const NodeTransform& tm, TimeValue t = 0);
     const std::vector<std::pair<TimeValue, NodeTransform>>& Keys() const { return keys_; }
     NodeTransform TransformAt(TimeValue t) const;
@@ -66,7 +67,8 @@ private:
     std::shared_ptr<const Mesh> mesh_;
     MeshRecipe recipe_;
     std::vector<std::pair<TimeValue, NodeTransform>> keys_;
-    Mtl* mtl_ = nullptr;  // held by the scene's reference
+    bool placed_ = false;  // a key was set; until then keys_ holds the identity at 0
+    Mtl* mtl_ = nullptr;   // held by the scene's reference
 };
 
 }  // namespace render
