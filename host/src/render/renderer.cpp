@@ -93,6 +93,7 @@ void Prepare(Scene& scene, const RenderSettings& s, PreparedScene& ps) {
         pn.objScale = pn.camToObj.VectorTransform(Point3(1.0f, 0.0f, 0.0f)).Length();
         pn.box = pn.mesh->Bounds();
         ps.nodes.push_back(pn);
+        ps.castsShadows.push_back(n.castShadows ? 1 : 0);
         const Mesh& m = *pn.mesh;
         for (int f = 0; f < static_cast<int>(m.faces.size()); ++f) {
             const auto& fc = m.faces[f];
@@ -102,7 +103,7 @@ void Prepare(Scene& scene, const RenderSettings& s, PreparedScene& ps) {
             ps.triangles.push_back({p0, p1 - p0, p2 - p0, i, f});
         }
     }
-    ps.bvh.Build(ps.triangles);
+    ps.bvh.Build(ps.triangles, s.threads);
     for (const PointLight& l : scene.lights)
         ps.lights.push_back(
             {ps.worldToCam.PointTransform(l.position), l.color * l.multiplier, l.castShadows});
