@@ -3,14 +3,22 @@
 #include "bvh_kernels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace render {
 
 namespace {
 
+// Bins per axis: at most kBins, fewer for small ranges, where the sweep over them would
+// cost more than the triangles' own binning.
 constexpr int kBins = 32;
 constexpr int kMaxLeaf = 8;  // at most 16: a leaf reference holds count - 1 in four bits
 // Cost of visiting a node against one triangle test, for the heuristic.
@@ -20,23 +28,35 @@ constexpr float kNodeCost = 1.0f;
 constexpr int kHeuristicLevels = 64;
 // Smaller subtrees are built on the thread at hand: starting a thread costs more.
 constexpr int kParallelMin = 16384;
+// Larger ranges are binned in pieces on every thread.
+constexpr int kParallelBins = 131072;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-struct Box {
-    float lo[3] = {kInf, kInf, kInf};
-    float hi[3] = {-kInf, -kInf, -kInf};
+// Four lanes, the fourth unused, so a box grows in two SIMD operations.
+// Left uninitialised by default: the bins are set up per node, and only as many as used.
+struct alignas(16) Box {
+    float lo[4];
+    float hi[4];
 
-    void Grow(const Point3& p) {
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::fmin(lo[k], p[k]);
-            hi[k] = std::fmax(hi[k], p[k]);
+    static Box Empty() { return {{kInf, kInf, kInf, kInf}, {-kInf, -kInf, -kInf, -kInf}}; }
+
+    // Plain compares (min and max), not fmin and fmax: those are library calls.
+    // Coordinates are finite.
+    void Grow(const float* loP, const float* hiP) {
+#if defined(__SSE2__)
+        _mm_store_ps(lo, _mm_min_ps(_mm_load_ps(loP), _mm_load_ps(lo)));
+        _mm_store_ps(hi, _mm_max_ps(_mm_load_ps(hiP), _mm_load_ps(hi)));
+#else
+        for (int k = 0; k < 4; ++k) {
+            lo[k] = loP[k] < lo[k] ? loP[k] : lo[k];
+            hi[k] = hiP[k] > hi[k] ? hiP[k] : hi[k];
         }
+#endif
     }
-    void Grow(const Box& b) {
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = std::fmin(lo[k], b.lo[k]);
-            hi[k] = std::fmax(hi[k], b.hi[k]);
-        }
+    void Grow(const Box& b) { Grow(b.lo, b.hi); }
+    void Grow(const Point3& p) {
+        alignas(16) const float q[4] = {p.x, p.y, p.z, 0.0f};
+        Grow(q, q);
     }
     float HalfArea() const {
         const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
@@ -58,123 +78,227 @@ Box Padded(const Box& b) {
     return p;
 }
 
+// A triangle while building: its box, and its index. Kept in the order being built, so
+// binning and partitioning read memory in sequence.
+struct PrimRef {
+    Box box;
+    int index;
+
+    // Twice the box's centre: all binning needs is an order along each axis.
+    void Centre(float* c) const {
+#if defined(__SSE2__)
+        _mm_store_ps(c, _mm_add_ps(_mm_load_ps(box.lo), _mm_load_ps(box.hi)));
+#else
+        for (int k = 0; k < 4; ++k) c[k] = box.lo[k] + box.hi[k];
+#endif
+    }
+};
+
+// Bins of the centres' range along each axis; an axis without extent puts all in bin 0.
+struct alignas(16) Binning {
+    float lo[4] = {};
+    float scale[4] = {};
+    int count;
+
+    Binning(const Box& centres, int triangles)
+        : count(triangles < 16 ? 4 : (triangles / 4 < kBins ? triangles / 4 : kBins)) {
+        for (int k = 0; k < 3; ++k) {
+            const float extent = centres.hi[k] - centres.lo[k];
+            lo[k] = centres.lo[k];
+            scale[k] = extent > 0.0f ? static_cast<float>(count) / extent : 0.0f;
+        }
+    }
+    // The bin along each axis. Partitioning asks the same function, so a triangle goes
+    // to the side its bin was counted on.
+    void Of(const PrimRef& ref, int* bins) const {
+        alignas(16) float c[4];
+        ref.Centre(c);
+#if defined(__SSE2__)
+        __m128 f = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c), _mm_load_ps(lo)), _mm_load_ps(scale));
+        f = _mm_min_ps(f, _mm_set1_ps(static_cast<float>(count - 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bins), _mm_cvttps_epi32(f));
+#else
+        for (int k = 0; k < 4; ++k) {
+            const float f = (c[k] - lo[k]) * scale[k];
+            bins[k] = static_cast<int>(f < count - 1 ? f : count - 1);
+        }
+#endif
+    }
+};
+
+// Runs body(begin, end) over [0, n) in one piece per thread.
+template <class Body>
+void ParallelFor(size_t n, int threads, const Body& body) {
+    const size_t pieces = n >= size_t{kParallelMin} * 2 ? static_cast<size_t>(threads) : 1;
+    std::vector<std::thread> pool;
+    for (size_t p = 1; p < pieces; ++p)
+        pool.emplace_back([&, p] { body(n * p / pieces, n * (p + 1) / pieces); });
+    body(0, n / pieces);
+    for (std::thread& t : pool) t.join();
+}
+
+// Left uninitialised until built: a large scene's nodes are tens of megabytes.
 struct BinaryNode {
     Box box;
-    int left = -1, right = -1;  // slots of the children; -1 for a leaf
-    int first = 0, count = 0;   // the leaf's range of the order
+    int left, right;   // slots of the children; -1 for a leaf
+    int first, count;  // the leaf's range of the order
 };
 
 class Builder {
 public:
-    explicit Builder(const std::vector<Triangle>& tris)
-        : tris_(tris),
-          boxes_(tris.size()),
-          centres_(tris.size()),
-          order_(tris.size()),
-          nodes_(2 * tris.size() - 1) {
-        for (size_t i = 0; i < tris.size(); ++i) {
-            const Triangle& t = tris[i];
-            boxes_[i].Grow(t.p0);
-            boxes_[i].Grow(t.p0 + t.e1);
-            boxes_[i].Grow(t.p0 + t.e2);
-            for (int k = 0; k < 3; ++k) centres_[i][k] = 0.5f * (boxes_[i].lo[k] + boxes_[i].hi[k]);
-            order_[i] = static_cast<int>(i);
-        }
+    Builder(const std::vector<Triangle>& tris, int threads)
+        : refs_(new PrimRef[tris.size()]),
+          nodes_(new BinaryNode[2 * tris.size() - 1]),
+          count_(tris.size()),
+          threads_(threads),
+          spare_(threads - 1) {
+        ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const Triangle& t = tris[i];
+                PrimRef& r = refs_[i];
+                r.box = Box::Empty();
+                r.box.Grow(t.p0);
+                r.box.Grow(t.p0 + t.e1);
+                r.box.Grow(t.p0 + t.e2);
+                r.index = static_cast<int>(i);
+            }
+        });
     }
 
-    // A subtree of `count` triangles takes the 2 count - 1 slots from its own: its left
-    // child's from the next, its right child's after those. No two threads share a slot.
-    void Split(int slot, int first, int count, int level, int threads) {
+    // The root's box and its triangles' centres.
+    void Bounds(Box& box, Box& centres) const {
+        box = centres = Box::Empty();
+        for (size_t i = 0; i < count_; ++i) GrowBoth(box, centres, refs_[i]);
+    }
+
+    // Triangles of at least kParallelMin are split on a thread of their own while fewer
+    // than the threads asked for run: a split is not always even, so the threads are not
+    // divided between its sides. `box` and `centres` bound the range's boxes and centres.
+    void Split(int slot, int first, int count, int level, const Box& box, const Box& centres) {
         BinaryNode& node = nodes_[slot];
-        Box centres;
-        for (int i = first; i < first + count; ++i) {
-            node.box.Grow(boxes_[order_[i]]);
-            centres.Grow(centres_[order_[i]]);
-        }
+        node.box = box;
+        node.left = node.right = -1;
         node.first = first;
         node.count = count;
         if (count == 1) return;
         int mid = -1;
+        Box lb = Box::Empty(), lc = Box::Empty(), rb = Box::Empty(), rc = Box::Empty();
         if (level < kHeuristicLevels) {
             float cost = kInf;
-            const Cut cut = BestCut(first, count, centres, cost);
-            const float splitCost = kNodeCost + cost / node.box.HalfArea();
+            const Binning binning(centres, count);
+            const Cut cut = BestCut(first, count, binning, cost);
+            const float splitCost = kNodeCost + cost / box.HalfArea();
             if (count <= kMaxLeaf && !(splitCost < static_cast<float>(count))) return;
             if (cut.axis >= 0) {
-                auto* begin = order_.data() + first;
-                mid = static_cast<int>(
-                    std::partition(begin, begin + count,
-                                   [&](int t) { return cut.Bin(centres_[t]) < cut.bin; }) -
-                    order_.data());
+                mid = Partition(
+                    first, count,
+                    [&](const PrimRef& r) {
+                        int bins[4];
+                        binning.Of(r, bins);
+                        return bins[cut.axis] < cut.bin;
+                    },
+                    lb, lc, rb, rc);
             }
         }
         if (mid < 0) {
             if (count <= kMaxLeaf) return;
             mid = MedianSplit(first, count, centres);
+            for (int i = first; i < mid; ++i) GrowBoth(lb, lc, refs_[i]);
+            for (int i = mid; i < first + count; ++i) GrowBoth(rb, rc, refs_[i]);
         }
         const int nl = mid - first, nr = count - nl;
         node.left = slot + 1;
         node.right = slot + 2 * nl;
-        if (threads > 1 && count >= kParallelMin) {
-            std::thread left([&] { Split(slot + 1, first, nl, level + 1, threads / 2); });
-            Split(slot + 2 * nl, mid, nr, level + 1, threads - threads / 2);
+        // A subtree of n triangles takes the 2 n - 1 slots from its own: its left child's
+        // from the next, its right child's after those. No two threads share a slot.
+        if (count >= kParallelMin && spare_.fetch_sub(1) > 0) {
+            std::thread left([&] { Split(slot + 1, first, nl, level + 1, lb, lc); });
+            Split(slot + 2 * nl, mid, nr, level + 1, rb, rc);
             left.join();
+            spare_.fetch_add(1);
         } else {
-            Split(slot + 1, first, nl, level + 1, 1);
-            Split(slot + 2 * nl, mid, nr, level + 1, 1);
+            if (count >= kParallelMin) spare_.fetch_add(1);
+            Split(slot + 1, first, nl, level + 1, lb, lc);
+            Split(slot + 2 * nl, mid, nr, level + 1, rb, rc);
         }
     }
 
-    const std::vector<BinaryNode>& Nodes() const { return nodes_; }
-    const std::vector<int>& Order() const { return order_; }
+    const BinaryNode* Nodes() const { return nodes_.get(); }
+    int TriangleAt(size_t i) const { return refs_[i].index; }
 
 private:
     struct Cut {
         int axis = -1;
         int bin = 0;  // the first bin on the right
-        float lo = 0.0f, scale = 0.0f;
-        int Bin(const Point3& c) const {
-            const int b = static_cast<int>((c[axis] - lo) * scale);
-            return b < kBins - 1 ? b : kBins - 1;
-        }
     };
 
     // The cut between bins of least area times count summed over both sides.
-    Cut BestCut(int first, int count, const Box& centres, float& bestCost) const {
+    Cut BestCut(int first, int count, const Binning& binning, float& bestCost) const {
         Cut best;
-        Cut cut[3];
+        const int nb = binning.count;
         Box bins[3][kBins];
-        int counts[3][kBins] = {};
+        int counts[3][kBins];
         for (int k = 0; k < 3; ++k) {
-            const float extent = centres.hi[k] - centres.lo[k];
-            cut[k].axis = extent > 0.0f ? k : -1;
-            cut[k].lo = centres.lo[k];
-            cut[k].scale = extent > 0.0f ? static_cast<float>(kBins) / extent : 0.0f;
-        }
-        for (int i = first; i < first + count; ++i) {
-            const int t = order_[i];
-            for (int k = 0; k < 3; ++k) {
-                if (cut[k].axis < 0) continue;
-                const int b = cut[k].Bin(centres_[t]);
-                ++counts[k][b];
-                bins[k][b].Grow(boxes_[t]);
+            for (int b = 0; b < nb; ++b) {
+                bins[k][b] = Box::Empty();
+                counts[k][b] = 0;
             }
         }
+        const auto binRange = [&](int begin, int end, Box(*into)[kBins], int(*n)[kBins]) {
+            for (int i = begin; i < end; ++i) {
+                const PrimRef& r = refs_[i];
+                int b[4];
+                binning.Of(r, b);
+                for (int k = 0; k < 3; ++k) {
+                    ++n[k][b[k]];
+                    into[k][b[k]].Grow(r.box);
+                }
+            }
+        };
+        if (count >= kParallelBins && threads_ > 1) {
+            // The top levels would leave all but a few threads waiting: each bins a piece.
+            const int pieces = threads_;
+            std::vector<std::thread> pool;
+            std::vector<Box> pieceBins(static_cast<size_t>(pieces - 1) * 3 * kBins, Box::Empty());
+            std::vector<int> pieceCounts(static_cast<size_t>(pieces - 1) * 3 * kBins, 0);
+            const auto piece = [&](int p) {
+                return first + static_cast<int>(static_cast<long long>(count) * p / pieces);
+            };
+            for (int p = 1; p < pieces; ++p) {
+                pool.emplace_back([&, p] {
+                    auto* b = reinterpret_cast<Box(*)[kBins]>(&pieceBins[(p - 1) * 3 * kBins]);
+                    auto* n = reinterpret_cast<int(*)[kBins]>(&pieceCounts[(p - 1) * 3 * kBins]);
+                    binRange(piece(p), piece(p + 1), b, n);
+                });
+            }
+            binRange(first, piece(1), bins, counts);
+            for (std::thread& t : pool) t.join();
+            for (int p = 1; p < pieces; ++p) {
+                for (int k = 0; k < 3; ++k) {
+                    for (int b = 0; b < nb; ++b) {
+                        const size_t at = (static_cast<size_t>(p - 1) * 3 + k) * kBins + b;
+                        bins[k][b].Grow(pieceBins[at]);
+                        counts[k][b] += pieceCounts[at];
+                    }
+                }
+            }
+        } else {
+            binRange(first, first + count, bins, counts);
+        }
         for (int k = 0; k < 3; ++k) {
-            if (cut[k].axis < 0) continue;
             float rightArea[kBins];
             int rightCount[kBins];
-            Box acc;
+            Box acc = Box::Empty();
             int n = 0;
-            for (int b = kBins - 1; b > 0; --b) {
+            for (int b = nb - 1; b > 0; --b) {
                 acc.Grow(bins[k][b]);
                 n += counts[k][b];
                 rightArea[b] = acc.HalfArea();
                 rightCount[b] = n;
             }
-            acc = Box();
+            acc = Box::Empty();
             n = 0;
-            for (int b = 0; b < kBins - 1; ++b) {
+            for (int b = 0; b < nb - 1; ++b) {
                 acc.Grow(bins[k][b]);
                 n += counts[k][b];
                 if (n == 0 || rightCount[b + 1] == 0) continue;
@@ -182,12 +306,33 @@ private:
                                    rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
                 if (cost < bestCost) {
                     bestCost = cost;
-                    best = cut[k];
-                    best.bin = b + 1;
+                    best = {k, b + 1};
                 }
             }
         }
         return best;
+    }
+
+    static void GrowBoth(Box& box, Box& centres, const PrimRef& r) {
+        box.Grow(r.box);
+        alignas(16) float c[4];
+        r.Centre(c);
+        centres.Grow(c, c);
+    }
+
+    // Those that go left first; each side's boxes and centres bounded on the way.
+    template <class GoesLeft>
+    int Partition(int first, int count, const GoesLeft& goesLeft, Box& lb, Box& lc, Box& rb,
+                  Box& rc) {
+        int i = first, j = first + count - 1;
+        for (;;) {
+            while (i <= j && goesLeft(refs_[i])) GrowBoth(lb, lc, refs_[i++]);
+            while (i <= j && !goesLeft(refs_[j])) GrowBoth(rb, rc, refs_[j--]);
+            if (i >= j) return i;
+            std::swap(refs_[i], refs_[j]);
+            GrowBoth(lb, lc, refs_[i++]);
+            GrowBoth(rb, rc, refs_[j--]);
+        }
     }
 
     // Halves the range along its longest axis of centres (by index where they are equal).
@@ -195,19 +340,21 @@ private:
         int axis = 0;
         for (int k = 1; k < 3; ++k)
             if (centres.hi[k] - centres.lo[k] > centres.hi[axis] - centres.lo[axis]) axis = k;
-        auto* begin = order_.data() + first;
-        std::nth_element(begin, begin + count / 2, begin + count, [&](int a, int b) {
-            const float ca = centres_[a][axis], cb = centres_[b][axis];
-            return ca < cb || (ca == cb && a < b);
-        });
+        PrimRef* begin = refs_.get() + first;
+        std::nth_element(begin, begin + count / 2, begin + count,
+                         [&](const PrimRef& a, const PrimRef& b) {
+                             const float ca = a.box.lo[axis] + a.box.hi[axis];
+                             const float cb = b.box.lo[axis] + b.box.hi[axis];
+                             return ca < cb || (ca == cb && a.index < b.index);
+                         });
         return first + count / 2;
     }
 
-    const std::vector<Triangle>& tris_;
-    std::vector<Box> boxes_;
-    std::vector<Point3> centres_;
-    std::vector<int> order_;
-    std::vector<BinaryNode> nodes_;
+    std::unique_ptr<PrimRef[]> refs_;
+    std::unique_ptr<BinaryNode[]> nodes_;
+    size_t count_;
+    const int threads_;
+    std::atomic<int> spare_;  // threads that may still be started
 };
 
 }  // namespace
@@ -220,11 +367,20 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
     // Leaf references keep the first triangle in 27 bits.
     DROX_CHECK_LT(tris.size(), size_t{1} << 27);
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    Builder builder(tris);
-    builder.Split(0, 0, static_cast<int>(tris.size()), 0, threads);
-    const std::vector<BinaryNode>& binary = builder.Nodes();
-    const std::vector<int>& order = builder.Order();
-    tris_.reserve(tris.size());
+    Builder builder(tris, threads);
+    Box rootBox, rootCentres;
+    builder.Bounds(rootBox, rootCentres);
+    builder.Split(0, 0, static_cast<int>(tris.size()), 0, rootBox, rootCentres);
+    const BinaryNode* binary = builder.Nodes();
+    // Leaves hold their triangles where the order puts them.
+    tris_.resize(tris.size());
+    ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const int index = builder.TriangleAt(i);
+            const Triangle& t = tris[index];
+            tris_[i] = {t.p0, t.e1, t.e2, index, t.node};
+        }
+    });
 
     // Each node takes the binary node's two children and opens the largest inner one of
     // its children until it has eight or only leaves.
@@ -267,12 +423,7 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
             const Box box = Padded(b.box);
             std::int32_t child;
             if (b.left < 0) {
-                const int first = static_cast<int>(tris_.size());
-                for (int i = b.first; i < b.first + b.count; ++i) {
-                    const Triangle& t = tris[order[i]];
-                    tris_.push_back({t.p0, t.e1, t.e2, order[i], t.node});
-                }
-                child = ~(first << 4 | (b.count - 1));
+                child = ~(b.first << 4 | (b.count - 1));
             } else {
                 child = self(self, kids[lane], level + 1);
             }
