@@ -244,16 +244,32 @@ private:
                 counts[k][b] = 0;
             }
         }
-        const auto binRange = [&](int begin, int end, Box(*into)[kBins], int(*n)[kBins]) {
-            for (int i = begin; i < end; ++i) {
-                const PrimRef& r = refs_[i];
-                int b[4];
-                binning.Of(r, b);
-                for (int k = 0; k < 3; ++k) {
-                    ++n[k][b[k]];
-                    into[k][b[k]].Grow(r.box);
-                }
+        const auto binOne = [&](const PrimRef& r, Box(*into)[kBins], int(*n)[kBins]) {
+            int b[4];
+            binning.Of(r, b);
+            for (int k = 0; k < 3; ++k) {
+                ++n[k][b[k]];
+                into[k][b[k]].Grow(r.box);
             }
+        };
+        // Neighbours mostly fall into the same bins, and each would wait for the other's
+        // store: odd and even ones grow bins of their own, joined at the end.
+        const auto binRange = [&](int begin, int end, Box(*into)[kBins], int(*n)[kBins]) {
+            if (end - begin < 64) {
+                for (int i = begin; i < end; ++i) binOne(refs_[i], into, n);
+                return;
+            }
+            Box odd[3][kBins];
+            for (int k = 0; k < 3; ++k)
+                for (int b = 0; b < nb; ++b) odd[k][b] = Box::Empty();
+            int i = begin;
+            for (; i + 1 < end; i += 2) {
+                binOne(refs_[i], into, n);
+                binOne(refs_[i + 1], odd, n);
+            }
+            if (i < end) binOne(refs_[i], into, n);
+            for (int k = 0; k < 3; ++k)
+                for (int b = 0; b < nb; ++b) into[k][b].Grow(odd[k][b]);
         };
         if (count >= kParallelBins && threads_ > 1) {
             // The top levels would leave all but a few threads waiting: each bins a piece.
