@@ -163,7 +163,11 @@ TEST(Bvh, EveryKernelGivesThePlainKernelsBits) {
                 << "ray " << i;
         }
     }
-    EXPECT_GE(kernels, 2);  // x86-64 always has SSE2
+#if defined(__x86_64__)
+    EXPECT_GE(kernels, 2);  // SSE2 always; AVX2 wherever the processor has it
+    __builtin_cpu_init();
+    EXPECT_EQ(Bvh::KernelAvailable(BvhKernel::Avx2), __builtin_cpu_supports("avx2") != 0);
+#endif
 }
 
 // Triangles at exponentially growing distances: each split peels the far ones off, so the
