@@ -267,15 +267,17 @@ int main(int argc, char** argv) {
             const double oursRate = n / Median(ours) * 1e-6;
 #if defined(DROX_HAVE_EMBREE)
             const double theirRate = n / Median(theirs) * 1e-6;
-            std::printf(
-                "| %s | %zu | %s | %zu (hits %ld / %ld) | %.2f | %.2f | %.2f x | %.0f / %.0f ms "
-                "|\n",
-                spec.name, g.tris.size(), kind.name, rays.size(), oursHits, theirHits, oursRate,
-                theirRate, theirRate / oursRate, Median(oursBuild) * 1e3,
-                Median(embreeBuild) * 1e3);
+            char build[64] = "";
+            if (kind.rays == &sets.primary)
+                std::snprintf(build, sizeof build, "%.1f / %.1f ms: %.2f x",
+                              Median(oursBuild) * 1e3, Median(embreeBuild) * 1e3,
+                              Median(oursBuild) / Median(embreeBuild));
+            std::printf("| %s | %zu | %s | %zu (hits %ld / %ld) | %.2f | %.2f | %.2f x | %s |\n",
+                        spec.name, g.tris.size(), kind.name, rays.size(), oursHits, theirHits,
+                        oursRate, theirRate, theirRate / oursRate, build);
 #else
             (void)theirHits;
-            std::printf("| %s | %zu | %s | %zu (hits %ld) | %.2f | %.0f ms |\n", spec.name,
+            std::printf("| %s | %zu | %s | %zu (hits %ld) | %.2f | %.1f ms |\n", spec.name,
                         g.tris.size(), kind.name, rays.size(), oursHits, oursRate,
                         Median(oursBuild) * 1e3);
 #endif

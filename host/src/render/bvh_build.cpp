@@ -7,7 +7,17 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <thread>
+
+// Where the renderer has oneTBB (not under ThreadSanitizer, which cannot start with it),
+// the build runs in its pool; elsewhere on threads of its own.
+#if __has_include(<tbb/task_arena.h>) && !defined(__SANITIZE_THREAD__)
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+#define DROX_BVH_WITH_TBB 1
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -26,8 +36,15 @@ constexpr float kNodeCost = 1.0f;
 // Binary levels split by the heuristic; below, median splits bound the rest of the depth
 // by the log of the count, so the tree always fits the traversal stack.
 constexpr int kHeuristicLevels = 64;
-// Smaller subtrees are built on the thread at hand: starting a thread costs more.
+// Smaller subtrees are built on the thread at hand. oneTBB's workers are already running,
+// so there even small ones pay; a thread started for one costs far more.
+#if DROX_BVH_WITH_TBB
+constexpr int kParallelMin = 1024;
+#else
 constexpr int kParallelMin = 16384;
+#endif
+// Smaller trees are built on the calling thread alone.
+constexpr int kParallelTree = 32768;
 // Larger ranges are binned in pieces on every thread.
 constexpr int kParallelBins = 131072;
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -126,15 +143,52 @@ struct alignas(16) Binning {
     }
 };
 
+// Runs piece(p) for p in [0, pieces), at once where there are threads.
+template <class Piece>
+void ForEachPiece(int pieces, const Piece& piece) {
+#if DROX_BVH_WITH_TBB
+    tbb::parallel_for(0, pieces, [&](int p) { piece(p); });
+#else
+    std::vector<std::thread> pool;
+    for (int p = 1; p < pieces; ++p) pool.emplace_back([&, p] { piece(p); });
+    piece(0);
+    for (std::thread& t : pool) t.join();
+#endif
+}
+
 // Runs body(begin, end) over [0, n) in one piece per thread.
 template <class Body>
 void ParallelFor(size_t n, int threads, const Body& body) {
-    const size_t pieces = n >= size_t{kParallelMin} * 2 ? static_cast<size_t>(threads) : 1;
-    std::vector<std::thread> pool;
-    for (size_t p = 1; p < pieces; ++p)
-        pool.emplace_back([&, p] { body(n * p / pieces, n * (p + 1) / pieces); });
-    body(0, n / pieces);
-    for (std::thread& t : pool) t.join();
+    const int pieces = n >= size_t{kParallelMin} * 2 ? threads : 1;
+    const size_t count = static_cast<size_t>(pieces);
+    ForEachPiece(pieces, [&](int p) {
+        const size_t at = static_cast<size_t>(p);
+        body(n * at / count, n * (at + 1) / count);
+    });
+}
+
+// Runs both, the first perhaps on another thread. `spare` counts the threads that may
+// still be started where there is no pool.
+template <class A, class B>
+void Fork(bool parallel, std::atomic<int>& spare, const A& a, const B& b) {
+#if DROX_BVH_WITH_TBB
+    (void)spare;
+    if (parallel) {
+        tbb::parallel_invoke(a, b);
+        return;
+    }
+#else
+    if (parallel && spare.fetch_sub(1) > 0) {
+        std::thread first(a);
+        b();
+        first.join();
+        spare.fetch_add(1);
+        return;
+    }
+    if (parallel) spare.fetch_add(1);
+#endif
+    a();
+    b();
 }
 
 // Left uninitialised until built: a large scene's nodes are tens of megabytes.
@@ -152,7 +206,9 @@ public:
           count_(tris.size()),
           threads_(threads),
           spare_(threads - 1) {
+        std::mutex merge;
         ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+            Box box = Box::Empty(), centres = Box::Empty();
             for (size_t i = begin; i < end; ++i) {
                 const Triangle& t = tris[i];
                 PrimRef& r = refs_[i];
@@ -161,19 +217,21 @@ public:
                 r.box.Grow(t.p0 + t.e1);
                 r.box.Grow(t.p0 + t.e2);
                 r.index = static_cast<int>(i);
+                GrowBoth(box, centres, r);
             }
+            // The bounds of the pieces in any order: min and max are exact.
+            const std::lock_guard<std::mutex> lock(merge);
+            rootBox_.Grow(box);
+            rootCentres_.Grow(centres);
         });
     }
 
-    // The root's box and its triangles' centres.
-    void Bounds(Box& box, Box& centres) const {
-        box = centres = Box::Empty();
-        for (size_t i = 0; i < count_; ++i) GrowBoth(box, centres, refs_[i]);
-    }
+    // Splits from the root down.
+    void Run() { Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_); }
 
-    // Triangles of at least kParallelMin are split on a thread of their own while fewer
-    // than the threads asked for run: a split is not always even, so the threads are not
-    // divided between its sides. `box` and `centres` bound the range's boxes and centres.
+    // Subtrees of at least kParallelMin triangles are split beside each other (a split is
+    // not always even, so the threads are not divided between its sides). `box` and
+    // `centres` bound the range's boxes and centres.
     void Split(int slot, int first, int count, int level, const Box& box, const Box& centres) {
         BinaryNode& node = nodes_[slot];
         node.box = box;
@@ -211,16 +269,10 @@ public:
         node.right = slot + 2 * nl;
         // A subtree of n triangles takes the 2 n - 1 slots from its own: its left child's
         // from the next, its right child's after those. No two threads share a slot.
-        if (count >= kParallelMin && spare_.fetch_sub(1) > 0) {
-            std::thread left([&] { Split(slot + 1, first, nl, level + 1, lb, lc); });
-            Split(slot + 2 * nl, mid, nr, level + 1, rb, rc);
-            left.join();
-            spare_.fetch_add(1);
-        } else {
-            if (count >= kParallelMin) spare_.fetch_add(1);
-            Split(slot + 1, first, nl, level + 1, lb, lc);
-            Split(slot + 2 * nl, mid, nr, level + 1, rb, rc);
-        }
+        Fork(
+            count >= kParallelMin && threads_ > 1, spare_,
+            [&] { Split(slot + 1, first, nl, level + 1, lb, lc); },
+            [&] { Split(slot + 2 * nl, mid, nr, level + 1, rb, rc); });
     }
 
     const BinaryNode* Nodes() const { return nodes_.get(); }
@@ -274,21 +326,20 @@ private:
         if (count >= kParallelBins && threads_ > 1) {
             // The top levels would leave all but a few threads waiting: each bins a piece.
             const int pieces = threads_;
-            std::vector<std::thread> pool;
             std::vector<Box> pieceBins(static_cast<size_t>(pieces - 1) * 3 * kBins, Box::Empty());
             std::vector<int> pieceCounts(static_cast<size_t>(pieces - 1) * 3 * kBins, 0);
             const auto piece = [&](int p) {
                 return first + static_cast<int>(static_cast<long long>(count) * p / pieces);
             };
-            for (int p = 1; p < pieces; ++p) {
-                pool.emplace_back([&, p] {
-                    auto* b = reinterpret_cast<Box(*)[kBins]>(&pieceBins[(p - 1) * 3 * kBins]);
-                    auto* n = reinterpret_cast<int(*)[kBins]>(&pieceCounts[(p - 1) * 3 * kBins]);
-                    binRange(piece(p), piece(p + 1), b, n);
-                });
-            }
-            binRange(first, piece(1), bins, counts);
-            for (std::thread& t : pool) t.join();
+            ForEachPiece(pieces, [&](int p) {
+                if (p == 0) {
+                    binRange(first, piece(1), bins, counts);
+                    return;
+                }
+                auto* b = reinterpret_cast<Box(*)[kBins]>(&pieceBins[(p - 1) * 3 * kBins]);
+                auto* n = reinterpret_cast<int(*)[kBins]>(&pieceCounts[(p - 1) * 3 * kBins]);
+                binRange(piece(p), piece(p + 1), b, n);
+            });
             for (int p = 1; p < pieces; ++p) {
                 for (int k = 0; k < 3; ++k) {
                     for (int b = 0; b < nb; ++b) {
@@ -369,6 +420,7 @@ private:
     std::unique_ptr<PrimRef[]> refs_;
     std::unique_ptr<BinaryNode[]> nodes_;
     size_t count_;
+    Box rootBox_ = Box::Empty(), rootCentres_ = Box::Empty();
     const int threads_;
     std::atomic<int> spare_;  // threads that may still be started
 };
@@ -383,77 +435,87 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
     // Leaf references keep the first triangle in 27 bits.
     DROX_CHECK_LT(tris.size(), size_t{1} << 27);
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    Builder builder(tris, threads);
-    Box rootBox, rootCentres;
-    builder.Bounds(rootBox, rootCentres);
-    builder.Split(0, 0, static_cast<int>(tris.size()), 0, rootBox, rootCentres);
-    const BinaryNode* binary = builder.Nodes();
-    // Leaves hold their triangles where the order puts them.
-    tris_.resize(tris.size());
-    ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) {
-            const int index = builder.TriangleAt(i);
-            const Triangle& t = tris[index];
-            tris_[i] = {t.p0, t.e1, t.e2, index, t.node};
-        }
-    });
+    // Waking other threads costs more than a small tree takes.
+    if (tris.size() < size_t{kParallelTree}) threads = 1;
+    const auto build = [&] {
+        Builder builder(tris, threads);
+        builder.Run();
+        const BinaryNode* binary = builder.Nodes();
+        // Leaves hold their triangles where the order puts them.
+        tris_.resize(tris.size());
+        ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const int index = builder.TriangleAt(i);
+                const Triangle& t = tris[index];
+                tris_[i] = {t.p0, t.e1, t.e2, index, t.node};
+            }
+        });
 
-    // Each node takes the binary node's two children and opens the largest inner one of
-    // its children until it has eight or only leaves.
-    const auto emit = [&](const auto& self, int slot, int level) -> int {
-        int kids[kWidth];
-        int k = 0;
-        if (binary[slot].left < 0) {
-            kids[k++] = slot;  // a root that is a leaf
-        } else {
-            kids[k++] = binary[slot].left;
-            kids[k++] = binary[slot].right;
-        }
-        while (k < kWidth) {
-            int open = -1;
-            float area = -1.0f;
-            for (int i = 0; i < k; ++i) {
-                const BinaryNode& b = binary[kids[i]];
-                if (b.left >= 0 && b.box.HalfArea() > area) {
-                    area = b.box.HalfArea();
-                    open = i;
-                }
-            }
-            if (open < 0) break;
-            const int right = binary[kids[open]].right;
-            kids[open] = binary[kids[open]].left;
-            std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
-            kids[open + 1] = right;
-            ++k;
-        }
-        const int index = static_cast<int>(nodes_.size());
-        nodes_.emplace_back();
-        for (int lane = 0; lane < kWidth; ++lane) {
-            for (int a = 0; a < 3; ++a)
-                nodes_[index].lo[a][lane] = nodes_[index].hi[a][lane] = 0.0f;
-            nodes_[index].child[lane] = 0;
-        }
-        depth_ = std::max(depth_, level);
-        for (int lane = 0; lane < k; ++lane) {
-            const BinaryNode& b = binary[kids[lane]];
-            const Box box = Padded(b.box);
-            std::int32_t child;
-            if (b.left < 0) {
-                child = ~(b.first << 4 | (b.count - 1));
+        // Each node takes the binary node's two children and opens the largest inner one of
+        // its children until it has eight or only leaves.
+        const auto emit = [&](const auto& self, int slot, int level) -> int {
+            int kids[kWidth];
+            int k = 0;
+            if (binary[slot].left < 0) {
+                kids[k++] = slot;  // a root that is a leaf
             } else {
-                child = self(self, kids[lane], level + 1);
+                kids[k++] = binary[slot].left;
+                kids[k++] = binary[slot].right;
             }
-            Node& n = nodes_[index];
-            for (int a = 0; a < 3; ++a) {
-                n.lo[a][lane] = box.lo[a];
-                n.hi[a][lane] = box.hi[a];
+            while (k < kWidth) {
+                int open = -1;
+                float area = -1.0f;
+                for (int i = 0; i < k; ++i) {
+                    const BinaryNode& b = binary[kids[i]];
+                    if (b.left >= 0 && b.box.HalfArea() > area) {
+                        area = b.box.HalfArea();
+                        open = i;
+                    }
+                }
+                if (open < 0) break;
+                const int right = binary[kids[open]].right;
+                kids[open] = binary[kids[open]].left;
+                std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
+                kids[open + 1] = right;
+                ++k;
             }
-            n.child[lane] = child;
-        }
-        return index;
+            const int index = static_cast<int>(nodes_.size());
+            nodes_.emplace_back();
+            for (int lane = 0; lane < kWidth; ++lane) {
+                for (int a = 0; a < 3; ++a)
+                    nodes_[index].lo[a][lane] = nodes_[index].hi[a][lane] = 0.0f;
+                nodes_[index].child[lane] = 0;
+            }
+            depth_ = std::max(depth_, level);
+            for (int lane = 0; lane < k; ++lane) {
+                const BinaryNode& b = binary[kids[lane]];
+                const Box box = Padded(b.box);
+                std::int32_t child;
+                if (b.left < 0) {
+                    child = ~(b.first << 4 | (b.count - 1));
+                } else {
+                    child = self(self, kids[lane], level + 1);
+                }
+                Node& n = nodes_[index];
+                for (int a = 0; a < 3; ++a) {
+                    n.lo[a][lane] = box.lo[a];
+                    n.hi[a][lane] = box.hi[a];
+                }
+                n.child[lane] = child;
+            }
+            return index;
+        };
+        emit(emit, 0, 1);
+        DROX_CHECK_LE(depth_, kMaxDepth);
     };
-    emit(emit, 0, 1);
-    DROX_CHECK_LE(depth_, kMaxDepth);
+#if DROX_BVH_WITH_TBB
+    if (threads > 1) {
+        tbb::task_arena arena(threads);
+        arena.execute(build);
+        return;
+    }
+#endif
+    build();
 }
 
 }  // namespace render
