@@ -205,6 +205,26 @@ TEST(Bvh, ADeepTreeDropsNoSubtree) {
     }
 }
 
+// Large enough that the build splits and bins on several threads: the same tree as on one.
+TEST(Bvh, ATreeBuiltOnManyThreadsAnswersAsOneBuiltOnOne) {
+    std::vector<Triangle> tris = MixedScene();
+    for (int i = 0; i < 4; ++i)
+        AddMesh(tris, MakeSphere(15.0f, 128),
+                Point3(-60.0f + 40.0f * static_cast<float>(i), 30, 20), 5);
+    ASSERT_GT(tris.size(), 60000u);
+    Bvh one, many;
+    one.Build(tris, 1);
+    many.Build(tris, 4);
+    EXPECT_EQ(one.Depth(), many.Depth());
+    const std::vector<Ray> rays = RandomRays(3000, static_cast<int>(tris.size()));
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Ray& r = rays[i];
+        Hit a, b;
+        const bool found = many.Intersect(r.o, r.d, r.tMin, r.tMax, r.skip, a);
+        ExpectSameHit(found, a, one.Intersect(r.o, r.d, r.tMin, r.tMax, r.skip, b), b, i);
+    }
+}
+
 TEST(Bvh, AnEmptyTreeMeetsNothing) {
     Bvh bvh;
     bvh.Build({});
