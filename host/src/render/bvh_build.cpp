@@ -118,7 +118,7 @@ struct alignas(16) Binning {
     int count;
 
     Binning(const Box& centres, int triangles)
-        : count(triangles < 16 ? 4 : (triangles / 4 < kBins ? triangles / 4 : kBins)) {
+        : count(4 + triangles / 20 < kBins ? 4 + triangles / 20 : kBins) {
         for (int k = 0; k < 3; ++k) {
             const float extent = centres.hi[k] - centres.lo[k];
             lo[k] = centres.lo[k];
