@@ -44,7 +44,11 @@ constexpr int kParallelMin = 1024;
 constexpr int kParallelMin = 16384;
 #endif
 // Smaller trees are built on the calling thread alone.
+#if DROX_BVH_WITH_TBB
+constexpr int kParallelTree = 4096;
+#else
 constexpr int kParallelTree = 32768;
+#endif
 // Larger ranges are binned in pieces on every thread.
 constexpr int kParallelBins = 131072;
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -509,7 +513,9 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
         DROX_CHECK_LE(depth_, kMaxDepth);
     };
 #if DROX_BVH_WITH_TBB
-    if (threads > 1) {
+    // An arena of its own only for fewer threads than the pool's: making one costs more
+    // than a small tree takes to build.
+    if (threads > 1 && threads < tbb::this_task_arena::max_concurrency()) {
         tbb::task_arena arena(threads);
         arena.execute(build);
         return;
