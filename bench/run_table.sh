@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints the speed table: noise4 against its peers, the Windows build's noise4, the
-# Noise texmap's evaluations, the utility material's Shade, and the demo render.
+# Noise texmap's evaluations, the utility material's Shade, the demo render, and the
+# renderer's BVH beside Embree (bench_bvh, its own table).
 #   bench/run_table.sh            after building the default preset (and, for the
 #                                 Windows row, the windows preset)
 # Environment: DROX_BENCH_CPUS=12,13 runs the benchmark programs on those processors
@@ -108,3 +109,7 @@ echo "| Demo render, 1 thread and all threads (render time plughost prints, medi
 echo
 echo "Peers, ns a call on the same points: $peers"
 echo "The octave sum's three noise4 calls alone, without the texmap: $octaves3 ns"
+if [ -x "$bin/bench_bvh" ]; then
+  echo
+  "${pin[@]}" "$bin/bench_bvh" 9
+fi

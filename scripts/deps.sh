@@ -8,7 +8,7 @@ set -euo pipefail
 packages=(
   cmake make g++ clang clang-format clang-tidy libclang-rt-14-dev ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev libtbb-dev libcli11-dev libglm-dev libstb-dev libnoise-dev
+  libpng-dev zlib1g-dev libtbb-dev libcli11-dev libglm-dev libstb-dev libnoise-dev libembree-dev
   fonts-wine xvfb xdotool imagemagick x11-utils
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
 )

@@ -2,10 +2,12 @@
 // a bounding-volume hierarchy over all triangles, lights in the internal frame.
 // Built once per render on the calling thread, then only read.
 #pragma once
+#include <hostapp/render/bvh.h>
 #include <hostapp/render/renderer.h>
 
 #include <sdk/imtl.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace render {
@@ -21,38 +23,6 @@ struct PreparedNode {
     Box3 box;
 };
 
-struct Triangle {
-    Point3 p0, e1, e2;
-    int node = 0;
-    int face = 0;
-};
-
-struct Hit {
-    float t = 0.0f;
-    float b1 = 0.0f, b2 = 0.0f;
-    int triangle = -1;
-};
-
-class Bvh {
-public:
-    void Build(const std::vector<Triangle>& tris);
-    // Nearest hit with tMin < t < tMax, never on triangle `skip`.
-    bool Intersect(const std::vector<Triangle>& tris, const Point3& o, const Point3& d, float tMin,
-                   float tMax, int skip, Hit& hit) const;
-
-private:
-    struct Node {
-        Point3 lo, hi;
-        int first =
-            0;  // leaf: first index into order_; inner: the right child (the left follows the node)
-        int count = 0;  // leaf: triangle count; inner: 0
-    };
-    int BuildRange(const std::vector<Triangle>& tris, std::vector<Point3>& centroids, int first,
-                   int count);
-    std::vector<Node> nodes_;
-    std::vector<int> order_;
-};
-
 struct PreparedLight {
     Point3 position;  // internal frame
     Color color;
@@ -64,6 +34,7 @@ struct PreparedScene {
     std::vector<PreparedNode> nodes;
     std::vector<Triangle> triangles;
     Bvh bvh;
+    std::vector<std::uint8_t> castsShadows;  // per node: whether it may block a light
     std::vector<PreparedLight> lights;
     Background background;
     Color ambient;

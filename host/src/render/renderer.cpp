@@ -72,7 +72,7 @@ bool Validate(const Scene& scene, const RenderSettings& s, std::string* error) {
     return true;
 }
 
-void Prepare(Scene& scene, const RenderSettings& s, PreparedScene& ps) {
+void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& ps) {
     ps.settings = &s;
     ps.camToWorld = scene.camera.CamToWorld();
     ps.worldToCam = Inverse(ps.camToWorld);
@@ -95,6 +95,7 @@ void Prepare(Scene& scene, const RenderSettings& s, PreparedScene& ps) {
         pn.objScale = pn.camToObj.VectorTransform(Point3(1.0f, 0.0f, 0.0f)).Length();
         pn.box = pn.mesh->Bounds();
         ps.nodes.push_back(pn);
+        ps.castsShadows.push_back(n.castShadows ? 1 : 0);
         const Mesh& m = *pn.mesh;
         for (int f = 0; f < static_cast<int>(m.faces.size()); ++f) {
             const auto& fc = m.faces[f];
@@ -104,7 +105,7 @@ void Prepare(Scene& scene, const RenderSettings& s, PreparedScene& ps) {
             ps.triangles.push_back({p0, p1 - p0, p2 - p0, i, f});
         }
     }
-    ps.bvh.Build(ps.triangles);
+    ps.bvh.Build(ps.triangles, threads);
     for (const PointLight& l : scene.lights)
         ps.lights.push_back(
             {ps.worldToCam.PointTransform(l.position), l.color * l.multiplier, l.castShadows});
@@ -167,14 +168,14 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
         m->Update(settings.time, valid);
     }
 
+    const int threads = settings.threads > 0 ? settings.threads : DefaultRenderThreads();
     PreparedScene ps;
-    Prepare(scene, settings, ps);
+    Prepare(scene, settings, threads, ps);
     image.Resize(settings.width, settings.height);
 
     const int tilesX = (settings.width + settings.tileSize - 1) / settings.tileSize;
     const int tilesY = (settings.height + settings.tileSize - 1) / settings.tileSize;
     const int tiles = tilesX * tilesY;
-    const int threads = settings.threads > 0 ? settings.threads : DefaultRenderThreads();
     std::atomic<int> done{0};
     std::mutex progressLock;
     auto finished = [&] {

@@ -106,7 +106,7 @@ Color TileTracer::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, 
     float tMin = skip < 0 ? 0.0f : StartOffset(o);
     for (int hop = 0; hop < kMaxHops; ++hop) {
         Hit h;
-        if (!scene_.bvh.Intersect(scene_.triangles, o, d, tMin, INFINITY, skip, h)) {
+        if (!scene_.bvh.Intersect(o, d, tMin, INFINITY, skip, h)) {
             acc += through * scene_.BackgroundAt(pixel);
             return acc;
         }
@@ -163,11 +163,12 @@ Color TileTracer::Transmission(RenderShadeContext& from, const Point3& lightPos)
     const int level = from.rayLevel;
     DROX_DCHECK(level >= 0 && level <= maxRayLevel);
     float tMin = StartOffset(o);
+    const float tMax = dist - StartOffset(lightPos);
+    // Nothing that casts shadows in the way: the walk below would pass every surface.
+    if (!scene_.bvh.Occluded(o, d, tMin, tMax, skip, scene_.castsShadows.data())) return att;
     for (int hop = 0; hop < kMaxHops; ++hop) {
         Hit h;
-        if (!scene_.bvh.Intersect(scene_.triangles, o, d, tMin, dist - StartOffset(lightPos), skip,
-                                  h))
-            return att;
+        if (!scene_.bvh.Intersect(o, d, tMin, tMax, skip, h)) return att;
         const Triangle& tri = scene_.triangles[h.triangle];
         if (scene_.nodes[tri.node].node->castShadows) {
             RenderShadeContext& c = shadowContexts_[level];

@@ -1,0 +1,527 @@
+// Building the BVH: a binary tree split by the binned surface-area heuristic, large
+// subtrees on threads of their own, then collapsed into nodes of eight children.
+#include "bvh_kernels.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// Where the renderer has oneTBB (not under ThreadSanitizer, which cannot start with it),
+// the build runs in its pool; elsewhere on threads of its own.
+#if __has_include(<tbb/task_arena.h>) && !defined(__SANITIZE_THREAD__)
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+#define DROX_BVH_WITH_TBB 1
+#endif
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace render {
+
+namespace {
+
+// Bins per axis: at most kBins, fewer for small ranges, where the sweep over them would
+// cost more than the triangles' own binning.
+constexpr int kBins = 32;
+constexpr int kMaxLeaf = 8;  // at most 16: a leaf reference holds count - 1 in four bits
+// Cost of visiting a node against one triangle test, for the heuristic.
+constexpr float kNodeCost = 1.0f;
+// Binary levels split by the heuristic; below, median splits bound the rest of the depth
+// by the log of the count, so the tree always fits the traversal stack.
+constexpr int kHeuristicLevels = 64;
+// Smaller subtrees are built on the thread at hand. oneTBB's workers are already running,
+// so there even small ones pay; a thread started for one costs far more.
+#if DROX_BVH_WITH_TBB
+constexpr int kParallelMin = 1024;
+#else
+constexpr int kParallelMin = 16384;
+#endif
+// Smaller trees are built on the calling thread alone.
+#if DROX_BVH_WITH_TBB
+constexpr int kParallelTree = 4096;
+#else
+constexpr int kParallelTree = 32768;
+#endif
+// Larger ranges are binned in pieces on every thread.
+constexpr int kParallelBins = 131072;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// Four lanes, the fourth unused, so a box grows in two SIMD operations.
+// Left uninitialised by default: the bins are set up per node, and only as many as used.
+struct alignas(16) Box {
+    float lo[4];
+    float hi[4];
+
+    static Box Empty() { return {{kInf, kInf, kInf, kInf}, {-kInf, -kInf, -kInf, -kInf}}; }
+
+    // Plain compares (min and max), not fmin and fmax: those are library calls.
+    // Coordinates are finite.
+    void Grow(const float* loP, const float* hiP) {
+#if defined(__SSE2__)
+        _mm_store_ps(lo, _mm_min_ps(_mm_load_ps(loP), _mm_load_ps(lo)));
+        _mm_store_ps(hi, _mm_max_ps(_mm_load_ps(hiP), _mm_load_ps(hi)));
+#else
+        for (int k = 0; k < 4; ++k) {
+            lo[k] = loP[k] < lo[k] ? loP[k] : lo[k];
+            hi[k] = hiP[k] > hi[k] ? hiP[k] : hi[k];
+        }
+#endif
+    }
+    void Grow(const Box& b) { Grow(b.lo, b.hi); }
+    void Grow(const Point3& p) {
+        alignas(16) const float q[4] = {p.x, p.y, p.z, 0.0f};
+        Grow(q, q);
+    }
+    float HalfArea() const {
+        const float dx = hi[0] - lo[0], dy = hi[1] - lo[1], dz = hi[2] - lo[2];
+        return dx * dy + dy * dz + dz * dx;
+    }
+};
+
+// Widened by a few units in the last place of its largest coordinate, so a triangle
+// test's rounding never finds a hit just outside its box.
+Box Padded(const Box& b) {
+    Box p = b;
+    for (int k = 0; k < 3; ++k) {
+        const float m =
+            std::fmax(std::fmax(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]);
+        const float pad = m * 0x1p-20f;
+        p.lo[k] = b.lo[k] - pad;
+        p.hi[k] = b.hi[k] + pad;
+    }
+    return p;
+}
+
+// A triangle while building: its box, and its index. Kept in the order being built, so
+// binning and partitioning read memory in sequence.
+struct PrimRef {
+    Box box;
+    int index;
+
+    // Twice the box's centre: all binning needs is an order along each axis.
+    void Centre(float* c) const {
+#if defined(__SSE2__)
+        _mm_store_ps(c, _mm_add_ps(_mm_load_ps(box.lo), _mm_load_ps(box.hi)));
+#else
+        for (int k = 0; k < 4; ++k) c[k] = box.lo[k] + box.hi[k];
+#endif
+    }
+};
+
+// Bins of the centres' range along each axis; an axis without extent puts all in bin 0.
+struct alignas(16) Binning {
+    float lo[4] = {};
+    float scale[4] = {};
+    int count;
+
+    Binning(const Box& centres, int triangles)
+        : count(4 + triangles / 20 < kBins ? 4 + triangles / 20 : kBins) {
+        for (int k = 0; k < 3; ++k) {
+            const float extent = centres.hi[k] - centres.lo[k];
+            lo[k] = centres.lo[k];
+            scale[k] = extent > 0.0f ? static_cast<float>(count) / extent : 0.0f;
+        }
+    }
+    // The bin along each axis. Partitioning asks the same function, so a triangle goes
+    // to the side its bin was counted on.
+    void Of(const PrimRef& ref, int* bins) const {
+        alignas(16) float c[4];
+        ref.Centre(c);
+#if defined(__SSE2__)
+        __m128 f = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c), _mm_load_ps(lo)), _mm_load_ps(scale));
+        f = _mm_min_ps(f, _mm_set1_ps(static_cast<float>(count - 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bins), _mm_cvttps_epi32(f));
+#else
+        for (int k = 0; k < 4; ++k) {
+            const float f = (c[k] - lo[k]) * scale[k];
+            bins[k] = static_cast<int>(f < count - 1 ? f : count - 1);
+        }
+#endif
+    }
+};
+
+// Runs piece(p) for p in [0, pieces), at once where there are threads.
+template <class Piece>
+void ForEachPiece(int pieces, const Piece& piece) {
+#if DROX_BVH_WITH_TBB
+    tbb::parallel_for(0, pieces, [&](int p) { piece(p); });
+#else
+    std::vector<std::thread> pool;
+    for (int p = 1; p < pieces; ++p) pool.emplace_back([&, p] { piece(p); });
+    piece(0);
+    for (std::thread& t : pool) t.join();
+#endif
+}
+
+// Runs body(begin, end) over [0, n) in one piece per thread.
+template <class Body>
+void ParallelFor(size_t n, int threads, const Body& body) {
+    const int pieces = n >= size_t{kParallelMin} * 2 ? threads : 1;
+    const size_t count = static_cast<size_t>(pieces);
+    ForEachPiece(pieces, [&](int p) {
+        const size_t at = static_cast<size_t>(p);
+        body(n * at / count, n * (at + 1) / count);
+    });
+}
+
+// Runs both, the first perhaps on another thread. `spare` counts the threads that may
+// still be started where there is no pool.
+template <class A, class B>
+void Fork(bool parallel, std::atomic<int>& spare, const A& a, const B& b) {
+#if DROX_BVH_WITH_TBB
+    (void)spare;
+    if (parallel) {
+        tbb::parallel_invoke(a, b);
+        return;
+    }
+#else
+    if (parallel && spare.fetch_sub(1) > 0) {
+        std::thread first(a);
+        b();
+        first.join();
+        spare.fetch_add(1);
+        return;
+    }
+    if (parallel) spare.fetch_add(1);
+#endif
+    a();
+    b();
+}
+
+// Left uninitialised until built: a large scene's nodes are tens of megabytes.
+struct BinaryNode {
+    Box box;
+    int left, right;   // slots of the children; -1 for a leaf
+    int first, count;  // the leaf's range of the order
+};
+
+class Builder {
+public:
+    Builder(const std::vector<Triangle>& tris, int threads)
+        : refs_(new PrimRef[tris.size()]),
+          nodes_(new BinaryNode[2 * tris.size() - 1]),
+          count_(tris.size()),
+          threads_(threads),
+          spare_(threads - 1) {
+        std::mutex merge;
+        ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+            Box box = Box::Empty(), centres = Box::Empty();
+            for (size_t i = begin; i < end; ++i) {
+                const Triangle& t = tris[i];
+                PrimRef& r = refs_[i];
+                r.box = Box::Empty();
+                r.box.Grow(t.p0);
+                r.box.Grow(t.p0 + t.e1);
+                r.box.Grow(t.p0 + t.e2);
+                r.index = static_cast<int>(i);
+                GrowBoth(box, centres, r);
+            }
+            // The bounds of the pieces in any order: min and max are exact.
+            const std::lock_guard<std::mutex> lock(merge);
+            rootBox_.Grow(box);
+            rootCentres_.Grow(centres);
+        });
+    }
+
+    // Splits from the root down.
+    void Run() { Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_); }
+
+    // Subtrees of at least kParallelMin triangles are split beside each other (a split is
+    // not always even, so the threads are not divided between its sides). `box` and
+    // `centres` bound the range's boxes and centres.
+    void Split(int slot, int first, int count, int level, const Box& box, const Box& centres) {
+        BinaryNode& node = nodes_[slot];
+        node.box = box;
+        node.left = node.right = -1;
+        node.first = first;
+        node.count = count;
+        if (count == 1) return;
+        int mid = -1;
+        Box lb = Box::Empty(), lc = Box::Empty(), rb = Box::Empty(), rc = Box::Empty();
+        if (level < kHeuristicLevels) {
+            float cost = kInf;
+            const Binning binning(centres, count);
+            const Cut cut = BestCut(first, count, binning, cost);
+            const float splitCost = kNodeCost + cost / box.HalfArea();
+            if (count <= kMaxLeaf && !(splitCost < static_cast<float>(count))) return;
+            if (cut.axis >= 0) {
+                mid = Partition(
+                    first, count,
+                    [&](const PrimRef& r) {
+                        int bins[4];
+                        binning.Of(r, bins);
+                        return bins[cut.axis] < cut.bin;
+                    },
+                    lb, lc, rb, rc);
+            }
+        }
+        if (mid < 0) {
+            if (count <= kMaxLeaf) return;
+            mid = MedianSplit(first, count, centres);
+            for (int i = first; i < mid; ++i) GrowBoth(lb, lc, refs_[i]);
+            for (int i = mid; i < first + count; ++i) GrowBoth(rb, rc, refs_[i]);
+        }
+        const int nl = mid - first, nr = count - nl;
+        node.left = slot + 1;
+        node.right = slot + 2 * nl;
+        // A subtree of n triangles takes the 2 n - 1 slots from its own: its left child's
+        // from the next, its right child's after those. No two threads share a slot.
+        Fork(
+            count >= kParallelMin && threads_ > 1, spare_,
+            [&] { Split(slot + 1, first, nl, level + 1, lb, lc); },
+            [&] { Split(slot + 2 * nl, mid, nr, level + 1, rb, rc); });
+    }
+
+    const BinaryNode* Nodes() const { return nodes_.get(); }
+    int TriangleAt(size_t i) const { return refs_[i].index; }
+
+private:
+    struct Cut {
+        int axis = -1;
+        int bin = 0;  // the first bin on the right
+    };
+
+    // The cut between bins of least area times count summed over both sides.
+    Cut BestCut(int first, int count, const Binning& binning, float& bestCost) const {
+        Cut best;
+        const int nb = binning.count;
+        Box bins[3][kBins];
+        int counts[3][kBins];
+        for (int k = 0; k < 3; ++k) {
+            for (int b = 0; b < nb; ++b) {
+                bins[k][b] = Box::Empty();
+                counts[k][b] = 0;
+            }
+        }
+        const auto binOne = [&](const PrimRef& r, Box(*into)[kBins], int(*n)[kBins]) {
+            int b[4];
+            binning.Of(r, b);
+            for (int k = 0; k < 3; ++k) {
+                ++n[k][b[k]];
+                into[k][b[k]].Grow(r.box);
+            }
+        };
+        // Neighbours mostly fall into the same bins, and each would wait for the other's
+        // store: odd and even ones grow bins of their own, joined at the end.
+        const auto binRange = [&](int begin, int end, Box(*into)[kBins], int(*n)[kBins]) {
+            if (end - begin < 64) {
+                for (int i = begin; i < end; ++i) binOne(refs_[i], into, n);
+                return;
+            }
+            Box odd[3][kBins];
+            for (int k = 0; k < 3; ++k)
+                for (int b = 0; b < nb; ++b) odd[k][b] = Box::Empty();
+            int i = begin;
+            for (; i + 1 < end; i += 2) {
+                binOne(refs_[i], into, n);
+                binOne(refs_[i + 1], odd, n);
+            }
+            if (i < end) binOne(refs_[i], into, n);
+            for (int k = 0; k < 3; ++k)
+                for (int b = 0; b < nb; ++b) into[k][b].Grow(odd[k][b]);
+        };
+        if (count >= kParallelBins && threads_ > 1) {
+            // The top levels would leave all but a few threads waiting: each bins a piece.
+            const int pieces = threads_;
+            std::vector<Box> pieceBins(static_cast<size_t>(pieces - 1) * 3 * kBins, Box::Empty());
+            std::vector<int> pieceCounts(static_cast<size_t>(pieces - 1) * 3 * kBins, 0);
+            const auto piece = [&](int p) {
+                return first + static_cast<int>(static_cast<long long>(count) * p / pieces);
+            };
+            ForEachPiece(pieces, [&](int p) {
+                if (p == 0) {
+                    binRange(first, piece(1), bins, counts);
+                    return;
+                }
+                auto* b = reinterpret_cast<Box(*)[kBins]>(&pieceBins[(p - 1) * 3 * kBins]);
+                auto* n = reinterpret_cast<int(*)[kBins]>(&pieceCounts[(p - 1) * 3 * kBins]);
+                binRange(piece(p), piece(p + 1), b, n);
+            });
+            for (int p = 1; p < pieces; ++p) {
+                for (int k = 0; k < 3; ++k) {
+                    for (int b = 0; b < nb; ++b) {
+                        const size_t at = (static_cast<size_t>(p - 1) * 3 + k) * kBins + b;
+                        bins[k][b].Grow(pieceBins[at]);
+                        counts[k][b] += pieceCounts[at];
+                    }
+                }
+            }
+        } else {
+            binRange(first, first + count, bins, counts);
+        }
+        for (int k = 0; k < 3; ++k) {
+            float rightArea[kBins];
+            int rightCount[kBins];
+            Box acc = Box::Empty();
+            int n = 0;
+            for (int b = nb - 1; b > 0; --b) {
+                acc.Grow(bins[k][b]);
+                n += counts[k][b];
+                rightArea[b] = acc.HalfArea();
+                rightCount[b] = n;
+            }
+            acc = Box::Empty();
+            n = 0;
+            for (int b = 0; b < nb - 1; ++b) {
+                acc.Grow(bins[k][b]);
+                n += counts[k][b];
+                if (n == 0 || rightCount[b + 1] == 0) continue;
+                const float cost = acc.HalfArea() * static_cast<float>(n) +
+                                   rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = {k, b + 1};
+                }
+            }
+        }
+        return best;
+    }
+
+    static void GrowBoth(Box& box, Box& centres, const PrimRef& r) {
+        box.Grow(r.box);
+        alignas(16) float c[4];
+        r.Centre(c);
+        centres.Grow(c, c);
+    }
+
+    // Those that go left first; each side's boxes and centres bounded on the way.
+    template <class GoesLeft>
+    int Partition(int first, int count, const GoesLeft& goesLeft, Box& lb, Box& lc, Box& rb,
+                  Box& rc) {
+        int i = first, j = first + count - 1;
+        for (;;) {
+            while (i <= j && goesLeft(refs_[i])) GrowBoth(lb, lc, refs_[i++]);
+            while (i <= j && !goesLeft(refs_[j])) GrowBoth(rb, rc, refs_[j--]);
+            if (i >= j) return i;
+            std::swap(refs_[i], refs_[j]);
+            GrowBoth(lb, lc, refs_[i++]);
+            GrowBoth(rb, rc, refs_[j--]);
+        }
+    }
+
+    // Halves the range along its longest axis of centres (by index where they are equal).
+    int MedianSplit(int first, int count, const Box& centres) {
+        int axis = 0;
+        for (int k = 1; k < 3; ++k)
+            if (centres.hi[k] - centres.lo[k] > centres.hi[axis] - centres.lo[axis]) axis = k;
+        PrimRef* begin = refs_.get() + first;
+        std::nth_element(begin, begin + count / 2, begin + count,
+                         [&](const PrimRef& a, const PrimRef& b) {
+                             const float ca = a.box.lo[axis] + a.box.hi[axis];
+                             const float cb = b.box.lo[axis] + b.box.hi[axis];
+                             return ca < cb || (ca == cb && a.index < b.index);
+                         });
+        return first + count / 2;
+    }
+
+    std::unique_ptr<PrimRef[]> refs_;
+    std::unique_ptr<BinaryNode[]> nodes_;
+    size_t count_;
+    Box rootBox_ = Box::Empty(), rootCentres_ = Box::Empty();
+    const int threads_;
+    std::atomic<int> spare_;  // threads that may still be started
+};
+
+}  // namespace
+
+void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
+    nodes_.clear();
+    tris_.clear();
+    depth_ = 0;
+    if (tris.empty()) return;
+    // Leaf references keep the first triangle in 27 bits.
+    DROX_CHECK_LT(tris.size(), size_t{1} << 27);
+    if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Waking other threads costs more than a small tree takes.
+    if (tris.size() < size_t{kParallelTree}) threads = 1;
+    const auto build = [&] {
+        Builder builder(tris, threads);
+        builder.Run();
+        const BinaryNode* binary = builder.Nodes();
+        // Leaves hold their triangles where the order puts them.
+        tris_.resize(tris.size());
+        ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const int index = builder.TriangleAt(i);
+                const Triangle& t = tris[index];
+                tris_[i] = {t.p0, t.e1, t.e2, index, t.node};
+            }
+        });
+
+        // Each node takes the binary node's two children and opens the largest inner one of
+        // its children until it has eight or only leaves.
+        const auto emit = [&](const auto& self, int slot, int level) -> int {
+            int kids[kWidth];
+            int k = 0;
+            if (binary[slot].left < 0) {
+                kids[k++] = slot;  // a root that is a leaf
+            } else {
+                kids[k++] = binary[slot].left;
+                kids[k++] = binary[slot].right;
+            }
+            while (k < kWidth) {
+                int open = -1;
+                float area = -1.0f;
+                for (int i = 0; i < k; ++i) {
+                    const BinaryNode& b = binary[kids[i]];
+                    if (b.left >= 0 && b.box.HalfArea() > area) {
+                        area = b.box.HalfArea();
+                        open = i;
+                    }
+                }
+                if (open < 0) break;
+                const int right = binary[kids[open]].right;
+                kids[open] = binary[kids[open]].left;
+                std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
+                kids[open + 1] = right;
+                ++k;
+            }
+            const int index = static_cast<int>(nodes_.size());
+            nodes_.emplace_back();
+            for (int lane = 0; lane < kWidth; ++lane) {
+                for (int a = 0; a < 3; ++a)
+                    nodes_[index].lo[a][lane] = nodes_[index].hi[a][lane] = 0.0f;
+                nodes_[index].child[lane] = 0;
+            }
+            depth_ = std::max(depth_, level);
+            for (int lane = 0; lane < k; ++lane) {
+                const BinaryNode& b = binary[kids[lane]];
+                const Box box = Padded(b.box);
+                std::int32_t child;
+                if (b.left < 0) {
+                    child = ~(b.first << 4 | (b.count - 1));
+                } else {
+                    child = self(self, kids[lane], level + 1);
+                }
+                Node& n = nodes_[index];
+                for (int a = 0; a < 3; ++a) {
+                    n.lo[a][lane] = box.lo[a];
+                    n.hi[a][lane] = box.hi[a];
+                }
+                n.child[lane] = child;
+            }
+            return index;
+        };
+        emit(emit, 0, 1);
+        DROX_CHECK_LE(depth_, kMaxDepth);
+    };
+#if DROX_BVH_WITH_TBB
+    // An arena of its own only for fewer threads than the pool's: making one costs more
+    // than a small tree takes to build.
+    if (threads > 1 && threads < tbb::this_task_arena::max_concurrency()) {
+        tbb::task_arena arena(threads);
+        arena.execute(build);
+        return;
+    }
+#endif
+    build();
+}
+
+}  // namespace render

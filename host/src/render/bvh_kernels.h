@@ -1,0 +1,160 @@
+// Internals of the BVH's traversal kernels (plain C++, SSE2, AVX2). Every kernel runs the
+// same 32-bit float operations in the same order on each child box and each triangle, so
+// all visit boxes alike and return the same bits; only the lane width differs. A hit does
+// not depend on the order nodes are visited in (nearest, then lowest index), so the kernels
+// may order their children as they like.
+//
+// The helpers live in an unnamed namespace: each kernel's file has its own copy, compiled
+// for its instruction set, and none can stand in for another's at link time.
+#pragma once
+#include <hostapp/check.h>
+#include <hostapp/render/bvh.h>
+
+#include <cmath>
+#include <cstdint>
+
+namespace render::bvh_detail {
+
+struct Query {
+    Point3 o, d, inv;  // inv: 1 / d per axis
+    float tMin, tMax;
+    int skip;
+    const std::uint8_t* blocks;  // for Occluded: which nodes count
+};
+
+using IntersectFn = bool (*)(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Query& q,
+                             Hit& hit);
+using OccludedFn = bool (*)(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Query& q);
+
+bool IntersectScalar(const Bvh::Node*, const Bvh::LeafTriangle*, const Query&, Hit&);
+bool OccludedScalar(const Bvh::Node*, const Bvh::LeafTriangle*, const Query&);
+#if defined(__SSE2__)
+bool IntersectSse2(const Bvh::Node*, const Bvh::LeafTriangle*, const Query&, Hit&);
+bool OccludedSse2(const Bvh::Node*, const Bvh::LeafTriangle*, const Query&);
+#endif
+// True when the CPU and the build support the AVX2 kernel; only call it then.
+bool Avx2Usable();
+bool IntersectAvx2(const Bvh::Node*, const Bvh::LeafTriangle*, const Query&, Hit&);
+bool OccludedAvx2(const Bvh::Node*, const Bvh::LeafTriangle*, const Query&);
+
+namespace {
+
+// The slab test's far distance is widened by a few units in the last place, so rounding
+// in it never drops a box the ray touches (the build pads the boxes themselves likewise).
+constexpr float kFarWiden = 1.0000004f;
+
+// Moller-Trumbore; both sides of the face count.
+[[gnu::always_inline]] inline bool HitsTriangle(const Bvh::LeafTriangle& tri, const Point3& o,
+                                                const Point3& d, float tMin, float tMax, Hit& hit) {
+    Point3 pv = CrossProd(d, tri.e2);
+    float det = DotProd(tri.e1, pv);
+    if (det == 0.0f || !std::isfinite(det)) return false;
+    float inv = 1.0f / det;
+    Point3 tv = o - tri.p0;
+    float u = DotProd(tv, pv) * inv;
+    if (u < 0.0f || u > 1.0f) return false;
+    Point3 qv = CrossProd(tv, tri.e1);
+    float v = DotProd(d, qv) * inv;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    float t = DotProd(tri.e2, qv) * inv;
+    if (!(t > tMin && t < tMax)) return false;
+    hit.t = t;
+    hit.b1 = u;
+    hit.b2 = v;
+    return true;
+}
+
+// Leaf child references: ~(first << 4 | (count - 1)).
+inline int LeafFirst(std::int32_t ref) { return ~ref >> 4; }
+inline int LeafCount(std::int32_t ref) { return (~ref & 15) + 1; }
+
+// The walk shared by every kernel. Boxes(q) holds the ray as its kernel wants it, and
+// boxes(node, tMin, tMax, entry) answers a mask of the children whose boxes the ray meets
+// within (tMin, tMax], writing each child's entry distance. Children met are visited
+// nearest first, the others pushed; a pushed child whose entry lies beyond the nearest
+// hit found since is dropped when popped (an equally near one may still hold a tie).
+template <class Boxes, bool AnyHit>
+[[gnu::always_inline]] inline bool Walk(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris,
+                                        const Query& q, Hit* out) {
+    const Boxes boxes(q);
+    std::int32_t stackRef[Bvh::kStackCapacity];
+    float stackEntry[Bvh::kStackCapacity];
+    int top = 0;
+    float bestT = q.tMax;
+    int bestIndex = -1;
+    Hit best;
+    std::int32_t ref = 0;
+    alignas(32) float entry[Bvh::kWidth];
+    for (;;) {
+        while (ref >= 0) {
+            const Bvh::Node& n = nodes[ref];
+            unsigned mask = boxes(n, q.tMin, bestT, entry);
+            if (mask == 0) goto pop;
+            int lane = __builtin_ctz(mask);
+            mask &= mask - 1;
+            if (mask == 0) {
+                ref = n.child[lane];
+                continue;
+            }
+            // The nearest child met is followed; the rest go on the stack, nearest last,
+            // so it is popped first.
+            int at[Bvh::kWidth];
+            int k = 0;
+            at[k++] = lane;
+            while (mask != 0) {
+                const int l = __builtin_ctz(mask);
+                mask &= mask - 1;
+                int j = k++;
+                while (j > 0 && entry[at[j - 1]] < entry[l]) {
+                    at[j] = at[j - 1];
+                    --j;
+                }
+                at[j] = l;
+            }
+            for (int i = 0; i < k - 1; ++i) {
+                DROX_DCHECK_LT(top, Bvh::kStackCapacity);
+                stackRef[top] = n.child[at[i]];
+                stackEntry[top] = entry[at[i]];
+                ++top;
+            }
+            ref = n.child[at[k - 1]];
+        }
+        {
+            const int first = LeafFirst(ref), count = LeafCount(ref);
+            for (int i = first; i < first + count; ++i) {
+                const Bvh::LeafTriangle& tri = tris[i];
+                if (tri.index == q.skip) continue;
+                if constexpr (AnyHit) {
+                    if (!q.blocks[tri.node]) continue;
+                }
+                Hit h;
+                if (!HitsTriangle(tri, q.o, q.d, q.tMin, q.tMax, h)) continue;
+                if constexpr (AnyHit) {
+                    return true;
+                } else if (h.t < bestT || (h.t == bestT && tri.index < bestIndex)) {
+                    best = h;
+                    bestT = h.t;
+                    bestIndex = tri.index;
+                }
+            }
+        }
+    pop:
+        do {
+            if (top == 0) {
+                if constexpr (!AnyHit) {
+                    if (bestIndex < 0) return false;
+                    best.triangle = bestIndex;
+                    *out = best;
+                    return true;
+                } else {
+                    return false;
+                }
+            }
+            --top;
+        } while (stackEntry[top] > bestT);
+        ref = stackRef[top];
+    }
+}
+
+}  // namespace
+}  // namespace render::bvh_detail
