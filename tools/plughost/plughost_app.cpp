@@ -2,6 +2,7 @@
 
 #include "clipboard_command.h"
 #include "commands.h"
+#include "farm_command.h"
 #include "panel_command.h"
 #include "preview_command.h"
 #include "render_command.h"
@@ -32,6 +33,8 @@ int RunPlughost(int argc, const char* const* argv) {
         AddPreviewCommand(app);
         AddClipboardCommand(app);
         AddPanelCommand(app);
+        AddFarmCommand(app);
+        AddJoinBandsCommand(app);
         try {
             app.parse(argc, argv);
         } catch (const CLI::ParseError& e) {
