@@ -168,12 +168,12 @@ bool TryTaskCommand(const Plan& plan, std::string* error) {
     std::vector<std::string> argv{job.plughost};
     argv.insert(argv.end(), job.command.begin(), job.command.end());
     const fs::path check = plan.farmDir / "check.png";
-    argv.insert(argv.end(), {"-s", "1x1", "--samples", "1", "-t", "1",
-                             "--frames=" + FrameRange{job.frames.first, job.frames.first, 1}.Text(),
-                             "-o", PathToUtf8(check)});
+    argv.insert(argv.end(),
+                {"-s", "1x1", "--samples", "1", "-t", "1",
+                 "--frame=" + std::to_string(job.frames.first), "-o", PathToUtf8(check)});
     const ProgramResult r = RunProgram(argv, "");
     std::error_code ec;
-    fs::remove(FramePath(check, job.frames.first), ec);
+    fs::remove(check, ec);
     if (r.status == 0) return true;
     std::string why = LastLine(r.err);
     if (why.starts_with("plughost ")) why = why.substr(why.find(':') + 2);
@@ -263,8 +263,15 @@ int Follow(const Plan& plan, const std::string& jobId) {
             std::fflush(stdout);
             shown = line;
         }
-        if (static_cast<int>(states.size()) >= tasks && finished == static_cast<int>(states.size()))
+        // A task cancelled before it started leaves no record: once nothing is left to run,
+        // the indices missing are those.
+        if (!states.empty() && finished == static_cast<int>(states.size())) {
+            std::set<int> known;
+            for (const TaskState& t : states) known.insert(t.index);
+            for (int i = 0; i < tasks; ++i)
+                if (!known.count(i)) states.push_back({i, "CANCELLED", 0, 0});
             break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     int failed = 0;

@@ -55,6 +55,8 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         }
         settings.time = FrameToTicks(item.frame);
         if (!RenderToPng(scene, settings, item.file, error)) return false;
+        // A farm task's log then shows each frame as it is written.
+        std::cout.flush();
     }
     return true;
 }

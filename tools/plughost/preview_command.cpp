@@ -26,6 +26,8 @@ struct PreviewOptions {
     std::vector<std::string> wrapSets;
     std::vector<std::string> maps;
     std::vector<std::string> mapSets;
+    std::string frame = "0";
+    bool frameGiven = false;
     FrameOptions frames;
 };
 
@@ -290,8 +292,11 @@ int RunPreview(const PreviewOptions& o) {
     if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
     const std::filesystem::path out = Utf8Path(o.picture.output);
     if (!CheckOutputFile(out, &error)) return Fail(error);
+    int frame = 0;
+    if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
+    if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
     FramePlan plan;
-    if (!PlanFrames(o.frames, true, 0, out, settings.height, plan, &error)) return Fail(error);
+    if (!PlanFrames(o.frames, true, frame, out, settings.height, plan, &error)) return Fail(error);
     settings.threads = CapThreads(o.picture.threads, "preview");
     settings.samplesPerSide = o.picture.samples;
 
@@ -350,8 +355,11 @@ void AddPreviewCommand(CLI::App& app) {
                     "(a bitmap map); slots by name, such as Bump or \"Color 1\", or number");
     cmd->add_option("--map-set", options->mapSets,
                     "Parameter of the map given to a slot: SLOT:NAME=VALUE");
+    cmd->add_option("-f,--frame", options->frame, "Frame to render, 30 a second")
+        ->capture_default_str();
     AddFrameOptions(cmd, options->frames, true);
-    cmd->callback([options] {
+    cmd->callback([options, cmd] {
+        options->frameGiven = cmd->count("--frame") > 0;
         if (const int status = RunPreview(*options); status != 0) throw CLI::RuntimeError(status);
     });
 }
