@@ -310,13 +310,13 @@ int RunFarm(FarmOptions o) {
     if (!MakePlan(o, plan, &error)) return Fail(error);
     plan.job.plughost = o.plughost.empty() ? ThisProgram() : Absolute(o.plughost);
     if (!CheckTaskInputs(o, plan.job.plughost, &error)) return Fail(error);
+    const fs::path outputDir = Utf8Path(plan.job.output).parent_path();
+    if (!fs::is_directory(outputDir) || !CanAccess(outputDir, W_OK))
+        return Fail("cannot write the output folder " + PathToUtf8(outputDir));
     std::error_code ec;
     fs::create_directories(plan.farmDir, ec);
     if (!fs::is_directory(plan.farmDir) || !CanAccess(plan.farmDir, W_OK))
         return Fail("cannot write the farm folder " + PathToUtf8(plan.farmDir));
-    if (!CanAccess(Utf8Path(plan.job.output).parent_path(), W_OK))
-        return Fail("cannot write the output folder " +
-                    PathToUtf8(Utf8Path(plan.job.output).parent_path()));
     if (!TryTaskCommand(plan, &error)) return Fail(error);
     const std::string script = JobScript(plan.job);
     const fs::path scriptFile = plan.farmDir / "job.sh";

@@ -60,7 +60,10 @@ bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range,
         rest.remove_prefix(1);
         if (!TakeNumber(rest, false, step) || !rest.empty()) return Fail(error, bad);
     }
-    if (first < -PLUGHOST_MAX_FRAME || last > PLUGHOST_MAX_FRAME) return Fail(error, bad);
+    const auto outside = [](long long f) {
+        return f < -PLUGHOST_MAX_FRAME || f > PLUGHOST_MAX_FRAME;
+    };
+    if (outside(first) || outside(last)) return Fail(error, bad);
     if (last < first) return Fail(error, "frames \"" + text + "\" end before they start");
     if (step < 1 || step > 2 * PLUGHOST_MAX_FRAME)
         return Fail(error, "frames \"" + text + "\": the step must be at least 1");
