@@ -213,11 +213,13 @@ bool TaskStates(const std::string& jobId, std::vector<TaskState>& states, std::s
     }
     // The controller forgets finished jobs after a while; accounting, where there is some,
     // still knows them.
-    r = RunProgram({"sacct", "-n", "-P", "-X", "-j", jobId, "-o", "JobID,State,ExitCode"}, "");
-    if (r.status != 0) {
-        *error = SlurmSays(r, "sacct");
+    const ProgramResult accounting =
+        RunProgram({"sacct", "-n", "-P", "-X", "-j", jobId, "-o", "JobID,State,ExitCode"}, "");
+    if (accounting.status != 0) {
+        *error = SlurmSays(r, "scontrol");
         return false;
     }
+    r = accounting;
     states = ParseSacctJobs(r.out);
     return true;
 }
@@ -301,13 +303,12 @@ int Follow(const Plan& plan, const std::string& jobId) {
 #endif
 
 int RunFarm(FarmOptions o) {
-#if defined(_WIN32)
-    (void)o;
-    return Fail("submits to Slurm, which runs on Linux: this Windows build has no farm");
-#else
     Plan plan;
     std::string error;
     if (!MakePlan(o, plan, &error)) return Fail(error);
+#if defined(_WIN32)
+    return Fail("submits to Slurm, which runs on Linux: this Windows build has no farm");
+#else
     plan.job.plughost = o.plughost.empty() ? ThisProgram() : Absolute(o.plughost);
     if (!CheckTaskInputs(o, plan.job.plughost, &error)) return Fail(error);
     const fs::path outputDir = Utf8Path(plan.job.output).parent_path();
