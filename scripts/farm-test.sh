@@ -41,7 +41,8 @@ scene=(Grainfield --set NoiseSize=8 --set NoiseType=1 --set Color1=0.1,0.2,0.5
 picture=(-s 320x240 --samples 2)
 
 t=$(now)
-eval "$("$root/scripts/slurm-cluster.sh" up "$cluster")"
+use=$("$root/scripts/slurm-cluster.sh" up "$cluster")
+eval "$use"
 up_time=$(since "$t")
 export SLURM_CONF
 

@@ -118,6 +118,20 @@ stop_pids() {
   return 1
 }
 
+# What of the cluster still runs: the daemons' process trees as they were ($tree), job
+# steps and whatever runs below them (a step's job processes need not carry SLURM_CONF),
+# and job processes.
+leftovers() {
+  local holders p
+  holders=$(socket_holders)
+  {
+    for p in $tree; do alive "$p" && echo "$p"; done
+    # shellcheck disable=SC2086
+    [ -z "$holders" ] || with_descendants $holders | tr ' ' '\n'
+    job_processes
+  } | sed '/^$/d' | sort -u
+}
+
 down() {
   local daemons tree=""
   daemons=$(daemon_pids)
@@ -129,12 +143,12 @@ down() {
   fi
   local rest
   for _ in 1 2 3; do
-    rest=$( (for p in $tree; do alive "$p" && echo "$p"; done; socket_holders; job_processes) | sort -u)
+    rest=$(leftovers)
     [ -z "$rest" ] && break
     # shellcheck disable=SC2086
     stop_pids KILL 2 $rest || true
   done
-  rest=$( (for p in $tree; do alive "$p" && echo "$p"; done; socket_holders; job_processes) | sort -u)
+  rest=$(leftovers)
   rm -f "$dir/started.pids"
   if [ -n "$rest" ]; then
     echo "slurm-cluster: still running after take-down: $(echo $rest)" >&2
