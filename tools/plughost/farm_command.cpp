@@ -86,7 +86,6 @@ struct Plan {
     FarmJob job;
     fs::path farmDir;
     std::vector<fs::path> files;  // what the tasks write, in order
-    std::vector<std::vector<size_t>> taskFiles;
 };
 
 bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
@@ -148,13 +147,10 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     job.picture = {"-s", o.size, "--samples", std::to_string(o.samples)};
 
     for (int t = 0; t < job.Tasks(); ++t) {
-        plan.taskFiles.emplace_back();
         const FrameRange r = job.TaskFrames(t);
-        for (int i = 0; i < (job.tiles > 0 ? 1 : r.Count()); ++i) {
-            plan.taskFiles.back().push_back(plan.files.size());
+        for (int i = 0; i < (job.tiles > 0 ? 1 : r.Count()); ++i)
             plan.files.push_back(job.tiles > 0 ? BandPath(output, t + 1, job.tiles)
                                                : FramePath(output, r.At(i)));
-        }
     }
     return true;
 }
@@ -226,7 +222,7 @@ bool TaskStates(const std::string& jobId, std::vector<TaskState>& states, std::s
 
 std::string LastLogLine(const fs::path& log) {
     std::ifstream in(log, std::ios::binary);
-    if (!in) return "(no log " + PathToUtf8(log) + ")";
+    if (!in) return "no log " + PathToUtf8(log) + ": it did not start";
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string last = LastLine(text);
     return last.empty() ? "(its log is empty)" : last;
@@ -256,13 +252,14 @@ int Follow(const Plan& plan, const std::string& jobId) {
                 ++running;
         }
         const std::string line = std::to_string(done.size()) + "/" +
-                                 std::to_string(plan.files.size()) + " " + unit + " done, " +
-                                 std::to_string(running) + " tasks running, " +
+                                 std::to_string(plan.files.size()) + " " + unit +
+                                 " done; tasks: " + std::to_string(running) + " running, " +
                                  std::to_string(waiting) + " waiting";
         if (line != shown) {
             const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
-            std::printf("plughost farm: %s (%.1f s)\n", line.c_str(), t.count());
-            std::fflush(stdout);
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, " (%.1f s)", t.count());
+            std::cout << "plughost farm: " << line << seconds << std::endl;
             shown = line;
         }
         // A task cancelled before it started leaves no record: once nothing is left to run,
