@@ -63,12 +63,12 @@ same_frames "$work/one" "$work/farm"
   -o "$work/kill/anim.png" --wait >"$work/kill.out" 2>"$work/kill.err" &
 follower=$!
 job=""
-for _ in $(seq 600); do
+deadline=$((SECONDS + 120))
+until [ -n "$job" ] && [ -f "$work/kill/anim_0012.png" ]; do
+  [ $SECONDS -lt $deadline ] || fail "task 3 wrote no frame in 120 s: $(cat "$work/kill.err")"
   job=$(sed -n 's/^plughost farm: job \([0-9]*\),.*/\1/p' "$work/kill.out")
-  [ -n "$job" ] && [ -f "$work/kill/anim_0012.png" ] && break
   sleep 0.01
 done
-[ -n "$job" ] || fail "the job to cancel a task of was not submitted: $(cat "$work/kill.err")"
 scancel "${job}_3"
 if wait "$follower"; then fail "farm --wait ended well with task 3 cancelled"; fi
 cat "$work/kill.out"
@@ -89,6 +89,15 @@ t=$(now)
 tiles_time=$(since "$t")
 cmp "$work/one/still.png" "$work/farm/still.png" || fail "the joined bands differ from one process's frame"
 echo "farm: frame 0 joined from 8 bands identical to one process's"
+
+# What Slurm refuses comes back in one line.
+if "$plughost" farm --frames 0-1 --partition nosuch -s 8x8 -o "$work/farm/x.png" \
+  2>"$work/refused.err"; then
+  fail "a job for a partition the cluster lacks was taken"
+fi
+[ "$(wc -l <"$work/refused.err")" -eq 1 ] && grep -q "sbatch refused: .*partition" "$work/refused.err" ||
+  fail "Slurm's refusal not shown in one line: $(cat "$work/refused.err")"
+cat "$work/refused.err"
 
 read -r -a daemons <"$cluster/started.pids"
 t=$(now)
