@@ -36,7 +36,7 @@ same_frames() {
   echo "farm: 32/32 frames in $2 identical to one process's"
 }
 
-scene=(Grainfield --set NoiseSize=8 --set NoiseType=1 --set Color1=0.1,0.2,0.5
+scene=(Grainfield --set NoiseSize=8 --set NoiseType=1 --set "Color1=0.1,0.2,0.5"
   --key 0:Phase=0 --key 31:Phase=3)
 picture=(-s 320x240 --samples 2)
 
@@ -95,8 +95,10 @@ if "$plughost" farm --frames 0-1 --partition nosuch -s 8x8 -o "$work/farm/x.png"
   2>"$work/refused.err"; then
   fail "a job for a partition the cluster lacks was taken"
 fi
-[ "$(wc -l <"$work/refused.err")" -eq 1 ] && grep -q "sbatch refused: .*partition" "$work/refused.err" ||
+if [ "$(wc -l <"$work/refused.err")" -ne 1 ] ||
+  ! grep -q "sbatch refused: .*partition" "$work/refused.err"; then
   fail "Slurm's refusal not shown in one line: $(cat "$work/refused.err")"
+fi
 cat "$work/refused.err"
 
 read -r -a daemons <"$cluster/started.pids"

@@ -98,6 +98,7 @@ with_descendants() {
       fi
     done
   done
+  # shellcheck disable=SC2086
   echo $list
 }
 
@@ -151,7 +152,7 @@ down() {
   rest=$(leftovers)
   rm -f "$dir/started.pids"
   if [ -n "$rest" ]; then
-    echo "slurm-cluster: still running after take-down: $(echo $rest)" >&2
+    echo "slurm-cluster: still running after take-down: ${rest//$'\n'/ }" >&2
     return 1
   fi
   echo "slurm-cluster: down, nothing it started runs"

@@ -1,6 +1,7 @@
 // What render and preview share for the frames they write: the options --frames, --tile and
 // --skip-existing, the list of frames and files they give, and rendering that list, each
 // file written whole or not at all (a task killed mid-frame leaves no partial picture).
+// Threads: the calling thread; each frame renders on the renderer's own pool.
 #pragma once
 #include "frame_range.h"
 
