@@ -89,6 +89,15 @@ t=$(now)
 tiles_time=$(since "$t")
 cmp "$work/one/still.png" "$work/farm/still.png" || fail "the joined bands differ from one process's frame"
 echo "farm: frame 0 joined from 8 bands identical to one process's"
+# Without --wait, a job of its own joins the bands after the array.
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --tiles 8 -o "$work/kill/still.png"
+deadline=$((SECONDS + 120))
+until [ -f "$work/kill/still.png" ]; do
+  [ $SECONDS -lt $deadline ] || fail "the join job wrote nothing in 120 s: $(cat "$work/kill/still.farm/join.log")"
+  sleep 0.05
+done
+cmp "$work/one/still.png" "$work/kill/still.png" || fail "the join job's picture differs from one process's frame"
+echo "farm: frame 0 joined by a job of its own identical to one process's"
 
 # What Slurm refuses comes back in one line.
 if "$plughost" farm --frames 0-1 --partition nosuch -s 8x8 -o "$work/farm/x.png" \

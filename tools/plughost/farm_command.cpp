@@ -186,8 +186,11 @@ std::string SlurmSays(const ProgramResult& r, const std::string& program) {
     return program + " refused: " + why;
 }
 
-bool Submit(const Plan& plan, std::string& jobId, std::string* error) {
-    const ProgramResult r = RunProgram({"sbatch", "--parsable", "job.sh"}, plan.farmDir.native());
+// sbatch [options] script, from the farm folder; the job's number.
+bool Submit(const Plan& plan, std::vector<std::string> argv, std::string& jobId,
+            std::string* error) {
+    argv.insert(argv.begin(), {"sbatch", "--parsable"});
+    const ProgramResult r = RunProgram(argv, plan.farmDir.native());
     if (r.status != 0) {
         *error = SlurmSays(r, "sbatch");
         return false;
@@ -317,26 +320,39 @@ int RunFarm(FarmOptions o) {
         return Fail("cannot write the farm folder " + PathToUtf8(plan.farmDir));
     if (!TryTaskCommand(plan, &error)) return Fail(error);
     const std::string script = JobScript(plan.job);
-    const fs::path scriptFile = plan.farmDir / "job.sh";
-    if (!render::WriteFileReplacing(scriptFile, script.data(), script.size(), &error))
+    if (!render::WriteFileReplacing(plan.farmDir / "job.sh", script.data(), script.size(), &error))
         return Fail(error);
+    // The bands' join runs as a job of its own once every band is done, unless --wait
+    // joins them here.
+    const bool joinJob = plan.job.tiles > 0 && !o.wait;
+    if (joinJob) {
+        const std::string join = JoinScript(plan.job);
+        if (!render::WriteFileReplacing(plan.farmDir / "join.sh", join.data(), join.size(), &error))
+            return Fail(error);
+    }
     if (o.dryRun) {
         std::cout << script;
-        std::cerr << "plughost farm: wrote " << PathToUtf8(scriptFile) << "; submit it with: cd "
-                  << ShellQuote(PathToUtf8(plan.farmDir)) << " && sbatch job.sh\n";
+        std::cerr << "plughost farm: wrote " << PathToUtf8(plan.farmDir / "job.sh")
+                  << "; submit it with: cd " << ShellQuote(PathToUtf8(plan.farmDir))
+                  << " && sbatch job.sh"
+                  << (joinJob ? " and then sbatch --dependency=afterok:JOB join.sh" : "") << "\n";
         return 0;
     }
     std::string jobId;
-    if (!Submit(plan, jobId, &error)) return Fail(error);
+    if (!Submit(plan, {"job.sh"}, jobId, &error)) return Fail(error);
     std::cout << "plughost farm: job " << jobId << ", " << plan.job.Tasks() << " tasks, logs in "
-              << PathToUtf8(plan.farmDir) << "\n";
-    std::cout.flush();
-    if (!o.wait) {
-        if (plan.job.tiles > 0)
-            std::cout << "plughost farm: when it is done: plughost join-bands "
-                      << ShellQuote(plan.job.output) << " --tiles " << plan.job.tiles << "\n";
-        return 0;
+              << PathToUtf8(plan.farmDir) << std::endl;
+    if (joinJob) {
+        std::string joinId;
+        if (!Submit(plan, {"--dependency=afterok:" + jobId, "--kill-on-invalid-dep=yes", "join.sh"},
+                    joinId, &error)) {
+            RunProgram({"scancel", jobId}, "");
+            return Fail(error + " (job " + jobId + " cancelled)");
+        }
+        std::cout << "plughost farm: job " << joinId << " joins the bands into " << plan.job.output
+                  << " once every band is done" << std::endl;
     }
+    if (!o.wait) return 0;
     return Follow(plan, jobId);
 #endif
 }

@@ -80,6 +80,33 @@ bool CheckTimeLimit(const std::string& limit, std::string* error) {
                            "DAYS-HOURS[:MINUTES[:SECONDS]]");
 }
 
+namespace {
+
+// What every script asks for first: the name, one process of threads CPUs, the log.
+std::string Directives(const FarmJob& job, const std::string& suffix, int threads,
+                       const std::string& log) {
+    std::string s = "#SBATCH --job-name=" + job.jobName + suffix + "\n";
+    s += "#SBATCH --ntasks=1\n";
+    s += "#SBATCH --cpus-per-task=" + std::to_string(threads) + "\n";
+    // Relative to the folder the job is submitted from: no user path on a directive line.
+    s += "#SBATCH --output=" + log + "\n";
+    if (!job.partition.empty()) s += "#SBATCH --partition=" + job.partition + "\n";
+    if (!job.timeLimit.empty()) s += "#SBATCH --time=" + job.timeLimit + "\n";
+    return s;
+}
+
+}  // namespace
+
+std::string JoinScript(const FarmJob& job) {
+    std::string s = "#!/bin/sh\n";
+    s += "# plughost farm: joins the " + std::to_string(job.tiles) + " bands of frame " +
+         std::to_string(job.frames.first) + " into one picture.\n";
+    s += Directives(job, "-join", 1, "join.log");
+    s += "exec " + ShellQuote(job.plughost) + " join-bands " + ShellQuote(job.output) +
+         " --tiles " + std::to_string(job.tiles) + "\n";
+    return s;
+}
+
 std::string JobScript(const FarmJob& job) {
     const int tasks = job.Tasks();
     std::string s = "#!/bin/sh\n";
@@ -90,14 +117,8 @@ std::string JobScript(const FarmJob& job) {
     else
         s += "# plughost farm: frames " + job.frames.Text() + " as " + std::to_string(tasks) +
              " tasks of up to " + std::to_string(job.framesPerTask) + " frames.\n";
-    s += "#SBATCH --job-name=" + job.jobName + "\n";
     s += "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n";
-    s += "#SBATCH --ntasks=1\n";
-    s += "#SBATCH --cpus-per-task=" + std::to_string(job.threads) + "\n";
-    // Relative to the folder the job is submitted from: no user path on a directive line.
-    s += "#SBATCH --output=task_%a.log\n";
-    if (!job.partition.empty()) s += "#SBATCH --partition=" + job.partition + "\n";
-    if (!job.timeLimit.empty()) s += "#SBATCH --time=" + job.timeLimit + "\n";
+    s += Directives(job, "", job.threads, "task_%a.log");
     s += "set -eu\n";
     s += "task=${SLURM_ARRAY_TASK_ID:?runs as a task of a Slurm job array}\n";
     std::string frames;

@@ -41,3 +41,6 @@ bool CheckTimeLimit(const std::string& limit, std::string* error);
 
 // The script, to be submitted from the folder its task logs go to (task_INDEX.log).
 std::string JobScript(const FarmJob& job);
+// For bands: the one-task job that joins them (log join.log), to be submitted from the same
+// folder to run after the array.
+std::string JoinScript(const FarmJob& job);

@@ -32,7 +32,7 @@ protected:
         return Plughost(args);
     }
     // Runs the job script as array task `task` does, in the folder it is submitted from.
-    void RunTask(const fs::path& farmDir, int task) {
+    static void RunTask(const fs::path& farmDir, int task) {
         const ProgramResult r =
             RunProgram({"env", "SLURM_ARRAY_TASK_ID=" + std::to_string(task), "sh", "job.sh"},
                        farmDir.string());
@@ -118,7 +118,9 @@ TEST_F(PlughostFarm, NamesThatAShellWouldReadAsCommandsReachPlughostAsTheyAre) {
                 "-o", output.string(), "--farm-dir", P("bands")});
     ASSERT_EQ(bands.status, 0) << bands.err;
     for (int task = 0; task < 3; ++task) RunTask(dir_ / "bands", task);
-    ASSERT_EQ(Plughost({"join-bands", output.string(), "--tiles", "3"}).status, 0);
+    EXPECT_FALSE(fs::exists(output));
+    const ProgramResult join = RunProgram({"sh", "join.sh"}, (dir_ / "bands").string());
+    ASSERT_EQ(join.status, 0) << join.err;
     ASSERT_EQ(Plughost({"preview", "Grainfield", "--set", "Phase=0.5", "-s", "16x12", "-o",
                         P("whole.png")})
                   .status,
