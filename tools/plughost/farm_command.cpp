@@ -238,9 +238,16 @@ int Follow(const Plan& plan, const std::string& jobId) {
     std::set<size_t> done;
     std::string shown;
     std::vector<TaskState> states;
+    int unanswered = 0;
     for (;;) {
         std::string error;
-        if (!TaskStates(jobId, states, &error)) return Fail(error);
+        if (!TaskStates(jobId, states, &error)) {
+            // A busy controller can miss a poll or two; ten seconds of silence end the wait.
+            if (++unanswered >= 50) return Fail(error);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            continue;
+        }
+        unanswered = 0;
         for (size_t i = 0; i < plan.files.size(); ++i) {
             std::error_code ec;
             if (!done.count(i) && fs::is_regular_file(plan.files[i], ec)) done.insert(i);
