@@ -59,6 +59,9 @@ farm_time=$(since "$t")
 same_frames "$work/one" "$work/farm"
 
 # Task 3 (frames 12-15) cancelled once its first frame is written, so in a later one.
+# The follower's output files exist before it starts, for the loop below to read.
+: >"$work/kill.out"
+: >"$work/kill.err"
 "$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-31 --tasks 8 \
   -o "$work/kill/anim.png" --wait >"$work/kill.out" 2>"$work/kill.err" &
 follower=$!
