@@ -13,7 +13,10 @@ plughost=$root/build/default/bin/plughost
 work=$(mktemp -d)
 chmod 755 "$work"
 cluster=$work/cluster
+follower=""
 cleanup() {
+  # A failure while farm --wait follows the cancelled run leaves it running: stop it first.
+  if [ -n "$follower" ]; then kill "$follower" 2>/dev/null || true; fi
   "$root/scripts/slurm-cluster.sh" down "$cluster" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
@@ -74,6 +77,7 @@ until [ -n "$job" ] && [ -f "$work/kill/anim_0012.png" ]; do
 done
 scancel "${job}_3"
 if wait "$follower"; then fail "farm --wait ended well with task 3 cancelled"; fi
+follower=""
 cat "$work/kill.out"
 grep -q '^plughost farm: task 3 (frames 12-15) CANCELLED' "$work/kill.err" ||
   fail "farm --wait did not name the cancelled task: $(cat "$work/kill.err")"
