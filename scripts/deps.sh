@@ -2,7 +2,8 @@
 # Installs the Debian 12 (bookworm) packages the build needs, if any are missing; quiet
 # otherwise. Each package is named, so nothing rests on recommended packages or on what a
 # machine happens to have: make for the presets' generator, the compilers, the libraries
-# the host and tests link, the cross compiler and Wine for the Windows build.
+# the host and tests link, the cross compiler and Wine for the Windows build, and Slurm's
+# controller, node daemon and client programs for the farm stage (no daemon starts on install).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   libpng-dev zlib1g-dev libtbb-dev libcli11-dev libglm-dev libstb-dev libnoise-dev libembree-dev
   fonts-wine xvfb xdotool imagemagick x11-utils
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+  slurmctld slurmd slurm-client
 )
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then

@@ -72,6 +72,8 @@ stage "tsan build" native_build tsan
 stage "tsan tests (mt)" native_test tsan
 stage "windows build" windows_build
 stage "windows tests (wine)" windows_test
+# plughost farm on a private one-node Slurm cluster, against one process's frames.
+stage "farm" scripts/farm-test.sh
 # Fuzzing: bounded libFuzzer runs of the targets under build/fuzz, when there are any.
 stage "fuzz" scripts/fuzz.sh
 summary

@@ -3,6 +3,7 @@
 #include "clipboard_command.h"
 #include "commands.h"
 #include "edit_command.h"
+#include "farm_command.h"
 #include "panel_command.h"
 #include "preview_command.h"
 #include "render_command.h"
@@ -34,6 +35,8 @@ int RunPlughost(int argc, const char* const* argv) {
         AddClipboardCommand(app);
         AddPanelCommand(app);
         AddEditCommand(app);
+        AddFarmCommand(app);
+        AddJoinBandsCommand(app);
         try {
             app.parse(argc, argv);
         } catch (const CLI::ParseError& e) {

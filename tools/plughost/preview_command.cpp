@@ -1,6 +1,7 @@
 #include "preview_command.h"
 
 #include "demo_scene.h"
+#include "frame_files.h"
 #include "param_names.h"
 #include "render_command.h"
 
@@ -26,7 +27,9 @@ struct PreviewOptions {
     std::vector<std::string> wrapSets;
     std::vector<std::string> maps;
     std::vector<std::string> mapSets;
-    int frames = 0;
+    std::string frame = "0";
+    bool frameGiven = false;
+    FrameOptions frames;
 };
 
 int Fail(const std::string& why) {
@@ -284,22 +287,17 @@ struct Preview {
     }
 };
 
-// "name.png" and frame 3 give "name_0003.png".
-std::filesystem::path FramePath(const std::filesystem::path& file, int frame) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "_%04d", frame);
-    std::filesystem::path p = file.parent_path() / file.stem();
-    p += suffix;
-    p += file.extension();
-    return p;
-}
-
 int RunPreview(const PreviewOptions& o) {
     render::RenderSettings settings;
     std::string error;
     if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
     const std::filesystem::path out = Utf8Path(o.picture.output);
     if (!CheckOutputFile(out, &error)) return Fail(error);
+    int frame = 0;
+    if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
+    if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
+    FramePlan plan;
+    if (!PlanFrames(o.frames, true, frame, out, settings.height, plan, &error)) return Fail(error);
     settings.threads = CapThreads(o.picture.threads, "preview");
     settings.samplesPerSide = o.picture.samples;
 
@@ -329,15 +327,7 @@ int RunPreview(const PreviewOptions& o) {
     // Maps before settings, so a setting given turns a switch that assigning a map turned.
     if (!p.Wrap(o) || !p.Maps(o) || !p.Settings(o)) status = Fail(p.error);
     if (!status && !CheckBitmaps(scene.get(), 0, &error)) status = Fail(error);
-    if (!status) {
-        if (o.frames <= 0) {
-            if (!RenderToPng(*scene, settings, out, &error)) status = Fail(error);
-        }
-        for (int f = 0; !status && f < o.frames; ++f) {
-            settings.time = FrameToTicks(f);
-            if (!RenderToPng(*scene, settings, FramePath(out, f), &error)) status = Fail(error);
-        }
-    }
+    if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
     return status;
 }
 
@@ -364,11 +354,11 @@ void AddPreviewCommand(CLI::App& app) {
                     "(a bitmap map); slots by name, such as Bump or \"Color 1\", or number");
     cmd->add_option("--map-set", options->mapSets,
                     "Parameter of the map given to a slot: SLOT:NAME=VALUE");
-    cmd->add_option("--frames", options->frames,
-                    "Render frames 0 to N-1 (30 a second), one file each: -o anim.png writes "
-                    "anim_0000.png, anim_0001.png, ...")
-        ->check(CLI::Range(0, 10000));
-    cmd->callback([options] {
+    cmd->add_option("-f,--frame", options->frame, "Frame to render, 30 a second")
+        ->capture_default_str();
+    AddFrameOptions(cmd, options->frames, true);
+    cmd->callback([options, cmd] {
+        options->frameGiven = cmd->count("--frame") > 0;
         if (const int status = RunPreview(*options); status != 0) throw CLI::RuntimeError(status);
     });
 }

@@ -1,6 +1,7 @@
 #include "render_command.h"
 
 #include "demo_scene.h"
+#include "frame_files.h"
 
 #include <hostapp/plugin_library.h>
 #include <hostapp/io/png_file.h>
@@ -182,6 +183,8 @@ struct RenderOptions {
     std::string scene;
     PictureOptions picture{"render.png", "480x360"};
     std::string frame = "0";
+    bool frameGiven = false;
+    FrameOptions frames;
     std::string save;
 };
 
@@ -202,8 +205,12 @@ int RunRender(const RenderOptions& o) {
     int frame = 0;
     if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
     if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
+    if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
     const std::filesystem::path output = Utf8Path(o.picture.output);
     if (!CheckOutputFile(output, &error)) return Fail(error);
+    FramePlan plan;
+    if (!PlanFrames(o.frames, false, frame, output, settings.height, plan, &error))
+        return Fail(error);
     settings.threads = CapThreads(o.picture.threads, "render");
     settings.time = FrameToTicks(frame);
     settings.samplesPerSide = o.picture.samples;
@@ -218,7 +225,7 @@ int RunRender(const RenderOptions& o) {
             status = Fail("cannot build the demo scene: " + error);
         if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
             status = Fail(error);
-        if (!status && !RenderToPng(*scene, settings, output, &error)) status = Fail(error);
+        if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
         return status;
     }
     SceneLoadResult loaded = LoadSceneFile(Utf8Path(o.scene));
@@ -231,7 +238,7 @@ int RunRender(const RenderOptions& o) {
     if (!status && !CheckBitmaps(scene, settings.time, &error)) status = Fail(error);
     if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
         status = Fail(error);
-    if (!status && !RenderToPng(*scene, settings, output, &error)) status = Fail(error);
+    if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
     return status;
 }
 
@@ -248,8 +255,10 @@ void AddRenderCommand(CLI::App& app) {
                     "Frame to render, 30 a second, from " + std::to_string(-PLUGHOST_MAX_FRAME) +
                         " to " + std::to_string(PLUGHOST_MAX_FRAME))
         ->capture_default_str();
+    AddFrameOptions(cmd, options->frames, false);
     cmd->add_option("--save", options->save, "Also write the rendered scene to this scene file");
-    cmd->callback([options] {
+    cmd->callback([options, cmd] {
+        options->frameGiven = cmd->count("--frame") > 0;
         if (const int status = RunRender(*options); status != 0) throw CLI::RuntimeError(status);
     });
 }

@@ -62,6 +62,9 @@ bool Validate(const Scene& scene, const RenderSettings& s, std::string* error) {
     if (s.samplesPerSide < 1 || s.samplesPerSide > 16)
         return fail("samples per side must be 1 to 16");
     if (s.tileSize < 1 || s.tileSize > 4096) return fail("tile size must be 1 to 4096");
+    if (s.bandTop < 0 || s.bandTop >= s.height || s.bandRows < 0 ||
+        s.bandRows > s.height - s.bandTop)
+        return fail("the band of rows must lie within the picture");
     if (!(scene.camera.fovDegrees > 0.0f && scene.camera.fovDegrees < 180.0f))
         return fail("camera field of view must lie between 0 and 180 degrees");
     for (int i = 0; i < scene.NumNodes(); ++i) {
@@ -111,11 +114,13 @@ void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& 
             {ps.worldToCam.PointTransform(l.position), l.color * l.multiplier, l.castShadows});
 }
 
+int BandEnd(const RenderSettings& s) { return s.bandRows > 0 ? s.bandTop + s.bandRows : s.height; }
+
 void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
     const RenderSettings& s = *ps.settings;
     TileTracer tracer(ps);
-    const int x0 = (tile % tilesX) * s.tileSize, y0 = (tile / tilesX) * s.tileSize;
-    const int x1 = std::min(x0 + s.tileSize, s.width), y1 = std::min(y0 + s.tileSize, s.height);
+    const int x0 = (tile % tilesX) * s.tileSize, y0 = s.bandTop + (tile / tilesX) * s.tileSize;
+    const int x1 = std::min(x0 + s.tileSize, s.width), y1 = std::min(y0 + s.tileSize, BandEnd(s));
     const int n = s.samplesPerSide;
     const float step = 1.0f / static_cast<float>(n);
     const float weight = 1.0f / static_cast<float>(n * n);
@@ -136,7 +141,7 @@ void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
                     }
                 }
             }
-            size_t at = static_cast<size_t>(y) * s.width + x;
+            size_t at = static_cast<size_t>(y - s.bandTop) * s.width + x;
             image.pixels[at] = sum * weight;
             image.gbufIds[at] = gbuf;
             image.nodeIds[at] = node;
@@ -171,10 +176,11 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
     const int threads = settings.threads > 0 ? settings.threads : DefaultRenderThreads();
     PreparedScene ps;
     Prepare(scene, settings, threads, ps);
-    image.Resize(settings.width, settings.height);
+    const int rows = BandEnd(settings) - settings.bandTop;
+    image.Resize(settings.width, rows);
 
     const int tilesX = (settings.width + settings.tileSize - 1) / settings.tileSize;
-    const int tilesY = (settings.height + settings.tileSize - 1) / settings.tileSize;
+    const int tilesY = (rows + settings.tileSize - 1) / settings.tileSize;
     const int tiles = tilesX * tilesY;
     std::atomic<int> done{0};
     std::mutex progressLock;
@@ -217,8 +223,8 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
 
     if (stats) {
         stats->seconds = std::chrono::duration<double>(end - start).count();
-        stats->samples = static_cast<long long>(settings.width) * settings.height *
-                         settings.samplesPerSide * settings.samplesPerSide;
+        stats->samples = static_cast<long long>(settings.width) * rows * settings.samplesPerSide *
+                         settings.samplesPerSide;
         stats->threads = threads;
     }
     return true;

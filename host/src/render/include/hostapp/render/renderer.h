@@ -27,6 +27,10 @@ struct RenderSettings {
     int maxRayLevel = 4;
     int samplesPerSide = 1;  // each pixel takes samplesPerSide^2 samples on a regular grid
     int tileSize = 16;
+    // Rows bandTop to bandTop + bandRows - 1 alone (0 rows: every row from bandTop); the image
+    // holds just those rows, each pixel as the whole picture has it.
+    int bandTop = 0;
+    int bandRows = 0;
     // Called as tiles finish, from whichever thread finished one (serialised).
     std::function<void(int tilesDone, int tilesTotal)> progress;
 };

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The farm stage of scripts/test.sh: on a private one-node Slurm cluster
+# (scripts/slurm-cluster.sh), plughost farm renders a keyed Grainfield animation of 32 frames
+# as 8 array tasks and one frame as 8 bands, and every file must equal, byte for byte, what
+# one process renders. One task is then cancelled mid-frame and a rerun with
+# --skip-existing must complete the animation. Last, the cluster is taken down and nothing
+# it started may still run. Needs the native build (build/default).
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+plughost=$root/build/default/bin/plughost
+[ -x "$plughost" ] || { echo "farm: $plughost not built" >&2; exit 1; }
+
+work=$(mktemp -d)
+chmod 755 "$work"
+cluster=$work/cluster
+follower=""
+cleanup() {
+  # A failure while farm --wait follows the cancelled run leaves it running: stop it first.
+  if [ -n "$follower" ]; then kill "$follower" 2>/dev/null || true; fi
+  "$root/scripts/slurm-cluster.sh" down "$cluster" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+now() { date +%s.%N; }
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
+fail() {
+  echo "farm: $*" >&2
+  exit 1
+}
+# Every frame file in folder $2 equal to the one in $1.
+same_frames() {
+  local f n=0
+  for f in "$1"/anim_*.png; do
+    cmp -s "$f" "$2/$(basename "$f")" || fail "$2/$(basename "$f") differs from one process's"
+    n=$((n + 1))
+  done
+  [ $n -eq 32 ] || fail "one process wrote $n frames, not 32"
+  echo "farm: 32/32 frames in $2 identical to one process's"
+}
+
+scene=(Grainfield --set NoiseSize=8 --set NoiseType=1 --set "Color1=0.1,0.2,0.5"
+  --key 0:Phase=0 --key 31:Phase=3)
+picture=(-s 320x240 --samples 2)
+
+t=$(now)
+use=$("$root/scripts/slurm-cluster.sh" up "$cluster")
+eval "$use"
+up_time=$(since "$t")
+export SLURM_CONF
+
+mkdir "$work/one" "$work/farm" "$work/kill"
+t=$(now)
+"$plughost" preview "${scene[@]}" "${picture[@]}" --frames 0-31 -o "$work/one/anim.png" >/dev/null
+one_time=$(since "$t")
+"$plughost" preview "${scene[@]}" "${picture[@]}" -o "$work/one/still.png" >/dev/null
+
+t=$(now)
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-31 --tasks 8 \
+  -o "$work/farm/anim.png" --wait
+farm_time=$(since "$t")
+same_frames "$work/one" "$work/farm"
+
+# Task 3 (frames 12-15) cancelled once its first frame is written, so in a later one.
+# The follower's output files exist before it starts, for the loop below to read.
+: >"$work/kill.out"
+: >"$work/kill.err"
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-31 --tasks 8 \
+  -o "$work/kill/anim.png" --wait >"$work/kill.out" 2>"$work/kill.err" &
+follower=$!
+job=""
+deadline=$((SECONDS + 120))
+until [ -n "$job" ] && [ -f "$work/kill/anim_0012.png" ]; do
+  [ $SECONDS -lt $deadline ] || fail "task 3 wrote no frame in 120 s: $(cat "$work/kill.err")"
+  job=$(sed -n 's/^plughost farm: job \([0-9]*\),.*/\1/p' "$work/kill.out")
+  sleep 0.01
+done
+scancel "${job}_3"
+if wait "$follower"; then fail "farm --wait ended well with task 3 cancelled"; fi
+follower=""
+cat "$work/kill.out"
+grep -q '^plughost farm: task 3 (frames 12-15) CANCELLED' "$work/kill.err" ||
+  fail "farm --wait did not name the cancelled task: $(cat "$work/kill.err")"
+cat "$work/kill.err"
+[ -f "$work/kill/anim_0015.png" ] && fail "task 3 finished before it was cancelled"
+for f in "$work"/kill/anim_*.png; do
+  cmp -s "$f" "$work/one/$(basename "$f")" || fail "the cancelled run left $f unlike one process's"
+done
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-31 --tasks 8 \
+  -o "$work/kill/anim.png" --skip-existing --wait | tail -n 1
+same_frames "$work/one" "$work/kill"
+
+t=$(now)
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --tiles 8 -o "$work/farm/still.png" \
+  --wait | tail -n 1
+tiles_time=$(since "$t")
+cmp "$work/one/still.png" "$work/farm/still.png" || fail "the joined bands differ from one process's frame"
+echo "farm: frame 0 joined from 8 bands identical to one process's"
+# Without --wait, a job of its own joins the bands after the array.
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --tiles 8 -o "$work/kill/still.png"
+deadline=$((SECONDS + 120))
+until [ -f "$work/kill/still.png" ]; do
+  [ $SECONDS -lt $deadline ] || fail "the join job wrote nothing in 120 s: $(cat "$work/kill/still.farm/join.log")"
+  sleep 0.05
+done
+cmp "$work/one/still.png" "$work/kill/still.png" || fail "the join job's picture differs from one process's frame"
+echo "farm: frame 0 joined by a job of its own identical to one process's"
+
+# What Slurm refuses comes back in one line.
+if "$plughost" farm --frames 0-1 --partition nosuch -s 8x8 -o "$work/farm/x.png" \
+  2>"$work/refused.err"; then
+  fail "a job for a partition the cluster lacks was taken"
+fi
+if [ "$(wc -l <"$work/refused.err")" -ne 1 ] ||
+  ! grep -q "sbatch refused: .*partition" "$work/refused.err"; then
+  fail "Slurm's refusal not shown in one line: $(cat "$work/refused.err")"
+fi
+cat "$work/refused.err"
+
+read -r -a daemons <"$cluster/started.pids"
+t=$(now)
+"$root/scripts/slurm-cluster.sh" down "$cluster"
+down_time=$(since "$t")
+for p in "${daemons[@]}"; do
+  [ "$(cut -d' ' -f3 "/proc/$p/stat" 2>/dev/null || echo gone)" = Z ] || [ ! -e "/proc/$p" ] ||
+    fail "process $p of the cluster still runs"
+done
+echo "farm: bring-up ${up_time} s; 32 frames as 8 tasks ${farm_time} s (one process: ${one_time} s);" \
+  "one frame as 8 bands ${tiles_time} s; take-down ${down_time} s"

@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# A private one-node Slurm cluster on this machine, for tests and trying plughost farm:
+#
+#   scripts/slurm-cluster.sh up DIR     # prints the line to use it: export SLURM_CONF=DIR/slurm.conf
+#   scripts/slurm-cluster.sh down DIR   # stops everything up started; fails if any of it still runs
+#
+# Everything lives in DIR (made empty at each bring-up, so the controller never reloads old
+# jobs): the configuration, state, spool, logs and pid files. The controller and the node
+# daemon run in the foreground under setsid, on two free ports found here, with
+# authentication off (auth/none, cred/none: no munge daemon). They are stopped by the pids
+# they were started with, never by name; a job step left behind (slurmstepd ignores
+# SIGTERM) is found through the socket it holds in DIR's spool folder, and job processes by
+# the SLURM_CONF in their environment.
+set -euo pipefail
+
+usage() {
+  echo "usage: $0 up DIR | down DIR" >&2
+  exit 2
+}
+[ $# -eq 2 ] || usage
+action=$1
+mkdir -p "$2"
+dir=$(cd "$2" && pwd)
+conf=$dir/slurm.conf
+
+# Local TCP ports in use, in any state, as decimal numbers.
+ports_in_use() {
+  awk 'FNR > 1 { n = split($2, a, ":"); print a[n] }' /proc/net/tcp /proc/net/tcp6 2>/dev/null |
+    while read -r hex; do [ -n "$hex" ] && echo $((16#$hex)); done | sort -u
+}
+
+free_port() {
+  local used=$1 taken=$2 port
+  for _ in $(seq 200); do
+    port=$((20000 + RANDOM % 40000))
+    if ! grep -qx "$port" <<<"$used" && [ "$port" != "$taken" ]; then
+      echo "$port"
+      return 0
+    fi
+  done
+  echo "slurm-cluster: no free port found" >&2
+  return 1
+}
+
+# Pids of processes holding a unix socket below DIR/spool (job steps, slurmd).
+socket_holders() {
+  local inodes
+  inodes=$(awk -v spool="$dir/spool/" 'NR > 1 && index($8, spool) == 1 { print $7 }' /proc/net/unix)
+  [ -n "$inodes" ] || return 0
+  local fd pid link
+  for fd in /proc/[0-9]*/fd/*; do
+    link=$(readlink "$fd" 2>/dev/null) || continue
+    case $link in socket:\[*\]) ;; *) continue ;; esac
+    link=${link#socket:[}
+    if grep -qx "${link%]}" <<<"$inodes"; then
+      pid=${fd#/proc/}
+      echo "${pid%%/*}"
+    fi
+  done | sort -u
+}
+
+# Pids of job processes: they carry this cluster's SLURM_CONF in their environment.
+job_processes() {
+  local env pid
+  for env in /proc/[0-9]*/environ; do
+    pid=${env#/proc/}
+    pid=${pid%/environ}
+    [ "$pid" = $$ ] && continue
+    # Whoever exported SLURM_CONF to use the cluster (a test's shell) runs no job.
+    if grep -zqxF "SLURM_CONF=$conf" "$env" 2>/dev/null &&
+      grep -zq '^SLURM_JOB_ID=' "$env" 2>/dev/null; then
+      echo "$pid"
+    fi
+  done
+  return 0
+}
+
+# The daemons' pids as they were started (setsid runs each in place of itself).
+daemon_pids() {
+  [ -f "$dir/started.pids" ] && cat "$dir/started.pids"
+  return 0
+}
+
+# The pids given and every process below them.
+with_descendants() {
+  local list=" $* " grew=1 st line pid
+  while [ $grew -eq 1 ]; do
+    grew=0
+    for st in /proc/[0-9]*/stat; do
+      read -r line 2>/dev/null <"$st" || continue
+      pid=${st#/proc/}
+      pid=${pid%/stat}
+      # shellcheck disable=SC2086
+      set -- ${line##*) }
+      if [[ $list == *" $2 "* && $list != *" $pid "* ]]; then
+        list+="$pid "
+        grew=1
+      fi
+    done
+  done
+  # shellcheck disable=SC2086
+  echo $list
+}
+
+alive() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+
+# Sends signal to each pid, then waits up to seconds for all of them to end.
+stop_pids() {
+  local signal=$1 seconds=$2
+  shift 2
+  local p
+  for p in "$@"; do kill "-$signal" "$p" 2>/dev/null || true; done
+  for _ in $(seq $((seconds * 20))); do
+    local left=0
+    for p in "$@"; do alive "$p" && left=1; done
+    [ $left -eq 0 ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# What of the cluster still runs: the daemons' process trees as they were ($tree), job
+# steps and whatever runs below them (a step's job processes need not carry SLURM_CONF),
+# and job processes.
+leftovers() {
+  local holders p
+  holders=$(socket_holders)
+  {
+    for p in $tree; do alive "$p" && echo "$p"; done
+    # shellcheck disable=SC2086
+    [ -z "$holders" ] || with_descendants $holders | tr ' ' '\n'
+    job_processes
+  } | sed '/^$/d' | sort -u
+}
+
+down() {
+  local daemons tree=""
+  daemons=$(daemon_pids)
+  if [ -n "$daemons" ]; then
+    # shellcheck disable=SC2086
+    tree=$(with_descendants $daemons)
+    # shellcheck disable=SC2086
+    stop_pids TERM 5 $daemons || stop_pids KILL 2 $daemons || true
+  fi
+  local rest
+  for _ in 1 2 3; do
+    rest=$(leftovers)
+    [ -z "$rest" ] && break
+    # shellcheck disable=SC2086
+    stop_pids KILL 2 $rest || true
+  done
+  rest=$(leftovers)
+  rm -f "$dir/started.pids"
+  if [ -n "$rest" ]; then
+    echo "slurm-cluster: still running after take-down: ${rest//$'\n'/ }" >&2
+    return 1
+  fi
+  echo "slurm-cluster: down, nothing it started runs"
+}
+
+up() {
+  for tool in slurmctld slurmd sinfo; do
+    command -v "$tool" >/dev/null || {
+      echo "slurm-cluster: $tool not found: run scripts/deps.sh (Debian: slurmctld slurmd slurm-client)" >&2
+      return 1
+    }
+  done
+  if [ -n "$(ls -A "$dir")" ] && [ ! -f "$dir/.slurm-cluster" ]; then
+    echo "slurm-cluster: $dir holds files of its own; give an empty or new folder" >&2
+    return 1
+  fi
+  if [ -n "$(daemon_pids)" ]; then down >/dev/null || return 1; fi
+  # Fresh state: the controller would reload the jobs of the last bring-up.
+  find "$dir" -mindepth 1 -delete
+  mkdir -p "$dir/state" "$dir/spool"
+  touch "$dir/.slurm-cluster"
+  local used ctld_port slurmd_port user cpus
+  used=$(ports_in_use)
+  ctld_port=$(free_port "$used" "")
+  slurmd_port=$(free_port "$used" "$ctld_port")
+  user=$(id -un)
+  # The CPUs there are to this process (nproc follows affinity, slurmd -C does not).
+  cpus=$(nproc)
+  cat >"$conf" <<EOF
+ClusterName=drox
+SlurmctldHost=localhost
+SlurmctldPort=$ctld_port
+SlurmdPort=$slurmd_port
+SlurmUser=$user
+SlurmdUser=$user
+AuthType=auth/none
+CredType=cred/none
+MpiDefault=none
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+SwitchType=switch/none
+SchedulerType=sched/builtin
+# Start what is submitted at once, not in the next scheduling pass.
+SchedulerParameters=batch_sched_delay=0,sched_min_interval=0
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+SlurmdParameters=config_overrides
+ReturnToService=2
+AccountingStorageType=accounting_storage/none
+JobCompType=jobcomp/none
+JobAcctGatherType=jobacct_gather/none
+MinJobAge=300
+KillWait=2
+StateSaveLocation=$dir/state
+SlurmdSpoolDir=$dir/spool
+SlurmctldPidFile=$dir/slurmctld.pid
+SlurmdPidFile=$dir/slurmd.pid
+SlurmctldLogFile=$dir/slurmctld.log
+SlurmdLogFile=$dir/slurmd.log
+NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
+PartitionName=debug Nodes=localhost Default=YES MaxTime=INFINITE State=UP
+EOF
+  export SLURM_CONF=$conf
+  setsid slurmctld -D -i -f "$conf" </dev/null >>"$dir/slurmctld.out" 2>&1 &
+  echo $! >>"$dir/started.pids"
+  setsid slurmd -D -N localhost -f "$conf" </dev/null >>"$dir/slurmd.out" 2>&1 &
+  echo $! >>"$dir/started.pids"
+  # Up when the node takes work.
+  local state=""
+  for _ in $(seq 200); do
+    state=$(sinfo -h -n localhost -o %t 2>/dev/null || true)
+    case $state in idle | mix | alloc) echo "export SLURM_CONF=$conf"; return 0 ;; esac
+    for p in $(daemon_pids); do
+      alive "$p" || {
+        echo "slurm-cluster: a daemon ended at bring-up; its log:" >&2
+        tail -n 5 "$dir"/*.out "$dir"/*.log >&2 2>/dev/null || true
+        down >/dev/null 2>&1 || true
+        return 1
+      }
+    done
+    sleep 0.05
+  done
+  echo "slurm-cluster: the node did not come up (state \"$state\"); logs in $dir" >&2
+  down >/dev/null 2>&1 || true
+  return 1
+}
+
+case $action in
+  up) up ;;
+  down) down ;;
+  *) usage ;;
+esac

@@ -1,0 +1,223 @@
+// plughost farm without a cluster: the job script it writes with --dry-run, run here as
+// Slurm would run each array task, renders what one process renders, whatever the file
+// names hold; options are checked before anything is written; and the answers of Slurm's
+// programs are read into task states. (The farm stage of scripts/test.sh runs it on a real
+// one-node cluster.) Submitting is Linux-only, and so are these tests.
+#if !defined(_WIN32)
+#include "job_script.h"
+#include "plughost_runner.h"
+#include "png_scratch_dir.h"
+#include "slurm_client.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(in) << file;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class PlughostFarm : public PngScratchDir {
+protected:
+    std::string P(const std::string& name) const { return (dir_ / name).string(); }
+    // farm --dry-run with the built plughost as the tasks' program.
+    PlughostOutcome DryRun(std::vector<std::string> args) {
+        args.insert(args.begin(), "farm");
+        args.insert(args.end(), {"--dry-run", "--plughost", DROX_PLUGHOST_PROGRAM});
+        return Plughost(args);
+    }
+    // Runs the job script as array task `task` does, in the folder it is submitted from.
+    static void RunTask(const fs::path& farmDir, int task) {
+        const ProgramResult r =
+            RunProgram({"env", "SLURM_ARRAY_TASK_ID=" + std::to_string(task), "sh", "job.sh"},
+                       farmDir.string());
+        ASSERT_EQ(r.status, 0) << "task " << task << ": " << r.err;
+    }
+};
+
+}  // namespace
+
+TEST(ShellQuote, EveryStringComesBackFromTheShellAsItWas) {
+    const std::string cases[] = {"",        "plain",          "two words",  "it's",
+                                 "'",       "''\\'",          "$(touch x)", "`touch x`",
+                                 "a\"b\"c", "semi;colon&&|>", "new\nline",  "%a %A \\ \t *?[x]",
+                                 "-n"};
+    for (const std::string& c : cases) {
+        const ProgramResult r = RunProgram({"sh", "-c", "printf %s " + ShellQuote(c)}, "");
+        EXPECT_EQ(r.status, 0) << c;
+        EXPECT_EQ(r.out, c);
+    }
+}
+
+TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
+    ASSERT_EQ(
+        Plughost({"render", "-s", "24x18", "-o", P("x.png"), "--save", P("scene.drs")}).status, 0);
+    const PlughostOutcome dry =
+        DryRun({P("scene.drs"), "--frames", "1-13:3", "--frames-per-task", "2", "--threads", "3",
+                "--partition", "render-a,render_b", "--time", "1-02:30", "--job-name", "shot.12",
+                "-s", "24x18", "--samples", "1", "-o", P("out/anim.png")});
+    ASSERT_NE(dry.status, 0) << "the output folder is missing";
+    EXPECT_NE(dry.err.find("cannot write the output folder"), std::string::npos) << dry.err;
+    fs::create_directories(dir_ / "out");
+    const PlughostOutcome r =
+        DryRun({P("scene.drs"), "--frames", "1-13:3", "--frames-per-task", "2", "--threads", "3",
+                "--partition", "render-a,render_b", "--time", "1-02:30", "--job-name", "shot.12",
+                "-s", "24x18", "--samples", "1", "-o", P("out/anim.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path farmDir = dir_ / "out" / "anim.farm";
+    EXPECT_EQ(Bytes(farmDir / "job.sh"), r.out);
+    for (const char* line :
+         {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=3\n",
+          "#SBATCH --partition=render-a,render_b\n", "#SBATCH --time=1-02:30\n",
+          "#SBATCH --job-name=shot.12\n", "#SBATCH --output=task_%a.log\n", " -t 3 "})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+    EXPECT_FALSE(fs::exists(farmDir / "check.png"));
+
+    // Frames 1, 4, 7, 10, 13 in chunks of two: tasks 0, 1, 2.
+    for (int task = 0; task < 3; ++task) RunTask(farmDir, task);
+    ASSERT_EQ(Plughost({"render", P("scene.drs"), "-s", "24x18", "--samples", "1", "--frames",
+                        "0-13", "-o", P("one.png")})
+                  .status,
+              0);
+    for (int f = 0; f <= 13; ++f) {
+        const fs::path file =
+            dir_ / "out" /
+            ("anim_" + std::string(f < 10 ? "000" : "00") + std::to_string(f) + ".png");
+        if (f % 3 == 1)
+            EXPECT_EQ(Bytes(file), Bytes(dir_ / ("one_" + std::string(f < 10 ? "000" : "00") +
+                                                 std::to_string(f) + ".png")))
+                << file;
+        else
+            EXPECT_FALSE(fs::exists(file)) << file;
+    }
+}
+
+TEST_F(PlughostFarm, NamesThatAShellWouldReadAsCommandsReachPlughostAsTheyAre) {
+    const std::string evil = "it's $(touch PWNED) `touch PWNED` \"q\"; %a & \n| *";
+    fs::create_directories(dir_ / evil);
+    const fs::path scene = dir_ / evil / "scene $(touch PWNED).drs";
+    ASSERT_EQ(
+        Plughost({"render", "-s", "16x12", "-o", P("x.png"), "--save", scene.string()}).status, 0);
+    const fs::path output = dir_ / evil / "anim';touch PWNED;'.png";
+    const PlughostOutcome r = DryRun({scene.string(), "--frames", "0-1", "--tasks", "1", "-s",
+                                      "16x12", "-o", output.string(), "--farm-dir", P("farm")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    RunTask(dir_ / "farm", 0);
+    EXPECT_TRUE(fs::exists(dir_ / evil / "anim';touch PWNED;'_0000.png"));
+    EXPECT_TRUE(fs::exists(dir_ / evil / "anim';touch PWNED;'_0001.png"));
+    for (const auto& e : fs::recursive_directory_iterator(dir_))
+        EXPECT_NE(e.path().filename(), "PWNED") << e.path();
+
+    const PlughostOutcome bands =
+        DryRun({"--preview", "Grainfield", "--set", "Phase=0.5", "--tiles", "3", "-s", "16x12",
+                "-o", output.string(), "--farm-dir", P("bands")});
+    ASSERT_EQ(bands.status, 0) << bands.err;
+    for (int task = 0; task < 3; ++task) RunTask(dir_ / "bands", task);
+    EXPECT_FALSE(fs::exists(output));
+    const ProgramResult join = RunProgram({"sh", "join.sh"}, (dir_ / "bands").string());
+    ASSERT_EQ(join.status, 0) << join.err;
+    ASSERT_EQ(Plughost({"preview", "Grainfield", "--set", "Phase=0.5", "-s", "16x12", "-o",
+                        P("whole.png")})
+                  .status,
+              0);
+    EXPECT_EQ(Bytes(output), Bytes(dir_ / "whole.png"));
+}
+
+TEST_F(PlughostFarm, OptionsATaskCouldNotUseAreRefusedBeforeAnythingIsWritten) {
+    std::ofstream(dir_ / "garbage.drs") << "this is no scene";
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--frames", "0-3", "--partition", "a b"}, "partition \"a b\" must be"},
+        {{"--frames", "0-3", "--partition", "x;reboot"}, "partition \"x;reboot\" must be"},
+        {{"--frames", "0-3", "--partition", "p #SBATCH --uid=0"}, "partition"},
+        {{"--frames", "0-3", "--time", "1:2:3:4"}, "time limit \"1:2:3:4\" must be"},
+        {{"--frames", "0-3", "--time", "soon"}, "time limit"},
+        {{"--frames", "0-3", "--time", "1-"}, "time limit"},
+        {{"--frames", "0-3", "--job-name", "a'b"}, "job name"},
+        {{"--frames", "0-3", "--tasks", "2", "--frames-per-task", "2"}, "give one"},
+        {{"--frames", "3-0"}, "end before they start"},
+        {{}, "--frames A-B (or --tiles N) is needed"},
+        {{"--frame", "2", "--frames", "0-3"}, "--frame goes with --tiles"},
+        {{"--tiles", "4", "--frames", "0-3"}, "--tiles renders one --frame"},
+        {{"--tiles", "40", "-s", "8x8"}, "no more than the picture has rows"},
+        {{"--frames", "0-3", "--set", "Phase=1"}, "--set and --key go with --preview"},
+        {{"--frames", "0-3", "--preview", "-x"}, "no class name"},
+        {{"--frames", "0-3", "--preview", "Grainfield", "--set", "Sizzle=1"},
+         "a task would fail: unknown parameter \"Sizzle\""},
+        {{"--frames", "0-3", "--preview", "NoSuchClass"}, "a task would fail: unknown class"},
+        {{P("garbage.drs"), "--frames", "0-3"}, "a task would fail: cannot load"},
+        {{P("missing.drs"), "--frames", "0-3"}, "cannot read the scene file"},
+        {{P("garbage.drs"), "--preview", "Grainfield", "--frames", "0-3"}, "give one"},
+        {{"--frames", "0-3", "-s", "0x3"}, "at least 1x1"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", P("anim.png")});
+        PlughostOutcome r = DryRun(args);
+        std::string what;
+        for (const std::string& a : c.args) what += a + " ";
+        EXPECT_NE(r.status, 0) << what;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(r.ErrLines(), 1) << what << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "anim.farm" / "job.sh")) << what;
+    }
+    const PlughostOutcome noProgram = Plughost({"farm", "--frames", "0-1", "-o", P("anim.png"),
+                                                "--dry-run", "--plughost", P("no-plughost")});
+    EXPECT_NE(noProgram.err.find("cannot run"), std::string::npos) << noProgram.err;
+}
+
+TEST(SlurmAnswers, TaskStatesFromScontrolAndSacct) {
+    const std::string scontrol =
+        "JobId=17 ArrayJobId=12 ArrayTaskId=5 JobName=plughost JobState=RUNNING Reason=None "
+        "ExitCode=0:0 Command=/shared/a b/job.sh\n"
+        "JobId=16 ArrayJobId=12 ArrayTaskId=4 JobState=FAILED Reason=NonZeroExitCode "
+        "ExitCode=1:0\n"
+        "JobId=15 ArrayJobId=12 ArrayTaskId=3 JobState=CANCELLED Reason=None ExitCode=0:15\n"
+        "JobId=13 ArrayJobId=12 ArrayTaskId=0 JobState=COMPLETED Reason=None ExitCode=0:0\n"
+        "JobId=12 ArrayJobId=12 ArrayTaskId=6-7,9%2 JobState=PENDING Reason=JobArrayTaskLimit "
+        "ExitCode=0:0\n";
+    const std::vector<TaskState> s = ParseScontrolJobs(scontrol);
+    ASSERT_EQ(s.size(), 7u);
+    struct Want {
+        int index;
+        const char* state;
+        int exitCode, signal;
+        bool finished, failed;
+    } want[] = {
+        {0, "COMPLETED", 0, 0, true, false}, {3, "CANCELLED", 0, 15, true, true},
+        {4, "FAILED", 1, 0, true, true},     {5, "RUNNING", 0, 0, false, false},
+        {6, "PENDING", 0, 0, false, false},  {7, "PENDING", 0, 0, false, false},
+        {9, "PENDING", 0, 0, false, false},
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+        EXPECT_EQ(s[i].index, want[i].index);
+        EXPECT_EQ(s[i].state, want[i].state);
+        EXPECT_EQ(s[i].exitCode, want[i].exitCode) << s[i].index;
+        EXPECT_EQ(s[i].signal, want[i].signal) << s[i].index;
+        EXPECT_EQ(s[i].Finished(), want[i].finished) << s[i].index;
+        EXPECT_EQ(s[i].Failed(), want[i].failed) << s[i].index;
+    }
+
+    const std::vector<TaskState> a = ParseSacctJobs(
+        "12_3|CANCELLED by 0|0:15\n12_0|COMPLETED|0:0\n12_[5-6]|PENDING|0:0\n12_4|TIMEOUT|0:0\n");
+    ASSERT_EQ(a.size(), 5u);
+    EXPECT_EQ(a[1].index, 3);
+    EXPECT_EQ(a[1].state, "CANCELLED");
+    EXPECT_EQ(a[1].signal, 15);
+    EXPECT_TRUE(a[2].Failed()) << "a time-out";
+    EXPECT_EQ(a[4].index, 6);
+    EXPECT_FALSE(a[4].Finished());
+
+    EXPECT_EQ(LastLine("first\nsbatch: error: Invalid partition name specified\n\n  \n"),
+              "sbatch: error: Invalid partition name specified");
+    EXPECT_EQ(LastLine("one line without an end"), "one line without an end");
+    EXPECT_EQ(LastLine(""), "");
+}
+#endif

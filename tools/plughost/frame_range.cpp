@@ -1,0 +1,149 @@
+#include "frame_range.h"
+
+#include "render_command.h"
+
+#include <hostapp/io/png_file.h>
+#include <hostapp/plugin_library.h>
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+// A whole number, optionally signed, read from the front of text; false when none is there.
+bool TakeNumber(std::string_view& text, bool signAllowed, long long& value) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (!signAllowed && begin != end && *begin == '-') return false;
+    auto [next, ec] = std::from_chars(begin, end, value);
+    if (ec == std::errc::result_out_of_range)
+        value = 1LL << 40;  // refused by the caller
+    else if (ec != std::errc())
+        return false;
+    text.remove_prefix(static_cast<size_t>(next - begin));
+    return true;
+}
+
+}  // namespace
+
+std::string FrameRange::Text() const {
+    std::string text = std::to_string(first) + "-" + std::to_string(last);
+    if (step != 1) text += ":" + std::to_string(step);
+    return text;
+}
+
+bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range,
+                     std::string* error) {
+    const std::string form = countForm ? "N (frames 0 to N-1), A-B or A-B:STEP" : "A-B or A-B:STEP";
+    const std::string bad = "frames \"" + text + "\" must be " + form + ", frames from " +
+                            std::to_string(-PLUGHOST_MAX_FRAME) + " to " +
+                            std::to_string(PLUGHOST_MAX_FRAME);
+    std::string_view rest = text;
+    long long first = 0, last = 0, step = 1;
+    if (!TakeNumber(rest, true, first)) return Fail(error, bad);
+    if (rest.empty()) {
+        if (!countForm || first < 1 || first > PLUGHOST_MAX_FRAME + 1) return Fail(error, bad);
+        range = {0, static_cast<int>(first - 1), 1};
+        return true;
+    }
+    if (rest.front() != '-') return Fail(error, bad);
+    rest.remove_prefix(1);
+    if (!TakeNumber(rest, true, last)) return Fail(error, bad);
+    if (!rest.empty()) {
+        if (rest.front() != ':') return Fail(error, bad);
+        rest.remove_prefix(1);
+        if (!TakeNumber(rest, false, step) || !rest.empty()) return Fail(error, bad);
+    }
+    const auto outside = [](long long f) {
+        return f < -PLUGHOST_MAX_FRAME || f > PLUGHOST_MAX_FRAME;
+    };
+    if (outside(first) || outside(last)) return Fail(error, bad);
+    if (last < first) return Fail(error, "frames \"" + text + "\" end before they start");
+    if (step < 1 || step > 2 * PLUGHOST_MAX_FRAME)
+        return Fail(error, "frames \"" + text + "\": the step must be at least 1");
+    range = {static_cast<int>(first), static_cast<int>(last), static_cast<int>(step)};
+    return true;
+}
+
+std::filesystem::path FramePath(const std::filesystem::path& file, int frame) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, frame < 0 ? "_-%04d" : "_%04d",
+                  frame < 0 ? -frame : frame);
+    std::filesystem::path p = file.parent_path() / file.stem();
+    p += suffix;
+    p += file.extension();
+    return p;
+}
+
+bool ParseTileBand(const std::string& text, int height, TileBand& band, std::string* error) {
+    const std::string bad =
+        "tile \"" + text + "\" must be I/N, band I of N from the top, 1 <= I <= N";
+    std::string_view rest = text;
+    long long index = 0, count = 0;
+    if (!TakeNumber(rest, false, index) || rest.empty() || rest.front() != '/')
+        return Fail(error, bad);
+    rest.remove_prefix(1);
+    if (!TakeNumber(rest, false, count) || !rest.empty() || index < 1 || index > count)
+        return Fail(error, bad);
+    if (count > PLUGHOST_MAX_TILES || count > height)
+        return Fail(error, "tile \"" + text + "\": at most " + std::to_string(PLUGHOST_MAX_TILES) +
+                               " bands, and no more than the picture has rows");
+    band.index = static_cast<int>(index);
+    band.count = static_cast<int>(count);
+    // Band i starts at row floor(i * height / count): every band holds at least one row.
+    const auto row = [&](long long i) { return static_cast<int>(i * height / count); };
+    band.top = row(index - 1);
+    band.rows = row(index) - band.top;
+    return true;
+}
+
+std::filesystem::path BandPath(const std::filesystem::path& file, int index, int count) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".band%02dof%02d", index, count);
+    std::filesystem::path p = file.parent_path() / file.stem();
+    p += suffix;
+    p += file.extension();
+    return p;
+}
+
+bool JoinBands(const std::filesystem::path& file, int count, std::string* error) {
+    int width = 0, height = 0;
+    std::vector<std::vector<std::uint8_t>> bands;
+    std::vector<int> heights;
+    for (int i = 1; i <= count; ++i) {
+        const std::filesystem::path part = BandPath(file, i, count);
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        if (io::ReadPngFile(part, w, h, rgba, error) != io::PngReadStatus::Ok) return false;
+        if (i > 1 && w != width)
+            return Fail(error, PathToUtf8(part) + " is " + std::to_string(w) +
+                                   " pixels wide, the bands before it " + std::to_string(width));
+        width = w;
+        height += h;
+        heights.push_back(h);
+        bands.push_back(std::move(rgba));
+    }
+    for (int i = 1; i <= count; ++i) {
+        TileBand band;
+        if (!ParseTileBand(std::to_string(i) + "/" + std::to_string(count), height, band, error))
+            return false;
+        if (band.rows != heights[static_cast<size_t>(i - 1)])
+            return Fail(error, PathToUtf8(BandPath(file, i, count)) + " holds " +
+                                   std::to_string(heights[static_cast<size_t>(i - 1)]) +
+                                   " rows where band " + std::to_string(i) + " of a picture " +
+                                   std::to_string(height) + " rows tall has " +
+                                   std::to_string(band.rows));
+    }
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    for (const auto& rgba : bands)
+        for (size_t p = 0; p + 3 < rgba.size(); p += 4)
+            rgb.insert(rgb.end(), {rgba[p], rgba[p + 1], rgba[p + 2]});
+    return io::WritePngFile(file, width, height, rgb, error);
+}

@@ -1,0 +1,41 @@
+// Frame ranges and the files they are written to: "A-B" or "A-B:STEP" (frames A, A+STEP, ...
+// up to B), each frame to a file numbered by the frame itself, so any part of a range writes
+// exactly the files, and bytes, the whole range would. A band of one frame (--tile I/N) is
+// the I-th of N horizontal strips, rows split as evenly as whole rows allow.
+// Threads: any; nothing is shared.
+#pragma once
+#include <filesystem>
+#include <string>
+
+struct FrameRange {
+    int first = 0;
+    int last = 0;
+    int step = 1;
+    int Count() const { return (last - first) / step + 1; }
+    int At(int i) const { return first + i * step; }
+    std::string Text() const;  // as ParseFrameRange reads it
+};
+
+// "A-B" or "A-B:STEP", frames within PLUGHOST_MAX_FRAME, A <= B, STEP at least 1; with
+// countForm also "N" for frames 0 to N-1. False with a one-line reason.
+bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range,
+                     std::string* error);
+
+// "dir/anim.png" and frame 40 give "dir/anim_0040.png" (frame -3: "anim_-0003.png").
+std::filesystem::path FramePath(const std::filesystem::path& file, int frame);
+
+struct TileBand {
+    int index = 1;  // 1 to count
+    int count = 1;
+    int top = 0;   // first row, in a picture of some height
+    int rows = 0;  // rows it holds
+};
+// "I/N" with 1 <= I <= N <= height and N at most PLUGHOST_MAX_TILES; the band's rows in a
+// picture height rows tall.
+bool ParseTileBand(const std::string& text, int height, TileBand& band, std::string* error);
+inline constexpr int PLUGHOST_MAX_TILES = 1024;
+// Band I of N of frame file "anim.png": "anim.band03of08.png".
+std::filesystem::path BandPath(const std::filesystem::path& file, int index, int count);
+// Reads bands 1 to count of file, checks they stack into one picture (same width, rows as
+// ParseTileBand gives them) and writes file from them; false with a one-line reason.
+bool JoinBands(const std::filesystem::path& file, int count, std::string* error);

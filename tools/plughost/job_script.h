@@ -1,0 +1,46 @@
+// The Slurm job-array script plughost farm submits: one array task per chunk of frames (or
+// per band of one frame), each running plughost on its part. Every path and value from the
+// user reaches the shell single-quoted, and what goes on an #SBATCH line is checked to be a
+// plain word first, so no file name or option can run a command or change a directive.
+// Threads: any; nothing is shared.
+#pragma once
+#include "frame_range.h"
+
+#include <string>
+#include <vector>
+
+struct FarmJob {
+    std::string plughost;              // the program the tasks run, an absolute path
+    std::vector<std::string> command;  // its arguments before the frames: render SCENE ...
+    std::vector<std::string> picture;  // then the picture's: -s WxH --samples N
+    std::string output;                // the picture name the frames are numbered from
+    FrameRange frames;                 // frames mode: the range, framesPerTask of it a task
+    int framesPerTask = 1;
+    int tiles = 0;    // bands mode: the bands of frames.first, one a task
+    int threads = 1;  // per task: --cpus-per-task and -t
+    bool skipExisting = false;
+    std::string jobName = "plughost";
+    std::string partition;  // empty: the cluster's default
+    std::string timeLimit;  // empty: the partition's default
+    int Tasks() const {
+        return tiles > 0 ? tiles : (frames.Count() + framesPerTask - 1) / framesPerTask;
+    }
+    // The frames task (0-based) renders, as a range.
+    FrameRange TaskFrames(int task) const;
+};
+
+// text as one word for a POSIX shell: in single quotes, each ' as '\''.
+std::string ShellQuote(const std::string& text);
+
+// Checks of the values that go on #SBATCH lines; false with a one-line reason.
+bool CheckJobName(const std::string& name, std::string* error);
+bool CheckPartition(const std::string& partition, std::string* error);
+// Slurm's forms: MINUTES, MINUTES:SECONDS, HOURS:MINUTES:SECONDS, DAYS-HOURS,
+// DAYS-HOURS:MINUTES, DAYS-HOURS:MINUTES:SECONDS.
+bool CheckTimeLimit(const std::string& limit, std::string* error);
+
+// The script, to be submitted from the folder its task logs go to (task_INDEX.log).
+std::string JobScript(const FarmJob& job);
+// For bands: the one-task job that joins them (log join.log), to be submitted from the same
+// folder to run after the array.
+std::string JoinScript(const FarmJob& job);

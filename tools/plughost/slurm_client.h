@@ -1,0 +1,34 @@
+// Slurm's command-line programs as plughost farm runs them (Linux only): running a program
+// and reading what it prints, and reading the state of a job array's tasks from
+// `scontrol -o show job` (which needs no accounting database) or, once the controller has
+// forgotten the job, from `sacct`.
+// Threads: any; nothing is shared.
+#pragma once
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+    int status = -1;  // the exit status; 127 when the program could not be started
+    std::string out, err;
+};
+// Runs argv[0] (looked up on PATH) with argv in folder cwd (empty: this one), standard
+// input empty, until it ends.
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd);
+
+struct TaskState {
+    int index = 0;      // the array index
+    std::string state;  // Slurm's word: PENDING, RUNNING, COMPLETED, FAILED, CANCELLED, ...
+    int exitCode = 0;
+    int signal = 0;
+    bool Finished() const;  // in a state it does not leave
+    bool Failed() const;    // finished other than COMPLETED with exit 0
+};
+
+// One TaskState per array index the text names; a pending record of several indices
+// ("ArrayTaskId=2-7%4") gives each its own.
+std::vector<TaskState> ParseScontrolJobs(const std::string& text);
+// The same from `sacct -n -P -X -o JobID,State,ExitCode` ("123_4|CANCELLED by 0|0:15").
+std::vector<TaskState> ParseSacctJobs(const std::string& text);
+
+// The last line of text that holds more than blanks, without its end of line.
+std::string LastLine(const std::string& text);
