@@ -60,10 +60,10 @@ Query MakeQuery(const Point3& o, const Point3& d, float tMin, float tMax, int sk
 
 bool Bvh::KernelAvailable(BvhKernel kernel) {
     switch (kernel) {
-        case BvhKernel::Scalar: return true;
 #if defined(__SSE2__)
-        case BvhKernel::Sse2: return true;
+        case BvhKernel::Sse2:
 #endif
+        case BvhKernel::Scalar: return true;
         case BvhKernel::Avx2: return Avx2Usable();
         default: return false;
     }

@@ -67,7 +67,8 @@ TEST_F(Pictures, ManyThreadsLoadingTheSameFilesAgree) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 50; ++i)
-                got[static_cast<size_t>(t * 50 + i)] = cache.Load(files[(t + i) % 2]);
+                got[static_cast<size_t>(t) * 50 + static_cast<size_t>(i)] =
+                    cache.Load(files[(t + i) % 2]);
         });
     }
     for (std::thread& t : threads) t.join();
