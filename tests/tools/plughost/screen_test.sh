@@ -164,9 +164,13 @@ start() {
   fail "the windows did not come up within a minute"
 }
 
-# The display as the session ends, kept beside the log; then the main window closes.
+# The display as the session ends, cut to the program's windows, kept beside the log (the
+# README's pictures of the edit command are these); then the main window closes.
 finish() {
-  import -window root "$work/screen.png" 2>/dev/null
+  local box
+  read -r -a box <<<"$(layout | awk '$1 == "window" { if ($3 + $5 > r) r = $3 + $5; if ($4 + $6 > b) b = $4 + $6 }
+    END { print r + 0, b + 0 }')"
+  import -window root -crop "${box[0]}x${box[1]}+0+0" +repage "$work/screen.png" 2>/dev/null
   close_main
   for _ in $(seq 300); do
     kill -0 "$app_pid" 2>/dev/null || break
