@@ -120,19 +120,21 @@ int RunClipboard(const ClipboardOptions& o) {
     if (!utility) return Fail("could not create the Swatch Bin utility");
 
     int status = 0;
-    std::vector<Texmap*> made;
+    int made = 0;
     {
         UtilitiesPanel panel;
         OpenClipboard clipboard(panel, utility);
-        // Named as the material editor names new maps.
+        // A map the clipboard takes is the clipboard's: its references decide when the map
+        // goes (a later drop on the same slot frees it). A map it refuses is deleted here.
         auto place = [&](Texmap* map, int slot) {
-            made.push_back(map);
-            map->SetName(MSTR::FromUTF8("Map #" + std::to_string(made.size())));
+            map->SetName(MSTR::FromUTF8("Map #" + std::to_string(++made)));
+            int failed = 0;
             if (slot >= SWATCHBIN_FIRST_FLOATER_SLOT && !clipboard.OpenFloater())
-                return Fail("could not open the floater");
-            if (!clipboard.Drop(map, slot))
-                return Fail("slot " + std::to_string(slot) + " refused the map");
-            return 0;
+                failed = Fail("could not open the floater");
+            else if (!clipboard.Drop(map, slot))
+                failed = Fail("slot " + std::to_string(slot) + " refused the map");
+            if (failed) map->MaybeAutoDelete();
+            return failed;
         };
         for (int slot : o.noiseSlots) {
             auto* noise = static_cast<Texmap*>(host.Create("Grainfield", TEXMAP_CLASS_ID, &error));
@@ -147,17 +149,21 @@ int RunClipboard(const ClipboardOptions& o) {
                     status = Fail("setting \"" + s + "\" must be NAME=VALUE");
                     break;
                 }
-                if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error)) {
+                std::string warning;
+                if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error, &warning)) {
                     status = Fail(error);
                     break;
                 }
+                // Once, not for every map the same settings go to.
+                if (!warning.empty() && made == 0)
+                    std::cerr << "plughost clipboard: warning: " << warning << "\n";
             }
             if (!status && !setter.Apply(0, false, &error)) status = Fail(error);
-            if (!status) status = place(noise, slot);
             if (status) {
-                if (made.empty() || made.back() != noise) noise->DeleteMe();
+                noise->MaybeAutoDelete();
                 break;
             }
+            if ((status = place(noise, slot)) != 0) break;
         }
         for (const auto& [slot, file] : bitmapFiles) {
             if (status) break;
@@ -167,9 +173,11 @@ int RunClipboard(const ClipboardOptions& o) {
                 break;
             }
             bitmap->SetMapName(MSTR::FromUTF8(file).data(), true);
-            if (!bitmap->GetBitmap(0))
-                std::cerr << "plughost clipboard: \"" << file << "\" gave no bitmap (code "
-                          << bitmap->LastLoadResult() << ")\n";
+            if (!CheckBitmaps(bitmap, 0, &error)) {
+                bitmap->MaybeAutoDelete();
+                status = Fail(error);
+                break;
+            }
             status = place(bitmap, slot);
         }
         for (int slot = 0; !status && slot < SWATCHBIN_NUM_SLOTS; ++slot) {
@@ -178,8 +186,6 @@ int RunClipboard(const ClipboardOptions& o) {
             std::cout << "slot " << slot << ": " << shown << "\n";
         }
     }
-    // The maps were the command's own: deleting them empties their slots.
-    for (Texmap* map : made) map->DeleteMe();
     return status;
 }
 
