@@ -461,6 +461,11 @@ bool ParameterSetter::Add(const std::string& name, const std::string& value, std
     const NamedParam* p = params.Find(name);
     if (!p) {
         const std::vector<std::string> known = params.Names();
+        if (TableOf(target_->ClassID()).empty() && !known.empty())
+            return Fail(error, "unknown parameter \"" + name +
+                                   "\": this class's parameters go by their block's index, 0 "
+                                   "to " +
+                                   known.back() + " (plughost params lists them)");
         return Fail(error, "unknown parameter \"" + name + "\"" +
                                (known.empty() ? " (this class has no settable parameters)"
                                               : SuggestionFor(name, known)));

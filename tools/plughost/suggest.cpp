@@ -39,7 +39,10 @@ std::vector<std::string> NearestNames(const std::string& given,
     const std::size_t allowed = std::max<std::size_t>(1, (given.size() + 2) / 3);
     std::vector<std::pair<std::size_t, std::string>> near;
     for (const std::string& name : known) {
-        const std::size_t d = Distance(given, name);
+        // A name begun and mistyped ("Nosie" for NoiseSize) is near its beginning.
+        std::size_t d = Distance(given, name);
+        if (given.size() < name.size())
+            d = std::min(d, Distance(given, name.substr(0, given.size())) + 1);
         if (d <= allowed) near.emplace_back(d, name);
     }
     std::stable_sort(near.begin(), near.end(),
