@@ -4,6 +4,7 @@
 #   plugin_scene_fuzz   the loader and renderer with the host's and the real plug-ins'
 #                       classes, the plug-in libraries loaded from the build's folder;
 #   rc_script_fuzz      the resource compiler on any script text;
+#   plughost_args_fuzz  plughost's command line, with the real plug-ins;
 # and the seed writers make_corpus and make_plugin_seeds. The host library and the
 # plug-ins are built by CMake in <out-dir>/cmake with coverage instrumentation, so the
 # fuzzer sees into them.
@@ -36,6 +37,10 @@ for target in scene_loader_fuzz plugin_scene_fuzz; do
 done
 "$cxx" "${flags[@]}" -fsanitize=fuzzer -I"$root/tools/rc" "$root/fuzz/rc_script_fuzz.cpp" \
   $(ls "$root"/tools/rc/*.cpp | grep -v '/main.cpp$') -o "$bin/rc_script_fuzz"
+"$cxx" "${flags[@]}" -fsanitize=fuzzer -DDROX_VERSION='"fuzz"' -I"$root/tools/plughost" \
+  -I"$root/noise" -I"$root/utilmtl" -I"$root/clipboard" -I"$root/common/include" \
+  "$root/fuzz/plughost_args_fuzz.cpp" $(ls "$root"/tools/plughost/*.cpp | grep -v '/main.cpp$') \
+  -lhost -o "$bin/plughost_args_fuzz"
 for tool in make_corpus make_plugin_seeds; do
   "$cxx" "${flags[@]}" "$root/fuzz/$tool.cpp" -lhost -o "$bin/$tool"
 done

@@ -4,7 +4,8 @@
 #   scene_loader_fuzz  from the committed seed corpus (fuzz/corpus);
 #   plugin_scene_fuzz  from material-editor previews of the plug-ins' classes, saved by
 #                      make_plugin_seeds at the start of the run;
-#   rc_script_fuzz     from the plug-ins' resource scripts.
+#   rc_script_fuzz     from the plug-ins' resource scripts;
+#   plughost_args_fuzz from nothing: plughost's command line, its outputs in a scratch folder.
 # A crash leaves its input under build/fuzz/ and fails the stage.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,7 +18,8 @@ bash "$root/fuzz/build.sh" "$out"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0}
 export DROX_PLUGIN_DIR=$bin/plugins
 export DROX_SOURCE_ROOT=$root
-mkdir -p "$out/work" "$out/plugin_work" "$out/plugin_seeds" "$out/rc_work" "$out/rc_seeds"
+mkdir -p "$out/work" "$out/plugin_work" "$out/plugin_seeds" "$out/rc_work" "$out/rc_seeds" \
+  "$out/args_work"
 cp "$root"/noise/*.rc "$root"/utilmtl/*.rc "$root"/clipboard/*.rc "$out/rc_seeds/"
 "$bin/make_plugin_seeds" "$out/plugin_seeds"
 "$bin/scene_loader_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
@@ -26,3 +28,5 @@ cp "$root"/noise/*.rc "$root"/utilmtl/*.rc "$root"/clipboard/*.rc "$out/rc_seeds
   -artifact_prefix="$out/plugin_" "$out/plugin_work" "$out/plugin_seeds"
 "$bin/rc_script_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
   -artifact_prefix="$out/rc_" "$out/rc_work" "$out/rc_seeds"
+"$bin/plughost_args_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
+  -timeout=30 -close_fd_mask=3 -artifact_prefix="$out/args_" "$out/args_work"

@@ -447,9 +447,9 @@ int FindSlot(MtlBase* obj, const std::string& slot, std::string* error) {
         } else {
             std::string listed;
             for (const std::string& n : names) listed += (listed.empty() ? "" : ", ") + n;
-            const std::vector<std::string> near = NearestNames(slot, names);
+            const std::vector<std::string> nearest = NearestNames(slot, names);
             *error = "no map slot \"" + slot + "\" (slots: " + listed + ")" +
-                     (near.empty() ? "" : "; did you mean " + near.front() + "?");
+                     (nearest.empty() ? "" : "; did you mean " + nearest.front() + "?");
         }
     }
     return -1;

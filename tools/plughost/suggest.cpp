@@ -37,30 +37,30 @@ std::vector<std::string> NearestNames(const std::string& given,
                                       const std::vector<std::string>& known) {
     // Typed names are short; past a third of the name's letters wrong it is another word.
     const std::size_t allowed = std::max<std::size_t>(1, (given.size() + 2) / 3);
-    std::vector<std::pair<std::size_t, std::string>> near;
+    std::vector<std::pair<std::size_t, std::string>> nearest;
     for (const std::string& name : known) {
         // A name begun and mistyped ("Nosie" for NoiseSize) is near its beginning.
         std::size_t d = Distance(given, name);
         if (given.size() < name.size())
             d = std::min(d, Distance(given, name.substr(0, given.size())) + 1);
-        if (d <= allowed) near.emplace_back(d, name);
+        if (d <= allowed) nearest.emplace_back(d, name);
     }
-    std::stable_sort(near.begin(), near.end(),
+    std::stable_sort(nearest.begin(), nearest.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
     std::vector<std::string> out;
-    for (const auto& [d, name] : near)
-        if (d == near.front().first && out.size() < 3) out.push_back(name);
+    for (const auto& [d, name] : nearest)
+        if (d == nearest.front().first && out.size() < 3) out.push_back(name);
     return out;
 }
 
 std::string SuggestionFor(const std::string& given, const std::vector<std::string>& known) {
     if (known.empty()) return " (there are none)";
-    const std::vector<std::string> near = NearestNames(given, known);
+    const std::vector<std::string> nearest = NearestNames(given, known);
     std::string listed;
-    const std::vector<std::string>& names = near.empty() ? known : near;
+    const std::vector<std::string>& names = nearest.empty() ? known : nearest;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const bool last = i + 1 == names.size();
-        listed += (i == 0 ? "" : (last && !near.empty() ? " or " : ", ")) + names[i];
+        listed += (i == 0 ? "" : (last && !nearest.empty() ? " or " : ", ")) + names[i];
     }
-    return near.empty() ? " (known: " + listed + ")" : "; did you mean " + listed + "?";
+    return nearest.empty() ? " (known: " + listed + ")" : "; did you mean " + listed + "?";
 }

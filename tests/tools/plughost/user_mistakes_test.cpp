@@ -10,6 +10,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The cross build lists panels but draws none: it has no TrueType rasteriser.
+#if __has_include(<stb/stb_truetype.h>)
+constexpr bool kDrawsPanels = true;
+#else
+constexpr bool kDrawsPanels = false;
+#endif
+
 class UserMistakes : public PngScratchDir {
 protected:
     std::string P(const char* name) const { return (dir_ / name).string(); }
@@ -62,7 +69,7 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
     const std::string notFont = Write("words.ttf", std::string(2000, 'x'));
     fs::create_directories(dir_ / "folder.png");
     fs::create_directories(dir_ / "stale.png.part");
-    const Refusal cases[] = {
+    std::vector<Refusal> cases = {
         {{"preview", "Grainfeld", "-o", P("x.png")},
          "unknown class \"Grainfeld\"; did you mean Grainfield?"},
         {{"preview", "grainfield", "--set", "Nosie=1", "-o", P("x.png")},
@@ -88,25 +95,31 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"panel", "Grainfield", "-o", P("folder.png")}, "not a regular file"},
         {{"panel", "Bitmap", "--set", "FileName=" + P("nosuch.png"), "-o", P("x.png")},
          "no such file"},
-        {{"panel", "Grainfield", "--font", notFont, "-o", P("x.png")}, "cannot use the font"},
-        {{"panel", "Grainfield", "--font", cut, "-o", P("x.png")}, "cannot use the font"},
-        {{"panel", "Grainfield", "--font", P("nosuch.ttf"), "-o", P("x.png")}, "no such file"},
-        {{"panel", "Grainfield", "--font", dir_.string(), "-o", P("x.png")}, "not a regular file"},
-#if !defined(_WIN32)
-        {{"panel", "Grainfield", "--font", "/dev/zero", "-o", P("x.png")}, "not a regular file"},
-#endif
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", P("abc")}, "must be named .drs"},
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", "-1"}, "must be named .drs"},
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", P(".drs")}, "must be named .drs"},
         {{"render", "-s", "8x6", "-o", P("stale.png")}, "stale.png.part is in the way"},
         // An absolute path is a path on every platform, never a Windows-style option.
         {{"render", P("nosuch.drs"), "-s", "8x6", "-o", P("x.png")}, "cannot load"},
+        {{"render", "/no/such/scene.drs", "-s", "8x6", "-o", P("x.png")}, "cannot load"},
         {{"params", "Grainfeld"}, "did you mean Grainfield?"},
         {{"rendr"}, "unknown command \"rendr\"; did you mean render?", 2},
         {{"render", "--bogus"}, "--bogus", 2},
         {{"render", "-t", "x"}, "-t", 2},
         {{"preview"}, "class is required", 2},
     };
+    if (kDrawsPanels) {
+        const Refusal fonts[] = {
+            {{"panel", "Grainfield", "--font", notFont, "-o", P("x.png")}, "cannot use the font"},
+            {{"panel", "Grainfield", "--font", cut, "-o", P("x.png")}, "cannot use the font"},
+            {{"panel", "Grainfield", "--font", P("nosuch.ttf"), "-o", P("x.png")}, "no such file"},
+            {{"panel", "Grainfield", "--font", dir_.string(), "-o", P("x.png")},
+             "not a regular file"},
+            {{"panel", "Grainfield", "--font", "/dev/zero", "-o", P("x.png")},
+             "not a regular file"},
+        };
+        cases.insert(cases.end(), std::begin(fonts), std::end(fonts));
+    }
     for (const Refusal& c : cases) {
         PlughostOutcome r = Plughost(c.args);
         EXPECT_EQ(r.status, c.status) << Joined(c.args) << r.err;
@@ -153,7 +166,7 @@ TEST_F(UserMistakes, ValuesPastThePanelsLimitsAreClampedWithOneWarningNamingTheR
     // The panel then shows what the render used.
     PlughostOutcome panel = Plughost({"panel", "Grainfield", "--set", "NoiseType=1", "--set",
                                       "Levels=200", "--describe", "-o", P("panel.png")});
-    ASSERT_EQ(panel.status, 0) << panel.err;
+    EXPECT_EQ(panel.status, kDrawsPanels ? 0 : 1) << panel.err;
     EXPECT_NE(panel.out.find("1058 SpinnerControl 202,22,7,10 \"\" value=100"), std::string::npos)
         << panel.out;
 }
@@ -166,8 +179,9 @@ TEST_F(UserMistakes, NamesAreMatchedWithoutCaseLikeClassNames) {
                                       "Levels=4.5", "-s", "20x15", "-o", P("exact.png")});
     ASSERT_EQ(exact.status, 0) << exact.err;
     EXPECT_EQ(ReadPicture(dir_ / "lower.png"), ReadPicture(dir_ / "exact.png"));
-    PlughostOutcome utility = Plughost({"panel", "swatch bin", "-o", P("bin.png")});
-    EXPECT_EQ(utility.status, 0) << utility.err;
+    PlughostOutcome utility = Plughost({"panel", "swatch bin", "--describe", "-o", P("bin.png")});
+    EXPECT_EQ(utility.status, kDrawsPanels ? 0 : 1) << utility.err;
+    EXPECT_NE(utility.out.find("page \"Swatch Bin\""), std::string::npos) << utility.out;
 }
 
 TEST_F(UserMistakes, ExitStatusIsDocumentedInTheHelp) {
