@@ -4,6 +4,7 @@
 
 #include <hostapp/class_directory.h>
 #include <hostapp/render/mirror_mtl.h>
+#include <hostapp/render/png_file.h>
 #include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 
@@ -102,8 +103,17 @@ bool CheckBitmap(BitmapTex* bm, TimeValue time, std::string* error) {
     bm->Update(time, valid);
     if (bm->GetBitmap(time)) return true;
     std::string file = MSTR(bm->GetMapName()).ToUTF8();
-    const char* why =
+    std::string why =
         bm->LastLoadResult() == BMMRES_FILENOTFOUND ? "no such file" : "not a readable PNG";
+    // The bitmap keeps a code only; the reader says which limit or fault it met.
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pixels;
+    std::string reason;
+    if (!file.empty() && bm->LastLoadResult() != BMMRES_FILENOTFOUND &&
+        render::ReadPngFile(std::filesystem::path(std::u8string(file.begin(), file.end())), w, h,
+                            pixels, &reason) == render::PngReadStatus::Invalid &&
+        !reason.empty())
+        why = reason;
     if (error)
         *error = "cannot read bitmap \"" + file + "\": " + (file.empty() ? "no file name" : why);
     return false;

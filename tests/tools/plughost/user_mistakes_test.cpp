@@ -6,6 +6,13 @@
 
 #include <fstream>
 
+#if !defined(_WIN32)
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,6 +76,10 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
     const std::string notFont = Write("words.ttf", std::string(2000, 'x'));
     fs::create_directories(dir_ / "folder.png");
     fs::create_directories(dir_ / "stale.png.part");
+    // A PNG header declaring a picture past the limits, and nothing after it.
+    std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30\x08\x02\0\0\0", 29);
+    huge += std::string(8, '\0');
+    const std::string hugePng = Write("huge.png", huge);
     std::vector<Refusal> cases = {
         {{"preview", "Grainfeld", "-o", P("x.png")},
          "unknown class \"Grainfeld\"; did you mean Grainfield?"},
@@ -91,6 +102,9 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
          "WireUnits cannot be animated: it holds one value for every frame"},
         {{"clipboard", "--bitmap", "2=" + P("nosuch.png")}, "no such file"},
         {{"clipboard", "--bitmap", "2=" + Write("junk.png", "junk")}, "not a readable PNG"},
+        {{"clipboard", "--bitmap", "2=" + hugePng}, "declares 30000x30000 pixels; pictures may"},
+        {{"preview", "Bitmap", "--set", "FileName=" + hugePng, "-o", P("x.png")},
+         "declares 30000x30000 pixels"},
         {{"panel", "Grainfield", "-o", P("x.jpg")}, "must be named .png"},
         {{"panel", "Grainfield", "-o", P("folder.png")}, "not a regular file"},
         {{"panel", "Bitmap", "--set", "FileName=" + P("nosuch.png"), "-o", P("x.png")},
@@ -195,3 +209,33 @@ TEST_F(UserMistakes, ExitStatusIsDocumentedInTheHelp) {
     EXPECT_EQ(Plughost({"--version"}).status, 0);
     EXPECT_EQ(Plughost({}).status, 2);
 }
+
+#if !defined(_WIN32)
+// The program itself under a file size limit smaller than its picture: the system's reason
+// reaches the message, and nothing is left behind.
+TEST_F(UserMistakes, AWriteThatFailsSaysWhy) {
+    const fs::path err = dir_ / "stderr.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rlimit limit{2000, 2000};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const std::string out = P("big.png");
+        if (!freopen(err.c_str(), "w", stderr)) _exit(99);
+        execl(DROX_PLUGHOST_PROGRAM, "plughost", "render", "-s", "200x150", "-t", "1", "-o",
+              out.c_str(), static_cast<char*>(nullptr));
+        _exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream in(err);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("cannot write " + P("big.png") + ": File too large"), std::string::npos)
+        << text;
+    EXPECT_FALSE(fs::exists(dir_ / "big.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "big.png.part"));
+}
+#endif
