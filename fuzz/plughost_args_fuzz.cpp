@@ -15,11 +15,10 @@
 #include <CLI/CLI.hpp>
 #include <hostapp/plugin_library.h>
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -193,6 +192,13 @@ private:
     std::size_t n_, at_ = 0;
 };
 
+// A raw option that carries its own value ("-s9000x900", "--frames=5000") past Tame.
+std::string Untimed(const std::string& option) {
+    for (const char* name : {"-s", "--size", "--frames", "-t", "--threads", "--samples"})
+        if (option.size() > std::strlen(name) && option.rfind(name, 0) == 0) return name;
+    return option;
+}
+
 // Work a run may ask for kept small: a big picture or many frames would time out, not fail.
 std::string Tame(const std::string& option, std::string value) {
     if (option == "-s" || option == "--size") {
@@ -208,29 +214,22 @@ std::string Tame(const std::string& option, std::string value) {
 
 }  // namespace
 
-std::vector<void*>& Held() {
-    static std::vector<void*> held;
-    return held;
+PluginSet& Held() {
+    static PluginSet* held = new PluginSet;
+    return *held;
 }
 
 // The plug-ins go before the host's own state, as when the program ends.
-void UnloadHeld() {
-    while (!Held().empty()) {
-        dlclose(Held().back());
-        Held().pop_back();
-    }
-}
+void UnloadHeld() { Held().UnloadAll(); }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // Each run loads and unloads the plug-ins; held open here they stay mapped between runs,
-    // as the fuzzer's coverage counters inside them must.
-    for (const fs::path& library : FindPluginLibraries(DefaultPluginFolder())) {
-        void* handle = dlopen(library.c_str(), RTLD_NOW);
-        if (!handle) {
-            std::fprintf(stderr, "cannot load %s: %s\n", library.c_str(), dlerror());
-            std::abort();
-        }
-        Held().push_back(handle);
+    // Each run loads and unloads the plug-ins; held loaded here, as the host loads them, they
+    // stay mapped between runs, as the fuzzer's coverage counters inside them must.
+    Held().LoadFolder(DefaultPluginFolder());
+    if (Held().NumLibraries() < 3) {
+        std::fprintf(stderr, "the three plug-ins are not in %s\n",
+                     DefaultPluginFolder().string().c_str());
+        std::abort();
     }
     ReadOptionSet();
     MakeScratchAndPool();
@@ -240,7 +239,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // plug-ins' own; unloading registered after it runs before that state goes at exit.
     const std::string warm = (Scratch() / "warm.png").string();
     const char* argv[] = {"plughost", "panel", "Swatch Bin", "-o", warm.c_str()};
-    RunPlughost(5, argv);
+    if (RunPlughost(5, argv) != 0) {
+        std::fprintf(stderr, "the clipboard's panel does not open\n");
+        std::abort();
+    }
     std::atexit(UnloadHeld);
     return 0;
 }
@@ -260,6 +262,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (pick & 0x80) args.push_back(kClasses[(pick >> 3) % 6]);
     } else {
         args.push_back(pick % 2 ? "--help" : in.Raw());
+        for (const Command& c : commands)
+            if (c.name == args.back()) command = &c;
     }
     bool sized = false;
     for (int n = 0; in.More() && n < 12; ++n) {
@@ -268,7 +272,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (command && !command->options.empty() && op % 8 != 0)
             option = command->options[op % command->options.size()];
         else if (op % 8 == 0 && op % 16 == 0)
-            option = in.Raw();
+            option = Untimed(in.Raw());
         const unsigned kind = in.Byte();
         std::string value = kind % 4 == 0 ? in.Raw() : Pool()[kind % Pool().size()];
         value = Tame(option, value);

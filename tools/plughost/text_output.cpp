@@ -93,7 +93,6 @@ std::string PlainText(const std::string& text) {
     return Rewrite(text, [](std::string& out, char ch) {
         const auto c = static_cast<unsigned char>(ch);
         switch (c) {
-            case '\\': out += "\\\\"; break;
             case '\n': out += "\\n"; break;
             case '\r': out += "\\r"; break;
             case '\t': out += "\\t"; break;

@@ -7,7 +7,8 @@
 
 // text as a quoted JSON string.
 std::string JsonString(const std::string& text);
-// text with control characters written as \n, \t, \r or \xNN and a backslash as \\.
+// text with control characters written as \n, \t, \r or \xNN; a backslash stays as it is,
+// as in every Windows path.
 std::string PlainText(const std::string& text);
 // text with every malformed sequence replaced by U+FFFD.
 std::string ValidUtf8(const std::string& text);

@@ -130,10 +130,11 @@ TEST(FontFile, ASoundFontPassesAndEachLieIsRefused) {
         Change change;
         const char* says;
     } cases[] = {
-        {"cut inside the directory", [](TinyFont& f) { f.bytes.resize(40); },
+        {"cut inside the directory",
+         [](TinyFont& f) { f.bytes.erase(f.bytes.begin() + 40, f.bytes.end()); },
          "table directory outside the file"},
-        {"cut inside the last table", [](TinyFont& f) { f.bytes.resize(f.bytes.size() - 8); },
-         "outside the file"},
+        {"cut inside the last table",
+         [](TinyFont& f) { f.bytes.erase(f.bytes.end() - 8, f.bytes.end()); }, "outside the file"},
         {"CFF outlines", [](TinyFont& f) { TinyFont::Set32(f.bytes, 0, 0x4F54544F); }, "CFF"},
         {"no font at all", [](TinyFont& f) { TinyFont::Set32(f.bytes, 0, 0x12345678); },
          "no TrueType font"},

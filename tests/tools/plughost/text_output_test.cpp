@@ -35,7 +35,7 @@ TEST(TextOutput, MalformedSequencesBecomeOneReplacementEach) {
         EXPECT_TRUE(IsUtf8(JsonString(c.in))) << c.in;
     }
     EXPECT_EQ(JsonString("a\"b\\c\n\x01\x7F"), "\"a\\\"b\\\\c\\n\\u0001\\u007f\"");
-    EXPECT_EQ(PlainText("a\nb\tc\x1B[2J\\"), "a\\nb\\tc\\x1B[2J\\\\");
+    EXPECT_EQ(PlainText("a\nb\tc\x1B[2J C:\\x"), "a\\nb\\tc\\x1B[2J C:\\x");
 }
 
 TEST(TextOutput, InfoOfALibraryWithOddTextsStaysValidAndOnItsLines) {
