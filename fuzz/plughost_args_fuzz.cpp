@@ -289,13 +289,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // @SCRATCH@, instead of running it: how a find becomes a test case.
     if (std::getenv("DROX_PRINT_ARGS")) {
         const std::string scratch = Scratch().string();
+        std::string text;
         for (size_t i = 1; i < args.size(); ++i) {
             std::string a = args[i];
             for (size_t at = a.find(scratch); at != std::string::npos; at = a.find(scratch))
                 a.replace(at, scratch.size(), "@SCRATCH@");
-            std::printf("%s\n", a.c_str());
+            text += a + "\n";
         }
-        return 0;
+        // Once, unbuffered, and no further: the fuzzer would run the input again.
+        if (write(1, text.data(), text.size()) < 0) _exit(1);
+        _exit(0);
     }
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());

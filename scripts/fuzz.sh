@@ -6,7 +6,10 @@
 #                      make_plugin_seeds at the start of the run;
 #   rc_script_fuzz     from the plug-ins' resource scripts;
 #   plughost_args_fuzz from nothing: plughost's command line, its outputs in a scratch folder.
-# A crash leaves its input under build/fuzz/ and fails the stage.
+# A crash leaves its input under build/fuzz/ and fails the stage. A find of plughost_args_fuzz
+# becomes a test case with
+#   DROX_PRINT_ARGS=1 build/fuzz/cmake/bin/plughost_args_fuzz CRASH-FILE \
+#     > tests/tools/plughost/fuzz_finds/NAME.args
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$root/build/fuzz

@@ -9,7 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <iostream>
 
@@ -220,21 +224,78 @@ void RenderProgress::Update(int done, int total, double elapsedSeconds) {
     std::fflush(out_);
 }
 
+namespace {
+
+// Draws a render's progress from a thread of its own, ten times a second: the render's
+// threads only store their count, so a slow console (Wine's takes milliseconds a line)
+// never holds them up.
+class ProgressDrawer {
+public:
+    explicit ProgressDrawer(RenderProgress progress)
+        : progress_(std::move(progress)),
+          start_(std::chrono::steady_clock::now()),
+          thread_([this] { Run(); }) {}
+    ~ProgressDrawer() { Finish(); }
+    ProgressDrawer(const ProgressDrawer&) = delete;
+    ProgressDrawer& operator=(const ProgressDrawer&) = delete;
+
+    void Report(int done, int total) {
+        total_.store(total, std::memory_order_relaxed);
+        done_.store(done, std::memory_order_relaxed);
+    }
+    // Stops the thread and draws the last state (the finished bar, cleared).
+    void Finish() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        Draw();
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!finished_) {
+            wake_.wait_for(lock, std::chrono::duration<double>(RenderProgress::kRedrawSeconds));
+            if (finished_) break;
+            lock.unlock();
+            Draw();
+            lock.lock();
+        }
+    }
+    void Draw() {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+        progress_.Update(done_.load(std::memory_order_relaxed),
+                         total_.load(std::memory_order_relaxed), elapsed.count());
+    }
+
+    RenderProgress progress_;
+    const std::chrono::steady_clock::time_point start_;
+    std::atomic<int> done_{0}, total_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool finished_ = false;
+    std::thread thread_;  // last: started once everything it uses is built
+};
+
+}  // namespace
+
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
                  const std::filesystem::path& file, std::string* error,
                  const std::string& progressNote) {
     if (!CheckOutputFile(file, error)) return false;
     std::string label = PathToUtf8(file.filename());
     if (!progressNote.empty()) label += " (" + progressNote + ")";
-    auto progress = std::make_shared<RenderProgress>(stderr, StandardErrorTerminal(), label);
-    const auto start = std::chrono::steady_clock::now();
-    settings.progress = [progress, start](int done, int total) {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        progress->Update(done, total, elapsed.count());
-    };
+    ProgressDrawer drawer(RenderProgress(stderr, StandardErrorTerminal(), label));
+    settings.progress = [&drawer](int done, int total) { drawer.Report(done, total); };
     render::Image image;
     render::RenderStats stats;
-    if (!render::Render(scene, settings, image, &stats, error)) return false;
+    const bool rendered = render::Render(scene, settings, image, &stats, error);
+    drawer.Finish();
+    if (!rendered) return false;
     if (!render::WritePngFile(file, image.width, image.height, image.ToRGB8(), error)) return false;
     char line[256];
     std::snprintf(line, sizeof line, "%dx%d, %d thread%s, %.3f s, %.2f M samples/s", image.width,
