@@ -4,6 +4,9 @@
 #include "plughost_runner.h"
 #include "png_scratch_dir.h"
 
+#include <hostapp/render/scene.h>
+#include <hostapp/scene_file.h>
+
 #include <fstream>
 
 #if !defined(_WIN32)
@@ -239,3 +242,20 @@ TEST_F(UserMistakes, AWriteThatFailsSaysWhy) {
     EXPECT_FALSE(fs::exists(dir_ / "big.png.part"));
 }
 #endif
+
+TEST_F(UserMistakes, ASceneOverALimitIsRefusedNamingTheLimitAndTheCount) {
+    auto* scene = new render::Scene;
+    for (int i = 0; i <= render::RENDER_MAX_LIGHTS; ++i)
+        scene->lights.push_back({Point3(0, 0, 100), Color(1, 1, 1), 1.0f, false});
+    SceneSaveResult saved = SaveScene({scene});
+    scene->DeleteMe();
+    ASSERT_TRUE(saved.ok) << saved.error;
+    std::ofstream(dir_ / "lights.drs", std::ios::binary)
+        .write(reinterpret_cast<const char*>(saved.bytes.data()),
+               static_cast<std::streamsize>(saved.bytes.size()));
+    PlughostOutcome r = Plughost({"render", P("lights.drs"), "-s", "8x6", "-o", P("x.png")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("scene: 257 lights, the limit is 256"), std::string::npos) << r.err;
+    EXPECT_EQ(r.ErrLines(), 1) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}

@@ -100,6 +100,12 @@ public:
     bool Obsolete() const { return obsolete_; }
     // True once a damaged chunk structure was met.
     bool Corrupt() const { return corrupt_; }
+    // What a host object's Load refused at a limit ("scene: 257 lights, the limit is
+    // 256"), for the message; the first refusal is kept.
+    void Refuse(const std::string& why) {
+        if (refusal_.empty()) refusal_ = why;
+    }
+    const std::string& Refusal() const { return refusal_; }
     // Runs the pending callbacks by priority (lower first, registration order among
     // equals), each once; callbacks registered meanwhile run after, in a later round.
     void RunPostLoadCallbacks();
@@ -123,6 +129,7 @@ private:
     std::size_t fence_ = 0;
     std::vector<PostLoadCallback*> pending_;
     std::unordered_set<PostLoadCallback*> pendingSet_;
+    std::string refusal_;
     bool obsolete_ = false;
     bool corrupt_ = false;
 };
