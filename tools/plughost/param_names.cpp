@@ -1,6 +1,7 @@
 #include "param_names.h"
 
 #include "suggest.h"
+#include "text_output.h"
 
 #include <hostapp/material_editor.h>
 #include <hostapp/ui_driver.h>
@@ -181,14 +182,8 @@ struct Params {
     }
 };
 
-// The shortest text that reads back as the same number.
-std::string NumberText(double v) {
-    // Whole limits as digits: 900000, not 9e+05.
-    if (v == std::floor(v) && std::fabs(v) < 1e10) return std::to_string(static_cast<long long>(v));
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-std::string NumberText(float v) {
+// The shortest text that reads back as the same float.
+std::string FloatText(float v) {
     char text[32];
     return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }
@@ -330,14 +325,14 @@ std::vector<int> ReadPanel(MtlBase* thing, const std::vector<const NamedParam*>&
 
 std::string BlockValueText(IParamBlock* pb, int i) {
     switch (pb->GetParameterType(i)) {
-        case TYPE_FLOAT: return NumberText(pb->GetFloat(i));
+        case TYPE_FLOAT: return FloatText(pb->GetFloat(i));
         case TYPE_RGBA: {
             const Color c = pb->GetColor(i);
-            return NumberText(c.r) + "," + NumberText(c.g) + "," + NumberText(c.b);
+            return FloatText(c.r) + "," + FloatText(c.g) + "," + FloatText(c.b);
         }
         case TYPE_POINT3: {
             const Point3 v = pb->GetPoint3(i);
-            return NumberText(v.x) + "," + NumberText(v.y) + "," + NumberText(v.z);
+            return FloatText(v.x) + "," + FloatText(v.y) + "," + FloatText(v.z);
         }
         default: return std::to_string(pb->GetInt(i));
     }

@@ -20,12 +20,6 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-std::string Number(double v) {
-    if (v == std::floor(v) && std::fabs(v) < 1e10) return std::to_string(static_cast<long long>(v));
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
-}
-
 std::string RangeColumn(const ParameterInfo& p) {
     if (!p.choices.empty()) {
         std::string listed;
@@ -33,7 +27,7 @@ std::string RangeColumn(const ParameterInfo& p) {
             listed += (i ? ", " : "") + std::to_string(i) + " " + p.choices[i];
         return listed;
     }
-    if (p.range) return Number(p.range->first) + " to " + Number(p.range->second);
+    if (p.range) return NumberText(p.range->first) + " to " + NumberText(p.range->second);
     return "-";
 }
 
@@ -87,8 +81,8 @@ void WriteJson(const std::string& name, SClass_ID sc, const std::vector<Paramete
         std::cout << (i ? "," : "") << "\n    {\"name\": " << JsonString(p.name)
                   << ", \"type\": " << JsonString(p.type);
         if (p.range)
-            std::cout << ", \"min\": " << Number(p.range->first)
-                      << ", \"max\": " << Number(p.range->second);
+            std::cout << ", \"min\": " << NumberText(p.range->first)
+                      << ", \"max\": " << NumberText(p.range->second);
         if (!p.choices.empty()) {
             std::cout << ", \"choices\": [";
             for (size_t k = 0; k < p.choices.size(); ++k)

@@ -1,5 +1,7 @@
 #include "text_output.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -106,4 +108,10 @@ std::string PlainText(const std::string& text) {
                 }
         }
     });
+}
+
+std::string NumberText(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e10) return std::to_string(static_cast<long long>(v));
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, v).ptr);
 }

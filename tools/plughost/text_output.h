@@ -12,3 +12,6 @@ std::string JsonString(const std::string& text);
 std::string PlainText(const std::string& text);
 // text with every malformed sequence replaced by U+FFFD.
 std::string ValidUtf8(const std::string& text);
+// The shortest text that reads back as the same number; whole numbers below 10^10 as digits
+// (900000, not 9e+05).
+std::string NumberText(double v);
