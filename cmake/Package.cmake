@@ -5,7 +5,8 @@
 # one from its plug-in folder), so it sits with the host's own libraries, where the Windows
 # loader and the Linux run paths find it for the plug-ins.
 #
-# Components: "plugins" (the three plug-ins, the maker's library and the package's read-me),
+# Components: "plugins" (the three plug-ins, the maker's library, the package's read-me, the
+# licence and the notices of the compiler runtime the Windows libraries carry),
 # "host" (plughost and the host library) and, only when asked for, "development" (the
 # Windows import libraries). The CPack ZIP holds the plugins component only:
 # what a user adds to an installed host.
@@ -37,6 +38,9 @@ install(TARGETS droxlib
   ARCHIVE DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/package-readme.txt
   DESTINATION . RENAME README.txt COMPONENT plugins)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT plugins)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/third-party-notices.txt
+  DESTINATION . RENAME THIRD-PARTY-NOTICES.txt COMPONENT plugins)
 install(TARGETS plughost RUNTIME DESTINATION ${DROX_INSTALL_BINDIR} COMPONENT host)
 install(TARGETS host
   LIBRARY DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT host
@@ -62,7 +66,7 @@ set(CPACK_SOURCE_GENERATOR "")
 include(CPack)
 
 # For the package test: what the ZIP must hold, relative to its top folder.
-set(DROX_PACKAGE_FILES README.txt
+set(DROX_PACKAGE_FILES README.txt LICENSE THIRD-PARTY-NOTICES.txt
   ${DROX_INSTALL_LIBDIR}/$<TARGET_FILE_NAME:droxlib>)
 foreach(plugin ${DROX_PLUGIN_TARGETS})
   list(APPEND DROX_PACKAGE_FILES ${DROX_INSTALL_PLUGINDIR}/$<TARGET_FILE_NAME:${plugin}>)

@@ -6,9 +6,13 @@
 #                      make_plugin_seeds at the start of the run;
 #   rc_script_fuzz     from every resource script in the tree;
 #   png_decode_fuzz    from the generated PNG corpus (make_png_seeds), each kept case then
-#                      run once more in a process of its own.
+#                      run once more in a process of its own;
+#   plughost_args_fuzz from nothing: plughost's command line, its outputs in a scratch folder.
 # plugin_scene_fuzz fails on any input that takes more than a second (its render is 8 x 6).
-# A crash leaves its input under build/fuzz/ and fails the stage.
+# A crash leaves its input under build/fuzz/ and fails the stage. A find of plughost_args_fuzz
+# becomes a test case with
+#   DROX_PRINT_ARGS=1 build/fuzz/cmake/bin/plughost_args_fuzz CRASH-FILE \
+#     > tests/tools/plughost/fuzz_finds/NAME.args
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out=$root/build/fuzz
@@ -21,7 +25,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0}
 export DROX_PLUGIN_DIR=$bin/plugins
 export DROX_SOURCE_ROOT=$root
 mkdir -p "$out/work" "$out/plugin_work" "$out/plugin_seeds" "$out/rc_work" "$out/rc_seeds" \
-  "$out/png_work" "$out/png_seeds"
+  "$out/png_work" "$out/png_seeds" "$out/args_work"
 # Every resource script in the tree, named by its folder so equal names do not collide.
 while IFS= read -r script; do
   rel=${script#"$root"/}
@@ -44,3 +48,5 @@ for case in "$out"/png_work/* "$out"/png_seeds/*; do
     exit 1
   }
 done
+"$bin/plughost_args_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
+  -timeout=30 -close_fd_mask=3 -artifact_prefix="$out/args_" "$out/args_work"

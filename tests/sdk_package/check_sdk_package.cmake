@@ -62,6 +62,15 @@ run("plughost preview" ${plughost} preview "Solid Color" -s 32x24 -o ${WORK_DIR}
 if(NOT EXISTS ${WORK_DIR}/preview.png)
   fail("plughost preview wrote no picture")
 endif()
-# Setting the colour by its block index (--set 0=r,g,b) is checked here once plughost sets
-# parameters of classes it has no names for.
+# plughost has no names for this class: it lists the block's entries by index and sets
+# the colour by its index.
+run("plughost params" ${plughost} params "Solid Color")
+if(NOT out MATCHES "by index\n.*\n  0 +colour")
+  fail("plughost params listed no block entry of Solid Color:\n${out}")
+endif()
+run("plughost preview --set 0=" ${plughost} preview "Solid Color" --set 0=0,1,0 -s 8x6
+  -o ${WORK_DIR}/green.png)
+if(NOT EXISTS ${WORK_DIR}/green.png)
+  fail("plughost preview --set 0=0,1,0 wrote no picture")
+endif()
 message(STATUS "sdk package: SolidColor built against ${WORK_DIR}/sdk, loaded and rendered")

@@ -1,38 +1,66 @@
 // Parameters of plug-in objects by the names the command line uses (NoiseSize, Color1,
-// RayLevelLow, ...): a table per class of where each lives, since the blocks address their
-// parameters by index and not every class answers the block's name query. Values in a
-// block are set in the block; values outside it (NoiseType, LockToWorld) as a user sets
-// them, by clicking their controls on the object's editor panel, opened for the purpose in
-// a material editor of its own and closed again.
+// RayLevelLow, ...): a table per class of where each lives and the range its panel control
+// allows, since the blocks address their parameters by index and not every class answers
+// the block's name query. Names are matched without regard to case. A class without a table
+// (a plug-in from elsewhere) has its parameter block's entries named by index: "0", "1", ...
+// Values in a block are set in the block; values outside it (NoiseType, LockToWorld) as a
+// user sets them, by clicking their controls on the object's editor panel, opened for the
+// purpose in a material editor of its own and closed again.
+// A value outside the panel's range is clamped to it, as the panel's spinner clamps a typed
+// value, with a warning; NaN and infinities are refused.
 // Threads: user-interface thread only.
 #pragma once
 #include <sdk/classid.h>
+#include <sdk/imtl.h>
 #include <sdk/ref.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// The names a class's parameters go by, in table order; empty for a class without a table.
-std::vector<std::string> ParameterNames(Class_ID cls);
+// What a user can set on an object, for listing.
+struct ParameterInfo {
+    std::string name;
+    std::string type;  // float, colour, point, integer, switch, choice, file name
+    std::optional<std::pair<double, double>> range;
+    std::vector<std::string> choices;  // value i is choices[i]
+    std::string defaultValue;          // the object's value at time 0 when it was listed
+    bool animatable = false;
+    std::string note;  // "percent shown as value x 100", the block's own name, ...
+};
 
-// Each named parameter's value at t as "NAME=VALUE", in table order: numbers as the
-// shortest text that reads back the same, colours r,g,b, panel values as the panel shows
-// them (read on the object's panel, opened for the purpose). Empty for a class without a
-// table.
-std::vector<std::string> ParameterValues(ReferenceTarget* target, TimeValue t);
+// The parameters of target in table order, or its block's entries by index.
+std::vector<ParameterInfo> DescribeParameters(ReferenceTarget* target);
+// The names --set takes for target.
+std::vector<std::string> ParameterNames(ReferenceTarget* target);
+
+// The map slot names of a map or material, in slot order (a number where it gives none).
+std::vector<std::string> SlotNames(MtlBase* obj);
+// The slot named (compared without case, spaces and a trailing "map") or numbered slot;
+// -1 with a reason that suggests the nearest slots.
+int FindSlot(MtlBase* obj, const std::string& slot, std::string* error);
+
+// Each parameter's value at time 0 as "NAME=VALUE", in DescribeParameters' order and text.
+std::vector<std::string> ParameterValues(ReferenceTarget* target);
 
 // Collects name=value settings for one object and applies them together.
 class ParameterSetter {
 public:
-    explicit ParameterSetter(ReferenceTarget* target) : target_(target) {}
-    // Checks the name and the value's shape; false with a one-line reason.
-    bool Add(const std::string& name, const std::string& value, std::string* error);
-    // Sets everything at time t; with asKey the block parameters become animated first, so
-    // each setting is a key at t (panel values are not animatable and hold at every time).
-    // False with a one-line reason.
+    explicit ParameterSetter(ReferenceTarget* target);
+    ~ParameterSetter();
+    ParameterSetter(const ParameterSetter&) = delete;
+    ParameterSetter& operator=(const ParameterSetter&) = delete;
+    // Checks the name and the value's shape; false with a one-line reason. A value outside
+    // the panel's range is clamped, with a one-line warning when warning is given.
+    bool Add(const std::string& name, const std::string& value, std::string* error,
+             std::string* warning = nullptr);
+    // Sets everything at time t; with asKey each setting becomes a key at t, and a value
+    // that cannot be animated is refused before anything is set. False with a reason.
     bool Apply(TimeValue t, bool asKey, std::string* error);
 
 private:
+    struct Pending;
     ReferenceTarget* target_;
-    std::vector<std::pair<std::string, std::string>> pending_;
+    std::vector<Pending> pending_;
 };

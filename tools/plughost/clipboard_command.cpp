@@ -122,21 +122,23 @@ int RunClipboard(const ClipboardOptions& o) {
     if (!utility) return Fail("could not create the Swatch Bin utility");
 
     int status = 0;
-    // The maps are the command's own: deleting them empties their slots.
-    std::vector<RefPtr<Texmap>> made;
+    int made = 0;
     {
         UtilitiesPanel panel;
         OpenClipboard clipboard(panel, utility);
-        // Named as the material editor names new maps.
-        auto place = [&](RefPtr<Texmap> owned, int slot) {
-            Texmap* map = owned.get();
-            made.push_back(std::move(owned));
-            map->SetName(MSTR::FromUTF8("Map #" + std::to_string(made.size())));
+        // A map the clipboard takes is the clipboard's from then on: its references decide
+        // when the map goes (a later drop on the same slot frees it). A map it refuses goes
+        // here, unless something took a reference to it after all.
+        auto place = [&](RefPtr<Texmap> map, int slot) {
+            map->SetName(MSTR::FromUTF8("Map #" + std::to_string(++made)));
+            int failed = 0;
             if (slot >= SWATCHBIN_FIRST_FLOATER_SLOT && !clipboard.OpenFloater())
-                return Fail("could not open the floater");
-            if (!clipboard.Drop(map, slot))
-                return Fail("slot " + std::to_string(slot) + " refused the map");
-            return 0;
+                failed = Fail("could not open the floater");
+            else if (!clipboard.Drop(map.get(), slot))
+                failed = Fail("slot " + std::to_string(slot) + " refused the map");
+            Texmap* placed = map.release();
+            if (failed) placed->MaybeAutoDelete();
+            return failed;
         };
         for (int slot : o.noiseSlots) {
             RefPtr<Texmap> noise(
@@ -152,14 +154,17 @@ int RunClipboard(const ClipboardOptions& o) {
                     status = Fail("setting \"" + s + "\" must be NAME=VALUE");
                     break;
                 }
-                if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error)) {
+                std::string warning;
+                if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error, &warning)) {
                     status = Fail(error);
                     break;
                 }
+                // Once, not for every map the same settings go to.
+                if (!warning.empty() && made == 0)
+                    std::cerr << "plughost clipboard: warning: " << warning << "\n";
             }
             if (!status && !setter.Apply(0, false, &error)) status = Fail(error);
-            if (!status) status = place(std::move(noise), slot);
-            if (status) break;
+            if (status || (status = place(std::move(noise), slot)) != 0) break;
         }
         for (const auto& [slot, file] : bitmapFiles) {
             if (status) break;
@@ -169,9 +174,10 @@ int RunClipboard(const ClipboardOptions& o) {
                 break;
             }
             bitmap->SetMapName(MSTR::FromUTF8(file).data(), true);
-            if (!bitmap->GetBitmap(0))
-                std::cerr << "plughost clipboard: \"" << file << "\" gave no bitmap (code "
-                          << bitmap->LastLoadResult() << ")\n";
+            if (!CheckBitmaps(bitmap.get(), 0, &error)) {
+                status = Fail(error);
+                break;
+            }
             status = place(std::move(bitmap), slot);
         }
         for (int slot = 0; !status && slot < SWATCHBIN_NUM_SLOTS; ++slot) {

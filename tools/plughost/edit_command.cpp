@@ -153,7 +153,7 @@ struct Edited {
 
     // The values as the session ends, and the file --save names.
     int Finish(const EditOptions& o) {
-        for (const std::string& line : ParameterValues(object, 0))
+        for (const std::string& line : ParameterValues(object))
             std::cout << "value " << line << "\n";
         for (int i = 0; i < object->NumSubTexmaps(); ++i) {
             Texmap* map = object->GetSubTexmap(i);

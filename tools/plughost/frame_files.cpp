@@ -47,14 +47,20 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         settings.bandTop = plan.band.top;
         settings.bandRows = plan.band.rows;
     }
-    for (const FramePlan::Item& item : plan.items) {
+    const std::size_t count = plan.items.size();
+    for (std::size_t k = 0; k < count; ++k) {
+        const FramePlan::Item& item = plan.items[k];
         std::error_code ec;
         if (plan.skipExisting && std::filesystem::is_regular_file(item.file, ec)) {
             std::cout << PathToUtf8(item.file) << ": there already, left alone\n";
             continue;
         }
         settings.time = FrameToTicks(item.frame);
-        if (!RenderToPng(scene, settings, item.file, error)) return false;
+        // Which of the range's frames the progress is of.
+        const std::string note =
+            count > 1 ? "frame " + std::to_string(k + 1) + " of " + std::to_string(count)
+                      : std::string();
+        if (!RenderToPng(scene, settings, item.file, error, note)) return false;
         // A farm task's log then shows each frame as it is written.
         std::cout.flush();
     }

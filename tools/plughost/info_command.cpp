@@ -1,6 +1,7 @@
 // plughost info: loads each plug-in library, reports what its entry points and class
 // descriptors answer, and unloads it again.
 #include "commands.h"
+#include "text_output.h"
 
 #include <drox/drox_class_desc.h>
 #include <hostapp/plugin_library.h>
@@ -103,8 +104,8 @@ void Field(std::ostream& out, int indent, const std::string& label, const std::s
 }
 
 void WriteText(std::ostream& out, const LibraryFacts& lib) {
-    out << lib.file << "\n";
-    Field(out, 2, "description", lib.description);
+    out << PlainText(lib.file) << "\n";
+    Field(out, 2, "description", PlainText(lib.description));
     Field(out, 2, "version word",
           Hex(lib.versionWord) + " (" + VersionFields(lib.versionWord) + ")");
     Field(out, 2, "classes", std::to_string(lib.classCount));
@@ -112,45 +113,23 @@ void WriteText(std::ostream& out, const LibraryFacts& lib) {
     for (size_t i = 0; i < lib.classes.size(); ++i) {
         const ClassFacts& c = lib.classes[i];
         out << "  class " << i << ":\n";
-        Field(out, 4, "name", c.name);
-        Field(out, 4, "non-localised name", c.nonLocalizedName);
+        Field(out, 4, "name", PlainText(c.name));
+        Field(out, 4, "non-localised name", PlainText(c.nonLocalizedName));
         Field(out, 4, "class ID",
               "(" + Hex(c.classID.PartA()) + ", " + Hex(c.classID.PartB()) + ")");
         const char* superName = SuperClassName(c.superClassID);
         Field(out, 4, "superclass",
               Hex(c.superClassID) + (superName ? std::string(" (") + superName + ")" : ""));
-        Field(out, 4, "category", c.category ? "\"" + *c.category + "\"" : std::string("(null)"));
+        Field(out, 4, "category",
+              c.category ? "\"" + PlainText(*c.category) + "\"" : std::string("(null)"));
         Field(out, 4, "public", std::to_string(c.isPublic));
         if (c.drox) {
             Field(out, 4, "plug-in version", FloatText(c.drox->pluginVersion));
-            Field(out, 4, "build date", c.drox->buildDate);
+            Field(out, 4, "build date", PlainText(c.drox->buildDate));
             Field(out, 4, "host version", Hex(c.drox->hostVersion));
-            Field(out, 4, "copyright", c.drox->copyright);
+            Field(out, 4, "copyright", PlainText(c.drox->copyright));
         }
     }
-}
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                    out += escape;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
 }
 
 void WriteJson(std::ostream& out, const LibraryFacts& lib) {

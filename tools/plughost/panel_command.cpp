@@ -16,7 +16,9 @@
 #include <iterator>
 #include <memory>
 
+#include "class_lookup.h"
 #include "demo_scene.h"
+#include "font_file.h"
 #include "param_names.h"
 #include "panel_controls.h"
 #include "render_command.h"
@@ -202,12 +204,14 @@ int RunUtilityPanel(const PanelOptions& o, ClassDesc* cd) {
 }
 
 int RunPanel(const PanelOptions& o) {
-    RenderHost host;
     std::string error;
+    if (!CheckOutputFile(Utf8Path(o.output), &error)) return Fail(error);
+    if (PANEL_TRUETYPE && !CheckFontFile(Utf8Path(o.font), &error)) return Fail(error);
+    RenderHost host;
     if (!host.Start(&error)) return Fail(error);
-    ClassDesc* cd = FindClassDescByName(WStr::FromUTF8(o.className.c_str()).data());
+    ClassDesc* cd = FindClassNamed(o.className);
     if (cd && cd->SuperClassID() == UTILITY_CLASS_ID) return RunUtilityPanel(o, cd);
-    RefPtr<ReferenceTarget> obj(host.Create(o.className, 0, &error));
+    RefPtr<ReferenceTarget> obj(CreateByName(host, o.className, 0, &error));
     if (!obj) return Fail(error);
     const SClass_ID sc = obj->SuperClassID();
     if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID)
@@ -217,9 +221,12 @@ int RunPanel(const PanelOptions& o) {
         const std::size_t eq = s.find('=');
         if (eq == std::string::npos || eq == 0)
             return Fail("setting \"" + s + "\" must be NAME=VALUE");
-        if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error)) return Fail(error);
+        std::string warning;
+        if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error, &warning)) return Fail(error);
+        if (!warning.empty()) std::cerr << "plughost panel: warning: " << warning << "\n";
     }
-    if (!setter.Apply(0, false, &error)) return Fail(error);
+    // A bitmap's file is an input like any other: a missing one is refused, not drawn.
+    if (!setter.Apply(0, false, &error) || !CheckBitmaps(obj.get(), 0, &error)) return Fail(error);
     int status = 0;
     {
         MaterialEditor editor;

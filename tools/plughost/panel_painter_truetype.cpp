@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "font_file.h"
 #include "panel_layout.h"
+#include "render_command.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -37,11 +39,10 @@ public:
     Canvas(int w, int h) : w_(w), h_(h), rgb_(static_cast<std::size_t>(w) * h * 3, 0) {}
 
     bool LoadFont(const std::string& file, std::string* error) {
-        std::ifstream in(file, std::ios::binary);
-        fontData_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (fontData_.empty() ||
-            !stbtt_InitFont(&font_, reinterpret_cast<const unsigned char*>(fontData_.data()), 0)) {
-            if (error) *error = "cannot read the font " + file;
+        if (!ReadFontFile(Utf8Path(file), fontData_, error)) return false;
+        const int offset = stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
+        if (offset < 0 || !stbtt_InitFont(&font_, fontData_.data(), offset)) {
+            if (error) *error = "cannot use the font " + file + ": not a TrueType font it can read";
             return false;
         }
         scale_ = stbtt_ScaleForPixelHeight(&font_, kFontPixels);
@@ -77,9 +78,17 @@ public:
         for (MCHAR ch : t) {
             int advance = 0, bearing = 0;
             stbtt_GetCodepointHMetrics(&font_, ch, &advance, &bearing);
+            // A glyph far larger than the line is a broken font's: skipped, never allocated.
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetCodepointBitmapBox(&font_, ch, scale_, scale_, &x0, &y0, &x1, &y1);
+            if (x1 - x0 > kMaxGlyphPixels || y1 - y0 > kMaxGlyphPixels) {
+                pen += static_cast<float>(advance) * scale_;
+                continue;
+            }
             int gw = 0, gh = 0, ox = 0, oy = 0;
             unsigned char* glyph =
                 stbtt_GetCodepointBitmap(&font_, scale_, scale_, ch, &gw, &gh, &ox, &oy);
+            if (!glyph) gw = gh = 0;
             const int left = static_cast<int>(pen + 0.5f) + ox;
             for (int j = 0; j < gh; ++j)
                 for (int i = 0; i < gw; ++i) {
@@ -138,6 +147,7 @@ public:
     std::vector<std::uint8_t>& Pixels() { return rgb_; }
 
     static constexpr int kFontPixels = 11;
+    static constexpr int kMaxGlyphPixels = 16 * kFontPixels;
 
 private:
     void Put(LONG x, LONG y, COLORREF c, int alpha) {
@@ -150,7 +160,7 @@ private:
 
     int w_, h_;
     std::vector<std::uint8_t> rgb_;
-    std::vector<char> fontData_;
+    std::vector<unsigned char> fontData_;
     stbtt_fontinfo font_{};
     float scale_ = 1.0f;
     int ascent_ = 0;

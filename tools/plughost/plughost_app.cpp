@@ -7,6 +7,7 @@
 #include "panel_command.h"
 #include "preview_command.h"
 #include "render_command.h"
+#include "suggest.h"
 
 #include <sdk/types.h>
 
@@ -24,9 +25,38 @@ const char* PlughostVersion() {
     return text.c_str();
 }
 
+namespace {
+
+// The first word that is no option names the command; a word that names none is answered
+// with the nearest commands rather than the parser's "A subcommand is required".
+bool CheckCommandWord(const CLI::App& app, int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] == '-') continue;
+        std::vector<std::string> names;
+        for (const CLI::App* sub : app.get_subcommands({})) {
+            if (sub->get_name() == word) return true;
+            names.push_back(sub->get_name());
+        }
+        std::cerr << "plughost: unknown command \"" << word << "\"" << SuggestionFor(word, names)
+                  << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int RunPlughost(int argc, const char* const* argv) {
     try {
         CLI::App app{"plughost: loads the plug-in libraries and drives them as the host would"};
+        // Options start with '-' on every platform, so "/home/x.drs" is a path under Wine.
+        app.allow_windows_style_options(false);
+        app.footer(
+            "Exit status: 0 success; 1 a refusal or failure while running (an unknown class or "
+            "parameter, a bad value, a file that cannot be read or written); 2 a usage error "
+            "of the command line (an unknown command or option, a missing or malformed "
+            "argument).");
         app.set_version_flag("--version", PlughostVersion());
         app.require_subcommand(1);
         AddInfoCommand(app);
@@ -37,10 +67,15 @@ int RunPlughost(int argc, const char* const* argv) {
         AddEditCommand(app);
         AddFarmCommand(app);
         AddJoinBandsCommand(app);
+        AddParamsCommand(app);
+        if (!CheckCommandWord(app, argc, argv)) return PLUGHOST_USAGE_ERROR;
         try {
             app.parse(argc, argv);
+        } catch (const CLI::RuntimeError& e) {
+            return e.get_exit_code();
         } catch (const CLI::ParseError& e) {
-            return app.exit(e);
+            const int code = app.exit(e);
+            return code == 0 ? 0 : PLUGHOST_USAGE_ERROR;
         }
         return 0;
     } catch (const std::bad_alloc&) {

@@ -1,5 +1,6 @@
 #include "preview_command.h"
 
+#include "class_lookup.h"
 #include "demo_scene.h"
 #include "frame_files.h"
 #include "param_names.h"
@@ -37,6 +38,15 @@ int Fail(const std::string& why) {
     return 1;
 }
 
+// Adds one setting, printing the warning of a value clamped to the panel's range.
+bool AddSetting(ParameterSetter& setter, const std::string& name, const std::string& value,
+                std::string* error) {
+    std::string warning;
+    if (!setter.Add(name, value, error, &warning)) return false;
+    if (!warning.empty()) std::cerr << "plughost preview: warning: " << warning << "\n";
+    return true;
+}
+
 bool SplitSetting(const std::string& s, std::string& name, std::string& value) {
     size_t eq = s.find('=');
     if (eq == std::string::npos || eq == 0) return false;
@@ -49,36 +59,6 @@ std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-// Block parameters whose values are a listed set of choices; other values are passed on as
-// given (the plug-in decides what they do) with a one-line warning. A choice made on a panel
-// (NoiseType) has no other values: the setter refuses them.
-struct Choices {
-    const char* parameter;
-    std::vector<const char*> names;  // value i is names[i]
-};
-const std::vector<Choices>& ListedChoices() {
-    static const std::vector<Choices> list = {
-        {"WireUnits", {"Units", "Pixels"}},
-        {"OutOfBoundsMode", {"Pass Through", "Transparent"}},
-    };
-    return list;
-}
-
-void WarnOutsideChoices(const std::string& name, const std::string& value) {
-    for (const Choices& c : ListedChoices()) {
-        if (name != c.parameter) continue;
-        int v = 0;
-        auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-        if (ec != std::errc() || end != value.data() + value.size()) return;
-        if (v >= 0 && v < static_cast<int>(c.names.size())) return;
-        std::string listed;
-        for (size_t i = 0; i < c.names.size(); ++i)
-            listed += (i ? ", " : "") + std::to_string(i) + " " + c.names[i];
-        std::cerr << "plughost preview: warning: " << name << "=" << value
-                  << " is none of the listed choices (" << listed << ")\n";
-    }
 }
 
 // "1,0.5,0" as a colour.
@@ -138,48 +118,6 @@ bool SetStandard(StdMat* m, const std::string& setting, std::string* error) {
     return false;
 }
 
-// Map slot names compared without case, spaces and a trailing "map": "Color 1", "color1",
-// "Bump Map" and "bump" all match.
-std::string SlotKey(const std::string& name) {
-    std::string key;
-    for (unsigned char c : name)
-        if (!std::isspace(c) && c != '_') key += static_cast<char>(std::tolower(c));
-    if (key.size() > 3 && key.ends_with("map")) key.resize(key.size() - 3);
-    return key;
-}
-
-// Names of the map slots of a class that gives them no slot names, in slot order.
-std::vector<std::string> UnnamedSlots(MtlBase* obj) {
-    MSTR cls;
-    obj->GetClassName(cls, false);
-    if (cls.ToUTF8() == "Utility Material")
-        return {"Bump", "Displacement", "Color", "Transparency"};
-    return {};
-}
-
-std::vector<std::string> SlotNames(MtlBase* obj) {
-    std::vector<std::string> names;
-    const std::vector<std::string> fallback = UnnamedSlots(obj);
-    for (int i = 0; i < obj->NumSubTexmaps(); ++i) {
-        std::string name = obj->GetSubTexmapSlotName(i, false).ToUTF8();
-        if (name.empty() && static_cast<size_t>(i) < fallback.size()) name = fallback[i];
-        names.push_back(name.empty() ? std::to_string(i) : name);
-    }
-    return names;
-}
-
-int FindSlot(MtlBase* obj, const std::string& slot, std::string* error) {
-    const std::vector<std::string> names = SlotNames(obj);
-    for (size_t i = 0; i < names.size(); ++i)
-        if (SlotKey(names[i]) == SlotKey(slot) || slot == std::to_string(i))
-            return static_cast<int>(i);
-    std::string known;
-    for (const std::string& n : names) known += (known.empty() ? "" : ", ") + n;
-    *error = "no map slot \"" + slot + "\"" +
-             (known.empty() ? " (this class has no map slots)" : " (slots: " + known + ")");
-    return -1;
-}
-
 bool IsPngName(const std::string& s) { return s.size() > 4 && Lower(s).ends_with(".png"); }
 
 struct Preview {
@@ -225,7 +163,7 @@ struct Preview {
                 map = bitmap;
                 if (!map) error = "out of memory";
             } else {
-                map = static_cast<Texmap*>(host.Create(source, TEXMAP_CLASS_ID, &error));
+                map = static_cast<Texmap*>(CreateByName(host, source, TEXMAP_CLASS_ID, &error));
                 if (!map) error = "map \"" + m + "\": " + error + " (a texture map or a .png)";
             }
             if (!map) return false;
@@ -246,9 +184,9 @@ struct Preview {
                 error = "map setting \"" + s + "\": no --map given for that slot";
                 return false;
             }
-            WarnOutsideChoices(name, value);
             ParameterSetter setter(map);
-            if (!setter.Add(name, value, &error) || !setter.Apply(0, false, &error)) return false;
+            if (!AddSetting(setter, name, value, &error) || !setter.Apply(0, false, &error))
+                return false;
         }
         return true;
     }
@@ -261,8 +199,7 @@ struct Preview {
                 error = "setting \"" + s + "\" must be NAME=VALUE";
                 return false;
             }
-            WarnOutsideChoices(name, value);
-            if (!base.Add(name, value, &error)) return false;
+            if (!AddSetting(base, name, value, &error)) return false;
         }
         if (!base.Apply(0, false, &error)) return false;
         for (const std::string& k : o.keys) {
@@ -278,9 +215,9 @@ struct Preview {
                 error = "key \"" + k + "\": " + error;
                 return false;
             }
-            WarnOutsideChoices(name, value);
             ParameterSetter key(object);
-            if (!key.Add(name, value, &error) || !key.Apply(FrameToTicks(frame), true, &error))
+            if (!AddSetting(key, name, value, &error) ||
+                !key.Apply(FrameToTicks(frame), true, &error))
                 return false;
         }
         return true;
@@ -303,7 +240,7 @@ int RunPreview(const PreviewOptions& o) {
 
     Preview p;
     if (!p.host.Start(&error)) return Fail(error);
-    RefPtr<ReferenceTarget> obj(p.host.Create(o.className, 0, &error));
+    RefPtr<ReferenceTarget> obj(CreateByName(p.host, o.className, 0, &error));
     if (!obj) return Fail(error);
     const SClass_ID sc = obj->SuperClassID();
     if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID)

@@ -12,15 +12,23 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <cstring>
 #include <iostream>
 
 #if defined(_WIN32)
 #include <io.h>
-#define DROX_ISATTY(fd) _isatty(fd)
+#include <windows.h>
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
 #else
+#include <sys/ioctl.h>
 #include <unistd.h>
-#define DROX_ISATTY(fd) isatty(fd)
 #endif
 
 std::filesystem::path Utf8Path(const std::string& text) {
@@ -93,18 +101,30 @@ bool ParseFrame(const std::string& text, int& frame, std::string* error) {
     return true;
 }
 
-bool CheckOutputFile(const std::filesystem::path& file, std::string* error) {
+bool CheckOutputFile(const std::filesystem::path& file, std::string* error, OutputKind kind) {
     std::string ext = PathToUtf8(file.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext != ".png")
-        return Fail(error, "output \"" + PathToUtf8(file) +
-                               "\" must be named .png: plughost writes PNG pictures only");
+    const bool picture = kind == OutputKind::PICTURE;
+    const char* wanted = picture ? ".png" : ".drs";
+    if (ext != wanted || file.stem().empty())
+        return Fail(error, "output \"" + PathToUtf8(file) + "\" must be named " + wanted +
+                               (picture ? ": plughost writes PNG pictures only"
+                                        : ": plughost writes scene files as .drs"));
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(file, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         return Fail(error, "cannot write " + PathToUtf8(file) +
                                ": it exists and is not a regular file (a link, folder or device)");
+    // The write replaces a stale temporary file or link, never anything else.
+    std::filesystem::path part = file;
+    part += ".part";
+    const auto partStatus = std::filesystem::symlink_status(part, ec);
+    if (std::filesystem::exists(partStatus) && !std::filesystem::is_regular_file(partStatus) &&
+        !std::filesystem::is_symlink(partStatus))
+        return Fail(error, "cannot write " + PathToUtf8(file) + ": " + PathToUtf8(part) +
+                               " is in the way (a folder or device, not a file left by an "
+                               "interrupted write); remove it");
     return true;
 }
 
@@ -131,18 +151,70 @@ int CapThreads(int requested, const char* command) {
     return cores;
 }
 
+ProgressTerminal StandardErrorTerminal() {
+    ProgressTerminal t;
+#if defined(_WIN32)
+    t.terminal = _isatty(2) != 0;
+    // Escape sequences only where the console says it takes them; Wine's and older consoles
+    // print them as text, so those get plain carriage returns.
+    HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    t.vt = false;
+    if (t.terminal && GetConsoleMode(console, &mode))
+        t.vt = (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    if (t.terminal && GetConsoleScreenBufferInfo(console, &info))
+        t.columns = info.srWindow.Right - info.srWindow.Left + 1;
+#else
+    t.terminal = isatty(2) != 0;
+    winsize size{};
+    if (t.terminal && ioctl(2, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) t.columns = size.ws_col;
+#endif
+    if (t.columns <= 0) t.columns = 80;
+    return t;
+}
+
 void RenderProgress::Update(int done, int total, double elapsedSeconds) {
     if (total <= 0 || !out_) return;
     done = std::clamp(done, 0, total);
     const double left = done > 0 ? elapsedSeconds * (total - done) / done : 0.0;
-    if (terminal_) {
-        constexpr int kWidth = 40;
-        const int filled = done * kWidth / total;
-        std::fprintf(out_, "\r[%.*s%*s] %3d%%  %s elapsed, %s left", filled,
-                     "########################################", kWidth - filled, "",
-                     done * 100 / total, Clock(elapsedSeconds).c_str(),
-                     done > 0 ? Clock(left).c_str() : "?");
-        if (done == total) std::fputs("\r\033[K", out_);
+    if (terminal_.terminal) {
+        // Each redraw costs a write to the terminal: a console may take milliseconds.
+        if (done < total && barShown_ && elapsedSeconds - lastDraw_ < kRedrawSeconds) return;
+        lastDraw_ = elapsedSeconds;
+        char tail[96];
+        std::snprintf(tail, sizeof tail, "] %3d%%  %s elapsed, %s left", done * 100 / total,
+                      Clock(elapsedSeconds).c_str(), done > 0 ? Clock(left).c_str() : "?");
+        // The line stays within the terminal, one column spare, so it never wraps: the bar
+        // narrows first, then the label goes, then the times.
+        const int room = std::max(terminal_.columns - 1, 8);
+        std::string label = label_.empty() ? "" : label_ + " ";
+        int bar = std::min(40, room - static_cast<int>(label.size() + std::strlen(tail)) - 1);
+        if (bar < 10) {
+            label.clear();
+            bar = std::min(40, room - static_cast<int>(std::strlen(tail)) - 1);
+        }
+        std::string line;
+        if (bar >= 10) {
+            const int filled = done * bar / total;
+            line = label + "[" + std::string(static_cast<size_t>(filled), '#') +
+                   std::string(static_cast<size_t>(bar - filled), ' ') + tail;
+        } else {
+            line = std::to_string(done * 100 / total) + "%";
+        }
+        if (line.size() > static_cast<size_t>(room)) line.resize(static_cast<size_t>(room));
+        // Without escape sequences a shorter line is padded over the longer one before it.
+        const size_t drawn = line.size();
+        if (!terminal_.vt && drawn < lastWidth_) line.append(lastWidth_ - drawn, ' ');
+        lastWidth_ = drawn;
+        std::fputc('\r', out_);
+        std::fputs(line.c_str(), out_);
+        if (done == total) {
+            if (terminal_.vt)
+                std::fputs("\r\033[K", out_);
+            else
+                std::fprintf(out_, "\r%*s\r", static_cast<int>(line.size()), "");
+        }
         std::fflush(out_);
         barShown_ = true;
         return;
@@ -155,19 +227,78 @@ void RenderProgress::Update(int done, int total, double elapsedSeconds) {
     std::fflush(out_);
 }
 
+namespace {
+
+// Draws a render's progress from a thread of its own, ten times a second: the render's
+// threads only store their count, so a slow console (Wine's takes milliseconds a line)
+// never holds them up.
+class ProgressDrawer {
+public:
+    explicit ProgressDrawer(RenderProgress progress)
+        : progress_(std::move(progress)),
+          start_(std::chrono::steady_clock::now()),
+          thread_([this] { Run(); }) {}
+    ~ProgressDrawer() { Finish(); }
+    ProgressDrawer(const ProgressDrawer&) = delete;
+    ProgressDrawer& operator=(const ProgressDrawer&) = delete;
+
+    void Report(int done, int total) {
+        total_.store(total, std::memory_order_relaxed);
+        done_.store(done, std::memory_order_relaxed);
+    }
+    // Stops the thread and draws the last state (the finished bar, cleared).
+    void Finish() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            finished_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        Draw();
+    }
+
+private:
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!finished_) {
+            wake_.wait_for(lock, std::chrono::duration<double>(RenderProgress::kRedrawSeconds));
+            if (finished_) break;
+            lock.unlock();
+            Draw();
+            lock.lock();
+        }
+    }
+    void Draw() {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+        progress_.Update(done_.load(std::memory_order_relaxed),
+                         total_.load(std::memory_order_relaxed), elapsed.count());
+    }
+
+    RenderProgress progress_;
+    const std::chrono::steady_clock::time_point start_;
+    std::atomic<int> done_{0}, total_{0};
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool finished_ = false;
+    std::thread thread_;  // last: started once everything it uses is built
+};
+
+}  // namespace
+
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
-                 const std::filesystem::path& file, std::string* error) {
+                 const std::filesystem::path& file, std::string* error,
+                 const std::string& progressNote) {
     if (!CheckOutputFile(file, error)) return false;
-    auto progress =
-        std::make_shared<RenderProgress>(stderr, DROX_ISATTY(2) != 0, PathToUtf8(file.filename()));
-    const auto start = std::chrono::steady_clock::now();
-    settings.progress = [progress, start](int done, int total) {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        progress->Update(done, total, elapsed.count());
-    };
+    std::string label = PathToUtf8(file.filename());
+    if (!progressNote.empty()) label += " (" + progressNote + ")";
+    ProgressDrawer drawer(RenderProgress(stderr, StandardErrorTerminal(), label));
+    settings.progress = [&drawer](int done, int total) { drawer.Report(done, total); };
     render::Image image;
     render::RenderStats stats;
-    if (!render::Render(scene, settings, image, &stats, error)) return false;
+    const bool rendered = render::Render(scene, settings, image, &stats, error);
+    drawer.Finish();
+    if (!rendered) return false;
     if (!io::WritePngFile(file, image.width, image.height, image.ToRGB8(), error)) return false;
     char line[256];
     std::snprintf(line, sizeof line, "%dx%d, %d thread%s, %.3f s, %.2f M samples/s", image.width,
@@ -208,6 +339,8 @@ int RunRender(const RenderOptions& o) {
     if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
     const std::filesystem::path output = Utf8Path(o.picture.output);
     if (!CheckOutputFile(output, &error)) return Fail(error);
+    if (!o.save.empty() && !CheckOutputFile(Utf8Path(o.save), &error, OutputKind::SCENE))
+        return Fail(error);
     FramePlan plan;
     if (!PlanFrames(o.frames, false, frame, output, settings.height, plan, &error))
         return Fail(error);

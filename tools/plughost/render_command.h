@@ -24,8 +24,16 @@ inline constexpr int PLUGHOST_MAX_FRAME = 100000;
 bool ParseSize(const std::string& text, int& width, int& height, std::string* error);
 // A whole frame number within PLUGHOST_MAX_FRAME, nothing before or after it.
 bool ParseFrame(const std::string& text, int& frame, std::string* error);
-// The output must be named .png and be a regular file or missing; false with a reason.
-bool CheckOutputFile(const std::filesystem::path& file, std::string* error);
+// What an output file holds, and so the extension its name must end in.
+enum class OutputKind {
+    PICTURE,  // .png
+    SCENE     // .drs
+};
+// The output must be named for its kind and be a regular file or missing, and a temporary
+// file left beside it by an interrupted write must be one the write can replace; false with a
+// reason.
+bool CheckOutputFile(const std::filesystem::path& file, std::string* error,
+                     OutputKind kind = OutputKind::PICTURE);
 // The thread count to render with: more than the cores there are is capped to them, with
 // one line on standard error saying so under the command's name.
 int CapThreads(int requested, const char* command);
@@ -45,24 +53,45 @@ constexpr TimeValue FrameToTicks(int frame) {
     return static_cast<TimeValue>(frame * (TIME_TICKSPERSEC / 30));
 }
 
-// Progress of one render. On a terminal a bar redrawn in place with the time elapsed and
-// the time left; otherwise one line per tenth of the tiles, once the render has run for
-// quietSeconds (short renders stay silent).
+// What progress can do on the stream it writes to.
+struct ProgressTerminal {
+    bool terminal = false;  // a terminal or console, not a file or pipe
+    int columns = 80;       // its width in characters
+    bool vt = true;         // it understands escape sequences (Linux terminals; not Wine's
+                            // console nor older Windows ones)
+};
+// What the standard error stream is.
+ProgressTerminal StandardErrorTerminal();
+
+// Progress of one render. On a terminal a bar redrawn in place, with the label, the time
+// elapsed and the time left, at most ten times a second and never wider than the terminal;
+// otherwise one line per tenth of the tiles, once the render has run for quietSeconds (short
+// renders stay silent).
 class RenderProgress {
 public:
     RenderProgress(std::FILE* out, bool terminal, std::string label, double quietSeconds = 1.0)
+        : RenderProgress(out, ProgressTerminal{terminal, 80, true}, std::move(label),
+                         quietSeconds) {}
+    RenderProgress(std::FILE* out, ProgressTerminal terminal, std::string label,
+                   double quietSeconds = 1.0)
         : out_(out), terminal_(terminal), label_(std::move(label)), quietSeconds_(quietSeconds) {}
     void Update(int done, int total, double elapsedSeconds);
 
+    static constexpr double kRedrawSeconds = 0.1;
+
 private:
     std::FILE* out_;
-    bool terminal_;
+    ProgressTerminal terminal_;
     std::string label_;
     double quietSeconds_;
     int tenthsShown_ = 0;
     bool barShown_ = false;
+    double lastDraw_ = 0.0;
+    std::size_t lastWidth_ = 0;
 };
 
-// Renders and writes file, with progress on standard error; false with a one-line reason.
+// Renders and writes file, with progress on standard error labelled with the file's name
+// and the note ("frame 2 of 10"); false with a one-line reason.
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
-                 const std::filesystem::path& file, std::string* error);
+                 const std::filesystem::path& file, std::string* error,
+                 const std::string& progressNote = {});

@@ -38,6 +38,7 @@ bool WriteAll(int fd, const void* bytes, std::size_t size) {
         const ssize_t done = write(fd, p, n);
 #endif
         if (done < 0 && errno == EINTR) continue;
+        if (done == 0) errno = ENOSPC;
         if (done <= 0) return false;
         p += done;
         size -= static_cast<std::size_t>(done);
@@ -91,12 +92,18 @@ bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes, st
         SetError(error, "cannot write " + Utf8(file) + ": " + std::strerror(errno));
         return false;
     }
+    // The system's reason goes into the message: a full disk, a quota, a file size limit.
     bool ok = WriteAll(fd, bytes, size) && FlushFile(fd);
-    if (CloseFile(fd) != 0) ok = false;
+    std::string why = ok ? "" : std::strerror(errno);
+    if (CloseFile(fd) != 0 && ok) {
+        ok = false;
+        why = std::strerror(errno);
+    }
     if (ok) std::filesystem::rename(temp, file, ec);
+    if (ok && ec) why = ec.message();
     if (!ok || ec) {
         std::filesystem::remove(temp, ec);
-        SetError(error, "cannot write " + Utf8(file));
+        SetError(error, "cannot write " + Utf8(file) + ": " + why);
         return false;
     }
     return true;

@@ -115,7 +115,15 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
         library->classes_.push_back(std::move(info));
     }
 
-    for (const PluginClassInfo& info : library->classes_) RegisterClassDesc(info.desc);
+    // The first class entered under an ID keeps it: a later library cannot take over the
+    // objects and scenes that name it.
+    for (PluginClassInfo& info : library->classes_) {
+        ClassDesc* held = FindClassDesc(info.superClassID, info.classID);
+        if (held && held != info.desc)
+            info.takenBy = held;
+        else
+            RegisterClassDesc(info.desc);
+    }
     library->registered_ = true;
 
     PluginLoadResult result;
@@ -125,7 +133,8 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
 
 PluginLibrary::~PluginLibrary() {
     if (registered_) {
-        for (const PluginClassInfo& info : classes_) UnregisterClassDesc(info.desc);
+        for (const PluginClassInfo& info : classes_)
+            if (!info.takenBy) UnregisterClassDesc(info.desc);
     }
     plugins::NativeModule module{module_, instance_};
     plugins::CloseNativeModule(module);
@@ -155,18 +164,30 @@ std::vector<std::string> PluginSet::LoadFolder(const std::filesystem::path& fold
     std::vector<std::string> skipped;
     for (const auto& file : FindPluginLibraries(folder)) {
         std::string error;
-        if (!Load(file, &error)) skipped.push_back(error);
+        if (!Load(file, &error, &skipped)) skipped.push_back(error);
     }
     return skipped;
 }
 
-bool PluginSet::Load(const std::filesystem::path& file, std::string* error) {
+bool PluginSet::Load(const std::filesystem::path& file, std::string* error,
+                     std::vector<std::string>* skippedClasses) {
     PluginLoadResult loaded = LoadPluginLibrary(file);
     if (!loaded) {
         if (error)
             *error =
                 loaded.message.empty() ? PathToUtf8(file) + ": cannot be loaded" : loaded.message;
         return false;
+    }
+    for (const PluginClassInfo& info : loaded.library->Classes()) {
+        if (!info.takenBy || !skippedClasses) continue;
+        std::string holder = "the host";
+        for (const auto& earlier : libraries_)
+            for (const PluginClassInfo& other : earlier->Classes())
+                if (other.desc == info.takenBy) holder = PathToUtf8(earlier->File());
+        skippedClasses->push_back(PathToUtf8(file) + ": class \"" + info.className.ToUTF8() +
+                                  "\" (class ID " + Hex(info.classID.PartA()) + ", " +
+                                  Hex(info.classID.PartB()) + ") is not used: " + holder +
+                                  ", loaded first, has a class with that ID and keeps it");
     }
     libraries_.push_back(std::move(loaded.library));
     return true;

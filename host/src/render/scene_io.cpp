@@ -2,12 +2,14 @@
 #include <hostapp/render/shading_work.h>
 #include <hostapp/scene_file.h>
 
+#include <hostapp/scene_file.h>
 #include <sdk/ioapi.h>
 
 #include <core/host_class_desc.h>
 
 #include <cmath>
 #include <new>
+#include <string>
 
 namespace render {
 
@@ -84,6 +86,15 @@ private:
 HostClassDesc<Scene> sceneDesc(_M("Render Scene"), REF_TARGET_CLASS_ID, RENDER_SCENE_CLASS_ID);
 
 // triangles: what the scene's nodes so far have; the node's own are added.
+// The limit and the count that passed it, for the loader's message ("scene: 4097 nodes, the
+// limit is 4096"), where the loader is the host's own.
+template <typename Count, typename Limit>
+void RefuseAtLimit(ILoad* iload, const char* what, Count count, Limit limit) {
+    if (auto* memory = dynamic_cast<MemoryLoad*>(iload))
+        memory->Refuse("scene: " + std::to_string(count) + " " + what + ", the limit is " +
+                       std::to_string(limit));
+}
+
 IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out, long long& triangles) {
     MSTR name;
     MeshRecipe recipe;
@@ -115,7 +126,11 @@ IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out, long long& tri
                 tm.position = in.P();
                 tm.rotation = in.P();
                 tm.scale = in.P();
-                if (keys.size() >= static_cast<size_t>(RENDER_MAX_KEYS_PER_NODE)) in.ok = false;
+                if (keys.size() >= static_cast<size_t>(RENDER_MAX_KEYS_PER_NODE)) {
+                    RefuseAtLimit(iload, "keys in a node", keys.size() + 1,
+                                  RENDER_MAX_KEYS_PER_NODE);
+                    in.ok = false;
+                }
                 keys.push_back({t, tm});
                 break;
             }
@@ -128,7 +143,10 @@ IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out, long long& tri
         recipe.kind == MeshRecipe::Custom)
         return IO_ERROR;
     triangles += recipe.TriangleCount();
-    if (triangles > RENDER_MAX_TRIANGLES) return IO_ERROR;
+    if (triangles > RENDER_MAX_TRIANGLES) {
+        RefuseAtLimit(iload, "triangles", triangles, RENDER_MAX_TRIANGLES);
+        return IO_ERROR;
+    }
     auto mesh = std::make_shared<Mesh>(recipe.Build());
     if (mesh->faces.empty() || !mesh->IsValid()) return IO_ERROR;
     out = std::make_unique<RenderNode>(name.data(), std::move(mesh), recipe);
@@ -243,13 +261,17 @@ IOResult Scene::Load(ILoad* iload) {
                 l.color = in.C();
                 l.multiplier = in.F();
                 l.castShadows = in.I() != 0;
-                if (lights.size() >= static_cast<size_t>(RENDER_MAX_LIGHTS)) in.ok = false;
+                if (lights.size() >= static_cast<size_t>(RENDER_MAX_LIGHTS)) {
+                    RefuseAtLimit(iload, "lights", lights.size() + 1, RENDER_MAX_LIGHTS);
+                    in.ok = false;
+                }
                 lights.push_back(l);
                 break;
             }
             case NODE_CHUNK: {
                 std::unique_ptr<RenderNode> node;
                 if (nodes_.size() >= static_cast<size_t>(RENDER_MAX_NODES)) {
+                    RefuseAtLimit(iload, "nodes", nodes_.size() + 1, RENDER_MAX_NODES);
                     sub = IO_ERROR;
                     break;
                 }

@@ -174,8 +174,10 @@ private:
                     IOResult lr = e.loaded.object->Load(&in_);
                     in_.EndObject(fence);
                     if (lr != IO_OK || in_.Corrupt()) {
+                        const std::string why =
+                            in_.Refusal().empty() ? "its data failed to load" : in_.Refusal();
                         return Fail("object " + std::to_string(objects_.size()) + ", " +
-                                    DescribeObject(*e.loaded.object) + ": its data failed to load");
+                                    DescribeObject(*e.loaded.object) + ": " + why);
                     }
                 }
             }

@@ -76,6 +76,31 @@ TEST(PluginLibraries, ABadLibraryInTheFolderIsSkippedAndTheOthersLoad) {
     fs::remove_all(dir);
 }
 
+// Two copies of one library: the same class IDs from two files.
+TEST(PluginLibraries, AClassIdTakenByAnEarlierLibraryStaysWithItInOneLine) {
+    const fs::path dir = ScratchFolder();
+    const fs::path first = dir / (std::string("First") + kPluginLibrarySuffix);
+    const fs::path second = dir / (std::string("Second") + kPluginLibrarySuffix);
+    fs::copy_file(Library("Grainfield"), first);
+    fs::copy_file(Library("Grainfield"), second);
+    {
+        PluginSet set;
+        const std::vector<std::string> skipped = set.LoadFolder(dir);
+        ASSERT_EQ(set.NumLibraries(), 2);
+        ASSERT_EQ(skipped.size(), 1u) << "one line for the one class";
+        EXPECT_NE(skipped[0].find(PathToUtf8(second) + ": class \"Grainfield\""), std::string::npos)
+            << skipped[0];
+        EXPECT_NE(skipped[0].find(PathToUtf8(first) + ", loaded first"), std::string::npos)
+            << skipped[0];
+        EXPECT_EQ(skipped[0].find('\n'), std::string::npos);
+        const PluginClassInfo& kept = set.Library(0).Classes().at(0);
+        EXPECT_EQ(FindClassDesc(kept.superClassID, kept.classID), kept.desc);
+        EXPECT_EQ(set.Library(1).Classes().at(0).takenBy, kept.desc);
+    }
+    EXPECT_EQ(FindClassDescByName(_M("Grainfield")), nullptr) << "unloaded with the set";
+    fs::remove_all(dir);
+}
+
 INT_PTR CALLBACK QuietProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
 TEST(PluginLibraries, UnloadingTearsTheUserInterfaceDownFirst) {

@@ -35,6 +35,12 @@ if(NOT held STREQUAL expected)
   fail("the ZIP holds\n  ${held}\nexpected exactly\n  ${expected}")
 endif()
 
+# The read-me names no program the package does not hold.
+file(READ ${tops}/README.txt readme)
+if(readme MATCHES "plughost")
+  fail("README.txt names plughost, which the package does not hold")
+endif()
+
 # The host alone, then the package over it as a user would copy it.
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${WORK_DIR}/host
                         --component host

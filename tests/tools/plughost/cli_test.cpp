@@ -163,10 +163,12 @@ TEST_F(PlughostCommands, OutputThatIsNoRegularFileIsRefusedAndLeftAlone) {
     EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
     EXPECT_EQ(r.ErrLines(), 1) << r.err;
     EXPECT_TRUE(fs::is_directory(dir_ / "folder.png"));
-    r = Plughost({"render", "-s", "8x6", "-o", P("a.png"), "--save", P("folder.png")});
+    fs::create_directories(dir_ / "folder.drs");
+    r = Plughost({"render", "-s", "8x6", "-o", P("a.png"), "--save", P("folder.drs")});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::is_directory(dir_ / "folder.png"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "folder.drs"));
+    EXPECT_FALSE(fs::exists(dir_ / "a.png")) << "the scene output is checked before the render";
 #if !defined(_WIN32)
     std::ofstream(dir_ / "target.png") << "keep";
     fs::create_symlink(dir_ / "target.png", dir_ / "link.png");
@@ -207,39 +209,6 @@ TEST_F(PlughostCommands, ThreadsPastTheCoresAreCappedWithOneLine) {
     r = Plughost({"render", "-s", "16x12", "-t", "1", "-o", P("t.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-}
-
-TEST_F(PlughostCommands, AValueOutsideTheListedChoicesIsWarnedAboutAndRendered) {
-    PlughostOutcome r = Plughost({"preview", "Utility Material", "--set", "OutOfBoundsMode=7", "-s",
-                                  "20x15", "-o", P("n.png")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.ErrLines(), 1) << r.err;
-    EXPECT_NE(r.err.find("OutOfBoundsMode=7 is none of the listed choices (0 Pass Through, 1 "
-                         "Transparent)"),
-              std::string::npos)
-        << r.err;
-    EXPECT_TRUE(fs::exists(dir_ / "n.png"));
-    r = Plughost(
-        {"preview", "Grainfield", "--set", "NoiseType=2", "-s", "20x15", "-o", P("n.png")});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-}
-
-// NoiseType is set on the texmap's panel, which holds it for every frame.
-TEST_F(PlughostCommands, AKeyedNoiseTypeShowsInEveryFrame) {
-    const std::vector<std::vector<std::string>> runs = {
-        {"-o", P("regular.png")},
-        {"--set", "NoiseType=2", "-o", P("turbulence.png")},
-        {"--key", "1:NoiseType=2", "--frames", "2", "-o", P("keyed.png")},
-    };
-    for (std::vector<std::string> args : runs) {
-        args.insert(args.begin(), {"preview", "Grainfield", "-s", "20x15"});
-        PlughostOutcome r = Plughost(args);
-        EXPECT_EQ(r.status, 0) << r.err;
-    }
-    EXPECT_NE(ReadPicture(dir_ / "regular.png"), ReadPicture(dir_ / "turbulence.png"));
-    EXPECT_EQ(ReadPicture(dir_ / "keyed_0000.png"), ReadPicture(dir_ / "turbulence.png"));
-    EXPECT_EQ(ReadPicture(dir_ / "keyed_0001.png"), ReadPicture(dir_ / "turbulence.png"));
 }
 
 // The sample ball fills the middle of the picture; the wrapper's effects show there.

@@ -93,7 +93,7 @@ TEST_F(PanelSettings, NoiseTypeAndWorldLockEndInTheTexmap) {
 }
 
 TEST_F(PanelSettings, PanelValuesWriteNothingToTheBlock) {
-    Apply({{"Levels", "0.5"}});
+    ASSERT_TRUE(Block()->SetValue(NOISE_PB_LEVELS, 0, 0.5f));
     const long long writes = HostParamBlockWriteCount();
     Apply({{"NoiseType", "2"}, {"LockToWorld", "1"}});
     EXPECT_EQ(HostParamBlockWriteCount(), writes);
@@ -102,17 +102,25 @@ TEST_F(PanelSettings, PanelValuesWriteNothingToTheBlock) {
     EXPECT_EQ(StoredBy(grain_.get()).noiseType, NOISE_TURBULENCE);
 }
 
-TEST_F(PanelSettings, AKeyedSettingKeysTheBlockAndSetsThePanelValueForEveryTime) {
+TEST_F(PanelSettings, AKeyedSettingKeysTheBlockAndAPanelValueIsRefusedBeforeAnythingIsSet) {
     Apply({{"Phase", "0"}}, 0, true);
-    Apply({{"Phase", "4"}, {"NoiseType", "1"}, {"LockToWorld", "1"}}, FrameToTicks(2), true);
+    Apply({{"Phase", "4"}}, FrameToTicks(2), true);
     IParamBlock* pb = Block();
     EXPECT_EQ(pb->NumKeys(NOISE_PB_PHASE), 2);
     EXPECT_EQ(pb->GetFloat(NOISE_PB_PHASE, FrameToTicks(2)), 4.0f);
-    EXPECT_EQ(StoredBy(grain_.get()).noiseType, NOISE_FRACTAL);
-    EXPECT_TRUE(StoredBy(grain_.get()).lockToWorld);
-    Apply({{"LockToWorld", "0"}}, FrameToTicks(1), true);
+    for (const char* name : {"NoiseType", "LockToWorld"}) {
+        ParameterSetter setter(grain_.get());
+        std::string error;
+        ASSERT_TRUE(setter.Add("Phase", "9", &error)) << error;
+        ASSERT_TRUE(setter.Add(name, "1", &error)) << error;
+        EXPECT_FALSE(setter.Apply(FrameToTicks(3), true, &error));
+        EXPECT_EQ(error, std::string(name) +
+                             " cannot be animated: it holds one value for every "
+                             "frame (set it with --set)");
+    }
+    EXPECT_EQ(pb->NumKeys(NOISE_PB_PHASE), 2) << "nothing of a refused key is set";
+    EXPECT_EQ(StoredBy(grain_.get()).noiseType, NOISE_REGULAR);
     EXPECT_FALSE(StoredBy(grain_.get()).lockToWorld);
-    EXPECT_EQ(pb->NumKeys(NOISE_PB_PHASE), 2);
 }
 
 TEST_F(PanelSettings, OnlyThePanelsChoicesAreTaken) {

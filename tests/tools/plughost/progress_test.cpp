@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,4 +81,66 @@ TEST(RenderProgress, OnATerminalABarWithElapsedAndRemainingClearedAtTheEnd) {
         << text;
     EXPECT_EQ(Count(text, "\n"), 0) << "the bar is redrawn in place";
     EXPECT_TRUE(text.ends_with("\r\033[K")) << text;
+}
+
+namespace {
+
+// The drawn lines of a bar: the texts between carriage returns.
+std::vector<std::string> Redraws(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while ((at = text.find('\r', at)) != std::string::npos) {
+        const size_t end = text.find('\r', at + 1);
+        lines.push_back(text.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+        at += 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(RenderProgress, OnATerminalAtMostTenRedrawsASecondAndTheLastAlways) {
+    Captured out;
+    ASSERT_NE(out.file, nullptr);
+    RenderProgress progress(out.file, ProgressTerminal{true, 80, true}, "a.png");
+    // 1,000 tiles in 2 seconds, as a small render on many threads reports them.
+    for (int done = 1; done <= 1000; ++done) progress.Update(done, 1000, done * 0.002);
+    const std::string text = out.Text();
+    const int bars = Count(text, "[");
+    // The first, one per tenth of a second after it, and the finished one.
+    EXPECT_LE(bars, 1 + 20 + 1) << text;
+    EXPECT_GE(bars, 19) << text;
+    EXPECT_NE(text.find("100%"), std::string::npos) << "the finished bar is drawn";
+}
+
+TEST(RenderProgress, TheBarFitsTheTerminalAndNamesTheFrame) {
+    for (int columns : {120, 80, 50, 30, 12}) {
+        Captured out;
+        ASSERT_NE(out.file, nullptr);
+        RenderProgress progress(out.file, ProgressTerminal{true, columns, true},
+                                "anim_0002.png (frame 3 of 10)");
+        for (int done = 1; done <= 20; ++done) progress.Update(done, 20, done * 0.5);
+        for (const std::string& line : Redraws(out.Text()))
+            EXPECT_LT(line.size(), static_cast<size_t>(columns)) << columns << ": " << line;
+        if (columns >= 80) {
+            EXPECT_NE(out.Text().find("anim_0002.png (frame 3 of 10) ["), std::string::npos)
+                << out.Text();
+        }
+    }
+}
+
+TEST(RenderProgress, WithoutEscapeSequencesPlainCarriageReturnsAndSpaces) {
+    Captured out;
+    ASSERT_NE(out.file, nullptr);
+    RenderProgress progress(out.file, ProgressTerminal{true, 80, false}, "a.png");
+    progress.Update(1, 4, 30.0);
+    progress.Update(4, 4, 120.0);
+    const std::string text = out.Text();
+    EXPECT_EQ(text.find('\033'), std::string::npos) << text;
+    EXPECT_NE(text.find("a.png [##########"), std::string::npos) << text;
+    const std::vector<std::string> lines = Redraws(text);
+    ASSERT_GE(lines.size(), 3u) << text;
+    EXPECT_EQ(lines[lines.size() - 2].find_first_not_of(' '), std::string::npos)
+        << "the bar is blanked at the end";
+    EXPECT_EQ(lines.back(), "");
 }

@@ -47,6 +47,9 @@ struct PluginClassInfo {
     SClass_ID superClassID = 0;
     Class_ID classID;
     int isPublic = 0;
+    // The descriptor already in the class directory under the same superclass and class
+    // ID when the library loaded: that one keeps the ID, and this class is not entered.
+    ClassDesc* takenBy = nullptr;
 };
 
 class HOST_API PluginLibrary {
@@ -112,10 +115,13 @@ public:
     PluginSet(const PluginSet&) = delete;
     PluginSet& operator=(const PluginSet&) = delete;
 
-    // Loads the libraries of folder in name order; one line for each library skipped.
+    // Loads the libraries of folder in name order; one line for each library skipped and
+    // for each class skipped because an earlier library's class has its ID.
     std::vector<std::string> LoadFolder(const std::filesystem::path& folder);
-    // false with the one-line reason when the library fails to load.
-    bool Load(const std::filesystem::path& file, std::string* error);
+    // false with the one-line reason when the library fails to load; the lines of classes
+    // skipped for a taken class ID are added to skippedClasses.
+    bool Load(const std::filesystem::path& file, std::string* error,
+              std::vector<std::string>* skippedClasses = nullptr);
     void BeforeUnload(std::function<void()> teardown);
     void UnloadAll();
 

@@ -99,8 +99,9 @@ public:
     void SetObsolete() override { obsolete_ = true; }
 
     bool Obsolete() const { return obsolete_; }
-    // A post-load callback's one-line reason to refuse the whole scene (the first is kept);
-    // the loader reports it after the callbacks ran.
+    // A one-line reason to refuse the whole scene, from a post-load callback (a block no
+    // known layout describes) or a host object's Load at a limit ("scene: 257 lights, the
+    // limit is 256"); the first is kept, and the loader reports it.
     void Refuse(std::string why) {
         if (refusal_.empty()) refusal_ = std::move(why);
     }
@@ -130,9 +131,9 @@ private:
     std::size_t fence_ = 0;
     std::vector<PostLoadCallback*> pending_;
     std::unordered_set<PostLoadCallback*> pendingSet_;
+    std::string refusal_;
     bool obsolete_ = false;
     bool corrupt_ = false;
-    std::string refusal_;
 };
 
 struct SceneSaveResult {
