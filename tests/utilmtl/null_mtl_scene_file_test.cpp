@@ -112,4 +112,33 @@ TEST_F(SceneFileTest, MaterialWithSubMaterialAndMapsShadesTheSameAfterLoading) {
     }
 }
 
+// The material knows one layout of its block and converts none: a stored block of another
+// is refused by name, never loaded as the defaults.
+TEST_F(SceneFileTest, ABlockOfAnotherLayoutIsRefusedNamingTheClassAndTheLayout) {
+    struct Case {
+        const char* name;
+        DWORD version;
+        int count;
+        const char* says;
+    };
+    static ParamBlockDescID floats[] = {{TYPE_FLOAT, nullptr, TRUE, 0},
+                                        {TYPE_FLOAT, nullptr, TRUE, 1},
+                                        {TYPE_FLOAT, nullptr, TRUE, 2}};
+    for (const Case& c :
+         {Case{"a version it does not know", NULL_MTL_PB_VERSION + 1, 3, "with 3 parameters"},
+          Case{"its version, another layout", NULL_MTL_PB_VERSION, 2, "with 2 parameters"}}) {
+        SCOPED_TRACE(c.name);
+        auto mtl = MakeRef<NullMtl>(FALSE);
+        mtl->ReplaceReference(NULL_MTL_REF_PBLOCK,
+                              CreateParameterBlock(floats, c.count, c.version));
+        const SceneSaveResult saved = SaveScene({mtl.get()});
+        ASSERT_TRUE(saved.ok) << saved.error;
+        SceneLoadResult loaded = LoadScene(saved.bytes);
+        EXPECT_FALSE(loaded.ok);
+        EXPECT_NE(loaded.error.find("Utility Material"), std::string::npos) << loaded.error;
+        EXPECT_NE(loaded.error.find(c.says), std::string::npos) << loaded.error;
+        EXPECT_EQ(loaded.error.find('\n'), std::string::npos) << loaded.error;
+    }
+}
+
 }  // namespace

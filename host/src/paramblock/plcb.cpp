@@ -66,6 +66,8 @@ void Convert(ParamVersionDesc* versions, int count, ParamVersionDesc* current,
     if (!target || !current || refNum < 0 || refNum >= target->NumRefs()) return;
     auto* old = dynamic_cast<ParamBlock*>(target->GetReference(refNum));
     if (!old) return;
+    // This slot's layout is the converter's to judge, not the loader's.
+    if (auto* host = dynamic_cast<MemoryLoad*>(iload)) host->MarkConverted(target, refNum);
     const ParamVersionDesc* layout = nullptr;
     if (old->GetVersion() == current->version) {
         layout = current;

@@ -59,12 +59,13 @@ void ProbeSlots(ReferenceTarget& t, ObjectHolder& holder, ReferenceTarget* probe
     holder.DeleteReference(held);
 }
 
-std::vector<RefSlotKind> DeriveKinds(ClassDesc& cd) {
-    std::vector<RefSlotKind> kinds;
-    if (cd.SuperClassID() == UTILITY_CLASS_ID) return kinds;
+RefSlotKinds::Derivation DeriveKinds(ClassDesc& cd) {
+    RefSlotKinds::Derivation derived;
+    std::vector<RefSlotKind>& kinds = derived.kinds;
+    if (cd.SuperClassID() == UTILITY_CLASS_ID) return derived;
     void* made = cd.Create(TRUE);
     auto* t = made ? dynamic_cast<ReferenceTarget*>(static_cast<Animatable*>(made)) : nullptr;
-    if (!t) return kinds;
+    if (!t) return derived;
     ObjectHolder holder;
     holder.Add(t);
     kinds.resize(static_cast<size_t>(std::max(t->NumRefs(), 0)));
@@ -75,6 +76,8 @@ std::vector<RefSlotKind> DeriveKinds(ClassDesc& cd) {
             k.superClass = r->SuperClassID();
             k.classID = r->ClassID();
             k.required = true;
+            if (r->SuperClassID() == PARAMETER_BLOCK_CLASS_ID)
+                derived.blocks.emplace_back(s, LayoutOf(*static_cast<IParamBlock*>(r)));
         }
     }
     if (IsMtlBase(t->SuperClassID())) {
@@ -87,7 +90,7 @@ std::vector<RefSlotKind> DeriveKinds(ClassDesc& cd) {
         ProbeSlots(*t, holder, new ProbeMtl(), MATERIAL_CLASS_ID, mtl->NumSubMtls(), kinds,
                    [&](int j, ReferenceTarget* p) { mtl->SetSubMtl(j, static_cast<Mtl*>(p)); });
     }
-    return kinds;  // the holder deletes the object and the probes
+    return derived;  // the holder deletes the object and the probes
 }
 
 std::string SuperClassName(SClass_ID sc) {
@@ -125,12 +128,31 @@ std::string Article(const std::string& noun) {
 RefSlotKind RefSlotKinds::Of(ReferenceMaker& maker, ClassDesc& cd, int i) {
     RefSlotKind kind;
     if (maker.GetRefSlotKind(i, kind)) return kind;
-    const auto& derived = Derived(cd);
+    const auto& derived = Derived(cd).kinds;
     return i >= 0 && i < static_cast<int>(derived.size()) ? derived[static_cast<size_t>(i)]
                                                           : RefSlotKind();
 }
 
-const std::vector<RefSlotKind>& RefSlotKinds::Derived(ClassDesc& cd) {
+const BlockLayout* RefSlotKinds::FreshBlock(ClassDesc& cd, int i) {
+    for (const auto& [slot, layout] : Derived(cd).blocks)
+        if (slot == i) return &layout;
+    return nullptr;
+}
+
+BlockLayout LayoutOf(IParamBlock& block) {
+    BlockLayout layout;
+    layout.version = block.GetVersion();
+    for (int i = 0; i < block.NumParams(); ++i)
+        layout.types.push_back(static_cast<int>(block.GetParameterType(i)));
+    return layout;
+}
+
+std::string DescribeLayout(const BlockLayout& layout) {
+    return "version " + std::to_string(layout.version) + " with " +
+           std::to_string(layout.types.size()) + " parameters";
+}
+
+const RefSlotKinds::Derivation& RefSlotKinds::Derived(ClassDesc& cd) {
     auto it = derived_.find(&cd);
     if (it == derived_.end()) it = derived_.emplace(&cd, DeriveKinds(cd)).first;
     return it->second;

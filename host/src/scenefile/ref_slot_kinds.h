@@ -8,22 +8,45 @@
 //
 // Threads: user-interface thread only.
 #pragma once
+#include <sdk/iparamb.h>
 #include <sdk/plugapi.h>
 #include <sdk/ref.h>
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+// The layout of a parameter block: its version and its parameters' types.
+struct BlockLayout {
+    DWORD version = 0;
+    std::vector<int> types;
+    bool operator==(const BlockLayout&) const = default;
+};
 
 class RefSlotKinds {
 public:
     // What slot i of maker, an object made through cd, may hold.
     RefSlotKind Of(ReferenceMaker& maker, ClassDesc& cd, int i);
+    // The layout of the parameter block a fresh object of cd holds in slot i; null when it
+    // holds none there.
+    const BlockLayout* FreshBlock(ClassDesc& cd, int i);
+
+    // What a fresh object of a class shows.
+    struct Derivation {
+        std::vector<RefSlotKind> kinds;
+        std::vector<std::pair<int, BlockLayout>> blocks;  // slot, layout
+    };
 
 private:
-    const std::vector<RefSlotKind>& Derived(ClassDesc& cd);
-    std::unordered_map<ClassDesc*, std::vector<RefSlotKind>> derived_;
+    const Derivation& Derived(ClassDesc& cd);
+    std::unordered_map<ClassDesc*, Derivation> derived_;
 };
+
+// The layout of block.
+BlockLayout LayoutOf(IParamBlock& block);
+// "version 3 with 7 parameters", for messages.
+std::string DescribeLayout(const BlockLayout& layout);
 
 // Empty when target fits kind, else why not as a phrase ("needs a texture map, holds a
 // material (Standard)"). unknownClass: the file's object there is of a class this host

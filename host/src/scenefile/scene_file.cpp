@@ -63,8 +63,8 @@ public:
             return result;  // holder_ and in_ free the objects and the callbacks not run
         }
         in_.RunPostLoadCallbacks();
-        if (!in_.Refusal().empty()) {
-            result.error = in_.Refusal();
+        if (!in_.Refusal().empty() || !BlocksAsTheClassesKnow()) {
+            result.error = in_.Refusal().empty() ? error_ : in_.Refusal();
             return result;
         }
         // Roots go last: a root may be referenced only by an object that is now freed.
@@ -98,6 +98,29 @@ private:
     bool Fail(const std::string& why) {
         if (error_.empty()) error_ = why;
         return false;
+    }
+
+    // After the post-load callbacks: a parameter block of another layout than a fresh
+    // object's, in a slot no converter judged, would leave the stored values unread (the
+    // object reads its parameters by index), so the scene is refused instead.
+    bool BlocksAsTheClassesKnow() {
+        for (const Entry& e : objects_) {
+            ReferenceTarget* maker = e.loaded.object;
+            if (!maker || !e.loaded.desc) continue;
+            for (int s = 0; s < maker->NumRefs(); ++s) {
+                const BlockLayout* fresh = kinds_.FreshBlock(*e.loaded.desc, s);
+                ReferenceTarget* r = maker->GetReference(s);
+                if (!fresh || !r || r->SuperClassID() != PARAMETER_BLOCK_CLASS_ID ||
+                    in_.Converted(maker, s))
+                    continue;
+                const BlockLayout loaded = LayoutOf(*static_cast<IParamBlock*>(r));
+                if (loaded == *fresh) continue;
+                return Fail(DescribeObject(*maker) + ": a parameter block of " +
+                            DescribeLayout(loaded) + " matches none of the class's layouts (" +
+                            DescribeLayout(*fresh) + ")");
+            }
+        }
+        return true;
     }
 
     bool ReadFrame() {
@@ -223,7 +246,6 @@ private:
                 if (d > SCENE_MAX_REFERENCE_DEPTH) return Fail("references nested too deep");
             }
         }
-        RefSlotKinds kinds;
         for (std::size_t i : order) {
             Entry& e = objects_[i];
             ReferenceTarget* maker = e.loaded.object;
@@ -234,7 +256,7 @@ private:
                 std::int32_t r = e.loaded.refs[s];
                 ReferenceTarget* target =
                     r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
-                RefSlotKind kind = kinds.Of(*maker, *e.loaded.desc, static_cast<int>(s));
+                RefSlotKind kind = kinds_.Of(*maker, *e.loaded.desc, static_cast<int>(s));
                 std::string misfit = RefSlotMisfit(kind, target, r >= 0 && !target);
                 if (!misfit.empty()) {
                     return Fail("object " + std::to_string(i) + ", " + DescribeObject(*maker) +
@@ -254,6 +276,7 @@ private:
     ObjectHolder holder_;
     std::vector<Entry> objects_;
     std::vector<std::int32_t> roots_;
+    RefSlotKinds kinds_;
     int skipped_ = 0;
     std::string error_;
 };

@@ -301,14 +301,18 @@ TEST_F(Scene, HostileStructuresAreRefused) {
              b.Object(node, {}, UTILITY_CLASS_ID);
          },
          true, 1},
-        {"more references than slots",
+        // The extra references alone would load; the empty block no layout of the class
+        // describes is refused rather than read as no values.
+        {"more references than slots, and a block the class cannot read",
          [&](SceneBuilder& b) {
              b.Header();
              b.Object(node, {kNone, kNone, 1, kNone, kNone});
              b.Object(PARAMBLOCK_CLASS_ID, {}, blockClass);
              b.U32s(SCENE_ROOTS_CHUNK, {1, 0});
          },
-         true, 0},
+         false, 0,
+         "SceneTestNode): a parameter block of version 0 with 0 parameters matches none of the "
+         "class's layouts (version 1 with 2 parameters)"},
         {"none where the constructor made a block",
          [&](SceneBuilder& b) {
              b.Header();
@@ -352,11 +356,6 @@ TEST_F(Scene, HostileStructuresAreRefused) {
             EXPECT_EQ(static_cast<SceneTestNode*>(r.roots[0])->refs[0], nullptr)
                 << "a reference to a skipped object is none";
             EXPECT_EQ(r.roots[1], nullptr);
-        }
-        if (c.ok && std::string(c.name) == "more references than slots") {
-            IParamBlock* block = static_cast<SceneTestNode*>(r.roots[0])->Block();
-            ASSERT_NE(block, nullptr);
-            EXPECT_EQ(block->NumParams(), 0) << "the file's block replaced the constructor's";
         }
         r.roots.Clear();
         ASSERT_EQ(SceneTestNode::live, 0) << c.name;

@@ -20,11 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The cross build lists panels but draws none: it has no TrueType rasteriser.
-#if __has_include(<stb/stb_truetype.h>)
-constexpr bool kDrawsPanels = true;
+// Only the native panel painter reads a font: the Windows build captures what the window
+// system draws.
+#if __has_include(<stb/stb_truetype.h>) && !defined(_WIN32)
+constexpr bool kReadsFonts = true;
 #else
-constexpr bool kDrawsPanels = false;
+constexpr bool kReadsFonts = false;
 #endif
 
 class UserMistakes : public PngScratchDir {
@@ -125,7 +126,7 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"render", "-t", "x"}, "-t", 2},
         {{"preview"}, "class is required", 2},
     };
-    if (kDrawsPanels) {
+    if (kReadsFonts) {
         const Refusal fonts[] = {
             {{"panel", "Grainfield", "--font", notFont, "-o", P("x.png")}, "cannot use the font"},
             {{"panel", "Grainfield", "--font", cut, "-o", P("x.png")}, "cannot use the font"},
@@ -183,7 +184,7 @@ TEST_F(UserMistakes, ValuesPastThePanelsLimitsAreClampedWithOneWarningNamingTheR
     // The panel then shows what the render used.
     PlughostOutcome panel = Plughost({"panel", "Grainfield", "--set", "NoiseType=1", "--set",
                                       "Levels=200", "--describe", "-o", P("panel.png")});
-    EXPECT_EQ(panel.status, kDrawsPanels ? 0 : 1) << panel.err;
+    EXPECT_EQ(panel.status, 0) << panel.err;
     EXPECT_NE(panel.out.find("1058 SpinnerControl 202,22,7,10 \"\" value=100"), std::string::npos)
         << panel.out;
 }
@@ -197,7 +198,7 @@ TEST_F(UserMistakes, NamesAreMatchedWithoutCaseLikeClassNames) {
     ASSERT_EQ(exact.status, 0) << exact.err;
     EXPECT_EQ(ReadPicture(dir_ / "lower.png"), ReadPicture(dir_ / "exact.png"));
     PlughostOutcome utility = Plughost({"panel", "swatch bin", "--describe", "-o", P("bin.png")});
-    EXPECT_EQ(utility.status, kDrawsPanels ? 0 : 1) << utility.err;
+    EXPECT_EQ(utility.status, 0) << utility.err;
     EXPECT_NE(utility.out.find("page \"Swatch Bin\""), std::string::npos) << utility.out;
 }
 

@@ -33,7 +33,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <set>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // Chunks of the scene frame. An object's own chunks live inside SCENE_OBJECT_DATA_CHUNK.
@@ -106,6 +108,11 @@ public:
         if (refusal_.empty()) refusal_ = std::move(why);
     }
     const std::string& Refusal() const { return refusal_; }
+    // A parameter-block converter judged slot refNum of target: its layout is settled.
+    void MarkConverted(ReferenceTarget* target, int refNum) { converted_.insert({target, refNum}); }
+    bool Converted(ReferenceTarget* target, int refNum) const {
+        return converted_.count({target, refNum}) != 0;
+    }
     // True once a damaged chunk structure was met.
     bool Corrupt() const { return corrupt_; }
     // Runs the pending callbacks by priority (lower first, registration order among
@@ -132,6 +139,7 @@ private:
     std::vector<PostLoadCallback*> pending_;
     std::unordered_set<PostLoadCallback*> pendingSet_;
     std::string refusal_;
+    std::set<std::pair<ReferenceTarget*, int>> converted_;
     bool obsolete_ = false;
     bool corrupt_ = false;
 };
