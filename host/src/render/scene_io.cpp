@@ -139,9 +139,11 @@ IOResult LoadNode(ILoad* iload, std::unique_ptr<RenderNode>& out, long long& tri
         iload->CloseChunk();
         if (!in.ok) return IO_ERROR;
     }
-    if (r != IO_END || !haveRecipe || recipe.segments > RENDER_MAX_SEGMENTS ||
-        recipe.kind == MeshRecipe::Custom)
+    if (r != IO_END || !haveRecipe || recipe.kind == MeshRecipe::Custom) return IO_ERROR;
+    if (recipe.segments > RENDER_MAX_SEGMENTS) {
+        RefuseAtLimit(iload, "segments in a mesh", recipe.segments, RENDER_MAX_SEGMENTS);
         return IO_ERROR;
+    }
     triangles += recipe.TriangleCount();
     if (triangles > RENDER_MAX_TRIANGLES) {
         RefuseAtLimit(iload, "triangles", triangles, RENDER_MAX_TRIANGLES);

@@ -310,7 +310,7 @@ TEST_F(HostileScene, SmallFilesAskingForTooMuchAreRefusedInOneLine) {
     };
     const Case cases[] = {
         {"a mesh of 1024 segments", [](SceneEdit& e) { ManyNodes(e, 2, 1024); },
-         "Render Scene): its data failed to load"},
+         "Render Scene): scene: 1024 segments in a mesh, the limit is 256"},
         {"5000 nodes of the largest mesh", [](SceneEdit& e) { ManyNodes(e, 5000, 256); },
          "Render Scene): scene: 1040384 triangles, the limit is 1000000"},
         {"6000 nodes of a small mesh", [](SceneEdit& e) { ManyNodes(e, 6000, 3); },

@@ -247,25 +247,11 @@ TEST_F(PlughostCommands, UtilityMaterialWrapsTheStandardMaterialAndTakesMapsInIt
 #if !defined(_WIN32) && !defined(DROX_SANITIZED_BUILD)
 // The program itself under an address-space limit too small for the picture asked for.
 TEST_F(PlughostCommands, AllocationFailureEndsInOneLine) {
-    const fs::path err = dir_ / "stderr.txt";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{256u << 20, 256u << 20};
-        setrlimit(RLIMIT_AS, &limit);
-        const std::string out = P("big.png");
-        if (!freopen(err.c_str(), "w", stderr)) _exit(99);
-        execl(DROX_PLUGHOST_PROGRAM, "plughost", "render", "-s", "4096x4096", "-t", "1", "-o",
-              out.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(err);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(text, "plughost: out of memory\n");
+    const LimitedRun run = RunPlughostUnderLimit(
+        RLIMIT_AS, rlim_t{256} << 20, {"render", "-s", "4096x4096", "-t", "1", "-o", P("big.png")},
+        dir_ / "stderr.txt");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.err, "plughost: out of memory\n");
     EXPECT_FALSE(fs::exists(dir_ / "big.png"));
 }
 #endif

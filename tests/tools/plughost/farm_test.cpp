@@ -16,12 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(in) << file;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class PlughostFarm : public PngScratchDir {
 protected:
     std::string P(const std::string& name) const { return (dir_ / name).string(); }
@@ -70,7 +64,7 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
                 "-s", "24x18", "--samples", "1", "-o", P("out/anim.png")});
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path farmDir = dir_ / "out" / "anim.farm";
-    EXPECT_EQ(Bytes(farmDir / "job.sh"), r.out);
+    EXPECT_EQ(FileBytes(farmDir / "job.sh"), r.out);
     for (const char* line :
          {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=3\n",
           "#SBATCH --partition=render-a,render_b\n", "#SBATCH --time=1-02:30\n",
@@ -89,8 +83,9 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
             dir_ / "out" /
             ("anim_" + std::string(f < 10 ? "000" : "00") + std::to_string(f) + ".png");
         if (f % 3 == 1)
-            EXPECT_EQ(Bytes(file), Bytes(dir_ / ("one_" + std::string(f < 10 ? "000" : "00") +
-                                                 std::to_string(f) + ".png")))
+            EXPECT_EQ(FileBytes(file),
+                      FileBytes(dir_ / ("one_" + std::string(f < 10 ? "000" : "00") +
+                                        std::to_string(f) + ".png")))
                 << file;
         else
             EXPECT_FALSE(fs::exists(file)) << file;
@@ -125,7 +120,7 @@ TEST_F(PlughostFarm, NamesThatAShellWouldReadAsCommandsReachPlughostAsTheyAre) {
                         P("whole.png")})
                   .status,
               0);
-    EXPECT_EQ(Bytes(output), Bytes(dir_ / "whole.png"));
+    EXPECT_EQ(FileBytes(output), FileBytes(dir_ / "whole.png"));
 }
 
 TEST_F(PlughostFarm, OptionsATaskCouldNotUseAreRefusedBeforeAnythingIsWritten) {

@@ -12,12 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    EXPECT_TRUE(in) << file;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class PlughostFrames : public PngScratchDir {
 protected:
     std::string P(const std::string& name) const { return (dir_ / name).string(); }
@@ -149,31 +143,31 @@ TEST_F(PlughostFrames, APartOfARangeWritesTheBytesOfTheWholeRange) {
     Run(With(kAnimation, {"--frame", "5", "-o", P("five.png")}));
     for (int f : {2, 5, 8}) {
         const fs::path part = FramePath(dir_ / "part.png", f);
-        EXPECT_EQ(Bytes(part), Bytes(FramePath(dir_ / "all.png", f))) << part;
+        EXPECT_EQ(FileBytes(part), FileBytes(FramePath(dir_ / "all.png", f))) << part;
     }
     EXPECT_FALSE(fs::exists(FramePath(dir_ / "part.png", 3)));
     EXPECT_FALSE(fs::exists(FramePath(dir_ / "part.png", 9)));
-    EXPECT_EQ(Bytes(dir_ / "five.png"), Bytes(FramePath(dir_ / "all.png", 5)));
-    EXPECT_NE(Bytes(FramePath(dir_ / "all.png", 2)), Bytes(FramePath(dir_ / "all.png", 5)));
+    EXPECT_EQ(FileBytes(dir_ / "five.png"), FileBytes(FramePath(dir_ / "all.png", 5)));
+    EXPECT_NE(FileBytes(FramePath(dir_ / "all.png", 2)), FileBytes(FramePath(dir_ / "all.png", 5)));
 }
 
 TEST_F(PlughostFrames, SkipExistingLeavesWrittenFramesAloneAndRendersTheRest) {
     Run({"render", "-s", "16x12", "--frames", "0-2", "-o", P("demo.png")});
-    const std::string frame2 = Bytes(dir_ / "demo_0002.png");
+    const std::string frame2 = FileBytes(dir_ / "demo_0002.png");
     std::ofstream(dir_ / "demo_0001.png", std::ios::binary) << "kept as it is";
     fs::remove(dir_ / "demo_0002.png");
 
     const PlughostOutcome skip = Plughost(
         {"render", "-s", "16x12", "--frames", "0-2", "--skip-existing", "-o", P("demo.png")});
     ASSERT_EQ(skip.status, 0) << skip.err;
-    EXPECT_EQ(Bytes(dir_ / "demo_0001.png"), "kept as it is");
-    EXPECT_EQ(Bytes(dir_ / "demo_0002.png"), frame2);
+    EXPECT_EQ(FileBytes(dir_ / "demo_0001.png"), "kept as it is");
+    EXPECT_EQ(FileBytes(dir_ / "demo_0002.png"), frame2);
     EXPECT_NE(skip.out.find("demo_0001.png: there already, left alone"), std::string::npos)
         << skip.out;
     EXPECT_NE(skip.out.find("demo_0002.png: 16x12"), std::string::npos) << skip.out;
 
     Run({"render", "-s", "16x12", "--frames", "0-2", "-o", P("demo.png")});
-    EXPECT_NE(Bytes(dir_ / "demo_0001.png"), "kept as it is");
+    EXPECT_NE(FileBytes(dir_ / "demo_0001.png"), "kept as it is");
 }
 
 TEST_F(PlughostFrames, BandsJoinIntoTheBytesOfTheWholeFrame) {
@@ -199,7 +193,7 @@ TEST_F(PlughostFrames, BandsJoinIntoTheBytesOfTheWholeFrame) {
         EXPECT_EQ(row, whole.height);
         EXPECT_FALSE(fs::exists(dir_ / "joined.png"));
         Run({"join-bands", P("joined.png"), "--tiles", std::to_string(bands)});
-        EXPECT_EQ(Bytes(dir_ / "joined.png"), Bytes(dir_ / "whole.png"));
+        EXPECT_EQ(FileBytes(dir_ / "joined.png"), FileBytes(dir_ / "whole.png"));
     }
 }
 

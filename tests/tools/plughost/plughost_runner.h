@@ -9,8 +9,19 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#endif
 
 struct PlughostOutcome {
     int status = 0;
@@ -50,3 +61,42 @@ inline Picture ReadPicture(const std::filesystem::path& file) {
         ADD_FAILURE() << error;
     return p;
 }
+
+// A file's bytes; empty (and a test failure) when it cannot be read.
+inline std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_TRUE(in) << file;
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+#if !defined(_WIN32)
+// The built program itself, run with args under a resource limit (RLIMIT_FSIZE: a file size
+// limit, whose signal is then ignored so the write fails instead); its exit status, and
+// what it wrote to standard error, through the file err.
+struct LimitedRun {
+    int exitStatus = -1;  // -1 when it ended by a signal
+    std::string err;
+};
+inline LimitedRun RunPlughostUnderLimit(int resource, rlim_t limit,
+                                        const std::vector<std::string>& args,
+                                        const std::filesystem::path& err) {
+    std::vector<const char*> argv{"plughost"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit r{limit, limit};
+        setrlimit(resource, &r);
+        if (resource == RLIMIT_FSIZE) std::signal(SIGXFSZ, SIG_IGN);
+        if (!freopen(err.c_str(), "w", stderr)) _exit(99);
+        execv(DROX_PLUGHOST_PROGRAM, const_cast<char* const*>(argv.data()));
+        _exit(98);
+    }
+    LimitedRun run;
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return run;
+    if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
+    run.err = FileBytes(err);
+    return run;
+}
+#endif

@@ -218,27 +218,12 @@ TEST_F(UserMistakes, ExitStatusIsDocumentedInTheHelp) {
 // The program itself under a file size limit smaller than its picture: the system's reason
 // reaches the message, and nothing is left behind.
 TEST_F(UserMistakes, AWriteThatFailsSaysWhy) {
-    const fs::path err = dir_ / "stderr.txt";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{2000, 2000};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        std::signal(SIGXFSZ, SIG_IGN);
-        const std::string out = P("big.png");
-        if (!freopen(err.c_str(), "w", stderr)) _exit(99);
-        execl(DROX_PLUGHOST_PROGRAM, "plughost", "render", "-s", "200x150", "-t", "1", "-o",
-              out.c_str(), static_cast<char*>(nullptr));
-        _exit(98);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(err);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_NE(text.find("cannot write " + P("big.png") + ": File too large"), std::string::npos)
-        << text;
+    const LimitedRun run = RunPlughostUnderLimit(
+        RLIMIT_FSIZE, 2000, {"render", "-s", "200x150", "-t", "1", "-o", P("big.png")},
+        dir_ / "stderr.txt");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("cannot write " + P("big.png") + ": File too large"), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(dir_ / "big.png"));
     EXPECT_FALSE(fs::exists(dir_ / "big.png.part"));
 }
