@@ -46,20 +46,6 @@ MSTR WindowText(HWND hwnd) {
     return MSTR(buffer);
 }
 
-// The floater among this thread's windows (another program's on the same desktop never).
-HWND FindFloater() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM p) -> BOOL {
-            if (!IsWindowVisible(hwnd) || WindowText(hwnd) != MSTR(_M("Swatch Bin"))) return TRUE;
-            *reinterpret_cast<HWND*>(p) = hwnd;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // The slot buttons live in the rollup (slots 0 to 9) and the floater (10 to 14).
 class OpenClipboard {
 public:
@@ -70,10 +56,12 @@ public:
     bool OpenFloater() {
         if (!floater_) {
             ui_driver::Click(GetDlgItem(rollup_, IDC_PANEL_FLOATER));
-            floater_ = FindFloater();
+            floater_ = FindSwatchBinFloater();
         }
         return floater_ != nullptr;
     }
+    HWND Rollup() const { return rollup_; }
+    HWND Floater() const { return floater_; }
     HWND Button(int slot) const {
         HWND window = slot < SWATCHBIN_FIRST_FLOATER_SLOT ? rollup_ : floater_;
         return window ? GetDlgItem(window, SWATCHBIN_SLOT_BUTTONS[slot]) : nullptr;
@@ -180,16 +168,34 @@ int RunClipboard(const ClipboardOptions& o) {
             }
             status = place(std::move(bitmap), slot);
         }
-        for (int slot = 0; !status && slot < SWATCHBIN_NUM_SLOTS; ++slot) {
-            HWND button = clipboard.Button(slot);
-            const std::string shown = button ? WindowText(button).ToUTF8() : "(floater closed)";
-            std::cout << "slot " << slot << ": " << shown << "\n";
-        }
+        if (!status) PrintClipboardSlots(clipboard.Rollup(), clipboard.Floater(), std::cout);
     }
     return status;
 }
 
 }  // namespace
+
+HWND FindSwatchBinFloater() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM p) -> BOOL {
+            if (!IsWindowVisible(hwnd) || WindowText(hwnd) != MSTR(_M("Swatch Bin"))) return TRUE;
+            *reinterpret_cast<HWND*>(p) = hwnd;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+void PrintClipboardSlots(HWND rollup, HWND floater, std::ostream& out) {
+    for (int slot = 0; slot < SWATCHBIN_NUM_SLOTS; ++slot) {
+        HWND window = slot < SWATCHBIN_FIRST_FLOATER_SLOT ? rollup : floater;
+        HWND button = window ? GetDlgItem(window, SWATCHBIN_SLOT_BUTTONS[slot]) : nullptr;
+        out << "slot " << slot << ": "
+            << (button ? WindowText(button).ToUTF8() : std::string("(floater closed)")) << "\n";
+    }
+}
 
 void AddClipboardCommand(CLI::App& app) {
     auto options = std::make_shared<ClipboardOptions>();

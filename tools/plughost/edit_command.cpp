@@ -17,10 +17,11 @@
 #include <memory>
 #include <set>
 
+#include "clipboard_command.h"
 #include "demo_scene.h"
+#include "panel_controls.h"
 #include "param_names.h"
 #include "render_command.h"
-#include "swatchbin_ids.h"
 
 namespace {
 
@@ -177,12 +178,6 @@ constexpr int kWindowHeight = 780;
 constexpr UINT_PTR kChangeTimer = 1;
 
 const MCHAR* const kMainClass = _M("PlughostEdit");
-
-std::string TextOf(HWND w) {
-    MCHAR text[256] = {0};
-    GetWindowTextW(w, text, 256);
-    return MSTR(text).ToUTF8();
-}
 
 // What the session shows, left to right: the Utilities panel (for a utility), the editor
 // of the edited object (or of the map source), and the editor of the map source beside an
@@ -342,7 +337,7 @@ private:
             GetWindowRect(c, &r);
             MCHAR cls[32] = {0};
             GetClassNameW(c, cls, 32);
-            std::string text = TextOf(c);
+            std::string text = panel_view::Utf8(panel_view::WindowTextOf(c));
             std::replace(text.begin(), text.end(), '\n', ' ');
             std::printf("control \"%s\" %d %s %ld %ld %ld %ld enabled=%d check=%d \"%s\"\n",
                         page.c_str(), GetDlgCtrlID(c) & 0xFFFF, MSTR(cls).ToUTF8().c_str(),
@@ -379,7 +374,8 @@ private:
             std::printf("window floater %ld %ld %ld %ld\n", static_cast<long>(r.left),
                         static_cast<long>(r.top), static_cast<long>(r.right - r.left),
                         static_cast<long>(r.bottom - r.top));
-            PrintControls("floater:" + TextOf(floater), floater);
+            PrintControls("floater:" + panel_view::Utf8(panel_view::WindowTextOf(floater)),
+                          floater);
         }
         std::printf("ready %d\n", layouts_);
         std::fflush(stdout);
@@ -469,32 +465,11 @@ private:
     std::vector<HWND> floaters_;
 };
 
-HWND OpenFloater() {
-    HWND found = nullptr;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND w, LPARAM p) -> BOOL {
-            if (!IsWindowVisible(w) || TextOf(w) != "Swatch Bin" || !GetWindow(w, GW_OWNER))
-                return TRUE;
-            *reinterpret_cast<HWND*>(p) = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // The clipboard's slots as the session ends, as the clipboard command lists them; a
 // utility the user closed is opened again to show them, as the slots outlive it.
 void ListSlots(UtilitiesPanel& panel, UtilityObj* utility) {
     if (!panel.OpenedUtility()) ui_driver::OpenUtility(panel, utility);
-    HWND rollup = panel.RollupDialog(0);
-    HWND floater = OpenFloater();
-    for (int slot = 0; slot < SWATCHBIN_NUM_SLOTS; ++slot) {
-        HWND owner = slot < SWATCHBIN_FIRST_FLOATER_SLOT ? rollup : floater;
-        HWND button = owner ? GetDlgItem(owner, SWATCHBIN_SLOT_BUTTONS[slot]) : nullptr;
-        std::cout << "slot " << slot << ": "
-                  << (button ? TextOf(button) : std::string("(floater closed)")) << "\n";
-    }
+    PrintClipboardSlots(panel.RollupDialog(0), FindSwatchBinFloater(), std::cout);
 }
 
 int RunWindows(Edited& edited, const EditOptions& o) {
