@@ -1,7 +1,7 @@
-// The Windows panel painter: the picture is what the window system draws. Each control is
-// asked to print itself (WM_PRINT) into one bitmap at its place, since printing a page
-// does not take its child controls along everywhere (Wine's headless driver among them);
-// the title bars, window frames and captions are drawn by the system's own routines.
+// The Windows panel painter: the picture is what the window system draws. Each rollup's
+// frame (its title bar), page and control is asked to print itself (WM_PRINT) at its place,
+// since printing a page does not take its child controls along everywhere (Wine's headless
+// driver among them); a floater's frame and caption are the system's own drawing routines.
 #include "panel_command.h"
 
 #ifdef _WIN32
@@ -11,19 +11,6 @@ namespace panel_view {
 namespace {
 
 constexpr UINT kPrintAll = PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
-
-// The rollup's title bar, as the host's rollup frames draw it.
-void DrawTitle(HDC dc, const Page& p, RECT bar) {
-    FillRect(dc, &bar, GetSysColorBrush(COLOR_BTNSHADOW));
-    DrawEdge(dc, &bar, EDGE_RAISED, BF_RECT);
-    const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
-    const Text title = Wide(p.title);
-    DrawTextW(dc, title.c_str(), static_cast<int>(title.size()), &bar,
-              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, old);
-}
 
 // A floater's frame, caption and caption boxes around its client area at (x, y).
 void DrawWindowFrame(HDC dc, const Page& p, int x, int y, RECT client) {
@@ -95,10 +82,11 @@ bool Draw(const std::vector<Page>& pages, const std::string&, Picture& picture,
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const Page& p = pages[i];
         const PagePlace& at = layout.places[i];
+        // A rollup's frame draws its own title bar above the page.
         if (IsWindowPage(p))
             DrawWindowFrame(dc, p, at.left, at.top, at.client);
         else
-            DrawTitle(dc, p, RECT{0, at.top - kTitleHeight, at.client.right, at.top});
+            PrintAt(dc, GetParent(p.dialog), 0, at.top - kTitleHeight, PRF_CLIENT | PRF_ERASEBKGND);
         // The page's own background and drawing first, then each visible control on it.
         PrintAt(dc, p.dialog, at.left, at.top, PRF_CLIENT | PRF_ERASEBKGND);
         for (HWND c : Children(p.dialog)) {
