@@ -61,6 +61,28 @@ std::string Rewrite(const std::string& text, Escape escape) {
     return out;
 }
 
+// Appends ch; \n, \r and \t as those escapes, any other control character as \u00XX
+// (json) or \xXX.
+void AppendEscapingControls(std::string& out, char ch, bool json) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char escape[8];
+                if (json)
+                    std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                else
+                    std::snprintf(escape, sizeof escape, "\\x%02X", c);
+                out += escape;
+            } else {
+                out += ch;
+            }
+    }
+}
+
 }  // namespace
 
 std::string ValidUtf8(const std::string& text) {
@@ -71,43 +93,16 @@ std::string JsonString(const std::string& text) {
     return "\"" +
            Rewrite(text,
                    [](std::string& out, char ch) {
-                       const auto c = static_cast<unsigned char>(ch);
-                       switch (c) {
-                           case '"': out += "\\\""; break;
-                           case '\\': out += "\\\\"; break;
-                           case '\n': out += "\\n"; break;
-                           case '\r': out += "\\r"; break;
-                           case '\t': out += "\\t"; break;
-                           default:
-                               if (c < 0x20 || c == 0x7F) {
-                                   char escape[8];
-                                   std::snprintf(escape, sizeof escape, "\\u%04x", c);
-                                   out += escape;
-                               } else {
-                                   out += ch;
-                               }
-                       }
+                       if (ch == '"' || ch == '\\')
+                           out += {'\\', ch};
+                       else
+                           AppendEscapingControls(out, ch, true);
                    }) +
            "\"";
 }
 
 std::string PlainText(const std::string& text) {
-    return Rewrite(text, [](std::string& out, char ch) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char escape[8];
-                    std::snprintf(escape, sizeof escape, "\\x%02X", c);
-                    out += escape;
-                } else {
-                    out += ch;
-                }
-        }
-    });
+    return Rewrite(text, [](std::string& out, char ch) { AppendEscapingControls(out, ch, false); });
 }
 
 std::string NumberText(double v) {
