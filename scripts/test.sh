@@ -54,7 +54,7 @@ windows_test() {
   # One Wine server for the whole run rather than one per program.
   "$(dirname "$WINE")/wineserver" -p
   # The services Wine starts on first use would otherwise hold ctest's output open.
-  "$WINE" cmd /c exit >/dev/null 2>&1 </dev/null
+  drox_wine cmd /c exit >/dev/null 2>&1 </dev/null
   ctest --test-dir build/windows -j"$jobs" --output-on-failure --no-tests=error
   local rc=$?
   "$(dirname "$WINE")/wineserver" -k || true

@@ -4,6 +4,8 @@
 #       exists: with the null display driver (headless), or with "screen" the X11 driver
 #       on the display in DISPLAY, which is kept, in a Wine desktop of DROX_WINE_DESKTOP
 #       pixels (default 1280x1024, fixed when the prefix is made).
+#   drox_wine ARGS...
+#       runs Wine (after drox_wine_env) with the fixed address layout it needs.
 # Debian's wine64 keeps its loader in Wine's own library folder, not on the PATH.
 
 drox_find_wine() {
@@ -20,6 +22,12 @@ drox_find_wine() {
   echo "wine-env: no wine64 loader found (is the wine64 package installed?)" >&2
   return 1
 }
+
+# Debian's Wine has no preloader to hold its fixed addresses (the shared user data at
+# 0x7ffe0000) before the kernel places the stack or the loader there: with address
+# randomisation about one start in 3,000 ends at once, status 1 and no output ("failed to
+# map the shared user data"). Every process Wine starts inherits the fixed layout.
+drox_wine() { setarch "$(uname -m)" -R "$WINE" "$@"; }
 
 drox_wine_env() {
   local prefix=$1 driver=null
@@ -50,13 +58,13 @@ drox_wine_env() {
     flock 9
     if [ ! -f "$ready" ]; then
       echo "wine-env: initialising Wine prefix $WINEPREFIX" >&2
-      "$WINE" wineboot -i >/dev/null 2>&1
+      drox_wine wineboot -i >/dev/null 2>&1
       # user32 without a display (Wine's null graphics driver), or on the X display inside
       # a Wine desktop window, which gives top-level windows their captions and close boxes.
-      "$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$driver" /f >/dev/null 2>&1
+      drox_wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$driver" /f >/dev/null 2>&1
       if [ "$driver" = x11 ]; then
-        "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-        "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
+        drox_wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+        drox_wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default \
           /d "${DROX_WINE_DESKTOP:-1280x1024}" /f >/dev/null 2>&1
       fi
       # A crashing program ends at once with its exception code: the debugger AeDebug
@@ -64,13 +72,13 @@ drox_wine_env() {
       local key
       for key in 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
                  'HKLM\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug'; do
-        "$WINE" reg add "$key" /v Debugger /d '' /f >/dev/null 2>&1
-        "$WINE" reg add "$key" /v Auto /d 1 /f >/dev/null 2>&1
+        drox_wine reg add "$key" /v Debugger /d '' /f >/dev/null 2>&1
+        drox_wine reg add "$key" /v Auto /d 1 /f >/dev/null 2>&1
       done
-      "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      drox_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1
       [ -n "$wineserver" ] && WINEPREFIX=$WINEPREFIX "$wineserver" -w
-      if "$WINE" reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q "$driver"; then
+      if drox_wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q "$driver"; then
         touch "$ready"
       else
         echo "wine-env: could not initialise $WINEPREFIX" >&2

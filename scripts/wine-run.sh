@@ -20,4 +20,5 @@ fi
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
 drox_wine_env "$prefix" $screen
-exec "$WINE" "$@"
+# drox_wine, in place of this shell.
+exec setarch "$(uname -m)" -R "$WINE" "$@"

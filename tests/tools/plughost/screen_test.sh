@@ -154,7 +154,7 @@ close_main() {
 }
 
 start() {
-  "$WINE" "$program" edit "$@" --layout --save "$(winepath -w "$work/saved.drs")" >"$out" 2>"$log" &
+  drox_wine "$program" edit "$@" --layout --save "$(winepath -w "$work/saved.drs")" >"$out" 2>"$log" &
   app_pid=$!
   for _ in $(seq 600); do
     grep -q '^ready ' "$out" 2>/dev/null && return 0
@@ -180,11 +180,11 @@ finish() {
   wait "$app_pid" || fail "the program failed"
 }
 
-winepath() { "$WINE" winepath "$@" 2>/dev/null | tr -d '\r'; }
+winepath() { drox_wine winepath "$@" 2>/dev/null | tr -d '\r'; }
 
 # The saved scene read back, as the program lists it without a window.
 saved_values() {
-  "$WINE" "$program" edit "$(winepath -w "$work/saved.drs")" --no-window 2>>"$log" | tr -d '\r'
+  drox_wine "$program" edit "$(winepath -w "$work/saved.drs")" --no-window 2>>"$log" | tr -d '\r'
 }
 
 case "$scenario" in
