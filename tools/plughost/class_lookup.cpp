@@ -7,7 +7,7 @@
 std::vector<std::string> ClassNames(SClass_ID sclass) {
     std::vector<std::string> names;
     for (ClassDesc* cd : AllClassDescs())
-        if ((sclass == 0 || cd->SuperClassID() == sclass) && cd->ClassName())
+        if (cd->IsPublic() && (sclass == 0 || cd->SuperClassID() == sclass) && cd->ClassName())
             names.push_back(MSTR(cd->ClassName()).ToUTF8());
     return names;
 }

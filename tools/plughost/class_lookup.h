@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// The shown names of the classes in the class directory of superclass sclass (0: any).
+// The shown names of the public classes (those a user picks from a list) of superclass
+// sclass (0: any); the host's parts, such as parameter blocks, are left out.
 std::vector<std::string> ClassNames(SClass_ID sclass);
 // A new object of the class, as RenderHost::Create; an unknown name's reason ends with
 // "did you mean ...?" or the list of classes.

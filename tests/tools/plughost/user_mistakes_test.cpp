@@ -121,6 +121,9 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"render", P("nosuch.drs"), "-s", "8x6", "-o", P("x.png")}, "cannot load"},
         {{"render", "/no/such/scene.drs", "-s", "8x6", "-o", P("x.png")}, "cannot load"},
         {{"params", "Grainfeld"}, "did you mean Grainfield?"},
+        // With nothing near, the classes a user can pick; never the host's parts.
+        {{"params", "Nothing"},
+         "(known: Standard, Bitmap, Mirror, Grainfield, Utility Material, Swatch Bin)"},
         {{"rendr"}, "unknown command \"rendr\"; did you mean render?", 2},
         {{"render", "--bogus"}, "--bogus", 2},
         {{"render", "-t", "x"}, "-t", 2},
