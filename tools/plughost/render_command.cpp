@@ -209,14 +209,9 @@ void RenderProgress::Update(int done, int total, double elapsedSeconds) {
         lastWidth_ = drawn;
         std::fputc('\r', out_);
         std::fputs(line.c_str(), out_);
-        if (done == total) {
-            if (terminal_.vt)
-                std::fputs("\r\033[K", out_);
-            else
-                std::fprintf(out_, "\r%*s\r", static_cast<int>(line.size()), "");
-        }
+        barShown_ = barOnLine_ = true;
+        if (done == total) End();
         std::fflush(out_);
-        barShown_ = true;
         return;
     }
     const int tenths = done * 10 / total;
@@ -224,6 +219,16 @@ void RenderProgress::Update(int done, int total, double elapsedSeconds) {
     tenthsShown_ = tenths;
     std::fprintf(out_, "%s: %3d%% after %s, about %s left\n", label_.c_str(), tenths * 10,
                  Clock(elapsedSeconds).c_str(), Clock(left).c_str());
+    std::fflush(out_);
+}
+
+void RenderProgress::End() {
+    if (!barOnLine_) return;
+    barOnLine_ = false;
+    if (terminal_.vt)
+        std::fputs("\r\033[K", out_);
+    else
+        std::fprintf(out_, "\r%*s\r", static_cast<int>(lastWidth_), "");
     std::fflush(out_);
 }
 
@@ -246,7 +251,7 @@ public:
         total_.store(total, std::memory_order_relaxed);
         done_.store(done, std::memory_order_relaxed);
     }
-    // Stops the thread and draws the last state (the finished bar, cleared).
+    // Stops the thread, draws the last state and clears the bar, finished or not.
     void Finish() {
         if (!thread_.joinable()) return;
         {
@@ -256,6 +261,7 @@ public:
         wake_.notify_one();
         thread_.join();
         Draw();
+        progress_.End();
     }
 
 private:

@@ -76,6 +76,9 @@ public:
                    double quietSeconds = 1.0)
         : out_(out), terminal_(terminal), label_(std::move(label)), quietSeconds_(quietSeconds) {}
     void Update(int done, int total, double elapsedSeconds);
+    // Clears a bar a render left unfinished (it failed or was stopped), so the reason
+    // printed next starts a line of its own.
+    void End();
 
     static constexpr double kRedrawSeconds = 0.1;
 
@@ -86,6 +89,7 @@ private:
     double quietSeconds_;
     int tenthsShown_ = 0;
     bool barShown_ = false;
+    bool barOnLine_ = false;  // drawn and not yet cleared
     double lastDraw_ = 0.0;
     std::size_t lastWidth_ = 0;
 };

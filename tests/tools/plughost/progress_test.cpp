@@ -144,3 +144,33 @@ TEST(RenderProgress, WithoutEscapeSequencesPlainCarriageReturnsAndSpaces) {
         << "the bar is blanked at the end";
     EXPECT_EQ(lines.back(), "");
 }
+
+TEST(RenderProgress, ABarLeftUnfinishedIsClearedSoTheReasonStartsItsOwnLine) {
+    for (bool vt : {true, false}) {
+        SCOPED_TRACE(vt ? "escape sequences" : "plain");
+        Captured out;
+        ASSERT_NE(out.file, nullptr);
+        RenderProgress progress(out.file, ProgressTerminal{true, 80, vt}, "a.png");
+        progress.Update(1, 4, 30.0);  // the render fails here
+        const size_t drawn = out.Text().size();
+        progress.End();
+        progress.End();
+        const std::string text = out.Text();
+        const std::vector<std::string> lines = Redraws(text.substr(drawn));
+        if (vt) {
+            EXPECT_EQ(lines, std::vector<std::string>{"\033[K"}) << text;
+        } else {
+            ASSERT_EQ(lines.size(), 2u) << text;
+            EXPECT_EQ(lines[0].find_first_not_of(' '), std::string::npos) << text;
+            EXPECT_GE(lines[0].size(), Redraws(text.substr(0, drawn)).back().size()) << text;
+            EXPECT_EQ(lines[1], "") << "the line is left empty for what comes next";
+        }
+    }
+    Captured quiet;
+    ASSERT_NE(quiet.file, nullptr);
+    RenderProgress offTerminal(quiet.file, false, "a.png");
+    offTerminal.Update(1, 4, 30.0);
+    const std::string before = quiet.Text();
+    offTerminal.End();
+    EXPECT_EQ(quiet.Text(), before) << "lines off a terminal need no clearing";
+}
