@@ -27,7 +27,8 @@ drox_find_wine() {
 # 0x7ffe0000) before the kernel places the stack or the loader there: with address
 # randomisation about one start in 3,000 ends at once, status 1 and no output ("failed to
 # map the shared user data"). Every process Wine starts inherits the fixed layout.
-drox_wine() { setarch "$(uname -m)" -R "$WINE" "$@"; }
+drox_fixed_layout=(setarch "$(uname -m)" -R)
+drox_wine() { "${drox_fixed_layout[@]}" "$WINE" "$@"; }
 
 drox_wine_env() {
   local prefix=$1 driver=null

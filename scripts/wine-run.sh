@@ -20,5 +20,5 @@ fi
 # shellcheck source=wine-env.sh
 . "$here/wine-env.sh"
 drox_wine_env "$prefix" $screen
-# drox_wine, in place of this shell.
-exec setarch "$(uname -m)" -R "$WINE" "$@"
+# As drox_wine, in place of this shell.
+exec "${drox_fixed_layout[@]}" "$WINE" "$@"
