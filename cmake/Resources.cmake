@@ -1,7 +1,7 @@
 # drox_add_resources(target script.rc)
 # Windows: windres compiles the script into the module's real resources.
 # Elsewhere: our resource compiler (tools/rc) turns it into C++ tables that the
-# module registers with the host when it is loaded (host/include/headless/resource_registry.h).
+# module registers with the host when it is loaded (host/include/platform/resource_registry.h).
 # Files the script names (headers, bitmaps) are found beside the script.
 # DROX_RC names the resource compiler's target: this tree's drox_rc, or the installed SDK's.
 if(WIN32)

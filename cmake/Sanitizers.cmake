@@ -1,5 +1,5 @@
 # DROX_SANITIZE: "" (none), "address" (AddressSanitizer + UBSan) or "thread". Both sanitizer
-# builds also turn on the debug checks (DROX_DCHECK, hostapp/check.h).
+# builds also turn on the debug checks (DROX_DCHECK, hostapp/check/check.h).
 set(DROX_SANITIZE "" CACHE STRING "Sanitizer build: address or thread")
 if(DROX_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

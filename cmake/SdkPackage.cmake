@@ -16,7 +16,7 @@ include(CMakePackageConfigHelpers)
 set(DROX_SDK_INCLUDEDIR include/DroxHostSdk)
 set(DROX_SDK_DATADIR share/DroxHostSdk)
 set(DROX_SDK_CMAKEDIR lib/cmake/DroxHostSdk)
-set(DROX_SDK_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/host/include/headless)
+set(DROX_SDK_PLATFORM_HEADERS ${PROJECT_SOURCE_DIR}/host/include/platform)
 
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/host/include/sdk ${PROJECT_SOURCE_DIR}/common/include/drox
   DESTINATION ${DROX_SDK_INCLUDEDIR} COMPONENT sdk EXCLUDE_FROM_ALL

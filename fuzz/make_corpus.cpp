@@ -1,8 +1,8 @@
 // Writes the seed corpus: small scenes saved by our own saver, one shape each.
 #include "scene_test_classes.h"
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <cstdio>
 #include <string>

@@ -3,8 +3,8 @@
 // the host's own saver.
 #include "plugin_scene.h"
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/imtl.h>
 
 #include <memory>

@@ -13,7 +13,7 @@
 #include "render_command.h"
 
 #include <CLI/CLI.hpp>
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 
 #include <cstdint>
 #include <cstdio>

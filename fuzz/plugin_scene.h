@@ -1,8 +1,8 @@
 // What the plug-in scene fuzzer and its seed writer share: the host's own classes and the
 // plug-in libraries of the build entered in the class directory.
 #pragma once
-#include <hostapp/class_directory.h>
-#include <hostapp/plugin_library.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/plugins/plugin_library.h>
 #include <hostapp/render/mirror_mtl.h>
 #include <hostapp/render/scene.h>
 #include <sdk/bitmap.h>

@@ -3,7 +3,7 @@
 #include "plugin_scene.h"
 
 #include <hostapp/render/renderer.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <cstdlib>
 

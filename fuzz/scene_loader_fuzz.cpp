@@ -2,7 +2,7 @@
 // again, so leaks and double frees show up under AddressSanitizer.
 #include "scene_test_classes.h"
 
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // references (the last one a parameter block its constructor makes, as plug-ins do in
 // Reset), an integer and a name stored as its own chunks.
 #pragma once
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 #include <sdk/ioapi.h>
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // far they overlap without the texmap around them. Also the threshold curve's cosine
 // beside the C library's float and double cosines (goal: no slower than std::cos(float)).
 #include <benchmark/benchmark.h>
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 #include <sdk/noise.h>
 #include <test_shade_context.h>
 

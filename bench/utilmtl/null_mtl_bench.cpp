@@ -4,7 +4,7 @@
 #include "null_mtl.h"
 #include "tq_shade_output.h"
 
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 #include <sdk/lightdesc.h>
 #include <sdk/stdmat.h>
 #include <stub_mtl.h>

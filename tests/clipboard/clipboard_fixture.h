@@ -5,10 +5,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <hostapp/material_editor.h>
-#include <hostapp/plugin_library.h>
-#include <hostapp/ui_driver.h>
-#include <hostapp/utilities_panel.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/plugins/plugin_library.h>
+#include <hostapp/ui/ui_driver.h>
+#include <hostapp/ui/utilities_panel.h>
 #include <sdk/imtl.h>
 
 #include <memory>

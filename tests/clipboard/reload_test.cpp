@@ -1,6 +1,6 @@
 // The reload buttons: a bitmap map's file read again into the same bitmap object, with
 // the bitmap manager's code on the host's debug output; nothing for anything else.
-#include <hostapp/debug_output.h>
+#include <hostapp/ui/debug_output.h>
 #include <hostapp/io/png_file.h>
 #include <sdk/bitmap.h>
 

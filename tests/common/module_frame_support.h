@@ -1,7 +1,7 @@
 // Where the test finds the built plug-ins and fixture libraries, and a way to keep a
 // library resident independently of the host's loader.
 #pragma once
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 
 #include <filesystem>
 #include <string>

@@ -3,7 +3,7 @@
 #include "module_frame_support.h"
 
 #include <drox/drox_class_desc.h>
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <droxlib/about_panel.h>
-#include <hostapp/material_editor.h>
-#include <hostapp/plugin_library.h>
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/plugins/plugin_library.h>
+#include <hostapp/ui/ui_driver.h>
 
 #include <allocation_counter.h>
 

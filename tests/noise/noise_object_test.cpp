@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <hostapp/texture_stages.h>
+#include <hostapp/texture/texture_stages.h>
 #include <test_shade_context.h>
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The Grainfield texmap's "Noise Parameters" rollup, edited through the drivers.
-#include <hostapp/scene_file.h>
-#include <hostapp/ui_driver.h>
+#include <hostapp/scenefile/scene_file.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 #include <sdk/hold.h>
 #include <sdk/imtl.h>
@@ -10,7 +10,7 @@
 
 #include "panel_fixture.h"
 #include "noise_ids.h"
-#include <hostapp/param_block_writes.h>
+#include <hostapp/paramblock/param_block_writes.h>
 #include "resource.h"
 
 using namespace paneltest;

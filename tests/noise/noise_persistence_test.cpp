@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <hostapp/class_directory.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <test_shade_context.h>
 
 #include <functional>

@@ -2,7 +2,7 @@
 // point form is still asked for its point, and the octave sum, whose first three calls run
 // ahead of their sums, equals the octave loop written out.
 #include <gtest/gtest.h>
-#include <hostapp/texture_stages.h>
+#include <hostapp/texture/texture_stages.h>
 #include <sdk/iparamb.h>
 #include <stub_mtl.h>
 #include <test_shade_context.h>

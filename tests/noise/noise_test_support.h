@@ -2,9 +2,9 @@
 // noise4.
 #pragma once
 #include <sdk/imtl.h>
-#include <hostapp/noise_testing.h>
+#include <hostapp/gradient_noise/noise_testing.h>
 #include <fake_map.h>
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 
 #include <array>
 #include <bit>

@@ -1,15 +1,15 @@
 // The Grainfield panel's four rollups: the host's coordinates stage, the texmap's own, the
 // host's output stage and the maker's about rollup; the stages' rollups follow the texmap
 // the panel shows.
-#include <hostapp/texture_stages.h>
-#include <hostapp/ui_driver.h>
+#include <hostapp/texture/texture_stages.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 #include <sdk/hold.h>
 #include <sdk/imtl.h>
 
 #include "panel_fixture.h"
 #include "noise_ids.h"
-#include <hostapp/param_block_writes.h>
+#include <hostapp/paramblock/param_block_writes.h>
 
 using namespace paneltest;
 

@@ -4,9 +4,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/material_editor.h>
-#include <hostapp/plugin_library.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/plugins/plugin_library.h>
 #include <sdk/iparamb.h>
 
 #include <memory>

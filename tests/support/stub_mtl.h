@@ -1,7 +1,7 @@
-// The tests' names for the host's inert material and map (hostapp/inert_mtl.h): test
+// The tests' names for the host's inert material and map (hostapp/mtl/inert_mtl.h): test
 // doubles derive from them and write only what they show.
 #pragma once
-#include <hostapp/inert_mtl.h>
+#include <hostapp/mtl/inert_mtl.h>
 
 template <class Base>
 using StubMtlBase = InertMtlBase<Base>;

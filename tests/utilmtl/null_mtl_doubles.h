@@ -7,7 +7,7 @@
 #include <sdk/ioapi.h>
 #include <sdk/plugapi.h>
 #include <fake_map.h>
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 #include <stub_mtl.h>
 
 #include <atomic>

@@ -1,7 +1,7 @@
 // The utility material as an object: its block, references, slots, requirement word,
 // Reset, Update, Clone and messages.
 #include "null_mtl_doubles.h"
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 #include "set_reference.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The Utility Material's "Paramters" rollup, edited through the drivers.
-#include <hostapp/drag_and_drop.h>
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/drag_and_drop.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 #include <sdk/hold.h>
 #include <sdk/imtl.h>
@@ -8,7 +8,7 @@
 
 #include "panel_fixture.h"
 #include "null_mtl_ids.h"
-#include <hostapp/param_block_writes.h>
+#include <hostapp/paramblock/param_block_writes.h>
 #include "resource.h"
 
 using namespace paneltest;

@@ -2,9 +2,9 @@
 #include "null_mtl_class_desc.h"
 #include "null_mtl_doubles.h"
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/class_directory.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/stdmat.h>
 
 #include <gtest/gtest.h>

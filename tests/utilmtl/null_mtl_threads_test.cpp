@@ -2,7 +2,7 @@
 // allocation per sample. The program counts allocations per thread.
 #include "null_mtl_doubles.h"
 
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 #include <sdk/stdmat.h>
 
 #include <allocation_counter.h>

@@ -2,10 +2,10 @@
 
 #include "param_names.h"
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/class_directory.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/core/class_directory.h>
 #include <hostapp/render/mirror_mtl.h>
-#include <hostapp/picture_cache.h>
+#include <hostapp/bitmap/picture_cache.h>
 #include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 

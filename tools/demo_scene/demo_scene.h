@@ -1,7 +1,7 @@
 // What the render and preview commands share: the host's classes and the plug-in libraries
 // entered in the class directory, objects made by class name, and the built-in scenes.
 #pragma once
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 #include <hostapp/render/scene.h>
 #include <sdk/imtl.h>
 

@@ -3,8 +3,8 @@
 #include "suggest.h"
 #include "text_output.h"
 
-#include <hostapp/material_editor.h>
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/bitmap.h>
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>

@@ -2,7 +2,7 @@
 
 #include "suggest.h"
 
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 
 std::vector<std::string> ClassNames(SClass_ID sclass) {
     std::vector<std::string> names;

@@ -4,11 +4,11 @@
 #include "param_names.h"
 #include "render_command.h"
 
-#include <hostapp/class_directory.h>
-#include <hostapp/drag_and_drop.h>
-#include <hostapp/ref_ptr.h>
-#include <hostapp/ui_driver.h>
-#include <hostapp/utilities_panel.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/ui/drag_and_drop.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/ui/ui_driver.h>
+#include <hostapp/ui/utilities_panel.h>
 #include <sdk/bitmap.h>
 
 #include <iostream>

@@ -1,13 +1,13 @@
 #include "edit_command.h"
 
-#include <hostapp/class_directory.h>
-#include <hostapp/material_editor.h>
-#include <hostapp/param_block_writes.h>
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/paramblock/param_block_writes.h>
+#include <hostapp/core/ref_ptr.h>
 #include <hostapp/render/renderer.h>
-#include <hostapp/scene_file.h>
-#include <hostapp/ui_driver.h>
-#include <hostapp/utilities_panel.h>
+#include <hostapp/scenefile/scene_file.h>
+#include <hostapp/ui/ui_driver.h>
+#include <hostapp/ui/utilities_panel.h>
 #include <sdk/hold.h>
 #include <sdk/stdmat.h>
 

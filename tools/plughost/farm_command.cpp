@@ -5,7 +5,7 @@
 #include "render_command.h"
 #include "slurm_client.h"
 
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
 #include <hostapp/io/safe_write.h>
 

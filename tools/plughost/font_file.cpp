@@ -1,6 +1,6 @@
 #include "font_file.h"
 
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 
 #include <cerrno>
 #include <cstdint>

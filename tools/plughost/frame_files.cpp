@@ -2,7 +2,7 @@
 
 #include "render_command.h"
 
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 
 #include <iostream>
 

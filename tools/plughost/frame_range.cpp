@@ -3,7 +3,7 @@
 #include "render_command.h"
 
 #include <hostapp/io/png_file.h>
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 
 #include <charconv>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "text_output.h"
 
 #include <drox/drox_class_desc.h>
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 
 #include <algorithm>
 #include <charconv>

@@ -1,12 +1,12 @@
 #include "panel_command.h"
 
 #include <CLI/CLI.hpp>
-#include <hostapp/material_editor.h>
-#include <hostapp/ref_ptr.h>
-#include <hostapp/class_directory.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/core/class_directory.h>
 #include <hostapp/io/png_file.h>
-#include <hostapp/ui_driver.h>
-#include <hostapp/utilities_panel.h>
+#include <hostapp/ui/ui_driver.h>
+#include <hostapp/ui/utilities_panel.h>
 #include <sdk/custcont.h>
 
 #include <algorithm>

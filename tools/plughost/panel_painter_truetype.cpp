@@ -3,7 +3,7 @@
 #include "panel_command.h"
 
 #if PANEL_TRUETYPE
-#include <hostapp/image_list_pixels.h>
+#include <hostapp/headless/image_list_pixels.h>
 #include <sdk/custcont.h>
 
 #include <algorithm>

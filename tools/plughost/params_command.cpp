@@ -5,7 +5,7 @@
 #include "param_names.h"
 #include "text_output.h"
 
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include "param_names.h"
 #include "render_command.h"
 
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 #include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 

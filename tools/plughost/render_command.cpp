@@ -3,11 +3,11 @@
 #include "demo_scene.h"
 #include "frame_files.h"
 
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
 #include <hostapp/io/safe_write.h>
-#include <hostapp/ref_ptr.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <algorithm>
 #include <cctype>

@@ -2,8 +2,8 @@
 // file grows (no lookup in the loader or the reference records walks all objects).
 #include "scene_test_classes.h"
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <benchmark/benchmark.h>
 

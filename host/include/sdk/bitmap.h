@@ -49,7 +49,7 @@ private:
 };
 
 // 8-bit RGBA pixels, row 0 at the top.
-class Bitmap : public MaxHeapOperators {
+class Bitmap : public HostHeapOperators {
 public:
     Bitmap(BitmapManager* manager, const BitmapInfo& info) : manager_(manager), info_(info) {}
     Bitmap(const Bitmap&) = delete;

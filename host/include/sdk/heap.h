@@ -1,4 +1,4 @@
-// MaxHeapOperators: objects the host may free are allocated on the host's heap,
+// HostHeapOperators: objects the host may free are allocated on the host's heap,
 // whichever library created them.
 #pragma once
 #include "types.h"
@@ -10,7 +10,7 @@ HOST_API void* HostHeapAlloc(std::size_t size) noexcept;
 // Gives back what HostHeapAlloc answered, from any thread; null does nothing.
 HOST_API void HostHeapFree(void* p) noexcept;
 
-class MaxHeapOperators {
+class HostHeapOperators {
 public:
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept { HostHeapFree(p); }
@@ -23,7 +23,7 @@ public:
     static void operator delete(void*, void*) noexcept {}
 };
 
-inline void* MaxHeapOperators::operator new(std::size_t size) {
+inline void* HostHeapOperators::operator new(std::size_t size) {
     void* p = HostHeapAlloc(size);
     if (!p) throw std::bad_alloc();
     return p;

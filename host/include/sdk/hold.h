@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class RestoreObj : public MaxHeapOperators {
+class RestoreObj : public HostHeapOperators {
 public:
     virtual ~RestoreObj() = default;
     // Puts back the state from before the change; isUndo is TRUE for an undo (the record

@@ -246,7 +246,7 @@ public:
 };
 
 // An editor panel of a material or texmap in the material editor.
-class ParamDlg : public MaxHeapOperators {
+class ParamDlg : public HostHeapOperators {
 public:
     virtual ~ParamDlg() = default;
     // An extension interface of the panel by ID, or null; this host never asks.

@@ -66,7 +66,7 @@ public:
 // Allocated with new: the loader calls proc once and never touches the callback again
 // (it deletes itself there); a callback the loader never runs, because the load failed,
 // is deleted by the loader.
-class PostLoadCallback : public MaxHeapOperators {
+class PostLoadCallback : public HostHeapOperators {
 public:
     virtual ~PostLoadCallback() = default;
     // Runs once; a callback that owns itself deletes itself here.

@@ -24,7 +24,7 @@ class ILoad;
 using RefTargetHandle = ReferenceTarget*;
 using RefMakerHandle = ReferenceMaker*;
 
-class Animatable : public MaxHeapOperators {
+class Animatable : public HostHeapOperators {
 public:
     Animatable() = default;
     Animatable(const Animatable&) = delete;

@@ -1,6 +1,6 @@
 #include <sdk/bitmap.h>
 
-#include <hostapp/picture_cache.h>
+#include <hostapp/bitmap/picture_cache.h>
 
 #include "bitmap_loads.h"
 

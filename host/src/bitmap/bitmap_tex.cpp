@@ -2,7 +2,7 @@
 
 #include <core/host_class_desc.h>
 #include <mtl/mtl_chunks.h>
-#include <hostapp/picture_cache.h>
+#include <hostapp/bitmap/picture_cache.h>
 
 #include "bitmap_loads.h"
 

@@ -1,4 +1,4 @@
-#include <hostapp/picture_cache.h>
+#include <hostapp/bitmap/picture_cache.h>
 
 #include <map>
 #include <mutex>

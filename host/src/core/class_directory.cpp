@@ -1,5 +1,5 @@
 // The directory of creatable classes.
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // The reference system: dependency records, replacement, deletion of orphans,
 // change propagation and cloning through a remap.
-#include <hostapp/check.h>
+#include <hostapp/check/check.h>
 #include <sdk/ioapi.h>
 #include <sdk/ref.h>
 
@@ -241,7 +241,7 @@ bool ReferenceTarget::MaybeAutoDelete() {
 
 namespace {
 
-class HostRemapDir : public RemapDir, public MaxHeapOperators {
+class HostRemapDir : public RemapDir, public HostHeapOperators {
 public:
     RefTargetHandle CloneRef(RefTargetHandle oldTarget) override {
         if (!oldTarget) return nullptr;

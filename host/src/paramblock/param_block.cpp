@@ -1,8 +1,8 @@
 // Parameter blocks: typed parameters with constant or keyframed controllers.
 #include "param_block.h"
-#include <hostapp/param_block_writes.h>
+#include <hostapp/paramblock/param_block_writes.h>
 
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 #include <sdk/hold.h>
 #include <sdk/ioapi.h>
 

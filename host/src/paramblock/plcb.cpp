@@ -1,7 +1,7 @@
 // The post-load converter of parameter blocks stored in an older layout.
 #include "param_block.h"
 
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/ioapi.h>
 
 #include <cstdio>

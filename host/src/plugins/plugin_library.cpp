@@ -1,5 +1,5 @@
-#include <hostapp/class_directory.h>
-#include <hostapp/plugin_library.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/plugins/plugin_library.h>
 
 #include "native_module.h"
 

@@ -7,7 +7,7 @@
 // The helpers live in an unnamed namespace: each kernel's file has its own copy, compiled
 // for its instruction set, and none can stand in for another's at link time.
 #pragma once
-#include <hostapp/check.h>
+#include <hostapp/check/check.h>
 #include <hostapp/render/bvh.h>
 
 #include <cmath>

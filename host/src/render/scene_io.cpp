@@ -1,8 +1,8 @@
 #include <hostapp/render/scene.h>
 #include <hostapp/render/shading_work.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/ioapi.h>
 
 #include <core/host_class_desc.h>

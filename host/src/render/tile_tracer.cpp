@@ -2,7 +2,7 @@
 
 #include "diffuse_light.h"
 
-#include <hostapp/check.h>
+#include <hostapp/check/check.h>
 
 #include <algorithm>
 #include <cmath>

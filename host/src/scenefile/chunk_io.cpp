@@ -1,5 +1,5 @@
 // Chunk reading and writing in memory.
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 
 #include "object_holder.h"
 
-#include <hostapp/class_directory.h>
-#include <hostapp/inert_mtl.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/mtl/inert_mtl.h>
 #include <sdk/imtl.h>
 
 #include <cstdio>

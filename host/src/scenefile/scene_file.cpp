@@ -1,7 +1,7 @@
 // Saving and loading object graphs as scene files.
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 #include <hostapp/io/safe_write.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include "object_holder.h"
 #include "ref_slot_kinds.h"

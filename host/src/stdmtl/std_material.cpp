@@ -3,7 +3,7 @@
 #include <sdk/iparamb.h>
 #include <sdk/lightdesc.h>
 #include <sdk/stdmat.h>
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 
 #include <core/host_class_desc.h>
 

@@ -1,6 +1,6 @@
 // The host's coordinates stage: object XYZ, world XYZ or one UVW channel, then offset and tiling.
-#include <hostapp/class_directory.h>
-#include <hostapp/texture_stages.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/texture/texture_stages.h>
 
 #include <core/host_class_desc.h>
 #include "pblock_stage.h"

@@ -2,7 +2,7 @@
 // its colour picker.
 #include <cstdlib>
 
-#include "hostapp/drag_and_drop.h"
+#include "hostapp/ui/drag_and_drop.h"
 #include "control_state.h"
 
 namespace hostui {

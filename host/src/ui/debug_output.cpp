@@ -1,7 +1,7 @@
 // The host's debug output and its capture for tests.
 #include <sdk/debugprint.h>
 
-#include <hostapp/debug_output.h>
+#include <hostapp/ui/debug_output.h>
 
 #include <cstdarg>
 #include <cstdio>

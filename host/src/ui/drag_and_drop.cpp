@@ -1,5 +1,5 @@
 // The drag-and-drop engine and the editor panels' map and material managers.
-#include "hostapp/drag_and_drop.h"
+#include "hostapp/ui/drag_and_drop.h"
 
 #include "sdk/imtl.h"
 #include "sdk/ref.h"

@@ -1,4 +1,4 @@
-#include "hostapp/material_editor.h"
+#include "hostapp/ui/material_editor.h"
 
 #include "rollup_host.h"
 

@@ -1,4 +1,4 @@
-#include "hostapp/rollup_panel.h"
+#include "hostapp/ui/rollup_panel.h"
 
 #include "rollup_host.h"
 

@@ -1,10 +1,10 @@
 // User gestures made of the platform's own messages.
-#include "hostapp/ui_driver.h"
+#include "hostapp/ui/ui_driver.h"
 
 #include <cmath>
 
-#include "hostapp/material_editor.h"
-#include "hostapp/utilities_panel.h"
+#include "hostapp/ui/material_editor.h"
+#include "hostapp/ui/utilities_panel.h"
 #include "sdk/hold.h"
 #include "control_state.h"
 

@@ -1,4 +1,4 @@
-#include "hostapp/utilities_panel.h"
+#include "hostapp/ui/utilities_panel.h"
 
 #include "rollup_host.h"
 

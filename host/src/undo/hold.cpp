@@ -1,5 +1,5 @@
 // The host's undo history.
-#include <hostapp/check.h>
+#include <hostapp/check/check.h>
 #include <sdk/hold.h>
 
 #include <utility>

@@ -1,7 +1,7 @@
-#include <hostapp/ref_ptr.h>
-#include <hostapp/class_directory.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/core/class_directory.h>
 #include <hostapp/io/png_file.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/bitmap.h>
 #include <test_shade_context.h>
 

@@ -3,7 +3,7 @@
 // the header with the budget in the reason; many threads loading at once agree.
 #include "png_scratch_dir.h"
 
-#include <hostapp/picture_cache.h>
+#include <hostapp/bitmap/picture_cache.h>
 #include <sdk/bitmap.h>
 
 #include <gtest/gtest.h>

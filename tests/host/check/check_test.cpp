@@ -1,4 +1,4 @@
-#include <hostapp/check.h>
+#include <hostapp/check/check.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <hostapp/class_directory.h>
-#include <hostapp/ref_ptr.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/iparamb.h>
 
 #include <gtest/gtest.h>

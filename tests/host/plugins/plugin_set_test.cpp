@@ -1,8 +1,8 @@
 // Loading the plug-in folder as a set: a damaged library is reported and skipped, the
 // others load; unloading tears the user interface down before any library goes.
-#include <hostapp/class_directory.h>
-#include <hostapp/material_editor.h>
-#include <hostapp/plugin_library.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/plugins/plugin_library.h>
 #include <sdk/imtl.h>
 
 #include <gtest/gtest.h>

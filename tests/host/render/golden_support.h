@@ -6,7 +6,7 @@
 #include "param_names.h"
 
 #include <hostapp/io/png_file.h>
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 #include <hostapp/render/renderer.h>
 #include <sdk/stdmat.h>
 

@@ -1,4 +1,4 @@
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <gtest/gtest.h>
 

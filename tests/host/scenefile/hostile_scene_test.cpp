@@ -2,13 +2,13 @@
 // one-line error naming the object and the reference, or loads and renders.
 #include "scene_edit.h"
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/class_directory.h>
-#include <hostapp/plugin_library.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/core/class_directory.h>
+#include <hostapp/plugins/plugin_library.h>
 #include <hostapp/render/mirror_mtl.h>
 #include <hostapp/render/renderer.h>
 #include <hostapp/render/shading_work.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/bitmap.h>
 #include <sdk/stdmat.h>
 

@@ -1,7 +1,7 @@
 // Inputs the fuzzer once broke, and the seed corpus it starts from, through the loader.
 #include "scene_test_classes.h"
 
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <gtest/gtest.h>
 

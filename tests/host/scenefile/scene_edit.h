@@ -2,7 +2,7 @@
 // reference list, the bytes their Save wrote) and roots, written back in the same form.
 // For tests that turn a sound file into a hostile one.
 #pragma once
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <cstdint>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "scene_test_classes.h"
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <gtest/gtest.h>
 

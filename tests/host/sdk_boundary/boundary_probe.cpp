@@ -3,7 +3,7 @@
 #include <sdk/ioapi.h>
 #include <drox/drox_class_desc.h>
 #ifdef PROBE_APP_HEADER
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 #endif
 
 int BoundaryProbeWord();

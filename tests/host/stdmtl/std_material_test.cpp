@@ -1,12 +1,12 @@
 // The host's standard material as a sub-material sees it: identity, requirements,
 // shading with and without lights, and cloning.
-#include <hostapp/class_directory.h>
+#include <hostapp/core/class_directory.h>
 #include <sdk/iparamb.h>
 #include <sdk/lightdesc.h>
 #include <sdk/stdmat.h>
 
 #include <gtest/gtest.h>
-#include <hostapp/ref_ptr.h>
+#include <hostapp/core/ref_ptr.h>
 #include <test_shade_context.h>
 
 #include <cmath>

@@ -3,9 +3,9 @@
 // say exactly when its filters change nothing, after every kind of change and before any
 // Update.
 #include <gtest/gtest.h>
-#include <hostapp/scene_file.h>
-#include <hostapp/texture_stages.h>
-#include <hostapp/ref_ptr.h>
+#include <hostapp/scenefile/scene_file.h>
+#include <hostapp/texture/texture_stages.h>
+#include <hostapp/core/ref_ptr.h>
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>
 #include <test_shade_context.h>

@@ -1,7 +1,7 @@
 // The host's spinner, edit box, colour swatch and button as the panels use them.
 #include <gtest/gtest.h>
 
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 
 #include "fixture_ids.h"

@@ -1,7 +1,7 @@
 // The host's debug output: printf-style formatting of UTF-16 text, and its capture.
 #include <gtest/gtest.h>
 
-#include <hostapp/debug_output.h>
+#include <hostapp/ui/debug_output.h>
 #include <sdk/debugprint.h>
 
 namespace {

@@ -1,7 +1,7 @@
 // The host's drag-and-drop engine between two buttons: refusal and acceptance.
 #include <gtest/gtest.h>
 
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 #include <sdk/dadmgr.h>
 

@@ -2,9 +2,9 @@
 // object of its class, SetTime reaches the panel, Close drops it before its pages.
 #include <gtest/gtest.h>
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/material_editor.h>
-#include <hostapp/ui_driver.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/ui/ui_driver.h>
 
 #include "fixture_ids.h"
 #include "slot_objects.h"

@@ -1,7 +1,7 @@
 // Sent and posted messages, the pump, painting and destruction as the panels rely on them.
 #include <gtest/gtest.h>
 
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 
 #include "fixture_ids.h"

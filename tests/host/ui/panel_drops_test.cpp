@@ -4,9 +4,9 @@
 // free what a drop replaces.
 #include <gtest/gtest.h>
 
-#include <hostapp/drag_and_drop.h>
-#include <hostapp/material_editor.h>
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/drag_and_drop.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/stdmat.h>
 
 #include "fixture_ids.h"

@@ -1,9 +1,9 @@
 // The material editor's and the Utilities panel's rollups, time and button messages.
 #include <gtest/gtest.h>
 
-#include <hostapp/material_editor.h>
-#include <hostapp/ui_driver.h>
-#include <hostapp/utilities_panel.h>
+#include <hostapp/ui/material_editor.h>
+#include <hostapp/ui/ui_driver.h>
+#include <hostapp/ui/utilities_panel.h>
 #include <sdk/custcont.h>
 
 #include "fixture_ids.h"

@@ -4,7 +4,7 @@
 // a template added to a script is covered as soon as it exists.
 #include <gtest/gtest.h>
 
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 #include <sdk/custcont.h>
 
 #include <memory>

@@ -4,7 +4,7 @@
 // served by the host's TexDADMgr and MtlDADMgr. Objects count themselves, so a test can
 // tell that a replaced or refused object was freed.
 #pragma once
-#include <hostapp/inert_mtl.h>
+#include <hostapp/mtl/inert_mtl.h>
 #include <sdk/dadmgr.h>
 #include <sdk/imtl.h>
 #include <sdk/imtledit.h>

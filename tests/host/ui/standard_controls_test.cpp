@@ -2,7 +2,7 @@
 // groups, drop-down lists, enabling, bitmaps and image lists.
 #include <gtest/gtest.h>
 
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 
 #include "fixture_ids.h"

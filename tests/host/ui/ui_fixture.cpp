@@ -1,6 +1,6 @@
 #include "ui_fixture.h"
 
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/ui_driver.h>
 
 #include "fixture_ids.h"
 

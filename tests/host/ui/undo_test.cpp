@@ -1,7 +1,7 @@
 // A spinner drag wrapped in theHold as the panels do it: one entry, undone and redone.
 #include <gtest/gtest.h>
 
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 #include <sdk/hold.h>
 

@@ -2,7 +2,7 @@
 // frames and captions around a dialog's client area, and the caption's close box.
 #include <gtest/gtest.h>
 
-#include <hostapp/ui_driver.h>
+#include <hostapp/ui/ui_driver.h>
 
 #include <algorithm>
 #include <vector>

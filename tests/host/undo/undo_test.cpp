@@ -1,5 +1,5 @@
-#include <hostapp/check.h>
-#include <hostapp/ref_ptr.h>
+#include <hostapp/check/check.h>
+#include <hostapp/core/ref_ptr.h>
 #include <sdk/hold.h>
 #include <sdk/iparamb.h>
 

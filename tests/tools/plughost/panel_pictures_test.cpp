@@ -7,8 +7,8 @@
 // real USER32 are shown to build the same panels.
 // DROX_UPDATE_GOLDEN=1 rewrites the stored files from this build.
 #include <hostapp/io/png_file.h>
-#include <hostapp/ui_driver.h>
-#include <hostapp/utilities_panel.h>
+#include <hostapp/ui/ui_driver.h>
+#include <hostapp/ui/utilities_panel.h>
 #include <sdk/utilapi.h>
 
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include "param_names.h"
 #include "render_command.h"
 
-#include <hostapp/ref_ptr.h>
-#include <hostapp/param_block_writes.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/core/ref_ptr.h>
+#include <hostapp/paramblock/param_block_writes.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/iparamb.h>
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "plughost_runner.h"
 #include "text_output.h"
 
-#include <hostapp/plugin_library.h>
+#include <hostapp/plugins/plugin_library.h>
 
 namespace {
 

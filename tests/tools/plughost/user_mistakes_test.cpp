@@ -5,7 +5,7 @@
 #include "png_scratch_dir.h"
 
 #include <hostapp/render/scene.h>
-#include <hostapp/scene_file.h>
+#include <hostapp/scenefile/scene_file.h>
 
 #include <fstream>
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include <hostapp/image_list_pixels.h>
+#include <hostapp/headless/image_list_pixels.h>
 #include <resource_registry.h>
 
 #include "headless_ui_internal.h"

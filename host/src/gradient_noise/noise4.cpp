@@ -1,6 +1,6 @@
 // noise4 entry point: the test override, the choice of kernel, and the final clamp.
 #include "sdk/noise.h"
-#include "hostapp/noise_testing.h"
+#include "hostapp/gradient_noise/noise_testing.h"
 #include "noise4_kernels.h"
 
 #include <atomic>

@@ -2,7 +2,7 @@
 // Every kernel performs the same 32-bit float operations in the same order, so all
 // return the same bits; only the lane width and the instructions differ.
 #pragma once
-#include "hostapp/noise_testing.h"
+#include "hostapp/gradient_noise/noise_testing.h"
 #include "sdk/point3.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 // contender once, in an order shuffled per repetition, and the median is printed.
 //   noise4_timing_windows.exe   prints lines "name,median_ns"
 #include "sdk/noise.h"
-#include "hostapp/noise_testing.h"
+#include "hostapp/gradient_noise/noise_testing.h"
 
 #include <algorithm>
 #include <chrono>

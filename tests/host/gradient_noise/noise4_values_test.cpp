@@ -1,6 +1,6 @@
 // noise4 values: fixed bits, range, scale headroom, mean and isotropy.
 #include "sdk/noise.h"
-#include "hostapp/noise_testing.h"
+#include "hostapp/gradient_noise/noise_testing.h"
 #include "noise4_test_points.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The test override: noise4 returns what the override decides, in call order, and
 // the real noise comes back when it is reset.
 #include "sdk/noise.h"
-#include "hostapp/noise_testing.h"
+#include "hostapp/gradient_noise/noise_testing.h"
 #include "noise4_test_points.h"
 
 #include <gtest/gtest.h>

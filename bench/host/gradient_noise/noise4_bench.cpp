@@ -4,7 +4,7 @@
 // points, one call per iteration: independent calls (throughput), and a dependent chain
 // where each call's input waits for the previous result (latency).
 #include "sdk/noise.h"
-#include "hostapp/noise_testing.h"
+#include "hostapp/gradient_noise/noise_testing.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/noise.hpp>

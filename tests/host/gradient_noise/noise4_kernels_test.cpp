@@ -1,6 +1,6 @@
 // The SIMD kernels return the scalar reference's bits, and noise4 returns theirs.
 #include "sdk/noise.h"
-#include "hostapp/noise_testing.h"
+#include "hostapp/gradient_noise/noise_testing.h"
 #include "noise4_test_points.h"
 
 #include <gtest/gtest.h>
