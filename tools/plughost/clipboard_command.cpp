@@ -1,5 +1,6 @@
 #include "clipboard_command.h"
 
+#include "command_failure.h"
 #include "demo_scene.h"
 #include "param_names.h"
 #include "render_command.h"
@@ -25,10 +26,7 @@ struct ClipboardOptions {
     std::vector<std::string> bitmaps;  // SLOT=FILE
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost clipboard: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"clipboard"};
 
 bool ParseSlot(const std::string& text, int& slot) {
     try {

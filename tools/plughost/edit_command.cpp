@@ -18,6 +18,7 @@
 #include <set>
 
 #include "clipboard_command.h"
+#include "command_failure.h"
 #include "demo_scene.h"
 #include "panel_controls.h"
 #include "param_names.h"
@@ -34,10 +35,7 @@ struct EditOptions {
     bool noWindow = false;
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost edit: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"edit"};
 
 bool IsSceneFileName(const std::string& s) {
     return s.size() > 4 && s.compare(s.size() - 4, 4, ".drs") == 0;

@@ -1,5 +1,6 @@
 #include "farm_command.h"
 
+#include "command_failure.h"
 #include "frame_range.h"
 #include "job_script.h"
 #include "render_command.h"
@@ -44,10 +45,7 @@ struct FarmOptions {
     bool wait = false;
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost farm: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"farm"};
 
 std::string Absolute(const std::string& path) {
     std::error_code ec;
