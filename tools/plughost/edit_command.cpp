@@ -12,6 +12,7 @@
 #include <sdk/stdmat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -174,6 +175,9 @@ constexpr int kEditorWidth = 330;
 constexpr int kCommandPanelWidth = 256;
 constexpr int kWindowHeight = 780;
 constexpr UINT_PTR kChangeTimer = 1;
+// How often the session looks for changes and new floaters: the preview follows an edit at
+// once to the eye, and an idle session costs next to nothing.
+constexpr std::chrono::milliseconds kChangeCheckInterval{200};
 
 const MCHAR* const kMainClass = _M("PlughostEdit");
 
@@ -241,7 +245,7 @@ public:
         ShowWindow(window_, SW_SHOWNORMAL);
         UpdateWindow(window_);
         stamp_ = ChangeStamp();
-        SetTimer(window_, kChangeTimer, 200, nullptr);
+        SetTimer(window_, kChangeTimer, static_cast<UINT>(kChangeCheckInterval.count()), nullptr);
         if (layout_) PrintLayout();
         return true;
     }
