@@ -49,6 +49,15 @@ private:
     void ProcessFile(const std::string& path, int depth);
     void Directive(const std::string& line, const SourcePosition& where, const std::string& dir,
                    std::vector<Conditional>& stack, int depth);
+    // #if, #ifdef, #ifndef, #elif, #else and #endif, on the stack of open conditionals.
+    void ConditionalDirective(const std::string& name, const std::string& rest,
+                              const SourcePosition& where, std::vector<Conditional>& stack);
+    void DefineDirective(const std::string& rest, const SourcePosition& where);
+    // Reads the file named, found from dir and then the include folders, where it stands.
+    void IncludeDirective(const std::string& rest, const SourcePosition& where,
+                          const std::string& dir, int depth);
+    // #pragma code_page(N); other pragmas are ignored.
+    void PragmaDirective(const std::string& rest, const SourcePosition& where);
     bool EvaluateCondition(const std::string& expression, const SourcePosition& where);
     std::vector<Token> Tokenize(const std::string& text, const SourcePosition& where) const;
     void ExpandInto(const std::vector<Token>& tokens, std::vector<Token>& out,
