@@ -31,7 +31,8 @@ public:
     std::vector<Token> Run(const std::string& scriptPath);
     // Every file read (the script first), for the build's dependency tracking.
     const std::vector<std::string>& FilesRead() const { return filesRead_; }
-    // Directory of the script, where files named by the script are looked for first.
+    // The file a script names: an absolute name as it is, any other first from fromDir when
+    // quoted, then in the include folders; empty when none of them is a regular file.
     std::string FindFile(const std::string& name, const std::string& fromDir, bool quoted) const;
 
 private:
