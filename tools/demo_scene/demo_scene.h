@@ -1,5 +1,7 @@
-// What the render and preview commands share: the host's classes and the plug-in libraries
-// entered in the class directory, objects made by class name, and the built-in scenes.
+// What plughost's commands and the golden tests share: the host's classes and the plug-in
+// libraries entered in the class directory, objects made by class name, and the built-in
+// scenes.
+// Threads: user-interface thread only.
 #pragma once
 #include <hostapp/plugins/plugin_library.h>
 #include <hostapp/render/scene.h>

@@ -1,5 +1,6 @@
 #include "clipboard_command.h"
 
+#include "command_failure.h"
 #include "demo_scene.h"
 #include "param_names.h"
 #include "render_command.h"
@@ -25,10 +26,7 @@ struct ClipboardOptions {
     std::vector<std::string> bitmaps;  // SLOT=FILE
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost clipboard: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"clipboard"};
 
 bool ParseSlot(const std::string& text, int& slot) {
     try {
@@ -76,6 +74,23 @@ public:
         ui_driver::Pump();
         return true;
     }
+    // Names the map "Map #N", N counting the maps offered, and drops it on the slot, opening
+    // the floater for one of its slots; a failure's status, or 0. A map the clipboard takes is
+    // the clipboard's from then on: its references decide when the map goes (a later drop on
+    // the same slot frees it). A map it refuses goes here, unless something took a reference
+    // to it after all.
+    int Place(RefPtr<Texmap> map, int slot) {
+        map->SetName(MSTR::FromUTF8("Map #" + std::to_string(++offered_)));
+        int failed = 0;
+        if (slot >= SWATCHBIN_FIRST_FLOATER_SLOT && !OpenFloater())
+            failed = Fail("could not open the floater");
+        else if (!Drop(map.get(), slot))
+            failed = Fail("slot " + std::to_string(slot) + " refused the map");
+        Texmap* placed = map.release();
+        if (failed) placed->MaybeAutoDelete();
+        return failed;
+    }
+    int Offered() const { return offered_; }
     ~OpenClipboard() {
         if (floater_ && IsWindow(floater_))
             ui_driver::Click(GetDlgItem(floater_, IDC_FLOATER_CLOSE));
@@ -86,10 +101,11 @@ private:
     UtilitiesPanel& panel_;
     HWND rollup_ = nullptr;
     HWND floater_ = nullptr;
+    int offered_ = 0;
 };
 
-int RunClipboard(const ClipboardOptions& o) {
-    std::map<int, std::string> bitmapFiles;
+// The --bitmap files by slot, and the --noise slots checked; a failure's status, or 0.
+int ReadSlots(const ClipboardOptions& o, std::map<int, std::string>& bitmapFiles) {
     for (const std::string& b : o.bitmaps) {
         const std::size_t eq = b.find('=');
         int slot = 0;
@@ -100,6 +116,41 @@ int RunClipboard(const ClipboardOptions& o) {
     for (int slot : o.noiseSlots) {
         if (slot < 0 || slot >= SWATCHBIN_NUM_SLOTS) return Fail("slots run from 0 to 14");
     }
+    return 0;
+}
+
+// A new Grainfield with the --set values, into noise; a failure's status, or 0. With warn, a
+// value clamped to its panel's range is warned of.
+int MakeNoise(RenderHost& host, const std::vector<std::string>& sets, bool warn,
+              RefPtr<Texmap>& noise) {
+    std::string error;
+    noise.reset(static_cast<Texmap*>(host.Create("Grainfield", TEXMAP_CLASS_ID, &error)));
+    if (!noise) return Fail(error);
+    ParameterSetter setter(noise.get());
+    for (const std::string& s : sets) {
+        const std::size_t eq = s.find('=');
+        if (eq == std::string::npos || eq == 0)
+            return Fail("setting \"" + s + "\" must be NAME=VALUE");
+        std::string warning;
+        if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error, &warning)) return Fail(error);
+        if (!warning.empty() && warn)
+            std::cerr << "plughost clipboard: warning: " << warning << "\n";
+    }
+    return setter.Apply(0, false, &error) ? 0 : Fail(error);
+}
+
+// A bitmap map on file, into bitmap, its file read; a failure's status, or 0.
+int MakeBitmap(const std::string& file, RefPtr<BitmapTex>& bitmap) {
+    bitmap.reset(NewDefaultBitmapTex());
+    if (!bitmap) return Fail("out of memory");
+    bitmap->SetMapName(MSTR::FromUTF8(file).data(), true);
+    std::string error;
+    return CheckBitmaps(bitmap.get(), 0, &error) ? 0 : Fail(error);
+}
+
+int RunClipboard(const ClipboardOptions& o) {
+    std::map<int, std::string> bitmapFiles;
+    if (const int status = ReadSlots(o, bitmapFiles)) return status;
 
     RenderHost host;
     std::string error;
@@ -110,63 +161,21 @@ int RunClipboard(const ClipboardOptions& o) {
     if (!utility) return Fail("could not create the Swatch Bin utility");
 
     int status = 0;
-    int made = 0;
     {
         UtilitiesPanel panel;
         OpenClipboard clipboard(panel, utility);
-        // A map the clipboard takes is the clipboard's from then on: its references decide
-        // when the map goes (a later drop on the same slot frees it). A map it refuses goes
-        // here, unless something took a reference to it after all.
-        auto place = [&](RefPtr<Texmap> map, int slot) {
-            map->SetName(MSTR::FromUTF8("Map #" + std::to_string(++made)));
-            int failed = 0;
-            if (slot >= SWATCHBIN_FIRST_FLOATER_SLOT && !clipboard.OpenFloater())
-                failed = Fail("could not open the floater");
-            else if (!clipboard.Drop(map.get(), slot))
-                failed = Fail("slot " + std::to_string(slot) + " refused the map");
-            Texmap* placed = map.release();
-            if (failed) placed->MaybeAutoDelete();
-            return failed;
-        };
         for (int slot : o.noiseSlots) {
-            RefPtr<Texmap> noise(
-                static_cast<Texmap*>(host.Create("Grainfield", TEXMAP_CLASS_ID, &error)));
-            if (!noise) {
-                status = Fail(error);
-                break;
-            }
-            ParameterSetter setter(noise.get());
-            for (const std::string& s : o.sets) {
-                const std::size_t eq = s.find('=');
-                if (eq == std::string::npos || eq == 0) {
-                    status = Fail("setting \"" + s + "\" must be NAME=VALUE");
-                    break;
-                }
-                std::string warning;
-                if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error, &warning)) {
-                    status = Fail(error);
-                    break;
-                }
-                // Once, not for every map the same settings go to.
-                if (!warning.empty() && made == 0)
-                    std::cerr << "plughost clipboard: warning: " << warning << "\n";
-            }
-            if (!status && !setter.Apply(0, false, &error)) status = Fail(error);
-            if (status || (status = place(std::move(noise), slot)) != 0) break;
+            RefPtr<Texmap> noise;
+            // A clamped value is warned of once, not for every map the same settings go to.
+            status = MakeNoise(host, o.sets, clipboard.Offered() == 0, noise);
+            if (!status) status = clipboard.Place(std::move(noise), slot);
+            if (status) break;
         }
         for (const auto& [slot, file] : bitmapFiles) {
             if (status) break;
-            RefPtr<BitmapTex> bitmap(NewDefaultBitmapTex());
-            if (!bitmap) {
-                status = Fail("out of memory");
-                break;
-            }
-            bitmap->SetMapName(MSTR::FromUTF8(file).data(), true);
-            if (!CheckBitmaps(bitmap.get(), 0, &error)) {
-                status = Fail(error);
-                break;
-            }
-            status = place(std::move(bitmap), slot);
+            RefPtr<BitmapTex> bitmap;
+            status = MakeBitmap(file, bitmap);
+            if (!status) status = clipboard.Place(std::move(bitmap), slot);
         }
         if (!status) PrintClipboardSlots(clipboard.Rollup(), clipboard.Floater(), std::cout);
     }

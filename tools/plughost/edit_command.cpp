@@ -12,12 +12,14 @@
 #include <sdk/stdmat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <set>
 
 #include "clipboard_command.h"
+#include "command_failure.h"
 #include "demo_scene.h"
 #include "panel_controls.h"
 #include "param_names.h"
@@ -34,10 +36,7 @@ struct EditOptions {
     bool noWindow = false;
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost edit: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"edit"};
 
 bool IsSceneFileName(const std::string& s) {
     return s.size() > 4 && s.compare(s.size() - 4, 4, ".drs") == 0;
@@ -176,6 +175,9 @@ constexpr int kEditorWidth = 330;
 constexpr int kCommandPanelWidth = 256;
 constexpr int kWindowHeight = 780;
 constexpr UINT_PTR kChangeTimer = 1;
+// How often the session looks for changes and new floaters: the preview follows an edit at
+// once to the eye, and an idle session costs next to nothing.
+constexpr std::chrono::milliseconds kChangeCheckInterval{200};
 
 const MCHAR* const kMainClass = _M("PlughostEdit");
 
@@ -243,7 +245,7 @@ public:
         ShowWindow(window_, SW_SHOWNORMAL);
         UpdateWindow(window_);
         stamp_ = ChangeStamp();
-        SetTimer(window_, kChangeTimer, 200, nullptr);
+        SetTimer(window_, kChangeTimer, static_cast<UINT>(kChangeCheckInterval.count()), nullptr);
         if (layout_) PrintLayout();
         return true;
     }

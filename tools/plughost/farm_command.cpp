@@ -1,5 +1,6 @@
 #include "farm_command.h"
 
+#include "command_failure.h"
 #include "frame_range.h"
 #include "job_script.h"
 #include "render_command.h"
@@ -44,10 +45,7 @@ struct FarmOptions {
     bool wait = false;
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost farm: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"farm"};
 
 std::string Absolute(const std::string& path) {
     std::error_code ec;
@@ -232,6 +230,12 @@ std::string LastLogLine(const fs::path& log) {
     return last.empty() ? "(its log is empty)" : last;
 }
 
+// How often Slurm is asked how the tasks are doing: a finished frame shows soon, and a
+// controller other users share is not flooded with queries.
+constexpr std::chrono::milliseconds kPollInterval{200};
+// A busy controller can miss a poll or two; this long without an answer ends the wait.
+constexpr std::chrono::seconds kControllerSilence{10};
+
 int Follow(const Plan& plan, const std::string& jobId) {
     const int tasks = plan.job.Tasks();
     const char* unit = plan.job.tiles > 0 ? "bands" : "frames";
@@ -243,9 +247,8 @@ int Follow(const Plan& plan, const std::string& jobId) {
     for (;;) {
         std::string error;
         if (!TaskStates(jobId, states, &error)) {
-            // A busy controller can miss a poll or two; ten seconds of silence end the wait.
-            if (++unanswered >= 50) return Fail(error);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (++unanswered >= kControllerSilence / kPollInterval) return Fail(error);
+            std::this_thread::sleep_for(kPollInterval);
             continue;
         }
         unanswered = 0;
@@ -282,7 +285,7 @@ int Follow(const Plan& plan, const std::string& jobId) {
                 if (!known.count(i)) states.push_back({i, "CANCELLED", 0, 0});
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::this_thread::sleep_for(kPollInterval);
     }
     int failed = 0;
     for (const TaskState& t : states) {

@@ -1,5 +1,6 @@
 // plughost info: loads each plug-in library, reports what its entry points and class
 // descriptors answer, and unloads it again.
+#include "command_failure.h"
 #include "commands.h"
 #include "text_output.h"
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace {
+
+constexpr CommandFailure Fail{"info"};
 
 struct DroxFacts {
     float pluginVersion = 0;
@@ -171,10 +174,7 @@ int RunInfo(bool json, const std::vector<std::string>& paths) {
     if (paths.empty()) {
         const std::filesystem::path folder = DefaultPluginFolder();
         files = FindPluginLibraries(folder);
-        if (files.empty()) {
-            std::cerr << "plughost info: no plug-in libraries in " << PathToUtf8(folder) << "\n";
-            return 1;
-        }
+        if (files.empty()) return Fail("no plug-in libraries in " + PathToUtf8(folder));
     }
 
     int status = 0;
@@ -183,8 +183,7 @@ int RunInfo(bool json, const std::vector<std::string>& paths) {
     for (const std::filesystem::path& file : files) {
         PluginLoadResult loaded = LoadPluginLibrary(file);
         if (!loaded) {
-            std::cerr << "plughost info: " << loaded.message << "\n";
-            status = 1;
+            status = Fail(loaded.message);
             continue;
         }
         const LibraryFacts facts = Gather(*loaded.library);

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "class_lookup.h"
+#include "command_failure.h"
 #include "demo_scene.h"
 #include "font_file.h"
 #include "param_names.h"
@@ -160,10 +161,7 @@ struct PanelOptions {
     bool describe = false;
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost panel: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"panel"};
 
 // Lists (when asked) and draws the pages to the output file.
 int Show(const PanelOptions& o, const std::vector<panel_view::Page>& pages) {

@@ -305,10 +305,6 @@ void DrawControl(Canvas& cv, HWND page, HWND c, int dx, int dy) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Wine's active caption and its text.
 constexpr COLORREF kCaption = RGB(50, 150, 250);
 constexpr COLORREF kCaptionText = RGB(0, 0, 0);

@@ -1,6 +1,7 @@
 // plughost params CLASS [--json]: what --set takes for the class (name, type, the range its
 // panel allows, the value a new object has, whether --key can animate it) and its map slots.
 #include "class_lookup.h"
+#include "command_failure.h"
 #include "commands.h"
 #include "param_names.h"
 #include "text_output.h"
@@ -15,10 +16,7 @@
 
 namespace {
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost params: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"params"};
 
 std::string RangeColumn(const ParameterInfo& p) {
     if (!p.choices.empty()) {

@@ -1,6 +1,7 @@
 #include "preview_command.h"
 
 #include "class_lookup.h"
+#include "command_failure.h"
 #include "demo_scene.h"
 #include "frame_files.h"
 #include "param_names.h"
@@ -33,10 +34,7 @@ struct PreviewOptions {
     FrameOptions frames;
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost preview: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"preview"};
 
 // Adds one setting, printing the warning of a value clamped to the panel's range.
 bool AddSetting(ParameterSetter& setter, const std::string& name, const std::string& value,

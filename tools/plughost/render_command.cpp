@@ -1,5 +1,6 @@
 #include "render_command.h"
 
+#include "command_failure.h"
 #include "demo_scene.h"
 #include "frame_files.h"
 
@@ -37,7 +38,8 @@ std::filesystem::path Utf8Path(const std::string& text) {
 
 namespace {
 
-bool Fail(std::string* error, const std::string& why) {
+// why into *error, for the caller to print; false.
+bool Refuse(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
 }
@@ -72,17 +74,17 @@ bool ParseSize(const std::string& text, int& width, int& height, std::string* er
                                " pixels in all";
     const size_t x = text.find_first_of("xX");
     if (x == std::string::npos)
-        return Fail(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
+        return Refuse(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
     std::int64_t w = 0, h = 0;
     bool wLarge = false, hLarge = false;
     const bool wOk = ParseCount(std::string_view(text).substr(0, x), PLUGHOST_MAX_SIDE, w, wLarge);
     const bool hOk = ParseCount(std::string_view(text).substr(x + 1), PLUGHOST_MAX_SIDE, h, hLarge);
-    if (wLarge || hLarge) return Fail(error, "size \"" + text + "\" is too large: " + limits);
+    if (wLarge || hLarge) return Refuse(error, "size \"" + text + "\" is too large: " + limits);
     if (!wOk || !hOk)
-        return Fail(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
-    if (w < 1 || h < 1) return Fail(error, "size \"" + text + "\" must be at least 1x1");
+        return Refuse(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
+    if (w < 1 || h < 1) return Refuse(error, "size \"" + text + "\" must be at least 1x1");
     if (w * h > PLUGHOST_MAX_PIXELS)
-        return Fail(error, "size \"" + text + "\" is too large: " + limits);
+        return Refuse(error, "size \"" + text + "\" is too large: " + limits);
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
@@ -96,7 +98,7 @@ bool ParseFrame(const std::string& text, int& frame, std::string* error) {
     const std::string range =
         std::to_string(-PLUGHOST_MAX_FRAME) + " to " + std::to_string(PLUGHOST_MAX_FRAME);
     if (!ParseCount(digits, PLUGHOST_MAX_FRAME, value, tooLarge))
-        return Fail(error, "frame \"" + text + "\" must be a whole number from " + range);
+        return Refuse(error, "frame \"" + text + "\" must be a whole number from " + range);
     frame = static_cast<int>(digits.size() == text.size() ? value : -value);
     return true;
 }
@@ -108,23 +110,24 @@ bool CheckOutputFile(const std::filesystem::path& file, std::string* error, Outp
     const bool picture = kind == OutputKind::PICTURE;
     const char* wanted = picture ? ".png" : ".drs";
     if (ext != wanted || file.stem().empty())
-        return Fail(error, "output \"" + PathToUtf8(file) + "\" must be named " + wanted +
-                               (picture ? ": plughost writes PNG pictures only"
-                                        : ": plughost writes scene files as .drs"));
+        return Refuse(error, "output \"" + PathToUtf8(file) + "\" must be named " + wanted +
+                                 (picture ? ": plughost writes PNG pictures only"
+                                          : ": plughost writes scene files as .drs"));
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(file, ec);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return Fail(error, "cannot write " + PathToUtf8(file) +
-                               ": it exists and is not a regular file (a link, folder or device)");
+        return Refuse(error,
+                      "cannot write " + PathToUtf8(file) +
+                          ": it exists and is not a regular file (a link, folder or device)");
     // The write replaces a stale temporary file or link, never anything else.
     std::filesystem::path part = file;
     part += ".part";
     const auto partStatus = std::filesystem::symlink_status(part, ec);
     if (std::filesystem::exists(partStatus) && !std::filesystem::is_regular_file(partStatus) &&
         !std::filesystem::is_symlink(partStatus))
-        return Fail(error, "cannot write " + PathToUtf8(file) + ": " + PathToUtf8(part) +
-                               " is in the way (a folder or device, not a file left by an "
-                               "interrupted write); remove it");
+        return Refuse(error, "cannot write " + PathToUtf8(file) + ": " + PathToUtf8(part) +
+                                 " is in the way (a folder or device, not a file left by an "
+                                 "interrupted write); remove it");
     return true;
 }
 
@@ -325,14 +328,11 @@ struct RenderOptions {
     std::string save;
 };
 
-int Fail(const std::string& why) {
-    std::cerr << "plughost render: " << why << "\n";
-    return 1;
-}
+constexpr CommandFailure Fail{"render"};
 
 bool WriteSceneFile(render::Scene& scene, const std::filesystem::path& file, std::string* error) {
     SceneSaveResult saved = SaveScene({&scene});
-    if (!saved.ok) return ::Fail(error, "cannot save the scene: " + saved.error);
+    if (!saved.ok) return Refuse(error, "cannot save the scene: " + saved.error);
     return io::WriteFileReplacing(file, saved.bytes.data(), saved.bytes.size(), error);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 
 namespace rc {
@@ -41,23 +42,17 @@ std::string NameOrNull(const ResourceId& id) {
     return id.name.empty() ? "nullptr" : Literal(id.name);
 }
 
-}  // namespace
-
-std::string EmitCpp(const ResourceScript& script, const std::string& scriptName) {
-    std::ostringstream o;
-    o << "// Resource tables of " << scriptName
-      << ", written by the resource compiler. Do not edit.\n"
-      << "#include <resource_registry.h>\n\n"
-      << "namespace {\n\n";
-
-    if (!script.strings.empty()) {
-        o << "constexpr ResourceString kStrings[] = {\n";
-        for (const auto& [id, text] : script.strings) {
-            o << "    {" << id << ", " << text.size() << ", " << Literal(text) << "},\n";
-        }
-        o << "};\n\n";
+void EmitStrings(std::ostream& o, const ResourceScript& script) {
+    if (script.strings.empty()) return;
+    o << "constexpr ResourceString kStrings[] = {\n";
+    for (const auto& [id, text] : script.strings) {
+        o << "    {" << id << ", " << text.size() << ", " << Literal(text) << "},\n";
     }
+    o << "};\n\n";
+}
 
+// Each dialog's controls in a table of their own, then the dialogs pointing at them.
+void EmitDialogs(std::ostream& o, const ResourceScript& script) {
     for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
         const Dialog& dialog = script.dialogs[d];
         if (dialog.controls.empty()) continue;
@@ -70,24 +65,26 @@ std::string EmitCpp(const ResourceScript& script, const std::string& scriptName)
         }
         o << "};\n\n";
     }
-    if (!script.dialogs.empty()) {
-        o << "constexpr DialogResource kDialogs[] = {\n";
-        for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
-            const Dialog& g = script.dialogs[d];
-            o << "    {" << g.id.number << ", " << NameOrNull(g.id) << ", "
-              << (g.extended ? "TRUE" : "FALSE") << ", " << Hex(g.style) << ", " << Hex(g.exStyle)
-              << ", " << g.helpId << ", " << g.x << ", " << g.y << ", " << g.cx << ", " << g.cy
-              << ",\n     " << Literal(g.caption) << ", " << Literal(g.className) << ", "
-              << Literal(g.fontName) << ", " << g.fontSize << ", " << g.fontWeight << ", "
-              << static_cast<unsigned>(g.fontItalic) << ", " << static_cast<unsigned>(g.fontCharset)
-              << ",\n     "
-              << (g.controls.empty() ? std::string("nullptr")
-                                     : "kDialog" + std::to_string(d) + "Controls")
-              << ", " << g.controls.size() << "},\n";
-        }
-        o << "};\n\n";
+    if (script.dialogs.empty()) return;
+    o << "constexpr DialogResource kDialogs[] = {\n";
+    for (std::size_t d = 0; d < script.dialogs.size(); ++d) {
+        const Dialog& g = script.dialogs[d];
+        o << "    {" << g.id.number << ", " << NameOrNull(g.id) << ", "
+          << (g.extended ? "TRUE" : "FALSE") << ", " << Hex(g.style) << ", " << Hex(g.exStyle)
+          << ", " << g.helpId << ", " << g.x << ", " << g.y << ", " << g.cx << ", " << g.cy
+          << ",\n     " << Literal(g.caption) << ", " << Literal(g.className) << ", "
+          << Literal(g.fontName) << ", " << g.fontSize << ", " << g.fontWeight << ", "
+          << static_cast<unsigned>(g.fontItalic) << ", " << static_cast<unsigned>(g.fontCharset)
+          << ",\n     "
+          << (g.controls.empty() ? std::string("nullptr")
+                                 : "kDialog" + std::to_string(d) + "Controls")
+          << ", " << g.controls.size() << "},\n";
     }
+    o << "};\n\n";
+}
 
+// Each bitmap's bytes in an array of their own, then the bitmaps pointing at them.
+void EmitBitmaps(std::ostream& o, const ResourceScript& script) {
     for (std::size_t b = 0; b < script.bitmaps.size(); ++b) {
         o << "constexpr BYTE kBitmap" << b << "[] = {";
         const auto& dib = script.bitmaps[b].dib;
@@ -96,16 +93,18 @@ std::string EmitCpp(const ResourceScript& script, const std::string& scriptName)
         }
         o << "\n};\n\n";
     }
-    if (!script.bitmaps.empty()) {
-        o << "constexpr BitmapResource kBitmaps[] = {\n";
-        for (std::size_t b = 0; b < script.bitmaps.size(); ++b) {
-            const Bitmap& bm = script.bitmaps[b];
-            o << "    {" << bm.id.number << ", " << NameOrNull(bm.id) << ", kBitmap" << b
-              << ", sizeof kBitmap" << b << "},\n";
-        }
-        o << "};\n\n";
+    if (script.bitmaps.empty()) return;
+    o << "constexpr BitmapResource kBitmaps[] = {\n";
+    for (std::size_t b = 0; b < script.bitmaps.size(); ++b) {
+        const Bitmap& bm = script.bitmaps[b];
+        o << "    {" << bm.id.number << ", " << NameOrNull(bm.id) << ", kBitmap" << b
+          << ", sizeof kBitmap" << b << "},\n";
     }
+    o << "};\n\n";
+}
 
+// The tables of the three kinds, and the object that registers them while the module loads.
+void EmitRegistration(std::ostream& o, const ResourceScript& script) {
     o << "constexpr ResourceTables kTables = {\n"
       << "    "
       << (script.strings.empty() ? "nullptr, 0" : "kStrings, sizeof kStrings / sizeof kStrings[0]")
@@ -124,8 +123,22 @@ std::string EmitCpp(const ResourceScript& script, const std::string& scriptName)
       << "  Registration(const Registration&) = delete;\n"
       << "  Registration& operator=(const Registration&) = delete;\n"
       << "};\n"
-      << "const Registration registration;\n\n"
-      << "}  // namespace\n";
+      << "const Registration registration;\n\n";
+}
+
+}  // namespace
+
+std::string EmitCpp(const ResourceScript& script, const std::string& scriptName) {
+    std::ostringstream o;
+    o << "// Resource tables of " << scriptName
+      << ", written by the resource compiler. Do not edit.\n"
+      << "#include <resource_registry.h>\n\n"
+      << "namespace {\n\n";
+    EmitStrings(o, script);
+    EmitDialogs(o, script);
+    EmitBitmaps(o, script);
+    EmitRegistration(o, script);
+    o << "}  // namespace\n";
     return o.str();
 }
 

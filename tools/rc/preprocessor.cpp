@@ -31,9 +31,8 @@ bool IsHeader(const std::string& path) {
     return ext == ".h" || ext == ".hh" || ext == ".hpp" || ext == ".c";
 }
 
-// Comments become spaces (newlines kept, so line numbers stay right), and
-// continued lines are joined; returns one entry per logical line with its number.
-std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text, bool header) {
+// Comments become spaces, their newlines kept so that line numbers stay right.
+std::string WithoutComments(const std::string& text, bool header) {
     std::string clean;
     clean.reserve(text.size());
     enum class State { Code, String, Char, LineComment, BlockComment } state = State::Code;
@@ -96,6 +95,11 @@ std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text, b
                 break;
         }
     }
+    return clean;
+}
+
+// One entry per line with its number, a line ending in a backslash joined with the next.
+std::vector<std::pair<int, std::string>> JoinContinuedLines(const std::string& clean) {
     std::vector<std::pair<int, std::string>> lines;
     std::istringstream in(clean);
     std::string line;
@@ -119,6 +123,11 @@ std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text, b
         lines.emplace_back(first, joined);
     }
     return lines;
+}
+
+// The script's logical lines, each with the number of its first line.
+std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text, bool header) {
+    return JoinContinuedLines(WithoutComments(text, header));
 }
 
 // Script strings: "" is a quote; C escapes; bytes decoded by the code page.
@@ -449,8 +458,31 @@ void Preprocessor::Directive(const std::string& line, const SourcePosition& wher
     while (nameEnd < line.size() && IsIdentChar(line[nameEnd])) ++nameEnd;
     const std::string name = line.substr(0, nameEnd);
     const std::string rest = Trim(line.substr(nameEnd));
-    const bool active = stack.empty() || stack.back().active;
+    if (name == "if" || name == "ifdef" || name == "ifndef" || name == "elif" || name == "else" ||
+        name == "endif") {
+        ConditionalDirective(name, rest, where, stack);
+        return;
+    }
+    if (!stack.empty() && !stack.back().active) return;
 
+    if (name == "define") {
+        DefineDirective(rest, where);
+    } else if (name == "undef") {
+        macros_.erase(Trim(rest));
+    } else if (name == "include") {
+        IncludeDirective(rest, where, dir, depth);
+    } else if (name == "pragma") {
+        PragmaDirective(rest, where);
+    } else if (name == "error") {
+        throw CompileError(where, "#error " + rest);
+    }
+    // #line and unknown directives are ignored, as the platform's compiler does.
+}
+
+void Preprocessor::ConditionalDirective(const std::string& name, const std::string& rest,
+                                        const SourcePosition& where,
+                                        std::vector<Conditional>& stack) {
+    const bool active = stack.empty() || stack.back().active;
     if (name == "if" || name == "ifdef" || name == "ifndef") {
         bool value = false;
         if (active) {
@@ -463,82 +495,72 @@ void Preprocessor::Directive(const std::string& line, const SourcePosition& wher
             }
         }
         stack.push_back({active && value, value, active});
-        return;
-    }
-    if (name == "elif") {
+    } else if (name == "elif") {
         if (stack.empty()) throw CompileError(where, "#elif without #if");
         auto& c = stack.back();
         const bool value = c.parentActive && !c.taken && EvaluateCondition(rest, where);
         c.active = value;
         c.taken = c.taken || value;
-        return;
-    }
-    if (name == "else") {
+    } else if (name == "else") {
         if (stack.empty()) throw CompileError(where, "#else without #if");
         auto& c = stack.back();
         c.active = c.parentActive && !c.taken;
         c.taken = true;
-        return;
-    }
-    if (name == "endif") {
+    } else {
         if (stack.empty()) throw CompileError(where, "#endif without #if");
         stack.pop_back();
+    }
+}
+
+void Preprocessor::DefineDirective(const std::string& rest, const SourcePosition& where) {
+    std::size_t e = 0;
+    while (e < rest.size() && IsIdentChar(rest[e])) ++e;
+    if (e == 0) throw CompileError(where, "#define without a name");
+    Macro m;
+    m.where = where;
+    m.functionLike = e < rest.size() && rest[e] == '(';
+    m.body = Trim(rest.substr(e));
+    macros_[rest.substr(0, e)] = m;
+}
+
+void Preprocessor::IncludeDirective(const std::string& rest, const SourcePosition& where,
+                                    const std::string& dir, int depth) {
+    if (rest.size() < 2 || (rest[0] != '"' && rest[0] != '<')) {
+        throw CompileError(where, "#include expects \"file\" or <file>");
+    }
+    const char close = rest[0] == '"' ? '"' : '>';
+    const auto end = rest.find(close, 1);
+    if (end == std::string::npos) throw CompileError(where, "unterminated #include");
+    const std::string file = rest.substr(1, end - 1);
+    const std::string found = FindFile(file, dir, close == '"');
+    if (found.empty()) {
+        // The platform's own headers: their constants are built in.
+        if (IsPlatformHeader(file)) return;
+        throw CompileError(where, "cannot find include file '" + file + "'");
+    }
+    if (depth >= kMaxIncludeDepth) throw CompileError(where, "#include nested too deeply");
+    const int savedCodePage = codePage_;
+    ProcessFile(found, depth + 1);
+    codePage_ = savedCodePage;
+}
+
+void Preprocessor::PragmaDirective(const std::string& rest, const SourcePosition& where) {
+    const auto open = rest.find("code_page");
+    if (open == std::string::npos) return;
+    const auto lp = rest.find('(', open);
+    const auto rp = rest.find(')', open);
+    if (lp == std::string::npos || rp == std::string::npos)
+        throw CompileError(where, "bad code_page pragma");
+    const std::string arg = Trim(rest.substr(lp + 1, rp - lp - 1));
+    if (arg == "DEFAULT") {
+        codePage_ = kCodePageWestern;
         return;
     }
-    if (!active) return;
-
-    if (name == "define") {
-        std::size_t e = 0;
-        while (e < rest.size() && IsIdentChar(rest[e])) ++e;
-        if (e == 0) throw CompileError(where, "#define without a name");
-        Macro m;
-        m.where = where;
-        m.functionLike = e < rest.size() && rest[e] == '(';
-        m.body = Trim(rest.substr(e));
-        macros_[rest.substr(0, e)] = m;
-    } else if (name == "undef") {
-        macros_.erase(Trim(rest));
-    } else if (name == "include") {
-        if (rest.size() < 2 || (rest[0] != '"' && rest[0] != '<')) {
-            throw CompileError(where, "#include expects \"file\" or <file>");
-        }
-        const char close = rest[0] == '"' ? '"' : '>';
-        const auto end = rest.find(close, 1);
-        if (end == std::string::npos) throw CompileError(where, "unterminated #include");
-        const std::string file = rest.substr(1, end - 1);
-        const std::string found = FindFile(file, dir, close == '"');
-        if (found.empty()) {
-            // The platform's own headers: their constants are built in.
-            if (IsPlatformHeader(file)) return;
-            throw CompileError(where, "cannot find include file '" + file + "'");
-        }
-        if (depth >= kMaxIncludeDepth) throw CompileError(where, "#include nested too deeply");
-        const int savedCodePage = codePage_;
-        ProcessFile(found, depth + 1);
-        codePage_ = savedCodePage;
-    } else if (name == "pragma") {
-        const auto open = rest.find("code_page");
-        if (open != std::string::npos) {
-            const auto lp = rest.find('(', open);
-            const auto rp = rest.find(')', open);
-            if (lp == std::string::npos || rp == std::string::npos)
-                throw CompileError(where, "bad code_page pragma");
-            const std::string arg = Trim(rest.substr(lp + 1, rp - lp - 1));
-            if (arg == "DEFAULT") {
-                codePage_ = kCodePageWestern;
-            } else {
-                const auto cp = ParseNumber(arg, where);
-                if (cp != kCodePageUtf8 && cp != kCodePageWestern) {
-                    throw CompileError(where,
-                                       "unsupported code page " + arg + " (use 65001 or 1252)");
-                }
-                codePage_ = static_cast<int>(cp);
-            }
-        }
-    } else if (name == "error") {
-        throw CompileError(where, "#error " + rest);
+    const auto cp = ParseNumber(arg, where);
+    if (cp != kCodePageUtf8 && cp != kCodePageWestern) {
+        throw CompileError(where, "unsupported code page " + arg + " (use 65001 or 1252)");
     }
-    // #line and unknown directives are ignored, as the platform's compiler does.
+    codePage_ = static_cast<int>(cp);
 }
 
 bool Preprocessor::EvaluateCondition(const std::string& expression, const SourcePosition& where) {

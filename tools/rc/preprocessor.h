@@ -31,7 +31,8 @@ public:
     std::vector<Token> Run(const std::string& scriptPath);
     // Every file read (the script first), for the build's dependency tracking.
     const std::vector<std::string>& FilesRead() const { return filesRead_; }
-    // Directory of the script, where files named by the script are looked for first.
+    // The file a script names: an absolute name as it is, any other first from fromDir when
+    // quoted, then in the include folders; empty when none of them is a regular file.
     std::string FindFile(const std::string& name, const std::string& fromDir, bool quoted) const;
 
 private:
@@ -49,6 +50,15 @@ private:
     void ProcessFile(const std::string& path, int depth);
     void Directive(const std::string& line, const SourcePosition& where, const std::string& dir,
                    std::vector<Conditional>& stack, int depth);
+    // #if, #ifdef, #ifndef, #elif, #else and #endif, on the stack of open conditionals.
+    void ConditionalDirective(const std::string& name, const std::string& rest,
+                              const SourcePosition& where, std::vector<Conditional>& stack);
+    void DefineDirective(const std::string& rest, const SourcePosition& where);
+    // Reads the file named, found from dir and then the include folders, where it stands.
+    void IncludeDirective(const std::string& rest, const SourcePosition& where,
+                          const std::string& dir, int depth);
+    // #pragma code_page(N); other pragmas are ignored.
+    void PragmaDirective(const std::string& rest, const SourcePosition& where);
     bool EvaluateCondition(const std::string& expression, const SourcePosition& where);
     std::vector<Token> Tokenize(const std::string& text, const SourcePosition& where) const;
     void ExpandInto(const std::vector<Token>& tokens, std::vector<Token>& out,

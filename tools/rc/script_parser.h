@@ -9,7 +9,8 @@
 
 namespace rc {
 
-// resolveFile finds a file named by the script (bitmaps), or returns "".
+// A file the script names (a bitmap) is looked for from scriptDir and then in the include
+// folders of files; with no preprocessor the name is taken as it stands.
 struct ParseOptions {
     std::string scriptDir;
     const Preprocessor* files = nullptr;
