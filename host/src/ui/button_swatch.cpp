@@ -61,16 +61,6 @@ HWND DropTargetAt(POINT screen) {
 
 namespace {
 
-template <typename State>
-LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
-    if (msg == WM_NCDESTROY) {
-        delete StateOf<State>(hwnd);
-        SetWindowLongPtrW(hwnd, 0, 0);
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }

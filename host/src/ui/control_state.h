@@ -70,6 +70,18 @@ State* StateOf(HWND hwnd) {
     return IsWindow(hwnd) ? reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0)) : nullptr;
 }
 
+// What a control's procedure does with the messages it does not handle itself: the state
+// made at WM_NCCREATE and freed at WM_NCDESTROY, then the default handling.
+template <typename State>
+LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
+    if (msg == WM_NCDESTROY) {
+        delete StateOf<State>(hwnd);
+        SetWindowLongPtrW(hwnd, 0, 0);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 bool HasClass(HWND hwnd, const MCHAR* name);
 void NotifyParent(HWND control, UINT msg, WORD high);
 Text FormatValue(float v, bool isInt);

@@ -8,16 +8,6 @@
 namespace hostui {
 namespace {
 
-template <typename State>
-LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
-    if (msg == WM_NCDESTROY) {
-        delete StateOf<State>(hwnd);
-        SetWindowLongPtrW(hwnd, 0, 0);
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 float Limited(const SpinnerState& s, float v) {
     if (v < s.min) v = s.min;
     if (v > s.max) v = s.max;
