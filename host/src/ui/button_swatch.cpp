@@ -57,10 +57,6 @@ HWND DropTargetAt(POINT screen) {
 #endif
 }
 
-}  // namespace
-
-namespace {
-
 POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }
