@@ -1,6 +1,7 @@
 // The custom button (click, drag and drop, tooltip request) and the colour swatch with
 // its colour picker.
 #include <cstdlib>
+#include <iterator>
 
 #include "hostapp/ui/drag_and_drop.h"
 #include "control_state.h"
@@ -81,8 +82,9 @@ Text RequestTooltip(HWND hwnd) {
     SendMessageW(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
     if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
         MCHAR buf[256];
-        const int n = LoadStringW(
-            info.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info.lpszText)), buf, 256);
+        const int n =
+            LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info.lpszText)),
+                        buf, static_cast<int>(std::size(buf)));
         return n > 0 ? Text(buf, static_cast<std::size_t>(n)) : Text();
     }
     if (info.lpszText) return Text(info.lpszText);

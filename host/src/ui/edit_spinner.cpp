@@ -159,8 +159,7 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             // Upward movement raises the value, scale per pixel.
             const int dy = s->lastY - y;
             s->lastY = y;
-            // A jump across half the coordinate range is the pointer wrapping at the screen's edge.
-            if (dy != 0 && dy < 16384 && dy > -16384) {
+            if (dy != 0 && dy < kSpinnerWrapJump && dy > -kSpinnerWrapJump) {
                 if (s->isInt)
                     SpinnerSetInt(hwnd,
                                   LimitedInt(*s, static_cast<double>(s->intValue) +
