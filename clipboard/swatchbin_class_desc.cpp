@@ -14,10 +14,10 @@ namespace {
 void* TheSwatchbinObject(BOOL) { return static_cast<UtilityObj*>(&TheSwatchbin()); }
 
 constexpr drox::PluginClass kSwatchbin{
-    .name = {.literal = _M("Swatch Bin")},
+    .name = drox::Literal(_M("Swatch Bin")),
     .superClassID = UTILITY_CLASS_ID,
     .classID = SWATCHBIN_CLASS_ID,
-    .category = {.resource = IDS_CATEGORY},
+    .category = drox::StringTable(IDS_CATEGORY),
     .isPublic = 1,
     .create = TheSwatchbinObject,
     .maker = std::nullopt,  // a plain host descriptor, without the maker's extension

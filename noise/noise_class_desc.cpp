@@ -11,10 +11,10 @@ namespace {
 void* CreateNoise(BOOL) { return new (std::nothrow) Noise(); }
 
 constexpr drox::PluginClass kGrainfield{
-    .name = {.resource = IDS_GRAINFIELD},
+    .name = drox::StringTable(IDS_GRAINFIELD),
     .superClassID = TEXMAP_CLASS_ID,
     .classID = NOISE_CLASS_ID,
-    .category = {.host = &TEXMAP_CAT_3D},
+    .category = drox::HostText(&TEXMAP_CAT_3D),
     .isPublic = 1,
     .create = CreateNoise,
     .maker = drox::MakerValues{.pluginVersion = 2.04f,

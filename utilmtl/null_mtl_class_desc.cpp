@@ -11,10 +11,10 @@ void* CreateNullMtl(BOOL loading) { return new (std::nothrow) NullMtl(loading); 
 
 // Overcoat keeps no string table: every text is a literal.
 constexpr drox::PluginClass kOvercoat{
-    .name = {.literal = _M("Utility Material")},
+    .name = drox::Literal(_M("Utility Material")),
     .superClassID = MATERIAL_CLASS_ID,
     .classID = NULL_MTL_CLASS_ID,
-    .category = {.literal = _M("")},
+    .category = drox::Literal(_M("")),
     .isPublic = 1,
     .create = CreateNullMtl,
     .maker = drox::MakerValues{.pluginVersion = 2.07f,

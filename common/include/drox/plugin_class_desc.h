@@ -17,14 +17,26 @@
 
 namespace drox {
 
-// A text the descriptor answers, exactly one of: a literal, an entry of the library's
-// string table (asked through GetResourceString on every call, so it shares that buffer),
-// or a text the host owns, read where it lies on every call.
+// A text the descriptor answers: a literal, an entry of the library's string table (asked
+// through GetResourceString on every call, so it shares that buffer), or a text the host
+// owns, read where it lies on every call. Made by Literal, StringTable or HostText.
 struct ClassText {
+    enum class From { Literal, StringTable, Host };
+    From from = From::Literal;
     const MCHAR* literal = nullptr;
     int resource = 0;
     const MCHAR* const* host = nullptr;
 };
+
+constexpr ClassText Literal(const MCHAR* text) {
+    return {ClassText::From::Literal, text, 0, nullptr};
+}
+constexpr ClassText StringTable(int id) {
+    return {ClassText::From::StringTable, nullptr, id, nullptr};
+}
+constexpr ClassText HostText(const MCHAR* const* where) {
+    return {ClassText::From::Host, nullptr, 0, where};
+}
 
 // The maker's extension values; HostVersion is always the library's LibVersion word.
 struct MakerValues {
@@ -51,11 +63,9 @@ namespace class_desc_detail {
 template <const PluginClass& C, ClassText PluginClass::*Which>
 const MCHAR* Answer() {
     constexpr ClassText text = C.*Which;
-    static_assert((text.literal != nullptr) + (text.resource != 0) + (text.host != nullptr) == 1,
-                  "a class text comes from exactly one place");
-    if constexpr (text.resource != 0)
+    if constexpr (text.from == ClassText::From::StringTable)
         return GetResourceString(text.resource);
-    else if constexpr (text.host != nullptr)
+    else if constexpr (text.from == ClassText::From::Host)
         return *text.host;
     else
         return text.literal;
@@ -101,7 +111,6 @@ public:
     }
     void* Create(BOOL loading = FALSE) override {
         constexpr auto create = C.create;
-        static_assert(create != nullptr, "a class needs a way to make its objects");
         return create(loading);
     }
     const MCHAR* ClassName() override { return class_desc_detail::Answer<C, &PluginClass::name>(); }
