@@ -4,18 +4,4 @@
 #pragma once
 #include <sdk/plugapi.h>
 
-class SwatchbinClassDesc : public ClassDesc {
-public:
-    constexpr SwatchbinClassDesc() = default;
-
-    int IsPublic() override;
-    // The library's one utility object, the same on every call.
-    void* Create(BOOL loading = FALSE) override;
-    const MCHAR* ClassName() override;
-    const MCHAR* NonLocalizedClassName() override;
-    SClass_ID SuperClassID() override;
-    Class_ID ClassID() override;
-    const MCHAR* Category() override;
-};
-
 ClassDesc* GetSwatchbinDesc();

@@ -4,22 +4,4 @@
 #pragma once
 #include <drox/drox_class_desc.h>
 
-class NoiseClassDesc : public DroxClassDesc {
-public:
-    constexpr NoiseClassDesc() = default;
-
-    int IsPublic() override;
-    void* Create(BOOL loading = FALSE) override;
-    const MCHAR* ClassName() override;
-    const MCHAR* NonLocalizedClassName() override;
-    SClass_ID SuperClassID() override;
-    Class_ID ClassID() override;
-    const MCHAR* Category() override;
-
-    float PluginVersion() override;
-    WStr BuildDate() override;
-    ULONG HostVersion() override;
-    WStr CopyrightText() override;
-};
-
 DroxClassDesc* GetNoiseDesc();

@@ -13,9 +13,9 @@
 
 void AddRenderCommand(CLI::App& app);
 
-// The largest picture a command renders: each side, and pixels in all (about 400 MB while
-// rendering), so the picture also reads back as a bitmap.
-inline constexpr int PLUGHOST_MAX_SIDE = 16384;
+// The largest picture a command renders: each side, the renderer's own limit, and pixels
+// in all (about 400 MB while rendering), so the picture also reads back as a bitmap.
+inline constexpr int PLUGHOST_MAX_SIDE = render::RENDER_MAX_SIDE;
 inline constexpr std::int64_t PLUGHOST_MAX_PIXELS = std::int64_t{1} << 24;
 // Frame numbers the commands accept, either way of 0.
 inline constexpr int PLUGHOST_MAX_FRAME = 100000;

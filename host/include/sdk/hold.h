@@ -50,7 +50,8 @@ public:
     HOST_API void Cancel();
     // Stops recording until the matching Resume; nests.
     HOST_API void Suspend();
-    // Ends one Suspend; more Resumes than Suspends do nothing.
+    // Ends one Suspend. A Resume with no Suspend left to end is the caller's error: where
+    // debug checks run (the sanitizer builds) it stops the program; elsewhere it does nothing.
     HOST_API void Resume();
     // TRUE between Suspend and its Resume.
     HOST_API BOOL IsSuspended();

@@ -149,7 +149,6 @@ public:
 
     // The map's colour at the sample; many render threads at once, reading only.
     virtual AColor EvalColor(ShadeContext& sc) = 0;
-    // Intensity: the colour's channels averaged, by default.
     // Intensity: the colour's channels averaged, by default. Render threads, reading only.
     virtual float EvalMono(ShadeContext& sc);
     // The bump vector to add to the sample's normal (internal frame); render threads,
@@ -163,7 +162,6 @@ public:
         (void)t;
         (void)v;
     }
-    // Imports a legacy record of the map's parameters; data may be null.
     // Called with an older format's parameter record when one is imported; this host's
     // loader never does.
     virtual void ReadSXPData(const MCHAR* name, void* data) {

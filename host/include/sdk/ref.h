@@ -160,7 +160,6 @@ public:
                                RefTargetHandle hTarget = nullptr,
                                NotifyDependentsOption option = REFNOTIFY_ALLOW_OPT_OUT);
 
-    // A copy of this target; references are cloned through remap.
     // A copy of this target, which the caller owns; references are cloned through remap.
     // Null by default: the class cannot be copied. Asked when the user copies an object.
     virtual RefTargetHandle Clone(RemapDir& remap);

@@ -32,6 +32,7 @@ namespace {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::uint32_t kMaxChunkLength = 0x7fffffffu;
+constexpr std::uint32_t kMaxPaletteColours = 256;  // what an 8-bit index reaches
 
 constexpr std::array<std::uint32_t, 256> MakeCrcTable() {
     std::array<std::uint32_t, 256> table{};
@@ -151,8 +152,9 @@ bool TakeChunk(const unsigned char* type, const unsigned char* d, std::uint32_t 
                                       : std::string(" after the image data, a tRNS or a PLTE"));
             return false;
         }
-        if (len == 0 || len % 3 != 0 || len > 256 * 3) {
-            why = "a PLTE of " + std::to_string(len) + " bytes (not 1 to 256 colours)";
+        if (len == 0 || len % 3 != 0 || len > kMaxPaletteColours * 3) {
+            why = "a PLTE of " + std::to_string(len) + " bytes (not 1 to " +
+                  std::to_string(kMaxPaletteColours) + " colours)";
             return false;
         }
         L.palette = d;

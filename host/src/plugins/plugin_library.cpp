@@ -33,10 +33,58 @@ PluginLoadResult Failure(const std::filesystem::path& file, PluginLoadError erro
 
 WStr Copy(const MCHAR* text) { return WStr(text); }
 
+// Why a step of the load refuses the library; no error when it does not.
+struct Refusal {
+    PluginLoadError error = PluginLoadError::None;
+    std::string reason;
+    explicit operator bool() const { return error != PluginLoadError::None; }
+};
+
+struct EntryPoints {
+    LibDescriptionFn description = nullptr;
+    LibNumberClassesFn numberClasses = nullptr;
+    LibClassDescFn classDesc = nullptr;
+    LibVersionFn version = nullptr;
+    CanAutoDeferFn canAutoDefer = nullptr;
+};
+
+// All five entry points, or the refusal of a library that lacks some or all of them.
+Refusal FindEntryPoints(const plugins::NativeModule& module, EntryPoints& out) {
+    std::array<void*, kEntryPoints.size()> entry{};
+    std::string missing;
+    for (size_t i = 0; i < kEntryPoints.size(); ++i) {
+        entry[i] = plugins::NativeModuleExport(module, kEntryPoints[i]);
+        if (entry[i] == nullptr)
+            missing += (missing.empty() ? "" : ", ") + std::string(kEntryPoints[i]);
+    }
+    if (std::none_of(entry.begin(), entry.end(), [](void* e) { return e != nullptr; })) {
+        return {PluginLoadError::NotAPlugin,
+                "not a plug-in library: it exports none of the plug-in entry points"};
+    }
+    if (!missing.empty())
+        return {PluginLoadError::MissingExport, "not a plug-in library: missing export " + missing};
+    out.description = reinterpret_cast<LibDescriptionFn>(entry[0]);
+    out.numberClasses = reinterpret_cast<LibNumberClassesFn>(entry[1]);
+    out.classDesc = reinterpret_cast<LibClassDescFn>(entry[2]);
+    out.version = reinterpret_cast<LibVersionFn>(entry[3]);
+    out.canAutoDefer = reinterpret_cast<CanAutoDeferFn>(entry[4]);
+    return {};
+}
+
+std::string WrongVersionReason(ULONG word) {
+    return "built for host release " + std::to_string(VersionWordRelease(word)) + ", API " +
+           std::to_string(VersionWordApi(word)) + " (version word " + Hex(word) +
+           "); this host is release " + std::to_string(HOST_RELEASE) + ", API " +
+           std::to_string(HOST_API_NUMBER);
+}
+
 }  // namespace
 
 struct PluginLibraryLoader {
     static PluginLoadResult Load(const std::filesystem::path& file);
+    static Refusal ReadAnswers(PluginLibrary& library, const EntryPoints& entry);
+    static Refusal ReadClasses(PluginLibrary& library, const EntryPoints& entry);
+    static void EnterClasses(PluginLibrary& library);
 };
 
 PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
@@ -58,51 +106,39 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
     library->module_ = module.handle;
     library->instance_ = module.instance;
 
-    std::array<void*, kEntryPoints.size()> entry{};
-    std::string missing;
-    for (size_t i = 0; i < kEntryPoints.size(); ++i) {
-        entry[i] = plugins::NativeModuleExport(module, kEntryPoints[i]);
-        if (entry[i] == nullptr)
-            missing += (missing.empty() ? "" : ", ") + std::string(kEntryPoints[i]);
-    }
-    if (std::none_of(entry.begin(), entry.end(), [](void* e) { return e != nullptr; })) {
-        return Failure(file, PluginLoadError::NotAPlugin,
-                       "not a plug-in library: it exports none of the plug-in entry points");
-    }
-    if (!missing.empty()) {
-        return Failure(file, PluginLoadError::MissingExport,
-                       "not a plug-in library: missing export " + missing);
-    }
-    const auto libDescription = reinterpret_cast<LibDescriptionFn>(entry[0]);
-    const auto libNumberClasses = reinterpret_cast<LibNumberClassesFn>(entry[1]);
-    const auto libClassDesc = reinterpret_cast<LibClassDescFn>(entry[2]);
-    const auto libVersion = reinterpret_cast<LibVersionFn>(entry[3]);
-    const auto canAutoDefer = reinterpret_cast<CanAutoDeferFn>(entry[4]);
+    EntryPoints entry;
+    Refusal refusal = FindEntryPoints(module, entry);
+    if (!refusal) refusal = ReadAnswers(*library, entry);
+    if (refusal) return Failure(file, refusal.error, refusal.reason);
+    EnterClasses(*library);
 
+    PluginLoadResult result;
+    result.library = std::move(library);
+    return result;
+}
+
+// What the library says of itself and of its classes, each text copied at once.
+Refusal PluginLibraryLoader::ReadAnswers(PluginLibrary& library, const EntryPoints& entry) {
     // A library of another generation may differ in every other entry point: ask it nothing more.
-    const ULONG word = libVersion();
-    if (!IsCompatibleVersionWord(word)) {
-        return Failure(file, PluginLoadError::WrongVersion,
-                       "built for host release " + std::to_string(VersionWordRelease(word)) +
-                           ", API " + std::to_string(VersionWordApi(word)) + " (version word " +
-                           Hex(word) + "); this host is release " + std::to_string(HOST_RELEASE) +
-                           ", API " + std::to_string(HOST_API_NUMBER));
-    }
-    library->versionWord_ = word;
-    library->description_ = Copy(libDescription());
-    library->canAutoDefer_ = canAutoDefer();
+    const ULONG word = entry.version();
+    if (!IsCompatibleVersionWord(word))
+        return {PluginLoadError::WrongVersion, WrongVersionReason(word)};
+    library.versionWord_ = word;
+    library.description_ = Copy(entry.description());
+    library.canAutoDefer_ = entry.canAutoDefer();
+    return ReadClasses(library, entry);
+}
 
-    const int count = libNumberClasses();
-    if (count < 0 || count > kMaxClassesPerLibrary) {
-        return Failure(file, PluginLoadError::BadClassTable,
-                       "reports " + std::to_string(count) + " classes");
-    }
+Refusal PluginLibraryLoader::ReadClasses(PluginLibrary& library, const EntryPoints& entry) {
+    const int count = entry.numberClasses();
+    if (count < 0 || count > kMaxClassesPerLibrary)
+        return {PluginLoadError::BadClassTable, "reports " + std::to_string(count) + " classes"};
     for (int i = 0; i < count; ++i) {
-        ClassDesc* cd = libClassDesc(i);
+        ClassDesc* cd = entry.classDesc(i);
         if (cd == nullptr) {
-            return Failure(file, PluginLoadError::BadClassTable,
-                           "class descriptor " + std::to_string(i) + " of " +
-                               std::to_string(count) + " is null");
+            return {PluginLoadError::BadClassTable, "class descriptor " + std::to_string(i) +
+                                                        " of " + std::to_string(count) +
+                                                        " is null"};
         }
         PluginClassInfo info;
         info.desc = cd;
@@ -112,23 +148,22 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
         info.superClassID = cd->SuperClassID();
         info.classID = cd->ClassID();
         info.isPublic = cd->IsPublic();
-        library->classes_.push_back(std::move(info));
+        library.classes_.push_back(std::move(info));
     }
+    return {};
+}
 
-    // The first class entered under an ID keeps it: a later library cannot take over the
-    // objects and scenes that name it.
-    for (PluginClassInfo& info : library->classes_) {
+// The first class entered under an ID keeps it: a later library cannot take over the
+// objects and scenes that name it.
+void PluginLibraryLoader::EnterClasses(PluginLibrary& library) {
+    for (PluginClassInfo& info : library.classes_) {
         ClassDesc* held = FindClassDesc(info.superClassID, info.classID);
         if (held && held != info.desc)
             info.takenBy = held;
         else
             RegisterClassDesc(info.desc);
     }
-    library->registered_ = true;
-
-    PluginLoadResult result;
-    result.library = std::move(library);
-    return result;
+    library.registered_ = true;
 }
 
 PluginLibrary::~PluginLibrary() {

@@ -288,74 +288,94 @@ private:
         int bin = 0;  // the first bin on the right
     };
 
+    // Per axis, each bin's box and triangle count.
+    using BinBoxes = Box[3][kBins];
+    using BinCounts = int[3][kBins];
+
     // The cut between bins of least area times count summed over both sides.
     Cut BestCut(int first, int count, const Binning& binning, float& bestCost) const {
-        Cut best;
-        const int nb = binning.count;
-        Box bins[3][kBins];
-        int counts[3][kBins];
+        BinBoxes bins;
+        BinCounts counts;
         for (int k = 0; k < 3; ++k) {
-            for (int b = 0; b < nb; ++b) {
+            for (int b = 0; b < binning.count; ++b) {
                 bins[k][b] = Box::Empty();
                 counts[k][b] = 0;
             }
         }
-        const auto binOne = [&](const PrimRef& r, Box(*into)[kBins], int(*n)[kBins]) {
-            int b[4];
-            binning.Of(r, b);
-            for (int k = 0; k < 3; ++k) {
-                ++n[k][b[k]];
-                into[k][b[k]].Grow(r.box);
-            }
+        if (count >= kParallelBins && threads_ > 1)
+            BinInPieces(first, count, binning, bins, counts);
+        else
+            BinRange(first, first + count, binning, bins, counts);
+        return CheapestCut(bins, counts, binning.count, bestCost);
+    }
+
+    [[gnu::always_inline]] static void BinOne(const PrimRef& r, const Binning& binning,
+                                              Box (*into)[kBins], int (*n)[kBins]) {
+        int b[4];
+        binning.Of(r, b);
+        for (int k = 0; k < 3; ++k) {
+            ++n[k][b[k]];
+            into[k][b[k]].Grow(r.box);
+        }
+    }
+
+    // Neighbours mostly fall into the same bins, and each would wait for the other's
+    // store: odd and even ones grow bins of their own, joined at the end.
+    void BinRange(int begin, int end, const Binning& binning, Box (*into)[kBins],
+                  int (*n)[kBins]) const {
+        if (end - begin < 64) {
+            for (int i = begin; i < end; ++i) BinOne(refs_[i], binning, into, n);
+            return;
+        }
+        const int nb = binning.count;
+        Box odd[3][kBins];
+        for (int k = 0; k < 3; ++k)
+            for (int b = 0; b < nb; ++b) odd[k][b] = Box::Empty();
+        int i = begin;
+        for (; i + 1 < end; i += 2) {
+            BinOne(refs_[i], binning, into, n);
+            BinOne(refs_[i + 1], binning, odd, n);
+        }
+        if (i < end) BinOne(refs_[i], binning, into, n);
+        for (int k = 0; k < 3; ++k)
+            for (int b = 0; b < nb; ++b) into[k][b].Grow(odd[k][b]);
+    }
+
+    // The top levels would leave all but a few threads waiting: each bins a piece of the
+    // range, and the pieces' bins are added into bins and counts.
+    void BinInPieces(int first, int count, const Binning& binning, BinBoxes& bins,
+                     BinCounts& counts) const {
+        const int nb = binning.count;
+        const int pieces = threads_;
+        std::vector<Box> pieceBins(static_cast<size_t>(pieces - 1) * 3 * kBins, Box::Empty());
+        std::vector<int> pieceCounts(static_cast<size_t>(pieces - 1) * 3 * kBins, 0);
+        const auto piece = [&](int p) {
+            return first + static_cast<int>(static_cast<long long>(count) * p / pieces);
         };
-        // Neighbours mostly fall into the same bins, and each would wait for the other's
-        // store: odd and even ones grow bins of their own, joined at the end.
-        const auto binRange = [&](int begin, int end, Box(*into)[kBins], int(*n)[kBins]) {
-            if (end - begin < 64) {
-                for (int i = begin; i < end; ++i) binOne(refs_[i], into, n);
+        ForEachPiece(pieces, [&](int p) {
+            if (p == 0) {
+                BinRange(first, piece(1), binning, bins, counts);
                 return;
             }
-            Box odd[3][kBins];
-            for (int k = 0; k < 3; ++k)
-                for (int b = 0; b < nb; ++b) odd[k][b] = Box::Empty();
-            int i = begin;
-            for (; i + 1 < end; i += 2) {
-                binOne(refs_[i], into, n);
-                binOne(refs_[i + 1], odd, n);
-            }
-            if (i < end) binOne(refs_[i], into, n);
-            for (int k = 0; k < 3; ++k)
-                for (int b = 0; b < nb; ++b) into[k][b].Grow(odd[k][b]);
-        };
-        if (count >= kParallelBins && threads_ > 1) {
-            // The top levels would leave all but a few threads waiting: each bins a piece.
-            const int pieces = threads_;
-            std::vector<Box> pieceBins(static_cast<size_t>(pieces - 1) * 3 * kBins, Box::Empty());
-            std::vector<int> pieceCounts(static_cast<size_t>(pieces - 1) * 3 * kBins, 0);
-            const auto piece = [&](int p) {
-                return first + static_cast<int>(static_cast<long long>(count) * p / pieces);
-            };
-            ForEachPiece(pieces, [&](int p) {
-                if (p == 0) {
-                    binRange(first, piece(1), bins, counts);
-                    return;
-                }
-                auto* b = reinterpret_cast<Box(*)[kBins]>(&pieceBins[(p - 1) * 3 * kBins]);
-                auto* n = reinterpret_cast<int(*)[kBins]>(&pieceCounts[(p - 1) * 3 * kBins]);
-                binRange(piece(p), piece(p + 1), b, n);
-            });
-            for (int p = 1; p < pieces; ++p) {
-                for (int k = 0; k < 3; ++k) {
-                    for (int b = 0; b < nb; ++b) {
-                        const size_t at = (static_cast<size_t>(p - 1) * 3 + k) * kBins + b;
-                        bins[k][b].Grow(pieceBins[at]);
-                        counts[k][b] += pieceCounts[at];
-                    }
+            auto* b = reinterpret_cast<Box(*)[kBins]>(&pieceBins[(p - 1) * 3 * kBins]);
+            auto* n = reinterpret_cast<int(*)[kBins]>(&pieceCounts[(p - 1) * 3 * kBins]);
+            BinRange(piece(p), piece(p + 1), binning, b, n);
+        });
+        for (int p = 1; p < pieces; ++p) {
+            for (int k = 0; k < 3; ++k) {
+                for (int b = 0; b < nb; ++b) {
+                    const size_t at = (static_cast<size_t>(p - 1) * 3 + k) * kBins + b;
+                    bins[k][b].Grow(pieceBins[at]);
+                    counts[k][b] += pieceCounts[at];
                 }
             }
-        } else {
-            binRange(first, first + count, bins, counts);
         }
+    }
+
+    // Sweeps each axis's nb bins from both ends; a cut cheaper than bestCost lowers it and
+    // is the answer (none, axis -1, when no cut is).
+    static Cut CheapestCut(const BinBoxes& bins, const BinCounts& counts, int nb, float& bestCost) {
+        Cut best;
         for (int k = 0; k < 3; ++k) {
             float rightArea[kBins];
             int rightCount[kBins];
@@ -429,6 +449,81 @@ private:
     std::atomic<int> spare_;  // threads that may still be started
 };
 
+// Leaves hold their triangles where the build's order puts them.
+void OrderLeafTriangles(const Builder& builder, const std::vector<Triangle>& tris, int threads,
+                        std::vector<Bvh::LeafTriangle>& out) {
+    out.resize(tris.size());
+    ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) {
+            const int index = builder.TriangleAt(i);
+            const Triangle& t = tris[index];
+            out[i] = {t.p0, t.e1, t.e2, index, t.node};
+        }
+    });
+}
+
+// The children a wide node takes for binary node `slot`: its two, then the largest inner one
+// of them opened, again and again, until there are Bvh::kWidth or only leaves. Answers how
+// many.
+int WideChildren(const BinaryNode* binary, int slot, int (&kids)[Bvh::kWidth]) {
+    int k = 0;
+    if (binary[slot].left < 0) {
+        kids[k++] = slot;  // a root that is a leaf
+    } else {
+        kids[k++] = binary[slot].left;
+        kids[k++] = binary[slot].right;
+    }
+    while (k < Bvh::kWidth) {
+        int open = -1;
+        float area = -1.0f;
+        for (int i = 0; i < k; ++i) {
+            const BinaryNode& b = binary[kids[i]];
+            if (b.left >= 0 && b.box.HalfArea() > area) {
+                area = b.box.HalfArea();
+                open = i;
+            }
+        }
+        if (open < 0) break;
+        const int right = binary[kids[open]].right;
+        kids[open] = binary[kids[open]].left;
+        std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
+        kids[open + 1] = right;
+        ++k;
+    }
+    return k;
+}
+
+// Appends the wide node for binary node `slot` at `level`, then those of its inner children,
+// each before its own children; deepens depth to the deepest level made. Answers the node's
+// index.
+int Collapse(const BinaryNode* binary, int slot, int level, std::vector<Bvh::Node>& nodes,
+             int& depth) {
+    int kids[Bvh::kWidth];
+    const int k = WideChildren(binary, slot, kids);
+    const int index = static_cast<int>(nodes.size());
+    nodes.emplace_back();
+    for (int lane = 0; lane < Bvh::kWidth; ++lane) {
+        for (int a = 0; a < 3; ++a) nodes[index].lo[a][lane] = nodes[index].hi[a][lane] = 0.0f;
+        nodes[index].child[lane] = 0;
+    }
+    depth = std::max(depth, level);
+    for (int lane = 0; lane < k; ++lane) {
+        const BinaryNode& b = binary[kids[lane]];
+        const Box box = Padded(b.box);
+        const std::int32_t child = b.left < 0
+                                       ? ~(b.first << 4 | (b.count - 1))
+                                       : Collapse(binary, kids[lane], level + 1, nodes, depth);
+        // Indexed again: making the children may have moved the nodes.
+        Bvh::Node& n = nodes[index];
+        for (int a = 0; a < 3; ++a) {
+            n.lo[a][lane] = box.lo[a];
+            n.hi[a][lane] = box.hi[a];
+        }
+        n.child[lane] = child;
+    }
+    return index;
+}
+
 }  // namespace
 
 void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
@@ -444,72 +539,8 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
     const auto build = [&] {
         Builder builder(tris, threads);
         builder.Run();
-        const BinaryNode* binary = builder.Nodes();
-        // Leaves hold their triangles where the order puts them.
-        tris_.resize(tris.size());
-        ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
-            for (size_t i = begin; i < end; ++i) {
-                const int index = builder.TriangleAt(i);
-                const Triangle& t = tris[index];
-                tris_[i] = {t.p0, t.e1, t.e2, index, t.node};
-            }
-        });
-
-        // Each node takes the binary node's two children and opens the largest inner one of
-        // its children until it has eight or only leaves.
-        const auto emit = [&](const auto& self, int slot, int level) -> int {
-            int kids[kWidth];
-            int k = 0;
-            if (binary[slot].left < 0) {
-                kids[k++] = slot;  // a root that is a leaf
-            } else {
-                kids[k++] = binary[slot].left;
-                kids[k++] = binary[slot].right;
-            }
-            while (k < kWidth) {
-                int open = -1;
-                float area = -1.0f;
-                for (int i = 0; i < k; ++i) {
-                    const BinaryNode& b = binary[kids[i]];
-                    if (b.left >= 0 && b.box.HalfArea() > area) {
-                        area = b.box.HalfArea();
-                        open = i;
-                    }
-                }
-                if (open < 0) break;
-                const int right = binary[kids[open]].right;
-                kids[open] = binary[kids[open]].left;
-                std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
-                kids[open + 1] = right;
-                ++k;
-            }
-            const int index = static_cast<int>(nodes_.size());
-            nodes_.emplace_back();
-            for (int lane = 0; lane < kWidth; ++lane) {
-                for (int a = 0; a < 3; ++a)
-                    nodes_[index].lo[a][lane] = nodes_[index].hi[a][lane] = 0.0f;
-                nodes_[index].child[lane] = 0;
-            }
-            depth_ = std::max(depth_, level);
-            for (int lane = 0; lane < k; ++lane) {
-                const BinaryNode& b = binary[kids[lane]];
-                const Box box = Padded(b.box);
-                std::int32_t child;
-                if (b.left < 0) {
-                    child = ~(b.first << 4 | (b.count - 1));
-                } else {
-                    child = self(self, kids[lane], level + 1);
-                }
-                Node& n = nodes_[index];
-                for (int a = 0; a < 3; ++a) {
-                    n.lo[a][lane] = box.lo[a];
-                    n.hi[a][lane] = box.hi[a];
-                }
-                n.child[lane] = child;
-            }
-            return index;
-        };
-        emit(emit, 0, 1);
+        OrderLeafTriangles(builder, tris, threads, tris_);
+        Collapse(builder.Nodes(), 0, 1, nodes_, depth_);
         DROX_CHECK_LE(depth_, kMaxDepth);
     };
 #if DROX_BVH_WITH_TBB

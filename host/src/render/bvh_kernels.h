@@ -68,6 +68,85 @@ constexpr float kFarWiden = 1.0000004f;
 inline int LeafFirst(std::int32_t ref) { return ~ref >> 4; }
 inline int LeafCount(std::int32_t ref) { return (~ref & 15) + 1; }
 
+// The children still to visit, with the distance at which the ray enters each.
+struct WalkStack {
+    std::int32_t ref[Bvh::kStackCapacity];
+    float entry[Bvh::kStackCapacity];
+    int top = 0;
+
+    [[gnu::always_inline]] void Push(std::int32_t child, float childEntry) {
+        DROX_DCHECK_LT(top, Bvh::kStackCapacity);
+        ref[top] = child;
+        entry[top] = childEntry;
+        ++top;
+    }
+    // The next child entered no farther than tMax into next; false when none is left.
+    [[gnu::always_inline]] bool Pop(float tMax, std::int32_t& next) {
+        do {
+            if (top == 0) return false;
+            --top;
+        } while (entry[top] > tMax);
+        next = ref[top];
+        return true;
+    }
+};
+
+// The nearest hit so far: at t (the query's tMax before any), on triangle index.
+struct Nearest {
+    explicit Nearest(float tMax) : t(tMax) {}
+    float t;
+    int index = -1;
+    Hit hit;
+};
+
+// Of n's children met (lane, the lowest, and at least one more in mask) follows the nearest
+// and pushes the rest, the nearest of them last so it is popped first; answers the child
+// followed.
+[[gnu::always_inline]] inline std::int32_t FollowNearest(const Bvh::Node& n, int lane,
+                                                         unsigned mask, const float* entry,
+                                                         WalkStack& stack) {
+    int at[Bvh::kWidth];
+    int k = 0;
+    at[k++] = lane;
+    while (mask != 0) {
+        const int l = __builtin_ctz(mask);
+        mask &= mask - 1;
+        int j = k++;
+        while (j > 0 && entry[at[j - 1]] < entry[l]) {
+            at[j] = at[j - 1];
+            --j;
+        }
+        at[j] = l;
+    }
+    for (int i = 0; i < k - 1; ++i) stack.Push(n.child[at[i]], entry[at[i]]);
+    return n.child[at[k - 1]];
+}
+
+// Tests the leaf's triangles: with AnyHit, true at the first that counts; otherwise keeps
+// the nearest in best (of equally near ones the lowest index) and answers false.
+template <bool AnyHit>
+[[gnu::always_inline]] inline bool TestLeaf(const Bvh::LeafTriangle* tris, std::int32_t leaf,
+                                            const Query& q, Nearest& best) {
+    const int first = LeafFirst(leaf), count = LeafCount(leaf);
+    for (int i = first; i < first + count; ++i) {
+        const Bvh::LeafTriangle& tri = tris[i];
+        if (tri.index == q.skip) continue;
+        if constexpr (AnyHit) {
+            if (!q.blocks[tri.node]) continue;
+        }
+        Hit h;
+        if (!HitsTriangle(tri, q.o, q.d, q.tMin, q.tMax, h)) continue;
+        if constexpr (AnyHit) {
+            return true;
+        } else if (h.t < best.t || (h.t == best.t && tri.index < best.index)) {
+            best.hit = h;
+            best.t = h.t;
+            best.index = tri.index;
+        }
+    }
+    return false;
+}
+
 // The walk shared by every kernel. Boxes(q) holds the ray as its kernel wants it, and
 // boxes(node, tMin, tMax, entry) answers a mask of the children whose boxes the ray meets
 // within (tMin, tMax], writing each child's entry distance. Children met are visited
@@ -77,18 +156,14 @@ template <class Boxes, bool AnyHit>
 [[gnu::always_inline]] inline bool Walk(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris,
                                         const Query& q, Hit* out) {
     const Boxes boxes(q);
-    std::int32_t stackRef[Bvh::kStackCapacity];
-    float stackEntry[Bvh::kStackCapacity];
-    int top = 0;
-    float bestT = q.tMax;
-    int bestIndex = -1;
-    Hit best;
+    WalkStack stack;
+    Nearest best(q.tMax);
     std::int32_t ref = 0;
     alignas(32) float entry[Bvh::kWidth];
     for (;;) {
         while (ref >= 0) {
             const Bvh::Node& n = nodes[ref];
-            unsigned mask = boxes(n, q.tMin, bestT, entry);
+            unsigned mask = boxes(n, q.tMin, best.t, entry);
             if (mask == 0) goto pop;
             int lane = __builtin_ctz(mask);
             mask &= mask - 1;
@@ -96,63 +171,19 @@ template <class Boxes, bool AnyHit>
                 ref = n.child[lane];
                 continue;
             }
-            // The nearest child met is followed; the rest go on the stack, nearest last,
-            // so it is popped first.
-            int at[Bvh::kWidth];
-            int k = 0;
-            at[k++] = lane;
-            while (mask != 0) {
-                const int l = __builtin_ctz(mask);
-                mask &= mask - 1;
-                int j = k++;
-                while (j > 0 && entry[at[j - 1]] < entry[l]) {
-                    at[j] = at[j - 1];
-                    --j;
-                }
-                at[j] = l;
-            }
-            for (int i = 0; i < k - 1; ++i) {
-                DROX_DCHECK_LT(top, Bvh::kStackCapacity);
-                stackRef[top] = n.child[at[i]];
-                stackEntry[top] = entry[at[i]];
-                ++top;
-            }
-            ref = n.child[at[k - 1]];
+            ref = FollowNearest(n, lane, mask, entry, stack);
         }
-        {
-            const int first = LeafFirst(ref), count = LeafCount(ref);
-            for (int i = first; i < first + count; ++i) {
-                const Bvh::LeafTriangle& tri = tris[i];
-                if (tri.index == q.skip) continue;
-                if constexpr (AnyHit) {
-                    if (!q.blocks[tri.node]) continue;
-                }
-                Hit h;
-                if (!HitsTriangle(tri, q.o, q.d, q.tMin, q.tMax, h)) continue;
-                if constexpr (AnyHit) {
-                    return true;
-                } else if (h.t < bestT || (h.t == bestT && tri.index < bestIndex)) {
-                    best = h;
-                    bestT = h.t;
-                    bestIndex = tri.index;
-                }
-            }
-        }
+        if (TestLeaf<AnyHit>(tris, ref, q, best)) return true;
     pop:
-        do {
-            if (top == 0) {
-                if constexpr (!AnyHit) {
-                    if (bestIndex < 0) return false;
-                    best.triangle = bestIndex;
-                    *out = best;
-                    return true;
-                } else {
-                    return false;
-                }
-            }
-            --top;
-        } while (stackEntry[top] > bestT);
-        ref = stackRef[top];
+        if (!stack.Pop(best.t, ref)) break;
+    }
+    if constexpr (!AnyHit) {
+        if (best.index < 0) return false;
+        best.hit.triangle = best.index;
+        *out = best.hit;
+        return true;
+    } else {
+        return false;
     }
 }
 

@@ -54,14 +54,17 @@ bool Validate(const Scene& scene, const RenderSettings& s, std::string* error) {
         if (error) *error = why;
         return false;
     };
-    if (s.width < 1 || s.height < 1 || s.width > 16384 || s.height > 16384)
-        return fail("image size must be 1 to 16384 pixels each way");
-    if (s.threads < 0 || s.threads > 1024)
-        return fail("thread count must be 0 (all cores) to 1024");
-    if (s.maxRayLevel < 0 || s.maxRayLevel > 64) return fail("ray depth limit must be 0 to 64");
-    if (s.samplesPerSide < 1 || s.samplesPerSide > 16)
-        return fail("samples per side must be 1 to 16");
-    if (s.tileSize < 1 || s.tileSize > 4096) return fail("tile size must be 1 to 4096");
+    const auto upTo = [](int limit) { return " to " + std::to_string(limit); };
+    if (s.width < 1 || s.height < 1 || s.width > RENDER_MAX_SIDE || s.height > RENDER_MAX_SIDE)
+        return fail("image size must be 1" + upTo(RENDER_MAX_SIDE) + " pixels each way");
+    if (s.threads < 0 || s.threads > RENDER_MAX_THREADS)
+        return fail("thread count must be 0 (all cores)" + upTo(RENDER_MAX_THREADS));
+    if (s.maxRayLevel < 0 || s.maxRayLevel > RENDER_MAX_RAY_LEVEL)
+        return fail("ray depth limit must be 0" + upTo(RENDER_MAX_RAY_LEVEL));
+    if (s.samplesPerSide < 1 || s.samplesPerSide > RENDER_MAX_SAMPLES_PER_SIDE)
+        return fail("samples per side must be 1" + upTo(RENDER_MAX_SAMPLES_PER_SIDE));
+    if (s.tileSize < 1 || s.tileSize > RENDER_MAX_TILE_SIZE)
+        return fail("tile size must be 1" + upTo(RENDER_MAX_TILE_SIZE));
     if (s.bandTop < 0 || s.bandTop >= s.height || s.bandRows < 0 ||
         s.bandRows > s.height - s.bandTop)
         return fail("the band of rows must lie within the picture");

@@ -1,6 +1,7 @@
 // The custom button (click, drag and drop, tooltip request) and the colour swatch with
 // its colour picker.
 #include <cstdlib>
+#include <iterator>
 
 #include "hostapp/ui/drag_and_drop.h"
 #include "control_state.h"
@@ -57,20 +58,6 @@ HWND DropTargetAt(POINT screen) {
 #endif
 }
 
-}  // namespace
-
-namespace {
-
-template <typename State>
-LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
-    if (msg == WM_NCDESTROY) {
-        delete StateOf<State>(hwnd);
-        SetWindowLongPtrW(hwnd, 0, 0);
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
 }
@@ -95,8 +82,9 @@ Text RequestTooltip(HWND hwnd) {
     SendMessageW(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
     if (info.lpszText && IS_INTRESOURCE(info.lpszText)) {
         MCHAR buf[256];
-        const int n = LoadStringW(
-            info.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info.lpszText)), buf, 256);
+        const int n =
+            LoadStringW(info.hinst, static_cast<UINT>(reinterpret_cast<ULONG_PTR>(info.lpszText)),
+                        buf, static_cast<int>(std::size(buf)));
         return n > 0 ? Text(buf, static_cast<std::size_t>(n)) : Text();
     }
     if (info.lpszText) return Text(info.lpszText);

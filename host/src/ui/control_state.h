@@ -65,9 +65,25 @@ struct SwatchState {
     HWND picker = nullptr;
 };
 
+// Pointer coordinates are 16 bits, and a long drag wraps the pointer at the screen's edge:
+// a jump across half the coordinate range in one move is that wrap, not a drag.
+constexpr int kSpinnerWrapJump = 16384;
+
 template <typename State>
 State* StateOf(HWND hwnd) {
     return IsWindow(hwnd) ? reinterpret_cast<State*>(GetWindowLongPtrW(hwnd, 0)) : nullptr;
+}
+
+// What a control's procedure does with the messages it does not handle itself: the state
+// made at WM_NCCREATE and freed at WM_NCDESTROY, then the default handling.
+template <typename State>
+LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
+    if (msg == WM_NCDESTROY) {
+        delete StateOf<State>(hwnd);
+        SetWindowLongPtrW(hwnd, 0, 0);
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 bool HasClass(HWND hwnd, const MCHAR* name);
@@ -98,9 +114,10 @@ int RoundToInt(double v);
 
 // The colour under a point of the picker: 256 x 256 cells of red (x) and green (y),
 // each a 16 x 16 tile of blue values.
+constexpr int kPickerLastPixel = 256 * 16 - 1;  // each way
 inline COLORREF PickerColorAt(int x, int y) {
-    const int cx = x < 0 ? 0 : (x > 4095 ? 4095 : x);
-    const int cy = y < 0 ? 0 : (y > 4095 ? 4095 : y);
+    const int cx = x < 0 ? 0 : (x > kPickerLastPixel ? kPickerLastPixel : x);
+    const int cy = y < 0 ? 0 : (y > kPickerLastPixel ? kPickerLastPixel : y);
     return RGB(cx / 16, cy / 16, (cx % 16) * 16 + cy % 16);
 }
 inline POINT PickerPointOf(COLORREF c) {

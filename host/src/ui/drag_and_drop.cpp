@@ -79,10 +79,6 @@ DragResult RunDrag(HWND from, HWND to, POINT pointInTo) {
     return DragResult::Dropped;
 }
 
-}  // namespace
-
-namespace {
-
 // Whether target is root or lies anywhere in root's references: dropping root there as
 // an instance would make a loop, which the reference system refuses after the fact.
 bool Holds(ReferenceTarget* root, ReferenceTarget* target) {

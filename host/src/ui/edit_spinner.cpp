@@ -8,16 +8,6 @@
 namespace hostui {
 namespace {
 
-template <typename State>
-LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
-    if (msg == WM_NCDESTROY) {
-        delete StateOf<State>(hwnd);
-        SetWindowLongPtrW(hwnd, 0, 0);
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 float Limited(const SpinnerState& s, float v) {
     if (v < s.min) v = s.min;
     if (v > s.max) v = s.max;
@@ -169,8 +159,7 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             // Upward movement raises the value, scale per pixel.
             const int dy = s->lastY - y;
             s->lastY = y;
-            // A jump across half the coordinate range is the pointer wrapping at the screen's edge.
-            if (dy != 0 && dy < 16384 && dy > -16384) {
+            if (dy != 0 && dy < kSpinnerWrapJump && dy > -kSpinnerWrapJump) {
                 if (s->isInt)
                     SpinnerSetInt(hwnd,
                                   LimitedInt(*s, static_cast<double>(s->intValue) +

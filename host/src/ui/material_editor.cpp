@@ -27,9 +27,7 @@ MaterialEditor::~MaterialEditor() {
 LRESULT CALLBACK MaterialEditor::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     auto* self = reinterpret_cast<MaterialEditor*>(GetWindowLongPtrW(hwnd, 0));
     if (self && (msg == WM_SUB_MTL_BUTTON || msg == WM_TEXMAP_BUTTON)) {
-        const ButtonMessage m{msg, wParam, lParam};
-        self->buttons_.push_back(m);
-        if (self->handler_) self->handler_(m);
+        self->buttons_.push_back(ButtonMessage{msg, wParam, lParam});
         return 0;
     }
     return DefWindowProcW(hwnd, msg, wParam, lParam);

@@ -2,6 +2,7 @@
 #include "hostapp/ui/ui_driver.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "hostapp/ui/material_editor.h"
 #include "hostapp/ui/utilities_panel.h"
@@ -10,6 +11,15 @@
 
 namespace ui_driver {
 namespace {
+
+// Loops that wait on the controls give up after this many rounds, so a control that never
+// settles fails its test rather than hanging it.
+constexpr int kMaxRounds = 100000;
+// A drag moves the pointer at most kDragStep pixels a message, which the spinner takes as a
+// drag, and past +-kWrapAt jumps it to the other end, which the spinner takes as a wrap.
+constexpr int kDragStep = 16000;
+constexpr int kWrapAt = 30000;
+static_assert(kDragStep < hostui::kSpinnerWrapJump && 2 * kWrapAt >= hostui::kSpinnerWrapJump);
 
 LPARAM At(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
@@ -29,13 +39,14 @@ void MoveSpinnerTo(HWND spinner, float target) {
     if (!s) return;
     const float scale = s->GetScale();
     int y = 0;
-    for (int guard = 0; guard < 100000 && scale > 0.0f && s->GetFVal() != target; ++guard) {
+    const auto maxStep = static_cast<float>(kDragStep);
+    for (int guard = 0; guard < kMaxRounds && scale > 0.0f && s->GetFVal() != target; ++guard) {
         const float steps = std::nearbyint((target - s->GetFVal()) / scale);
         if (steps == 0.0f) break;
         const int step =
-            static_cast<int>(steps > 16000.0f ? 16000.0f : (steps < -16000.0f ? -16000.0f : steps));
-        if (y - step > 30000 || y - step < -30000) {
-            y = y - step > 30000 ? -30000 : 30000;
+            static_cast<int>(steps > maxStep ? maxStep : (steps < -maxStep ? -maxStep : steps));
+        if (y - step > kWrapAt || y - step < -kWrapAt) {
+            y = y - step > kWrapAt ? -kWrapAt : kWrapAt;
             SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, y));
         }
         const float before = s->GetFVal();
@@ -50,7 +61,8 @@ void MoveSpinnerTo(HWND spinner, float target) {
 
 void Pump() {
     MSG msg;
-    for (int guard = 0; guard < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
+    for (int guard = 0; guard < kMaxRounds && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
+         ++guard) {
         if (msg.message == WM_QUIT) break;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -171,7 +183,7 @@ MSTR Tooltip(HWND control) {
     const POINT c = CentreOf(control);
     SendMessageW(control, WM_MOUSEMOVE, 0, At(c.x, c.y));
     MCHAR buf[256] = {0};
-    SendMessageW(control, hostui::CCM_GET_TOOLTIP, 256, reinterpret_cast<LPARAM>(buf));
+    SendMessageW(control, hostui::CCM_GET_TOOLTIP, std::size(buf), reinterpret_cast<LPARAM>(buf));
     Pump();
     return MSTR(buf);
 }

@@ -19,6 +19,13 @@
 
 namespace render {
 
+// The most Render accepts of its settings; it refuses more with a reason naming the limit.
+constexpr int RENDER_MAX_SIDE = 16384;  // pixels each way
+constexpr int RENDER_MAX_THREADS = 1024;
+constexpr int RENDER_MAX_RAY_LEVEL = 64;
+constexpr int RENDER_MAX_SAMPLES_PER_SIDE = 16;
+constexpr int RENDER_MAX_TILE_SIZE = 4096;  // pixels each way
+
 struct RenderSettings {
     int width = 160;
     int height = 120;

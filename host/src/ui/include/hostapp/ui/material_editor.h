@@ -7,7 +7,6 @@
 // their calls: rollup_panel.h.
 // Threads: user-interface thread only.
 #pragma once
-#include <functional>
 #include <vector>
 
 #include <sdk/imtl.h>
@@ -36,11 +35,6 @@ public:
     void SetTime(TimeValue t);
 
     const std::vector<ButtonMessage>& ButtonMessages() const { return buttons_; }
-    void ClearButtonMessages() { buttons_.clear(); }
-    // Called for each button message after it is recorded.
-    void SetButtonHandler(std::function<void(const ButtonMessage&)> handler) {
-        handler_ = std::move(handler);
-    }
     int MtlChangedCount() const { return mtlChanged_; }
 
     void MtlChanged() override { ++mtlChanged_; }
@@ -54,6 +48,5 @@ private:
     MtlBase* thing_ = nullptr;
     TimeValue time_ = 0;
     std::vector<ButtonMessage> buttons_;
-    std::function<void(const ButtonMessage&)> handler_;
     int mtlChanged_ = 0;
 };
