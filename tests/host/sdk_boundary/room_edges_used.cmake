@@ -14,15 +14,15 @@ if(EXTRA_EDGE)
   list(APPEND ROOM_LINKS_${extra_room} ${extra_link})
 endif()
 
-# The symbols a room's objects need, or define strongly (text, data, read-only data, bss):
-# inline and template code is defined weakly wherever it is used and shows as an include.
+# The symbols a room's objects need, or define (weak ones too: type information lives in
+# one room, weakly; inline code a room uses it defines itself, so never needs).
 function(room_symbols room kind out)
   if(kind STREQUAL "needed")
     set(flags -u)
     set(pattern "^ +U ([^ ]+)$")
   else()
     set(flags --defined-only)
-    set(pattern "^[0-9a-f]+ [TDRB] ([^ ]+)$")
+    set(pattern "^[0-9a-f]+ [TDRBVW] ([^ ]+)$")
   endif()
   execute_process(COMMAND ${NM} ${flags} ${ROOM_OBJECTS_${room}}
     OUTPUT_VARIABLE listing RESULT_VARIABLE rc ERROR_VARIABLE err)
