@@ -69,7 +69,7 @@ Picture DrawImage() {
     };
     for (int y = 0; y < SIZE; ++y) {
         for (int x = 0; x < SIZE; ++x) {
-            std::uint8_t& c = out[static_cast<std::size_t>(y * SIZE + x)];
+            std::uint8_t& c = out[static_cast<std::size_t>(y) * SIZE + static_cast<std::size_t>(x)];
             if (inside(x, y)) {
                 const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
                                   !inside(x, y + 1);
@@ -126,7 +126,9 @@ std::string BmpFile(const Picture& picture) {
     }
     for (int y = SIZE - 1; y >= 0; --y) {
         for (int x = 0; x < ROW; ++x)
-            s += static_cast<char>(x < SIZE ? picture[static_cast<std::size_t>(y * SIZE + x)] : 0);
+            s += static_cast<char>(
+                x < SIZE ? picture[static_cast<std::size_t>(y) * SIZE + static_cast<std::size_t>(x)]
+                         : 0);
     }
     return s;
 }

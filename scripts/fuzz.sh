@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Bounded libFuzzer runs: builds the targets with clang (fuzz/build.sh) and runs each for
-# DROX_FUZZ_SECONDS seconds (default 30):
+# Bounded libFuzzer runs: builds the targets with clang (fuzz/build.sh), runs clang-tidy over
+# their sources, and runs each for DROX_FUZZ_SECONDS seconds (default 30):
 #   scene_loader_fuzz  from the committed seed corpus (fuzz/corpus);
 #   plugin_scene_fuzz  from material-editor previews of the plug-ins' classes, saved by
 #                      make_plugin_seeds at the start of the run;
@@ -19,6 +19,11 @@ out=$root/build/fuzz
 bin=$out/cmake/bin
 seconds=${DROX_FUZZ_SECONDS:-30}
 bash "$root/fuzz/build.sh" "$out"
+# The targets' own sources, through the fuzz build's compilation database (the default
+# build does not compile them).
+find "$root/fuzz" -maxdepth 1 -name '*.cpp' -print0 |
+  xargs -0 -P "${DROX_JOBS:-$(nproc)}" -n 1 clang-tidy -p "$out/cmake" --quiet 2>&1 |
+  { grep -Ev '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' || true; }
 # The host library and the plug-ins bring the sanitizers' shared runtime in after the
 # program's own libraries.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs clang-tidy (the root .clang-tidy) over every translation unit of host/src, tools and
-# tests in build/default's compilation database, DROX_JOBS at once; fails on any finding.
+# Runs clang-tidy (the root .clang-tidy) over every translation unit of the plug-ins, the
+# module frame, DroxLib, host/src, tools and tests in build/default's compilation database, DROX_JOBS at once; fails on any finding.
 # Left out: sources generated into the build folder, and the include-boundary probes, which
 # are meant not to compile. Needs the native build (scripts/test.sh runs it first).
 set -euo pipefail
@@ -18,7 +18,9 @@ files = set()
 for entry in json.load(open(db)):
     path = entry["file"]
     rel = path[len(root) + 1:] if path.startswith(root + "/") else ""
-    if rel.startswith(("host/src/", "tools/", "tests/")) and not rel.endswith("_probe.cpp"):
+    folders = ("noise/", "utilmtl/", "clipboard/", "common/", "droxlib/", "host/src/", "tools/",
+               "tests/")
+    if rel.startswith(folders) and not rel.endswith("_probe.cpp"):
         files.add(path)
 print("\n".join(sorted(files)))
 PY
