@@ -83,6 +83,11 @@ void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& 
     ps.pixelAngle = 2.0f * ps.tanHalfFov / static_cast<float>(s.width);
     ps.background = scene.background;
     ps.ambient = scene.ambient;
+    size_t triangles = 0;
+    for (int i = 0; i < scene.NumNodes(); ++i) triangles += scene.Node(i).GetMesh()->faces.size();
+    ps.triangles.reserve(triangles);
+    ps.nodes.reserve(static_cast<size_t>(scene.NumNodes()));
+    ps.castsShadows.reserve(static_cast<size_t>(scene.NumNodes()));
     for (int i = 0; i < scene.NumNodes(); ++i) {
         RenderNode& n = scene.Node(i);
         PreparedNode pn;
@@ -142,6 +147,10 @@ void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
                 }
             }
             size_t at = static_cast<size_t>(y - s.bandTop) * s.width + x;
+            if (s.rgb8Only) {
+                StoreRGB8(sum * weight, &image.rgb8[3 * at]);
+                continue;
+            }
             image.pixels[at] = sum * weight;
             image.gbufIds[at] = gbuf;
             image.nodeIds[at] = node;
@@ -177,7 +186,10 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
     PreparedScene ps;
     Prepare(scene, settings, threads, ps);
     const int rows = BandEnd(settings) - settings.bandTop;
-    image.Resize(settings.width, rows);
+    if (settings.rgb8Only)
+        image.ResizeRGB8(settings.width, rows);
+    else
+        image.Resize(settings.width, rows);
 
     const int tilesX = (settings.width + settings.tileSize - 1) / settings.tileSize;
     const int tilesY = (rows + settings.tileSize - 1) / settings.tileSize;

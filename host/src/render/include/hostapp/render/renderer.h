@@ -31,6 +31,9 @@ struct RenderSettings {
     // holds just those rows, each pixel as the whole picture has it.
     int bandTop = 0;
     int bandRows = 0;
+    // For a picture file alone the image keeps only its 8-bit RGB (Image::rgb8): 3 bytes a
+    // pixel against the 20 of the linear colour and G-buffer channels it keeps otherwise.
+    bool rgb8Only = false;
     // Called as tiles finish, from whichever thread finished one (serialised).
     std::function<void(int tilesDone, int tilesTotal)> progress;
 };
