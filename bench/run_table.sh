@@ -102,7 +102,7 @@ wrapped=$(get bench_utilmtl BM_UtilityOverStandard/ext:0)
 for ((i = 0; i < runs; i++)); do
   for t in 1 0; do
     "${rpin[@]}" "$bin/plughost" render -t "$t" -o "$tmp/demo_$t.png" |
-      sed -E 's/.* ([0-9.]+) s,.*/\1/' >>"$tmp/render_$t"
+      sed -E 's/^.*: [0-9]+x[0-9]+, [0-9]+ threads?, ([0-9.]+) s, .*/\1/' >>"$tmp/render_$t"
   done
 done
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

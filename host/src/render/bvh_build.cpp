@@ -89,10 +89,12 @@ struct alignas(16) Box {
 // Widened by a few units in the last place of its largest coordinate, so a triangle
 // test's rounding never finds a hit just outside its box.
 Box Padded(const Box& b) {
+    // No operand is NaN or below +0 (coordinates are finite), so a plain compare gives
+    // fmax's bits without its library call.
+    const auto larger = [](float x, float y) { return x > y ? x : y; };
     Box p = b;
     for (int k = 0; k < 3; ++k) {
-        const float m =
-            std::fmax(std::fmax(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]);
+        const float m = larger(larger(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]);
         const float pad = m * 0x1p-20f;
         p.lo[k] = b.lo[k] - pad;
         p.hi[k] = b.hi[k] + pad;
@@ -248,13 +250,27 @@ int WideChildren(const BinaryNode* binary, int slot, int (&kids)[Bvh::kWidth]) {
     return k;
 }
 
-// How many eight-wide nodes the subtree from binary node `slot` makes.
-size_t WideNodeCount(const BinaryNode* binary, int slot) {
+// How many eight-wide nodes the subtree from binary node `slot` makes; large subtrees'
+// children are counted beside each other where there is a pool (and `parallel`).
+size_t WideNodeCount(const BinaryNode* binary, int slot, bool parallel) {
     int kids[Bvh::kWidth];
     const int k = WideChildren(binary, slot, kids);
+    size_t below[Bvh::kWidth] = {};
+    const auto count = [&](int i) {
+        if (!binary[kids[i]].Leaf()) below[i] = WideNodeCount(binary, kids[i], parallel);
+    };
+#if DROX_BVH_WITH_TBB
+    if (parallel && binary[slot].count >= kParallelMin) {
+        ForEachPiece(k, count);
+    } else {
+        for (int i = 0; i < k; ++i) count(i);
+    }
+#else
+    (void)parallel;
+    for (int i = 0; i < k; ++i) count(i);
+#endif
     size_t n = 1;
-    for (int i = 0; i < k; ++i)
-        if (!binary[kids[i]].Leaf()) n += WideNodeCount(binary, kids[i]);
+    for (int i = 0; i < k; ++i) n += below[i];
     return n;
 }
 
@@ -514,7 +530,7 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
         Builder builder(tris, threads);
         builder.Run();
         const BinaryNode* binary = builder.Nodes();
-        const size_t wide = WideNodeCount(binary, 0);
+        const size_t wide = WideNodeCount(binary, 0, threads > 1);
         nodes_.reserve(wide);
 
         // Depth first, each node before its children.

@@ -39,7 +39,10 @@ struct RenderSettings {
 };
 
 struct RenderStats {
-    double seconds = 0.0;   // shading time, after the materials' Update
+    double seconds = 0.0;  // shading time, after the preparation
+    // Before the shading: the materials' Update, the triangles in the internal frame, their
+    // tree, the image's buffers.
+    double prepareSeconds = 0.0;
     long long samples = 0;  // camera samples taken
     int threads = 0;        // threads the pool ran with
     double SamplesPerSecond() const {
