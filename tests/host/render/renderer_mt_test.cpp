@@ -20,6 +20,9 @@ TEST(RendererThreads, PictureIsBitIdenticalForAnyThreadCount) {
         glass->ior = 1.3f;
         AddSphere(s, _M("glass"), Point3(-12, 0, 12), 11.0f, glass);
         AddSphere(s, _M("plain"), Point3(14, 8, 10), 9.0f, nullptr);
+        // Enough triangles (65,024) that the preparation and the tree's build are split
+        // between threads too.
+        AddSphere(s, _M("fine"), Point3(2, 30, 7), 6.0f, nullptr, 256);
     };
     Image reference;
     for (int threads : {1, 2, 3, 8, 0}) {
