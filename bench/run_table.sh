@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Prints the speed table: noise4 against its peers, the Windows build's noise4, the
-# Noise texmap's evaluations, the utility material's Shade, the demo render, and the
-# renderer's BVH beside Embree (bench_bvh, its own table).
+# Prints the speed tables: noise4 against its peers, the Windows build's noise4, the
+# Noise texmap's evaluations, the utility material's Shade and the demo render; then the
+# renderer's goals, each row against its goal (the BVH beside Embree at its default
+# kernels and at AVX2, fresh builds on 1 and 4 threads, edge leaks, peak memory of a
+# 1,000,000- and a 10,000,000-triangle scene and of a 4K demo render, the whole process's
+# efficiency at 8 threads), and bench_bvh's own tables.
 #   bench/run_table.sh            after building the default preset (and, for the
 #                                 Windows row, the windows preset)
-# Environment: DROX_BENCH_CPUS=12,13 runs the benchmark programs on those processors
-# (taskset; the renders keep every processor);
+# Environment: DROX_BENCH_CPUS=8-11 runs the benchmark programs on those processors
+# (taskset; give bench_bvh four, for its 4-thread builds); DROX_RENDER_CPUS=4-11 the
+# renders (default: every processor; the 8-thread figure wants eight);
 # DROX_RENDER_RUNS (default 9) renders per thread setting.
 # Google Benchmark runs 9 repetitions, interleaved, one process per comparison, and the
 # table shows medians of CPU time (the machine may be shared: ratios count, not times).
@@ -16,8 +20,10 @@ winbin=$root/build/windows/bin
 runs=${DROX_RENDER_RUNS:-9}
 pin=()
 if [ -n "${DROX_BENCH_CPUS:-}" ]; then pin=(taskset -c "$DROX_BENCH_CPUS"); fi
+rpin=()
+if [ -n "${DROX_RENDER_CPUS:-}" ]; then rpin=(taskset -c "$DROX_RENDER_CPUS"); fi
 
-for p in bench_noise4 bench_noise bench_utilmtl plughost; do
+for p in bench_noise4 bench_noise bench_utilmtl plughost make_bench_scene; do
   if [ ! -x "$bin/$p" ]; then
     echo "run_table: $bin/$p is missing; build the default preset first" >&2
     exit 1
@@ -47,7 +53,13 @@ get() {
 }
 calc() { awk "BEGIN { printf \"$1\n\", $2 }"; }
 
-echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) threads"
+flags=$(grep -m1 '^flags' /proc/cpuinfo)
+isa=SSE2
+case " $flags " in
+  *" avx512f "*) isa="AVX-512 (avx512f, avx512bw, avx512vl: Embree's default kernels use it)" ;;
+  *" avx2 "*) isa="AVX2" ;;
+esac
+echo "Machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) threads; instruction set $isa"
 echo
 
 bench bench_noise4 'BM_noise4$|BM_noise4_chain|BM_stb_perlin_noise3|BM_glm_simplex_vec4|BM_libnoise'
@@ -89,8 +101,8 @@ wrapped=$(get bench_utilmtl BM_UtilityOverStandard/ext:0)
 # The demo render's own timing line, alternating 1 thread and all threads.
 for ((i = 0; i < runs; i++)); do
   for t in 1 0; do
-    "$bin/plughost" render -t "$t" -o "$tmp/demo_$t.png" |
-      sed -E 's/.* ([0-9.]+) s,.*/\1/' >>"$tmp/render_$t"
+    "${rpin[@]}" "$bin/plughost" render -t "$t" -o "$tmp/demo_$t.png" |
+      sed -E 's/^.*: [0-9]+x[0-9]+, [0-9]+ threads?, ([0-9.]+) s, .*/\1/' >>"$tmp/render_$t"
   done
 done
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -109,7 +121,53 @@ echo "| Demo render, 1 thread and all threads (render time plughost prints, medi
 echo
 echo "Peers, ns a call on the same points: $peers"
 echo "The octave sum's three noise4 calls alone, without the texmap: $octaves3 ns"
+
+# peak COMMAND...: the command's peak resident memory in MB, or its refusal's last line.
+peak() {
+  if /usr/bin/time -f '%M' -o "$tmp/peak" "$@" >"$tmp/peak_out" 2>&1; then
+    awk '{ printf "%.0f MB", $1 / 1024 }' "$tmp/peak"
+  else
+    echo "refused: $(grep -v 'Command exited' "$tmp/peak_out" | tail -n 1)"
+  fi
+}
+# wall COMMAND...: the command's wall time in seconds.
+wall() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>"$tmp/wall_err"
+  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f\n", b - a }'
+}
+
+"$bin/make_bench_scene" 1000000 "$tmp/1m.drs" >/dev/null
+"$bin/make_bench_scene" 10000000 "$tmp/10m.drs" >/dev/null
+mem1m=$(peak "${rpin[@]}" "$bin/plughost" render "$tmp/1m.drs" -s 480x360 -o "$tmp/1m.png")
+mem10m=$(peak "${rpin[@]}" "$bin/plughost" render "$tmp/10m.drs" -s 480x360 -o "$tmp/10m.png")
+mem4k=$(peak "${rpin[@]}" "$bin/plughost" render -s 3840x2160 -o "$tmp/4k.png")
+# Whole process, 1920 x 1080: wall time at 1 and 8 threads, alternating.
+for ((i = 0; i < runs; i++)); do
+  for t in 1 8; do
+    wall "${rpin[@]}" "$bin/plughost" render -t "$t" -s 1920x1080 -o "$tmp/hd_$t.png" >>"$tmp/wall_$t"
+  done
+done
+w1=$(median "$tmp/wall_1")
+w8=$(median "$tmp/wall_8")
+"${rpin[@]}" "$bin/plughost" render -t 8 -s 1920x1080 -o "$tmp/hd_8.png" >"$tmp/hd_line"
+hdSame=$(cmp -s "$tmp/hd_1.png" "$tmp/hd_8.png" && echo "the same bytes" || echo "DIFFERENT bytes")
+
 if [ -x "$bin/bench_bvh" ]; then
+  "${pin[@]}" "$bin/bench_bvh" 9 "$tmp/bvh_goals" >"$tmp/bvh_tables"
+fi
+
+echo
+echo "The renderer's goals ($isa; ours runs its AVX2 kernel):"
+echo
+echo "| Figure | Measured | Goal |"
+echo "|---|---|---|"
+if [ -f "$tmp/bvh_goals" ]; then cat "$tmp/bvh_goals"; fi
+echo "| Peak memory, plughost rendering a 1,000,000-triangle scene at 480 × 360 | $mem1m | ≤ 150 MB |"
+echo "| Peak memory, a 10,000,000-triangle scene | $mem10m | the triangle limit raised to 10,000,000, within 1.5 GB |"
+echo "| Peak memory, the 4K demo render (3840 × 2160, PNG) | $mem4k | ≤ 100 MB |"
+echo "| Whole-process efficiency at 8 threads, 1920 × 1080 demo (wall time, median of $runs: $w1 s at 1 thread, $w8 s at 8; $hdSame; plughost: $(sed 's/^[^:]*: //' "$tmp/hd_line")) | $(calc "%.0f %%" "100 * $w1 / (8 * $w8)") | ≥ 85 % |"
+if [ -f "$tmp/bvh_tables" ]; then
   echo
-  "${pin[@]}" "$bin/bench_bvh" 9
+  cat "$tmp/bvh_tables"
 fi

@@ -303,16 +303,22 @@ bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
     if (!progressNote.empty()) label += " (" + progressNote + ")";
     ProgressDrawer drawer(RenderProgress(stderr, StandardErrorTerminal(), label));
     settings.progress = [&drawer](int done, int total) { drawer.Report(done, total); };
+    settings.rgb8Only = true;
     render::Image image;
     render::RenderStats stats;
     const bool rendered = render::Render(scene, settings, image, &stats, error);
     drawer.Finish();
     if (!rendered) return false;
-    if (!io::WritePngFile(file, image.width, image.height, image.ToRGB8(), error)) return false;
+    const auto writing = std::chrono::steady_clock::now();
+    if (!io::WritePngFile(file, image.width, image.height, image.rgb8, error)) return false;
+    const std::chrono::duration<double> written = std::chrono::steady_clock::now() - writing;
+    // The render's own time first, as it always was; the work around it after.
     char line[256];
-    std::snprintf(line, sizeof line, "%dx%d, %d thread%s, %.3f s, %.2f M samples/s", image.width,
-                  image.height, stats.threads, stats.threads == 1 ? "" : "s", stats.seconds,
-                  stats.SamplesPerSecond() / 1e6);
+    std::snprintf(line, sizeof line,
+                  "%dx%d, %d thread%s, %.3f s, %.2f M samples/s; preparation %.3f s, PNG %.3f s",
+                  image.width, image.height, stats.threads, stats.threads == 1 ? "" : "s",
+                  stats.seconds, stats.SamplesPerSecond() / 1e6, stats.prepareSeconds,
+                  written.count());
     std::cout << PathToUtf8(file) << ": " << line << "\n";
     return true;
 }

@@ -3,7 +3,9 @@
 
 #include "error_text.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -35,6 +37,7 @@
 #pragma GCC diagnostic pop
 #else
 #include <png.h>
+#include <zlib.h>
 #endif
 
 namespace io {
@@ -85,25 +88,79 @@ bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
     return true;
 }
 #else
+// What libpng hands over as it encodes, grown by C calls alone: an error leaves the
+// callback through libpng's longjmp, which must not pass a destructor. It is freed by
+// the caller, outside that jump.
+struct EncodedBytes {
+    unsigned char* data = nullptr;
+    size_t size = 0, capacity = 0;
+    char why[128] = "";
+
+    EncodedBytes() = default;
+    ~EncodedBytes() { std::free(data); }
+    EncodedBytes(const EncodedBytes&) = delete;
+    EncodedBytes& operator=(const EncodedBytes&) = delete;
+};
+
+void AppendEncoded(png_structp png, png_bytep bytes, size_t count) {
+    auto* out = static_cast<EncodedBytes*>(png_get_io_ptr(png));
+    if (count > out->capacity - out->size) {
+        const size_t capacity = std::max(out->capacity * 2, out->size + count);
+        void* grown = std::realloc(out->data, capacity);
+        if (!grown) png_error(png, "out of memory");
+        out->data = static_cast<unsigned char*>(grown);
+        out->capacity = capacity;
+    }
+    std::memcpy(out->data + out->size, bytes, count);
+    out->size += count;
+}
+
+void FlushEncoded(png_structp) {}
+
+[[noreturn]] void EncodeFailed(png_structp png, png_const_charp message) {
+    auto* out = static_cast<EncodedBytes*>(png_get_error_ptr(png));
+    std::snprintf(out->why, sizeof out->why, "%s", message);
+    png_longjmp(png, 1);
+}
+
+// Each row filtered by its left neighbour and deflated by runs: a tenth of the time of
+// libpng's default (every filter tried per row, the full match search), files about a
+// fifth larger. Only plain data lives past setjmp.
+bool EncodeRows(int width, int height, const std::uint8_t* rgb, EncodedBytes& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, EncodeFailed, nullptr);
+    if (!png) {
+        std::snprintf(out.why, sizeof out.why, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        if (!info) std::snprintf(out.why, sizeof out.why, "out of memory");
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, AppendEncoded, FlushEncoded);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_strategy(png, Z_RLE);
+    png_write_info(png, info);
+    const size_t stride = static_cast<size_t>(width) * 3;
+    for (int y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * stride);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
             std::vector<std::uint8_t>& encoded, std::string& why) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, rgb.data(), 0, nullptr)) {
-        why = image.message;
+    EncodedBytes out;
+    if (!EncodeRows(width, height, rgb.data(), out)) {
+        why = out.why;
         return false;
     }
-    encoded.resize(size);
-    if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, rgb.data(), 0, nullptr)) {
-        why = image.message;
-        return false;
-    }
-    encoded.resize(size);
+    encoded.assign(out.data, out.data + out.size);
     return true;
 }
 #endif

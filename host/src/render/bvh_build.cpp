@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -88,10 +89,12 @@ struct alignas(16) Box {
 // Widened by a few units in the last place of its largest coordinate, so a triangle
 // test's rounding never finds a hit just outside its box.
 Box Padded(const Box& b) {
+    // No operand is NaN or below +0 (coordinates are finite), so a plain compare gives
+    // fmax's bits without its library call.
+    const auto larger = [](float x, float y) { return x > y ? x : y; };
     Box p = b;
     for (int k = 0; k < 3; ++k) {
-        const float m =
-            std::fmax(std::fmax(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]);
+        const float m = larger(larger(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]);
         const float pad = m * 0x1p-20f;
         p.lo[k] = b.lo[k] - pad;
         p.hi[k] = b.hi[k] + pad;
@@ -99,11 +102,17 @@ Box Padded(const Box& b) {
     return p;
 }
 
-// A triangle while building: its box, and its index. Kept in the order being built, so
-// binning and partitioning read memory in sequence.
+// A triangle while building: its box, and its index in the box's unused fourth lane, so a
+// reference takes 32 bytes. Kept in the order being built, so binning and partitioning
+// read memory in sequence.
 struct PrimRef {
     Box box;
-    int index;
+
+    // The index's bits, offset, read as a float are positive, normal and finite (up to
+    // 2^27 triangles): the lane's sums, minima and maxima pass them without traps.
+    static constexpr int kIndexBias = 0x40000000;
+    int Index() const { return std::bit_cast<int>(box.lo[3]) - kIndexBias; }
+    void SetIndex(int i) { box.lo[3] = std::bit_cast<float>(i + kIndexBias); }
 
     // Twice the box's centre: all binning needs is an order along each axis.
     void Centre(float* c) const {
@@ -195,12 +204,75 @@ void Fork(bool parallel, std::atomic<int>& spare, const A& a, const B& b) {
     b();
 }
 
-// Left uninitialised until built: a large scene's nodes are tens of megabytes.
+// Left uninitialised until built: a large scene's nodes are tens of megabytes, so each
+// takes 32 bytes. An inner node's left child is in the next slot, its right child in the
+// slot after the left subtree's (see Split).
 struct BinaryNode {
-    Box box;
-    int left, right;   // slots of the children; -1 for a leaf
-    int first, count;  // the leaf's range of the order
+    float lo[3], hi[3];
+    int first;  // a leaf's first triangle in the order; -1 for an inner node
+    int count;  // triangles under it
+
+    bool Leaf() const { return first >= 0; }
+    Box Bounds() const { return {{lo[0], lo[1], lo[2], 0.0f}, {hi[0], hi[1], hi[2], 0.0f}}; }
 };
+
+int LeftChild(int slot) { return slot + 1; }
+int RightChild(const BinaryNode* binary, int slot) { return slot + 2 * binary[slot + 1].count; }
+
+// The children of the eight-wide node made from binary node `slot`: its two children,
+// then the largest inner one among them opened, until there are eight or only leaves.
+// Answers how many went into kids.
+int WideChildren(const BinaryNode* binary, int slot, int (&kids)[Bvh::kWidth]) {
+    int k = 0;
+    if (binary[slot].Leaf()) {
+        kids[k++] = slot;  // a root that is a leaf
+    } else {
+        kids[k++] = LeftChild(slot);
+        kids[k++] = RightChild(binary, slot);
+    }
+    while (k < Bvh::kWidth) {
+        int open = -1;
+        float area = -1.0f;
+        for (int i = 0; i < k; ++i) {
+            const BinaryNode& b = binary[kids[i]];
+            if (!b.Leaf() && b.Bounds().HalfArea() > area) {
+                area = b.Bounds().HalfArea();
+                open = i;
+            }
+        }
+        if (open < 0) break;
+        const int right = RightChild(binary, kids[open]);
+        kids[open] = LeftChild(kids[open]);
+        std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
+        kids[open + 1] = right;
+        ++k;
+    }
+    return k;
+}
+
+// How many eight-wide nodes the subtree from binary node `slot` makes; large subtrees'
+// children are counted beside each other where there is a pool (and `parallel`).
+size_t WideNodeCount(const BinaryNode* binary, int slot, bool parallel) {
+    int kids[Bvh::kWidth];
+    const int k = WideChildren(binary, slot, kids);
+    size_t below[Bvh::kWidth] = {};
+    const auto count = [&](int i) {
+        if (!binary[kids[i]].Leaf()) below[i] = WideNodeCount(binary, kids[i], parallel);
+    };
+#if DROX_BVH_WITH_TBB
+    if (parallel && binary[slot].count >= kParallelMin) {
+        ForEachPiece(k, count);
+    } else {
+        for (int i = 0; i < k; ++i) count(i);
+    }
+#else
+    (void)parallel;
+    for (int i = 0; i < k; ++i) count(i);
+#endif
+    size_t n = 1;
+    for (int i = 0; i < k; ++i) n += below[i];
+    return n;
+}
 
 class Builder {
 public:
@@ -220,7 +292,7 @@ public:
                 r.box.Grow(t.p0);
                 r.box.Grow(t.p0 + t.e1);
                 r.box.Grow(t.p0 + t.e2);
-                r.index = static_cast<int>(i);
+                r.SetIndex(static_cast<int>(i));
                 GrowBoth(box, centres, r);
             }
             // The bounds of the pieces in any order: min and max are exact.
@@ -230,16 +302,26 @@ public:
         });
     }
 
-    // Splits from the root down.
-    void Run() { Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_); }
+    // Splits from the root down, then keeps only the order the references ended in, so
+    // their boxes are freed before the wide tree is made.
+    void Run() {
+        Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_);
+        order_.reset(new int[count_]);
+        ParallelFor(count_, threads_, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) order_[i] = refs_[i].Index();
+        });
+        refs_.reset();
+    }
 
     // Subtrees of at least kParallelMin triangles are split beside each other (a split is
     // not always even, so the threads are not divided between its sides). `box` and
     // `centres` bound the range's boxes and centres.
     void Split(int slot, int first, int count, int level, const Box& box, const Box& centres) {
         BinaryNode& node = nodes_[slot];
-        node.box = box;
-        node.left = node.right = -1;
+        for (int k = 0; k < 3; ++k) {
+            node.lo[k] = box.lo[k];
+            node.hi[k] = box.hi[k];
+        }
         node.first = first;
         node.count = count;
         if (count == 1) return;
@@ -269,8 +351,7 @@ public:
             for (int i = mid; i < first + count; ++i) GrowBoth(rb, rc, refs_[i]);
         }
         const int nl = mid - first, nr = count - nl;
-        node.left = slot + 1;
-        node.right = slot + 2 * nl;
+        node.first = -1;
         // A subtree of n triangles takes the 2 n - 1 slots from its own: its left child's
         // from the next, its right child's after those. No two threads share a slot.
         Fork(
@@ -280,7 +361,9 @@ public:
     }
 
     const BinaryNode* Nodes() const { return nodes_.get(); }
-    int TriangleAt(size_t i) const { return refs_[i].index; }
+    // Once the wide tree is made from them.
+    void FreeNodes() { nodes_.reset(); }
+    int TriangleAt(size_t i) const { return order_[i]; }
 
 private:
     struct Cut {
@@ -436,12 +519,13 @@ private:
                          [&](const PrimRef& a, const PrimRef& b) {
                              const float ca = a.box.lo[axis] + a.box.hi[axis];
                              const float cb = b.box.lo[axis] + b.box.hi[axis];
-                             return ca < cb || (ca == cb && a.index < b.index);
+                             return ca < cb || (ca == cb && a.Index() < b.Index());
                          });
         return first + count / 2;
     }
 
     std::unique_ptr<PrimRef[]> refs_;
+    std::unique_ptr<int[]> order_;  // the triangles' indices in leaf order, once built
     std::unique_ptr<BinaryNode[]> nodes_;
     size_t count_;
     Box rootBox_ = Box::Empty(), rootCentres_ = Box::Empty();
@@ -462,37 +546,6 @@ void OrderLeafTriangles(const Builder& builder, const std::vector<Triangle>& tri
     });
 }
 
-// The children a wide node takes for binary node `slot`: its two, then the largest inner one
-// of them opened, again and again, until there are Bvh::kWidth or only leaves. Answers how
-// many.
-int WideChildren(const BinaryNode* binary, int slot, int (&kids)[Bvh::kWidth]) {
-    int k = 0;
-    if (binary[slot].left < 0) {
-        kids[k++] = slot;  // a root that is a leaf
-    } else {
-        kids[k++] = binary[slot].left;
-        kids[k++] = binary[slot].right;
-    }
-    while (k < Bvh::kWidth) {
-        int open = -1;
-        float area = -1.0f;
-        for (int i = 0; i < k; ++i) {
-            const BinaryNode& b = binary[kids[i]];
-            if (b.left >= 0 && b.box.HalfArea() > area) {
-                area = b.box.HalfArea();
-                open = i;
-            }
-        }
-        if (open < 0) break;
-        const int right = binary[kids[open]].right;
-        kids[open] = binary[kids[open]].left;
-        std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
-        kids[open + 1] = right;
-        ++k;
-    }
-    return k;
-}
-
 // Appends the wide node for binary node `slot` at `level`, then those of its inner children,
 // each before its own children; deepens depth to the deepest level made. Answers the node's
 // index.
@@ -509,10 +562,9 @@ int Collapse(const BinaryNode* binary, int slot, int level, std::vector<Bvh::Nod
     depth = std::max(depth, level);
     for (int lane = 0; lane < k; ++lane) {
         const BinaryNode& b = binary[kids[lane]];
-        const Box box = Padded(b.box);
-        const std::int32_t child = b.left < 0
-                                       ? ~(b.first << 4 | (b.count - 1))
-                                       : Collapse(binary, kids[lane], level + 1, nodes, depth);
+        const Box box = Padded(b.Bounds());
+        const std::int32_t child = b.Leaf() ? ~(b.first << 4 | (b.count - 1))
+                                            : Collapse(binary, kids[lane], level + 1, nodes, depth);
         // Indexed again: making the children may have moved the nodes.
         Bvh::Node& n = nodes[index];
         for (int a = 0; a < 3; ++a) {
@@ -527,8 +579,9 @@ int Collapse(const BinaryNode* binary, int slot, int level, std::vector<Bvh::Nod
 }  // namespace
 
 void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
-    nodes_.clear();
-    tris_.clear();
+    // Freed, not kept: a rebuild's buffers are sized from its own count.
+    nodes_ = std::vector<Node>();
+    tris_ = std::vector<LeafTriangle>();
     depth_ = 0;
     if (tris.empty()) return;
     // Leaf references keep the first triangle in 27 bits.
@@ -539,9 +592,14 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
     const auto build = [&] {
         Builder builder(tris, threads);
         builder.Run();
-        OrderLeafTriangles(builder, tris, threads, tris_);
-        Collapse(builder.Nodes(), 0, 1, nodes_, depth_);
+        const BinaryNode* binary = builder.Nodes();
+        const size_t wide = WideNodeCount(binary, 0, threads > 1);
+        nodes_.reserve(wide);
+        Collapse(binary, 0, 1, nodes_, depth_);
         DROX_CHECK_LE(depth_, kMaxDepth);
+        DROX_DCHECK_EQ(nodes_.size(), wide);
+        builder.FreeNodes();
+        OrderLeafTriangles(builder, tris, threads, tris_);
     };
 #if DROX_BVH_WITH_TBB
     // An arena of its own only for fewer threads than the pool's: making one costs more

@@ -43,6 +43,11 @@ Mesh MakeSphere(float radius, int segments) {
     const int cols = segments + 1;
     const float pi = std::numbers::pi_v<float>;
     m.mapChannels.resize(2);
+    const size_t verts = static_cast<size_t>(rings + 1) * static_cast<size_t>(cols);
+    m.verts.reserve(verts);
+    m.normals.reserve(verts);
+    m.mapChannels[1].reserve(verts);
+    m.faces.reserve(2 * static_cast<size_t>(rings - 1) * static_cast<size_t>(segments));
     for (int r = 0; r <= rings; ++r) {
         float lat = pi * static_cast<float>(r) / static_cast<float>(rings);
         float z = std::cos(lat), s = std::sin(lat);
@@ -72,6 +77,11 @@ Mesh MakePlane(float width, float length, int segments) {
     if (!(width > 0.0f) || !(length > 0.0f) || segments < 1) return m;
     m.mapChannels.resize(2);
     const int n = segments + 1;
+    const size_t verts = static_cast<size_t>(n) * static_cast<size_t>(n);
+    m.verts.reserve(verts);
+    m.normals.reserve(verts);
+    m.mapChannels[1].reserve(verts);
+    m.faces.reserve(2 * static_cast<size_t>(segments) * static_cast<size_t>(segments));
     for (int j = 0; j < n; ++j) {
         for (int i = 0; i < n; ++i) {
             float u = static_cast<float>(i) / static_cast<float>(segments);

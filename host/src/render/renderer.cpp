@@ -2,13 +2,15 @@
 
 #include <hostapp/render/shading_work.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <mutex>
 #include <numbers>
-#include <unordered_set>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 // ThreadSanitizer builds run the plain thread pool: the sanitizer cannot start with oneTBB
 // loaded, and the shading code it is there to check is the same either way.
@@ -78,6 +80,28 @@ bool Validate(const Scene& scene, const RenderSettings& s, std::string* error) {
     return true;
 }
 
+// Triangles a piece of the preparation takes at least: a smaller piece costs more to hand
+// out than to transform.
+constexpr size_t kTrianglesPerPiece = 16384;
+
+// Runs body(begin, end) over [0, n) in pieces of at least `grain`, on up to `threads`
+// threads (where there is oneTBB, those of the arena it is called in).
+template <class Body>
+void ForPieces(size_t n, size_t grain, int threads, const Body& body) {
+#if DROX_RENDER_WITH_TBB
+    (void)threads;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain),
+                      [&](const tbb::blocked_range<size_t>& r) { body(r.begin(), r.end()); });
+#else
+    const size_t pieces = std::max<size_t>(1, std::min(static_cast<size_t>(threads), n / grain));
+    std::vector<std::thread> pool;
+    for (size_t p = 1; p < pieces; ++p)
+        pool.emplace_back([&, p] { body(n * p / pieces, n * (p + 1) / pieces); });
+    body(0, n / pieces);
+    for (std::thread& t : pool) t.join();
+#endif
+}
+
 void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& ps) {
     ps.settings = &s;
     ps.camToWorld = scene.camera.CamToWorld();
@@ -86,6 +110,10 @@ void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& 
     ps.pixelAngle = 2.0f * ps.tanHalfFov / static_cast<float>(s.width);
     ps.background = scene.background;
     ps.ambient = scene.ambient;
+    ps.nodes.reserve(static_cast<size_t>(scene.NumNodes()));
+    ps.castsShadows.reserve(static_cast<size_t>(scene.NumNodes()));
+    // Node i's triangles start at firstTriangle[i].
+    std::vector<size_t> firstTriangle(static_cast<size_t>(scene.NumNodes()) + 1, 0);
     for (int i = 0; i < scene.NumNodes(); ++i) {
         RenderNode& n = scene.Node(i);
         PreparedNode pn;
@@ -102,15 +130,27 @@ void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& 
         pn.box = pn.mesh->Bounds();
         ps.nodes.push_back(pn);
         ps.castsShadows.push_back(n.castShadows ? 1 : 0);
-        const Mesh& m = *pn.mesh;
-        for (int f = 0; f < static_cast<int>(m.faces.size()); ++f) {
+        firstTriangle[i + 1] = firstTriangle[i] + pn.mesh->faces.size();
+    }
+    // Into the internal frame on every thread: each triangle is computed alone, so its bits
+    // do not depend on who computes it.
+    ps.triangles.resize(firstTriangle.back());
+    ForPieces(ps.triangles.size(), kTrianglesPerPiece, threads, [&](size_t begin, size_t end) {
+        size_t i = static_cast<size_t>(
+            std::upper_bound(firstTriangle.begin(), firstTriangle.end(), begin) -
+            firstTriangle.begin() - 1);
+        for (size_t t = begin; t < end; ++t) {
+            while (t >= firstTriangle[i + 1]) ++i;
+            const PreparedNode& pn = ps.nodes[i];
+            const Mesh& m = *pn.mesh;
+            const int f = static_cast<int>(t - firstTriangle[i]);
             const auto& fc = m.faces[f];
             Point3 p0 = pn.objToCam.PointTransform(m.verts[fc[0]]);
             Point3 p1 = pn.objToCam.PointTransform(m.verts[fc[1]]);
             Point3 p2 = pn.objToCam.PointTransform(m.verts[fc[2]]);
-            ps.triangles.push_back({p0, p1 - p0, p2 - p0, i, f});
+            ps.triangles[t] = {p0, p1 - p0, p2 - p0, static_cast<int>(i), f};
         }
-    }
+    });
     ps.bvh.Build(ps.triangles, threads);
     for (const PointLight& l : scene.lights)
         ps.lights.push_back(
@@ -145,6 +185,10 @@ void RenderTile(const PreparedScene& ps, int tile, int tilesX, Image& image) {
                 }
             }
             size_t at = static_cast<size_t>(y - s.bandTop) * s.width + x;
+            if (s.rgb8Only) {
+                StoreRGB8(sum * weight, &image.rgb8[3 * at]);
+                continue;
+            }
             image.pixels[at] = sum * weight;
             image.gbufIds[at] = gbuf;
             image.nodeIds[at] = node;
@@ -165,6 +209,7 @@ int DefaultRenderThreads() {
 
 bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderStats* stats,
             std::string* error) {
+    const auto entered = std::chrono::steady_clock::now();
     if (!Validate(scene, settings, error)) return false;
     if (std::string why = ShadingWorkRefusal(scene); !why.empty()) {
         if (error) *error = why;
@@ -178,9 +223,17 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
 
     const int threads = settings.threads > 0 ? settings.threads : DefaultRenderThreads();
     PreparedScene ps;
+#if DROX_RENDER_WITH_TBB
+    tbb::task_arena arena(threads);
+    arena.execute([&] { Prepare(scene, settings, threads, ps); });
+#else
     Prepare(scene, settings, threads, ps);
+#endif
     const int rows = BandEnd(settings) - settings.bandTop;
-    image.Resize(settings.width, rows);
+    if (settings.rgb8Only)
+        image.ResizeRGB8(settings.width, rows);
+    else
+        image.Resize(settings.width, rows);
 
     const int tilesX = (settings.width + settings.tileSize - 1) / settings.tileSize;
     const int tilesY = (rows + settings.tileSize - 1) / settings.tileSize;
@@ -197,7 +250,6 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
 
     auto start = std::chrono::steady_clock::now();
 #if DROX_RENDER_WITH_TBB
-    tbb::task_arena arena(threads);
     arena.execute([&] {
         tbb::parallel_for(
             tbb::blocked_range<int>(0, tiles, 1),
@@ -226,6 +278,7 @@ bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderSt
 
     if (stats) {
         stats->seconds = std::chrono::duration<double>(end - start).count();
+        stats->prepareSeconds = std::chrono::duration<double>(start - entered).count();
         stats->samples = static_cast<long long>(settings.width) * rows * settings.samplesPerSide *
                          settings.samplesPerSide;
         stats->threads = threads;

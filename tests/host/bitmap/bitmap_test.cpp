@@ -156,3 +156,54 @@ TEST_F(BitmapFiles, PngWriteThatCannotCompleteLeavesNoFile) {
         << "size does not match the pixels";
     EXPECT_TRUE(fs::is_empty(dir_));
 }
+
+// Every byte value, pictures one pixel wide or high, long runs and rows whose differences
+// from pixel to pixel wrap around 255 read back as written.
+TEST_F(BitmapFiles, PngFilesReadBackTheBytesWritten) {
+    struct Case {
+        const char* name;
+        int width, height;
+        std::uint8_t (*byte)(int x, int y, int channel);
+    };
+    const Case cases[] = {
+        {"one pixel", 1, 1, [](int, int, int c) { return static_cast<std::uint8_t>(200 + c); }},
+        {"one column", 1, 9,
+         [](int, int y, int c) { return static_cast<std::uint8_t>(y * 31 + c); }},
+        {"one long row", 1000, 1,
+         [](int x, int, int c) { return static_cast<std::uint8_t>(x * 7 + c); }},
+        {"a constant", 300, 40, [](int, int, int) { return std::uint8_t{128}; }},
+        {"stripes wrapping", 33, 17,
+         [](int x, int y, int c) { return static_cast<std::uint8_t>(((x + y + c) & 1) * 255); }},
+        {"noise", 97, 61,
+         [](int x, int y, int c) {
+             std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^
+                               static_cast<std::uint32_t>(y) * 19349663u ^
+                               static_cast<std::uint32_t>(c) * 83492791u;
+             h ^= h >> 13;
+             h *= 0x5bd1e995u;
+             return static_cast<std::uint8_t>(h >> 24);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                for (int ch = 0; ch < 3; ++ch) rgb.push_back(c.byte(x, y, ch));
+        const fs::path file = dir_ / "round_trip.png";
+        std::string error;
+        ASSERT_TRUE(io::WritePngFile(file, c.width, c.height, rgb, &error)) << c.name << error;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        ASSERT_EQ(io::ReadPngFile(file, w, h, rgba, &error), io::PngReadStatus::Ok)
+            << c.name << error;
+        ASSERT_EQ(w, c.width) << c.name;
+        ASSERT_EQ(h, c.height) << c.name;
+        std::vector<std::uint8_t> back;
+        for (size_t p = 0; p < rgba.size() / 4; ++p) {
+            back.insert(back.end(), rgba.begin() + static_cast<std::ptrdiff_t>(4 * p),
+                        rgba.begin() + static_cast<std::ptrdiff_t>(4 * p + 3));
+            EXPECT_EQ(rgba[4 * p + 3], 255) << c.name;
+        }
+        EXPECT_EQ(back, rgb) << c.name;
+    }
+}

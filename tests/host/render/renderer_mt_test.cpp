@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 using namespace render;
 
@@ -18,6 +20,9 @@ TEST(RendererThreads, PictureIsBitIdenticalForAnyThreadCount) {
         glass->ior = 1.3f;
         AddSphere(s, _M("glass"), Point3(-12, 0, 12), 11.0f, glass);
         AddSphere(s, _M("plain"), Point3(14, 8, 10), 9.0f, nullptr);
+        // Enough triangles (65,024) that the preparation and the tree's build are split
+        // between threads too.
+        AddSphere(s, _M("fine"), Point3(2, 30, 7), 6.0f, nullptr, 256);
     };
     Image reference;
     for (int threads : {1, 2, 3, 8, 0}) {
@@ -31,6 +36,23 @@ TEST(RendererThreads, PictureIsBitIdenticalForAnyThreadCount) {
         RenderStats stats;
         ASSERT_TRUE(Render(s, r, img, &stats, &error)) << error;
         EXPECT_EQ(stats.samples, 80 * 60 * 4);
+        // A render for a picture file alone keeps its bytes and nothing else, the same bytes;
+        // a band of rows (one that ends inside a tile) holds those rows of the whole.
+        for (const auto& [top, rows] : {std::pair{0, 0}, std::pair{9, 17}}) {
+            RenderSettings bytesOnly = r;
+            bytesOnly.rgb8Only = true;
+            bytesOnly.bandTop = top;
+            bytesOnly.bandRows = rows;
+            Image bytes;
+            ASSERT_TRUE(Render(s, bytesOnly, bytes, nullptr, &error)) << error;
+            EXPECT_TRUE(bytes.pixels.empty() && bytes.gbufIds.empty() && bytes.nodeIds.empty());
+            const std::vector<std::uint8_t> whole = img.ToRGB8();
+            const size_t row = 80 * 3, from = static_cast<size_t>(top) * row;
+            const size_t to = rows > 0 ? from + static_cast<size_t>(rows) * row : whole.size();
+            EXPECT_EQ(bytes.rgb8,
+                      std::vector<std::uint8_t>(whole.begin() + from, whole.begin() + to))
+                << threads << " threads, rows from " << top;
+        }
         if (threads == 1) {
             reference = img;
             continue;

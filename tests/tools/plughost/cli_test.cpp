@@ -245,10 +245,11 @@ TEST_F(PlughostCommands, UtilityMaterialWrapsTheStandardMaterialAndTakesMapsInIt
 }
 
 #if !defined(_WIN32) && !defined(DROX_SANITIZED_BUILD)
-// The program itself under an address-space limit too small for the picture asked for.
+// The program itself under an address-space limit too small for the picture asked for: its
+// bytes alone take 48 MiB (4096 x 4096 x 3), the program starts in less than half that.
 TEST_F(PlughostCommands, AllocationFailureEndsInOneLine) {
     const LimitedRun run = RunPlughostUnderLimit(
-        RLIMIT_AS, rlim_t{256} << 20, {"render", "-s", "4096x4096", "-t", "1", "-o", P("big.png")},
+        RLIMIT_AS, rlim_t{48} << 20, {"render", "-s", "4096x4096", "-t", "1", "-o", P("big.png")},
         dir_ / "stderr.txt");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.err, "plughost: out of memory\n");

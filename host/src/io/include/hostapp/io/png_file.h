@@ -1,10 +1,12 @@
 // PNG files for the host: reading into 8-bit RGBA through one decoder of our own on every
 // platform (chunks, lengths and CRCs checked first; see src/io/png_decode.h for what each
 // kind of file gives), so a file gives the same pixels or the same one-line refusal
-// everywhere; writing 8-bit RGB through libpng on Linux and stb_image_write on Windows (the
-// encoded bytes differ). Reads refuse files and declared sizes past the limits below before
-// allocating for them. A write replaces its target as WriteFileReplacing does
-// (hostapp/io/safe_write.h): never half-written, never through a link.
+// everywhere; writing 8-bit RGB through libpng on Linux (each row filtered by its left
+// neighbour, deflated by runs: fast, the files a fifth larger than the smallest) and
+// stb_image_write on Windows (the encoded bytes differ). Reads refuse files and declared
+// sizes past the limits below before allocating for them. A write replaces its target as
+// WriteFileReplacing does (hostapp/io/safe_write.h): never half-written, never through a
+// link.
 // Threads: any; nothing is shared.
 #pragma once
 #include <cstdint>

@@ -1,5 +1,6 @@
-// A rendered picture: linear colour per pixel, row 0 at the top, with the G-buffer
-// channels of the first surface each pixel's camera ray saw.
+// A rendered picture, row 0 at the top: linear colour per pixel with the G-buffer channels
+// of the first surface each pixel's camera ray saw, or, for a render that asked for a
+// picture file alone, only the 8-bit RGB bytes the file takes.
 #pragma once
 #include <sdk/color.h>
 
@@ -15,12 +16,20 @@ struct Image {
     std::vector<Color> pixels;
     std::vector<int> gbufIds;  // the material's G-buffer ID of the first surface seen, 0 for none
     std::vector<int> nodeIds;  // index of the first node seen, -1 for the background
+    // Three bytes a pixel as ToRGB8 gives them, held instead of the three above.
+    std::vector<std::uint8_t> rgb8;
 
+    // The three buffers above, or rgb8 alone; the others emptied.
     void Resize(int w, int h);
+    void ResizeRGB8(int w, int h);
     Color& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
     const Color& At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    // 8-bit RGB, each channel clamped to [0, 1] and rounded, rows top first.
+    // 8-bit RGB, each channel clamped to [0, 1] and rounded, rows top first (rgb8 when the
+    // image holds that alone).
     std::vector<std::uint8_t> ToRGB8() const;
 };
+
+// One pixel's three bytes as ToRGB8 writes them.
+void StoreRGB8(const Color& c, std::uint8_t* out);
 
 }  // namespace render

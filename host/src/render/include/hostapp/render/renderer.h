@@ -38,12 +38,18 @@ struct RenderSettings {
     // holds just those rows, each pixel as the whole picture has it.
     int bandTop = 0;
     int bandRows = 0;
+    // For a picture file alone the image keeps only its 8-bit RGB (Image::rgb8): 3 bytes a
+    // pixel against the 20 of the linear colour and G-buffer channels it keeps otherwise.
+    bool rgb8Only = false;
     // Called as tiles finish, from whichever thread finished one (serialised).
     std::function<void(int tilesDone, int tilesTotal)> progress;
 };
 
 struct RenderStats {
-    double seconds = 0.0;   // shading time, after the materials' Update
+    double seconds = 0.0;  // shading time, after the preparation
+    // Before the shading: the materials' Update, the triangles in the internal frame, their
+    // tree, the image's buffers.
+    double prepareSeconds = 0.0;
     long long samples = 0;  // camera samples taken
     int threads = 0;        // threads the pool ran with
     double SamplesPerSecond() const {
