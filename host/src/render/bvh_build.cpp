@@ -85,14 +85,17 @@ struct alignas(16) Box {
     }
 };
 
-// Widened by a few units in the last place of its largest coordinate, so a triangle
-// test's rounding never finds a hit just outside its box.
+// Widened on every side by a few units in the last place of its largest coordinate, so a
+// triangle test's rounding never finds a hit just outside its box: also along an axis the
+// box is flat in at zero, as a ground plane's is.
 Box Padded(const Box& b) {
+    float m = 0.0f;
+    for (int k = 0; k < 3; ++k)
+        m = std::fmax(
+            m, std::fmax(std::fmax(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]));
+    const float pad = m * 0x1p-20f;
     Box p = b;
     for (int k = 0; k < 3; ++k) {
-        const float m =
-            std::fmax(std::fmax(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]);
-        const float pad = m * 0x1p-20f;
         p.lo[k] = b.lo[k] - pad;
         p.hi[k] = b.hi[k] + pad;
     }
