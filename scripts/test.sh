@@ -3,6 +3,7 @@
 # ThreadSanitizer (the multi-threaded tests), and the Windows cross build under Wine.
 # Stops at the first failing stage; ends with a table of stage times.
 # DROX_JOBS sets how many compilers and tests run at once (default: every core there is).
+# DROX_MUTANTS=1 adds the mutation check (scripts/mutants.sh), which rebuilds per mutant.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -76,4 +77,7 @@ stage "windows tests (wine)" windows_test
 stage "farm" scripts/farm-test.sh
 # Fuzzing: bounded libFuzzer runs of the targets under build/fuzz, when there are any.
 stage "fuzz" scripts/fuzz.sh
+if [ "${DROX_MUTANTS:-0}" = 1 ]; then
+  stage "mutants" env DROX_JOBS="$jobs" scripts/mutants.sh
+fi
 summary

@@ -25,7 +25,8 @@ endfunction()
 run_plughost(out err status)
 expect_equal("${status}" 0 "exit status of info")
 foreach(fragment "Drox's Materials and Textures" "Utility Material" "Swatch Bin" "Jun  3 2023" "May 29 2023"
-    "0x65904000 (release 26000, API 64, SDK revision 0)" "(0x7C904D20, 0x05233275)" "Drox Plugins")
+    "0x65904000 (release 26000, API 64, SDK revision 0)" "(0x7C904D20, 0x05233275)" "Drox Plugins"
+    "0x00000C10 (texture map)" "0x00000C00 (material)" "0x00001020 (utility)")
   expect_contains("${out}" "${fragment}" "info")
 endforeach()
 foreach(pattern "category: +\"\"\n" "plug-in version: +2.04\n" "plug-in version: +2.07\n")

@@ -35,6 +35,20 @@ void AnimateAfter(IParamBlock* pb, int i, TimeValue keyTime) {
 
 IParamBlock* BlockOf(ReferenceTarget* t) { return static_cast<IParamBlock*>(t->GetReference(0)); }
 
+// A dependent of one target that notes the messages it hears.
+struct Listener : ReferenceMaker {
+    ReferenceTarget* target = nullptr;
+    std::vector<std::pair<RefMessage, PartID>> seen;
+    int NumRefs() override { return 1; }
+    RefTargetHandle GetReference(int) override { return target; }
+    void SetReference(int, RefTargetHandle t) override { target = t; }
+    RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& p, RefMessage m,
+                               BOOL) override {
+        seen.emplace_back(m, p);
+        return REF_SUCCEED;
+    }
+};
+
 TEST(NoiseObject, FreshTexmapHoldsTheDefaults) {
     auto n = MakeNoise();
     EXPECT_EQ(n->noiseType, NOISE_REGULAR);
@@ -261,7 +275,8 @@ TEST(NoiseObject, SwapColorsExchangesCachesMapsAndAnimation) {
     EXPECT_EQ(n->GetSubTexmap(1), nullptr);
 }
 
-TEST(NoiseObject, EveryChangeMessageEmptiesTheCache) {
+// A change of any reference empties the cache and is passed on to the map's dependents.
+TEST(NoiseObject, EveryChangeMessageEmptiesTheCacheAndReachesDependents) {
     struct Sender {
         const char* what;
         std::function<void(Noise&)> change;
@@ -277,9 +292,15 @@ TEST(NoiseObject, EveryChangeMessageEmptiesTheCache) {
     for (const auto& s : senders) {
         auto n = MakeNoise();
         n->SetSubTexmap(1, new FakeMap());
+        Listener listener;
+        listener.ReplaceReference(0, n.get(), FALSE);
         EXPECT_TRUE(n->Validity(0).IsInfinite());
         s.change(*n);
         EXPECT_TRUE(n->CacheValidity().Empty()) << s.what;
+        EXPECT_TRUE(std::any_of(listener.seen.begin(), listener.seen.end(), [](const auto& m) {
+            return m.first == REFMSG_CHANGE;
+        })) << s.what;
+        listener.ReplaceReference(0, nullptr, FALSE);
     }
     auto n = MakeNoise();
     n->Validity(0);
@@ -289,18 +310,6 @@ TEST(NoiseObject, EveryChangeMessageEmptiesTheCache) {
 }
 
 TEST(NoiseObject, BroadcastChangeReachesDependentsWithTheWholeObject) {
-    struct Listener : ReferenceMaker {
-        ReferenceTarget* target = nullptr;
-        std::vector<std::pair<RefMessage, PartID>> seen;
-        int NumRefs() override { return 1; }
-        RefTargetHandle GetReference(int) override { return target; }
-        void SetReference(int, RefTargetHandle t) override { target = t; }
-        RefResult NotifyRefChanged(const Interval&, RefTargetHandle, PartID& p, RefMessage m,
-                                   BOOL) override {
-            seen.emplace_back(m, p);
-            return REF_SUCCEED;
-        }
-    };
     auto n = MakeNoise();
     Listener listener;
     listener.ReplaceReference(0, n.get(), FALSE);

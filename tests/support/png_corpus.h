@@ -275,9 +275,17 @@ inline std::vector<Case> Cases() {
     cs.push_back(
         {"palette_trns", Plain(pal, false, {{"PLTE", Palette(4)}, {"tRNS", {0, 128, 255}}})});
     cs.push_back({"grey8_trns", Plain(Pattern(7, 3, 8, 0), false, {{"tRNS", {0, 17}}})});
+    cs.push_back({"grey4_trns", Plain(Pattern(7, 3, 4, 0), false, {{"tRNS", {0, 1}}})});
+    // Keys with bits set past the bit depth, which do not count: the same pixels as above.
+    cs.push_back(
+        {"grey8_trns_key_past_the_depth", Plain(Pattern(7, 3, 8, 0), false, {{"tRNS", {1, 17}}})});
+    cs.push_back({"grey4_trns_key_past_the_depth",
+                  Plain(Pattern(7, 3, 4, 0), false, {{"tRNS", {0x80, 0xF1}}})});
     cs.push_back({"grey16_trns", Plain(Pattern(7, 3, 16, 0), false, {{"tRNS", {0, 17}}})});
     // Each colour key matches the pixel at (0, 0).
     cs.push_back({"rgb8_trns", Plain(rgb, false, {{"tRNS", {0, 17, 0, 14, 0, 11}}})});
+    cs.push_back(
+        {"rgb8_trns_key_past_the_depth", Plain(rgb, false, {{"tRNS", {1, 17, 2, 14, 0x80, 11}}})});
     cs.push_back(
         {"rgb16_trns", Plain(Pattern(5, 4, 16, 2), false, {{"tRNS", {0, 17, 213, 14, 170, 11}}})});
     // The same pictures interlaced: the pixels must equal the plain ones.
@@ -302,13 +310,6 @@ inline std::vector<Case> Cases() {
                                          {"IDAT", Bytes(d.begin(), d.begin() + 3)},
                                          {"IDAT", Bytes(d.begin() + 3, d.end())}});
         cs.push_back({"rgb8_idat_split_empty_first", Assemble(split)});
-    }
-    {
-        Bytes badAdler = rgbData;
-        badAdler.back() ^= 0xFF;
-        cs.push_back({"rgb8_bad_adler", Tweaked(rgbChunks, 1, {"IDAT", badAdler})});
-        Bytes noAdler(rgbData.begin(), rgbData.end() - 4);
-        cs.push_back({"rgb8_no_adler", Tweaked(rgbChunks, 1, {"IDAT", noAdler})});
     }
     {
         Bytes after = Assemble(rgbChunks);
@@ -410,6 +411,29 @@ inline std::vector<Case> Cases() {
 
     // Damaged image data: refused by the decoder, alike.
     const Bytes rgbRaw = Scanlines(rgb, false);
+    {
+        Bytes badAdler = rgbData;
+        badAdler.back() ^= 0xFF;
+        cs.push_back({"rgb8_bad_adler", Tweaked(rgbChunks, 1, {"IDAT", badAdler})});
+        Bytes noAdler(rgbData.begin(), rgbData.end() - 4);
+        cs.push_back({"rgb8_no_adler", Tweaked(rgbChunks, 1, {"IDAT", noAdler})});
+        Bytes after = rgbData;
+        after.insert(after.end(), {0, 1, 2});
+        cs.push_back({"bytes_after_the_zlib_stream", Tweaked(rgbChunks, 1, {"IDAT", after})});
+        Bytes halfAdler(rgbData.begin(), rgbData.end() - 2);
+        cs.push_back({"rgb8_adler_cut_short", Tweaked(rgbChunks, 1, {"IDAT", halfAdler})});
+        // The fixed codes' stream without its Adler-32 and its last byte, which holds the
+        // end of its final block: what is left inflates to the whole picture.
+        const Bytes fixed = Zlib(rgbRaw, Deflate::FixedRuns);
+        Bytes cut(fixed.begin(), fixed.end() - 5);
+        cs.push_back({"deflate_ends_past_the_data", Tweaked(rgbChunks, 1, {"IDAT", cut})});
+        // A window of 64 KiB, the header's check bits mended.
+        Bytes wide = rgbData;
+        wide[0] = 0x88;
+        wide[1] = 0;
+        while ((wide[0] * 256u + wide[1]) % 31 != 0) ++wide[1];
+        cs.push_back({"zlib_window_64k", Tweaked(rgbChunks, 1, {"IDAT", wide})});
+    }
     struct ZlibHeader {
         const char* name;
         std::uint8_t cmf, flg;

@@ -23,6 +23,7 @@ public:
     ULONG requirements = 0;
     float displacement = 0.0f;
     Interval displacementValidity = FOREVER;
+    Interval validity = FOREVER;  // what Update narrows its caller's interval to
     std::function<void()> onUpdate;
     // Runs at the end of Shade, to write what the fields above cannot (elements, counts).
     std::function<void(ShadeContext&)> onShade;
@@ -58,8 +59,9 @@ public:
     float GetShinStr(int, BOOL) override { return shinStr; }
     float GetXParency(int, BOOL) override { return xparency; }
     float WireSize(int, BOOL) override { return wireSize; }
-    void Update(TimeValue, Interval&) override {
+    void Update(TimeValue, Interval& valid) override {
         updateCalls.fetch_add(1, std::memory_order_relaxed);
+        valid &= validity;
         if (onUpdate) onUpdate();
     }
     ULONG Requirements(int) override { return requirements; }

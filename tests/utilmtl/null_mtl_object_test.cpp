@@ -352,15 +352,28 @@ TEST(NullMtlUpdate, InsideTheValidityReadsNothingButNarrowsTheCaller) {
 }
 
 TEST(NullMtlUpdate, ValidityIsNarrowedByMapsAndSubMaterial) {
-    MtlPtr m(NewNullMtl());
-    m->SetTwoSided(1, 0);
-    auto* map = new FakeMap;
-    map->validity = Interval(0, 40);
-    m->SetSubTexmap(0, map);
-    auto* sub = new FakeMtl;
-    m->SetSubMtl(0, sub);
-    EXPECT_EQ(m->Validity(10), Interval(0, 40));
-    EXPECT_EQ(sub->updateCalls, 1);
+    struct Case {
+        const char* what;
+        Interval map, sub, expected;
+    };
+    const Case cases[] = {
+        {"the map", Interval(0, 40), FOREVER, Interval(0, 40)},
+        {"the sub-material", FOREVER, Interval(5, 30), Interval(5, 30)},
+        {"both", Interval(0, 40), Interval(5, 60), Interval(5, 40)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MtlPtr m(NewNullMtl());
+        m->SetTwoSided(1, 0);
+        auto* map = new FakeMap;
+        map->validity = c.map;
+        m->SetSubTexmap(0, map);
+        auto* sub = new FakeMtl;
+        sub->validity = c.sub;
+        m->SetSubMtl(0, sub);
+        EXPECT_EQ(m->Validity(10), c.expected);
+        EXPECT_EQ(sub->updateCalls, 1);
+    }
 }
 
 TEST(NullMtlUpdate, MapsInSlotOrderThenTheSubMaterialThenTwoSided) {
@@ -549,15 +562,21 @@ TEST(NullMtlClone, ThroughARemapWithEqualParametersAndAnEmptyCache) {
     RemapDir& remap = NewRemapDir();
     MtlPtr c(static_cast<NullMtl*>(m->Clone(remap)));
     ASSERT_NE(c, nullptr);
-    for (int i = 0; i < 6; ++i) {
+    // Slot by slot against the original: each filled slot holds a copy of its own kind, the
+    // one the remap made.
+    ASSERT_EQ(c->NumRefs(), m->NumRefs());
+    for (int i = 0; i < m->NumRefs(); ++i) {
         SCOPED_TRACE(i);
         RefTargetHandle mine = m->GetReference(i);
+        RefTargetHandle theirs = c->GetReference(i);
         if (!mine) {
-            EXPECT_EQ(c->GetReference(i), nullptr);
+            EXPECT_EQ(theirs, nullptr);
             continue;
         }
-        EXPECT_NE(c->GetReference(i), mine);
-        EXPECT_EQ(c->GetReference(i), remap.FindMapping(mine));
+        ASSERT_NE(theirs, nullptr);
+        EXPECT_NE(theirs, mine);
+        EXPECT_EQ(theirs->ClassID(), mine->ClassID());
+        EXPECT_EQ(theirs, remap.FindMapping(mine));
     }
     remap.DeleteThis();
     EXPECT_EQ(c->GetName(), m->GetName());

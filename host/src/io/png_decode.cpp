@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-// stb's inflater compiles into this file alone; its warnings are not ours. Only
-// stbi_zlib_decode_noheader_buffer is used: it writes into a buffer we size and never grows it.
+// stb's inflater compiles into this file alone; its warnings are not ours. Only its inflater
+// is used (stbi__do_zlib, as stbi_zlib_decode_noheader_buffer calls it): it writes into a
+// buffer we size and never grows it, and its state tells where the deflate data ended.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -56,6 +57,54 @@ std::uint32_t Be32(const unsigned char* p) {
            std::uint32_t{p[3]};
 }
 unsigned Be16(const unsigned char* p) { return (unsigned{p[0]} << 8) | unsigned{p[1]}; }
+
+std::uint32_t Adler32(const std::uint8_t* p, std::size_t n) {
+    constexpr std::uint32_t kBase = 65521;
+    // The most bytes summed before b could pass 32 bits.
+    constexpr std::size_t kRun = 5552;
+    std::uint32_t a = 1, b = 0;
+    while (n > 0) {
+        const std::size_t run = n < kRun ? n : kRun;
+        for (std::size_t i = 0; i < run; ++i) {
+            a += p[i];
+            b += a;
+        }
+        a %= kBase;
+        b %= kBase;
+        p += run;
+        n -= run;
+    }
+    return (b << 16) | a;
+}
+
+// Bytes after the image data's copy, so that the inflater's read-ahead past the end of a
+// stream cut short reads bytes of ours rather than nothing, and where it stopped is known.
+constexpr std::size_t kReadAhead = 8;
+
+struct Inflated {
+    bool ok = false;        // false: damaged, or more than the output holds
+    std::size_t bytes = 0;  // written to the output
+    std::size_t end = 0;    // offset in the deflate data just past its final block
+};
+
+Inflated Inflate(std::uint8_t* deflate, std::size_t size, std::vector<std::uint8_t>& out) {
+    stbi__zbuf z{};
+    stbi_uc* const begin = deflate;
+    z.zbuffer = begin;
+    z.zbuffer_end = begin + size + kReadAhead;
+    Inflated r;
+    r.ok = stbi__do_zlib(&z, reinterpret_cast<char*>(out.data()), static_cast<int>(out.size()), 0,
+                         0) != 0;
+    r.bytes = static_cast<std::size_t>(z.zout - z.zout_start);
+    // What the inflater holds in its bit buffer it read ahead, past the data it used.
+    const auto read = static_cast<std::uint64_t>(z.zbuffer - begin);
+    if (z.num_bits < 0 || static_cast<std::uint64_t>(z.num_bits) > 8 * read) {
+        r.ok = false;
+        return r;
+    }
+    r.end = static_cast<std::size_t>((8 * read - static_cast<std::uint64_t>(z.num_bits) + 7) / 8);
+    return r;
+}
 
 bool Is(const unsigned char* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
@@ -297,13 +346,18 @@ std::uint8_t To8(unsigned v, int depth) {
     return static_cast<std::uint8_t>(v * 255u / ((1u << depth) - 1u));
 }
 
+// A transparency key's sample: its bits past the bit depth do not count, as libpng reads it.
+unsigned Key(const unsigned char* trns, int depth) {
+    return Be16(trns) & (depth == 16 ? 0xFFFFu : (1u << depth) - 1u);
+}
+
 void PutPixel(const Layout& L, const std::uint8_t* row, std::uint64_t x, std::uint8_t* out) {
     const int depth = L.header.bitDepth;
     switch (L.header.colourType) {
         case 0: {
             const unsigned v = Sample(row, x, depth);
             out[0] = out[1] = out[2] = To8(v, depth);
-            out[3] = L.trns && v == Be16(L.trns) ? 0 : 255;
+            out[3] = L.trns && v == Key(L.trns, depth) ? 0 : 255;
             break;
         }
         case 2: {
@@ -312,8 +366,8 @@ void PutPixel(const Layout& L, const std::uint8_t* row, std::uint64_t x, std::ui
             out[0] = To8(r, depth);
             out[1] = To8(g, depth);
             out[2] = To8(b, depth);
-            const bool keyed =
-                L.trns && r == Be16(L.trns) && g == Be16(L.trns + 2) && b == Be16(L.trns + 4);
+            const bool keyed = L.trns && r == Key(L.trns, depth) && g == Key(L.trns + 2, depth) &&
+                               b == Key(L.trns + 4, depth);
             out[3] = keyed ? 0 : 255;
             break;
         }
@@ -372,7 +426,7 @@ bool Decode(const unsigned char* bytes, std::size_t size, Header& header,
     }
 
     std::vector<std::uint8_t> compressed;
-    compressed.reserve(L.idatBytes);
+    compressed.reserve(L.idatBytes + kReadAhead);
     for (std::size_t at = L.firstIdat; Is(bytes + at + 4, "IDAT");) {
         const std::uint32_t len = Be32(bytes + at);
         compressed.insert(compressed.end(), bytes + at + 8, bytes + at + 8 + len);
@@ -383,17 +437,36 @@ bool Decode(const unsigned char* bytes, std::size_t size, Header& header,
         why = "its image data does not start as a deflate stream without a preset dictionary";
         return false;
     }
+    if (compressed[0] >> 4 > 7) {
+        why = "its image data declares a deflate window of " +
+              std::to_string(1u << ((compressed[0] >> 4) + 8)) + " bytes (at most 32768)";
+        return false;
+    }
+    // The zlib stream: two header bytes, the deflate data, the Adler-32 of what it inflates to.
+    const std::size_t streamBytes = compressed.size();
+    compressed.resize(streamBytes + kReadAhead, 0);
     // One byte more than the picture needs, so data that inflates past it is seen.
     std::vector<std::uint8_t> raw(static_cast<std::size_t>(expected) + 1);
-    const int got = stbi_zlib_decode_noheader_buffer(
-        reinterpret_cast<char*>(raw.data()), static_cast<int>(raw.size()),
-        reinterpret_cast<const char*>(compressed.data() + 2),
-        static_cast<int>(compressed.size() - 2));
-    if (got < 0 || static_cast<std::uint64_t>(got) != expected) {
-        why = got < 0
-                  ? std::string("its compressed image data is damaged or inflates past the picture")
-                  : "its image data inflates to " + std::to_string(got) +
-                        " bytes where the picture needs " + std::to_string(expected);
+    const Inflated inflated = Inflate(compressed.data() + 2, streamBytes - 2, raw);
+    if (!inflated.ok) {
+        why = "its compressed image data is damaged or inflates past the picture";
+        return false;
+    }
+    const std::size_t adlerAt = 2 + inflated.end;
+    if (adlerAt > streamBytes || streamBytes - adlerAt != 4) {
+        why = adlerAt > streamBytes ? "its zlib stream ends past the image data"
+              : streamBytes - adlerAt < 4
+                  ? "its zlib stream ends without the Adler-32 of the image data"
+                  : "its image data goes on after its zlib stream ends";
+        return false;
+    }
+    if (inflated.bytes != expected) {
+        why = "its image data inflates to " + std::to_string(inflated.bytes) +
+              " bytes where the picture needs " + std::to_string(expected);
+        return false;
+    }
+    if (Adler32(raw.data(), inflated.bytes) != Be32(compressed.data() + adlerAt)) {
+        why = "its image data fails its Adler-32 check";
         return false;
     }
     compressed = {};

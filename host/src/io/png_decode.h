@@ -6,8 +6,11 @@
 //     misplaced PLTE/tRNS/IDAT or a missing IEND is refused;
 //   - 16-bit samples keep their high byte; 1, 2 and 4-bit grey scale to 0..255;
 //   - palette indices past the palette are opaque black;
+//   - a transparency key's bits past the bit depth are ignored (as libpng ignores them);
 //   - gamma, colour profiles and other ancillary chunks are ignored;
-//   - image data that inflates to more or less than the picture holds is refused.
+//   - image data that inflates to more or less than the picture holds, declares a deflate
+//     window over 32 KiB, or is not exactly one zlib stream (one that runs past the data,
+//     lacks or fails its Adler-32, or is followed by more bytes) is refused.
 // why receives a one-line reason without the file's name; never empty on failure.
 // Threads: any; nothing is shared.
 #pragma once

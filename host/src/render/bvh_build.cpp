@@ -86,16 +86,19 @@ struct alignas(16) Box {
     }
 };
 
-// Widened by a few units in the last place of its largest coordinate, so a triangle
-// test's rounding never finds a hit just outside its box.
+// Widened on every side by a few units in the last place of its largest coordinate, so a
+// triangle test's rounding never finds a hit just outside its box: also along an axis the
+// box is flat in at zero, as a ground plane's is.
 Box Padded(const Box& b) {
     // No operand is NaN or below +0 (coordinates are finite), so a plain compare gives
     // fmax's bits without its library call.
     const auto larger = [](float x, float y) { return x > y ? x : y; };
+    float m = 0.0f;
+    for (int k = 0; k < 3; ++k)
+        m = larger(m, larger(larger(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]));
+    const float pad = m * 0x1p-20f;
     Box p = b;
     for (int k = 0; k < 3; ++k) {
-        const float m = larger(larger(std::fabs(b.lo[k]), std::fabs(b.hi[k])), b.hi[k] - b.lo[k]);
-        const float pad = m * 0x1p-20f;
         p.lo[k] = b.lo[k] - pad;
         p.hi[k] = b.hi[k] + pad;
     }

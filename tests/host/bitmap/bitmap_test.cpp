@@ -119,6 +119,8 @@ TEST_F(BitmapFiles, MapShowsTheBitmapOnChannelOneAndRepeatsIt) {
         sc.uvw[1] = c.uvw;
         sc.uvw[0] = Point3(0.25f, 0.75f, 0);  // channel 0 must not be used
         EXPECT_EQ(tex->EvalColor(sc), c.expected) << c.uvw.x << "," << c.uvw.y;
+        // Its mono value is the colour's mean, as for every map that leaves it alone.
+        EXPECT_EQ(tex->EvalMono(sc), (c.expected.r + c.expected.g + c.expected.b) / 3.0f);
     }
 }
 

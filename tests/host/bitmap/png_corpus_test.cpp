@@ -12,6 +12,13 @@
 #include <map>
 #include <sstream>
 
+#if defined(DROX_PNG_ORACLE)
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,6 +38,11 @@ std::string Hash(const std::vector<std::uint8_t>& bytes) {
     return s.str();
 }
 
+std::string PixelsText(std::uint32_t width, std::uint32_t height,
+                       const std::vector<std::uint8_t>& rgba) {
+    return "pixels " + std::to_string(width) + "x" + std::to_string(height) + " " + Hash(rgba);
+}
+
 class PngCorpus : public PngScratchDir {
 protected:
     Outcome Decode(const png_corpus::Case& c) {
@@ -42,8 +54,8 @@ protected:
         std::string error;
         o.ok = io::ReadPngFile(file, o.width, o.height, o.rgba, &error) == io::PngReadStatus::Ok;
         if (o.ok) {
-            o.text = "pixels " + std::to_string(o.width) + "x" + std::to_string(o.height) + " " +
-                     Hash(o.rgba);
+            o.text = PixelsText(static_cast<std::uint32_t>(o.width),
+                                static_cast<std::uint32_t>(o.height), o.rgba);
         } else {
             // The reason without the scratch folder's name.
             const std::string name = file.string();
@@ -65,7 +77,102 @@ std::map<std::string, std::string> ReadTable(const char* path) {
     return table;
 }
 
+#if defined(DROX_PNG_ORACLE)
+// libpng's reading of a file, as strict as it can be made (benign errors and bad CRCs in any
+// chunk are errors) and with the pixels converted as our decoder promises: every sample
+// expanded to 8 bits and RGBA, 16-bit samples cut to their high byte, gamma ignored, and
+// palette indices past the palette opaque black (its palette is zeroed past its colours).
+struct LibpngReading {
+    bool ok = false;
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    std::string why;
+};
+
+struct MemorySource {
+    const std::uint8_t* data;
+    std::size_t size, at;
+};
+
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (n > source->size - source->at) png_error(png, "the file ends");
+    std::memcpy(out, source->data + source->at, n);
+    source->at += n;
+}
+
+void OnError(png_structp png, png_const_charp message) {
+    *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// libpng's errors jump back into here, so it makes nothing that would need destroying.
+bool ReadWithLibpng(png_structp png, png_infop info, LibpngReading& r,
+                    std::vector<png_bytep>& rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_benign_errors(png, 0);
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_set_check_for_invalid_index(png, 0);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    r.width = png_get_image_width(png, info);
+    r.height = png_get_image_height(png, info);
+    if (png_get_rowbytes(png, info) != std::size_t{r.width} * 4)
+        png_error(png, "the rows are not 8-bit RGBA after the conversions");
+    r.rgba.resize(std::size_t{r.width} * r.height * 4);
+    rows.resize(r.height);
+    for (std::uint32_t y = 0; y < r.height; ++y) rows[y] = &r.rgba[std::size_t{y} * r.width * 4];
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    return true;
+}
+
+LibpngReading ReadWithLibpng(const png_corpus::Bytes& bytes) {
+    LibpngReading r;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r.why, OnError, OnWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        r.why = "out of memory";
+        return r;
+    }
+    MemorySource source{bytes.data(), bytes.size(), 0};
+    png_set_read_fn(png, &source, ReadFromMemory);
+    std::vector<png_bytep> rows;
+    r.ok = ReadWithLibpng(png, info, r, rows);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return r;
+}
+#endif
+
 }  // namespace
+
+#if defined(DROX_PNG_ORACLE)
+// The kept outcomes are not the decoder's word alone: libpng reads each file to the same
+// pixels, or refuses it too (for its own reason).
+TEST(PngCorpusOracle, EveryKeptOutcomeIsLibpngs) {
+    const auto kept = ReadTable(DROX_PNG_OUTCOMES);
+    for (const png_corpus::Case& c : png_corpus::Cases()) {
+        const LibpngReading libpng = ReadWithLibpng(c.bytes);
+        const auto it = kept.find(c.name);
+        ASSERT_TRUE(it != kept.end()) << c.name;
+        const bool refused = it->second.rfind("refused ", 0) == 0;
+        EXPECT_EQ(refused, !libpng.ok) << c.name << "\n  kept:   " << it->second
+                                       << "\n  libpng: " << (libpng.ok ? "pixels" : libpng.why);
+        if (!refused && libpng.ok) {
+            EXPECT_EQ(it->second, PixelsText(libpng.width, libpng.height, libpng.rgba))
+                << c.name << ": libpng reads other pixels";
+        }
+    }
+}
+#endif
 
 TEST_F(PngCorpus, EveryFileGivesTheKeptOutcome) {
     const auto kept = ReadTable(DROX_PNG_OUTCOMES);
@@ -94,9 +201,10 @@ TEST_F(PngCorpus, EveryFileGivesTheKeptOutcome) {
         {"rgb8", "rgb8_gamma_and_text"},
         {"rgb8", "rgb8_fixed_huffman"},
         {"rgb8", "rgb8_idat_split_empty_first"},
-        {"rgb8", "rgb8_bad_adler"},
-        {"rgb8", "rgb8_no_adler"},
         {"rgb8", "rgb8_bytes_after_iend"},
+        {"grey8_trns", "grey8_trns_key_past_the_depth"},
+        {"grey4_trns", "grey4_trns_key_past_the_depth"},
+        {"rgb8_trns", "rgb8_trns_key_past_the_depth"},
     };
     for (const auto& [a, b] : same) {
         ASSERT_TRUE(got[a].ok && got[b].ok) << a << ", " << b;

@@ -19,6 +19,21 @@ TEST(Check, FailureNamesTheConditionAndBothValues) {
     EXPECT_DEATH(DROX_CHECK(std::is_same_v<int, Kind>), "check failed: std::is_same_v<int, Kind>");
 }
 
+// Each comparison holds up to its edge and stops the program just past it.
+TEST(Check, EachComparisonHoldsUpToItsEdge) {
+    const int three = 3, four = 4;
+    DROX_CHECK_EQ(three, 3);
+    DROX_CHECK_NE(three, four);
+    DROX_CHECK_LT(three, four);
+    DROX_CHECK_LE(three, 3);
+    DROX_CHECK_GT(four, three);
+    DROX_CHECK_GE(three, 3);
+    EXPECT_DEATH(DROX_CHECK_LT(three, 3), "three < 3");
+    EXPECT_DEATH(DROX_CHECK_LE(four, three), "four <= three");
+    EXPECT_DEATH(DROX_CHECK_GT(three, 3), "three > 3");
+    EXPECT_DEATH(DROX_CHECK_GE(three, four), "three >= four");
+}
+
 TEST(Check, DebugChecksEvaluateTheirConditionOnlyWhereOn) {
     int evaluated = 0;
     DROX_DCHECK(++evaluated > 0);

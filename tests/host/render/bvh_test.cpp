@@ -20,13 +20,22 @@ void AddMesh(std::vector<Triangle>& tris, const Mesh& m, Point3 at, int node) {
     }
 }
 
-// Balls on a plane (shared edges and vertices give ties) among a soup of random
-// triangles of every size, some of them slivers.
-std::vector<Triangle> MixedScene() {
+// Balls on a plane: shared edges and vertices give ties.
+std::vector<Triangle> MixedMeshes() {
     std::vector<Triangle> tris;
     AddMesh(tris, MakePlane(200.0f, 200.0f, 6), Point3(0, 0, 0), 0);
     AddMesh(tris, MakeSphere(20.0f, 24), Point3(-30, 10, 20), 1);
     AddMesh(tris, MakeSphere(12.0f, 16), Point3(25, -5, 12), 2);
+    return tris;
+}
+
+// How many of MixedScene's triangles, the first, are the balls and the plane.
+size_t MeshTriangles() { return MixedMeshes().size(); }
+
+// The balls on the plane among a soup of random triangles of every size, some of them
+// slivers.
+std::vector<Triangle> MixedScene() {
+    std::vector<Triangle> tris = MixedMeshes();
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(-80.0f, 80.0f), size(-1.0f, 1.0f);
     for (int i = 0; i < 400; ++i) {
@@ -66,18 +75,51 @@ std::vector<Ray> RandomRays(int count, int triangles) {
     return rays;
 }
 
-// Every triangle on its own: the answer a tree that drops nothing must give.
-struct BruteForce {
-    explicit BruteForce(const std::vector<Triangle>& tris) : tris_(tris), single(tris.size()) {
-        for (size_t i = 0; i < tris.size(); ++i) single[i].Build({tris[i]}, 1);
+// Rays from close by aimed at the first `count` triangles' corners and edges, where a hit
+// lies on the faces of its box and ties with its neighbours'.
+std::vector<Ray> RaysAtCorners(const std::vector<Triangle>& tris, size_t count) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> offset(-10.0f, 10.0f);
+    std::vector<Ray> rays;
+    for (size_t i = 0; i < count; ++i) {
+        const Triangle& t = tris[i];
+        for (const Point3& at : {t.p0, t.p0 + t.e1, t.p0 + t.e2, t.p0 + t.e1 * 0.5f}) {
+            const Point3 o = at + Point3(offset(rng), offset(rng), offset(rng));
+            rays.push_back({o, at - o, 0.0f, INFINITY, -1});
+        }
     }
+    return rays;
+}
+
+// Moller-Trumbore on one triangle, with no box anywhere: the kernels' arithmetic, operation
+// for operation, so a hit the tree finds has the same bits here.
+bool HitsAlone(const Triangle& tri, const Ray& r, Hit& hit) {
+    const Point3 pv = CrossProd(r.d, tri.e2);
+    const float det = DotProd(tri.e1, pv);
+    if (det == 0.0f || !std::isfinite(det)) return false;
+    const float inv = 1.0f / det;
+    const Point3 tv = r.o - tri.p0;
+    const float u = DotProd(tv, pv) * inv;
+    if (u < 0.0f || u > 1.0f) return false;
+    const Point3 qv = CrossProd(tv, tri.e1);
+    const float v = DotProd(r.d, qv) * inv;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    const float t = DotProd(tri.e2, qv) * inv;
+    if (!(t > r.tMin && t < r.tMax)) return false;
+    hit.t = t;
+    hit.b1 = u;
+    hit.b2 = v;
+    return true;
+}
+
+// Every triangle on its own, no box tested: the answer a tree that drops nothing must give.
+struct BruteForce {
+    explicit BruteForce(const std::vector<Triangle>& tris) : tris_(tris) {}
     bool Intersect(const Ray& r, Hit& hit) const {
         bool found = false;
-        for (size_t i = 0; i < single.size(); ++i) {
+        for (size_t i = 0; i < tris_.size(); ++i) {
             Hit h;
-            if (static_cast<int>(i) == r.skip ||
-                !single[i].IntersectWith(BvhKernel::Scalar, r.o, r.d, r.tMin, r.tMax, -1, h))
-                continue;
+            if (static_cast<int>(i) == r.skip || !HitsAlone(tris_[i], r, h)) continue;
             if (!found || h.t < hit.t) {
                 hit = h;
                 hit.triangle = static_cast<int>(i);
@@ -87,16 +129,14 @@ struct BruteForce {
         return found;
     }
     bool Occluded(const Ray& r, const std::uint8_t* blocks) const {
-        for (size_t i = 0; i < single.size(); ++i) {
+        for (size_t i = 0; i < tris_.size(); ++i) {
             Hit h;
-            if (static_cast<int>(i) != r.skip && blocks[tris_[i].node] &&
-                single[i].IntersectWith(BvhKernel::Scalar, r.o, r.d, r.tMin, r.tMax, -1, h))
+            if (static_cast<int>(i) != r.skip && blocks[tris_[i].node] && HitsAlone(tris_[i], r, h))
                 return true;
         }
         return false;
     }
     const std::vector<Triangle>& tris_;
-    std::vector<Bvh> single;
 };
 
 void ExpectSameHit(bool foundA, const Hit& a, bool foundB, const Hit& b, size_t ray) {
@@ -116,7 +156,8 @@ const BvhKernel kKernels[] = {BvhKernel::Scalar, BvhKernel::Sse2, BvhKernel::Avx
 }  // namespace
 
 // The tree answers as every triangle tested on its own does: nearest hit, and of equally
-// near ones the lowest index; the occlusion query sees exactly the blocking nodes.
+// near ones the lowest index; the occlusion query sees exactly the blocking nodes. Rays at
+// the meshes' corners meet boxes at their faces, where only the boxes' padding keeps a hit.
 TEST(Bvh, AnswersAsEveryTriangleTestedAlone) {
     const std::vector<Triangle> tris = MixedScene();
     Bvh bvh;
@@ -124,7 +165,9 @@ TEST(Bvh, AnswersAsEveryTriangleTestedAlone) {
     const BruteForce brute(tris);
     const std::uint8_t blocks[8] = {0, 1, 1, 0, 1, 0, 1, 1};
     int hits = 0, occluded = 0;
-    const std::vector<Ray> rays = RandomRays(1500, static_cast<int>(tris.size()));
+    std::vector<Ray> rays = RandomRays(1500, static_cast<int>(tris.size()));
+    const std::vector<Ray> corners = RaysAtCorners(tris, MeshTriangles());
+    rays.insert(rays.end(), corners.begin(), corners.end());
     for (size_t i = 0; i < rays.size(); ++i) {
         const Ray& r = rays[i];
         Hit a, b;
@@ -138,6 +181,39 @@ TEST(Bvh, AnswersAsEveryTriangleTestedAlone) {
     EXPECT_GT(hits, 600);
     EXPECT_GT(occluded, 200);
     EXPECT_LT(occluded, hits);
+}
+
+// Copies of one triangle tie exactly, in whichever leaves the build puts them: every kernel
+// answers the lowest index, and the next lowest when that one is skipped.
+TEST(Bvh, AnExactTieGoesToTheLowestIndex) {
+    std::vector<Triangle> tris;
+    std::vector<int> copies;
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(-50.0f, 50.0f), size(-3.0f, 3.0f);
+    for (int i = 0; i < 120; ++i) {
+        if (i % 3 == 1) {
+            copies.push_back(i);
+            tris.push_back({Point3(-1, -1, 5), Point3(2, 0, 0), Point3(0, 2, 0), 0, i});
+        } else {
+            // Beyond the copies, so never nearer.
+            tris.push_back({Point3(pos(rng), pos(rng), 70.0f + pos(rng)),
+                            Point3(size(rng), size(rng), size(rng)),
+                            Point3(size(rng), size(rng), size(rng)), 1, i});
+        }
+    }
+    Bvh bvh;
+    bvh.Build(tris);
+    const Point3 o(-0.5f, -0.5f, 0.0f), d(0.0f, 0.0f, 1.0f);
+    for (BvhKernel kernel : kKernels) {
+        if (!Bvh::KernelAvailable(kernel)) continue;
+        SCOPED_TRACE(static_cast<int>(kernel));
+        Hit h;
+        ASSERT_TRUE(bvh.IntersectWith(kernel, o, d, 0.0f, INFINITY, -1, h));
+        EXPECT_EQ(h.triangle, copies[0]);
+        EXPECT_EQ(h.t, 5.0f);
+        ASSERT_TRUE(bvh.IntersectWith(kernel, o, d, 0.0f, INFINITY, copies[0], h));
+        EXPECT_EQ(h.triangle, copies[1]);
+    }
 }
 
 // Each SIMD kernel gives the plain kernel's bits: triangle, distance and barycentrics.

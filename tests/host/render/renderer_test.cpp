@@ -89,6 +89,28 @@ TEST(RendererShadows, NodeThatCastsNoShadowsIsNeverShaded) {
     EXPECT_GT(CountNode(img, 1), 100);
 }
 
+// A shadow ray that meets a node casting no shadows passes it, and is still dimmed by a
+// node behind it that does: the ground sees the glass ball's shadow alone.
+TEST(RendererShadows, ANodeThatCastsNoShadowsInFrontOfOneThatDoesBlocksNothing) {
+    auto* glassOnly = new LambertMtl(Color(1, 0, 0));
+    glassOnly->transparency = Color(0.5f, 0.5f, 0.5f);
+    BallScene alone(glassOnly);
+    const Image reference = RenderOrFail(alone.scene, SmallSettings());
+
+    auto* glass = new LambertMtl(Color(1, 0, 0));
+    glass->transparency = Color(0.5f, 0.5f, 0.5f);
+    BallScene s(glass);
+    // Between the glass ball and the light, on the shadow rays that cross the glass.
+    const Point3 towardsLight = Point3(-70.0f, -20.0f, 80.0f) - Point3(0, 0, 16);
+    AddSphere(s.scene, _M("screen"), Point3(0, 0, 16) + towardsLight * 0.4f, 8.0f,
+              new LambertMtl(Color(0, 0, 1)))
+        .castShadows = false;
+    const Image img = RenderOrFail(s.scene, SmallSettings());
+    ExpectGroundIdentical(img, reference);
+    BallScene none(nullptr, false);
+    EXPECT_GT(ShadowAmount(img, RenderOrFail(none.scene, SmallSettings())), 1.0f);
+}
+
 TEST(RendererRays, SurfaceSeenOnlyFromLevelOneShowsWhatLiesBehindAndAppearsInTheMirror) {
     auto makeScene = [](Scene& s, LambertMtl* ball) {
         SetStage(s);
@@ -214,6 +236,24 @@ TEST(RendererOutput, GBufferRecordsTheMaterialIdOfTheFirstSurface) {
     EXPECT_EQ(img.nodeIds[centre], 1);
     EXPECT_EQ(img.gbufIds[centre], 7);
     EXPECT_EQ(img.gbufIds[0], 0);
+}
+
+// Of a pixel's 3 x 3 samples the middle one names its surface: the G-buffer and node IDs
+// are those of one centred sample, also where the ball's edge crosses the pixel.
+TEST(RendererOutput, TheCentreSampleNamesThePixelsSurface) {
+    auto* ball = new LambertMtl(Color(1, 1, 1));
+    ball->gbufId = 7;
+    BallScene s(ball);
+    const Image one = RenderOrFail(s.scene, SmallSettings());
+    RenderSettings r = SmallSettings();
+    r.samplesPerSide = 3;
+    const Image nine = RenderOrFail(s.scene, r);
+    ASSERT_EQ(nine.pixels.size(), one.pixels.size());
+    EXPECT_EQ(nine.nodeIds, one.nodeIds);
+    EXPECT_EQ(nine.gbufIds, one.gbufIds);
+    int blended = 0;  // edge pixels, where the samples see both the ball and the ground
+    for (size_t i = 0; i < one.pixels.size(); ++i) blended += !(nine.pixels[i] == one.pixels[i]);
+    EXPECT_GT(blended, 20);
 }
 
 TEST(RendererSettings, OutOfRangeSettingsAreRefusedWithAReason) {

@@ -91,6 +91,22 @@ TEST(ResourceTables, BitmapIsTheFileWithoutItsFileHeader) {
     EXPECT_EQ(std::memcmp(b->data, file.data() + 14, b->size), 0);
 }
 
+// A resource named in the script is found by its name in any case, as Windows finds it.
+TEST(ResourceTables, ANamedResourceIsFoundWhateverTheCaseOfTheName) {
+    FixtureModule alpha(RESFIXTURE_ALPHA);
+    ASSERT_TRUE(alpha.Loaded());
+    const BitmapResource* numbered =
+        HostFindBitmapResource(alpha.Instance(), MAKEINTRESOURCEW(IDB_CHECKER));
+    ASSERT_NE(numbered, nullptr);
+    for (const WCHAR* name : {u"Checker", u"CHECKER", u"checker"}) {
+        const BitmapResource* named = HostFindBitmapResource(alpha.Instance(), name);
+        ASSERT_NE(named, nullptr) << std::string(name,
+                                                 name + std::char_traits<WCHAR>::length(name));
+        EXPECT_EQ(named->size, numbered->size);
+    }
+    EXPECT_EQ(HostFindBitmapResource(alpha.Instance(), u"checkers"), nullptr);
+}
+
 TEST(ResourceTables, UnloadedModuleWithdrawsItsTables) {
     FixtureModule beta(RESFIXTURE_BETA);
     ASSERT_TRUE(beta.Loaded());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -67,10 +69,15 @@ TEST(ChunkIO, ShortReadCopiesWhatIsLeftAndFails) {
     auto bytes = Nested();
     MemoryLoad in(bytes.data(), bytes.size());
     in.OpenChunk();
-    std::uint8_t buf[64] = {};
+    std::uint8_t buf[64];
+    std::memset(buf, 0xEE, sizeof buf);
     ULONG n = 99;
     EXPECT_EQ(in.Read(buf, 64, &n), IO_ERROR);
     EXPECT_EQ(n, 22u);
+    // The chunk's 22 bytes, the rest of the buffer untouched.
+    const std::vector<std::uint8_t> content(bytes.begin() + 6, bytes.end());
+    EXPECT_EQ(std::vector<std::uint8_t>(buf, buf + 22), content);
+    EXPECT_EQ(std::count(buf + 22, buf + 64, 0xEE), 42);
     EXPECT_EQ(in.Read(buf, 0, &n), IO_OK);
 }
 

@@ -109,6 +109,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SourceCase{"UvwIdentity", XYZ_UVW, 2, NO_OFFSET, NO_TILING}),
     [](const ::testing::TestParamInfo<SourceCase>& p) { return std::string(p.param.name); });
 
+// GetXYZ's derivative is the source's, scaled by the tiling; the offset moves nothing.
+TEST(PointForm, TheDerivativeIsScaledByTheTiling) {
+    const struct {
+        const char* name;
+        Point3 offset, tiling;
+    } cases[] = {{"identity", NO_OFFSET, NO_TILING},
+                 {"tiling", NO_OFFSET, TILING},
+                 {"offset and tiling", OFFSET, TILING}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<XYZGen> g(GetNewDefaultXYZGen());
+        Block(g.get())->SetValue(XYZGEN_PB_OFFSET, 0, c.offset);
+        Block(g.get())->SetValue(XYZGEN_PB_TILING, 0, c.tiling);
+        Refresh(g.get());
+        TestShadeContext sc = Sample();
+        sc.dpObj = Point3(0.25f, -0.5f, 0.125f);
+        Point3 p, dp;
+        g->GetXYZ(sc, p, dp);
+        EXPECT_TRUE(SameBits(dp, sc.dpObj * c.tiling));
+    }
+}
+
 // A stage with offset and tiling from a shared start, then one change each; the form is
 // checked right after the change, before any Update.
 TEST(PointForm, FollowsEveryChangeAtOnce) {
@@ -242,6 +264,28 @@ TEST(OutputIdentity, FollowsEveryChangeAtOnce) {
         c.apply(*out);
         EXPECT_EQ(out->IsIdentity(), c.identity);
         EXPECT_EQ(FiltersChangeNothing(*out), c.identity);
+    }
+}
+
+// A bump vector is scaled by the output amount and turned round by Invert.
+TEST(OutputFilters, ABumpVectorIsScaledByTheAmountAndTurnedByInvert) {
+    const Point3 p(0.5f, -1.0f, 2.0f);
+    const struct {
+        const char* name;
+        BOOL invert;
+        float amount;
+        Point3 expected;
+    } cases[] = {{"as it is", FALSE, 1.0f, p},
+                 {"inverted", TRUE, 1.0f, -p},
+                 {"doubled", FALSE, 2.0f, p * 2.0f},
+                 {"doubled and inverted", TRUE, 2.0f, -(p * 2.0f)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<TextureOutput> out(GetNewDefaultTextureOutput());
+        out->SetInvert(c.invert);
+        out->SetOutputLevel(0, c.amount);
+        Refresh(out.get());
+        EXPECT_TRUE(SameBits(out->Filter(p), c.expected));
     }
 }
 

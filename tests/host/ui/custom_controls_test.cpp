@@ -43,6 +43,8 @@ TEST_F(CustomControls, SpinnerLimitsEveryWayOfSettingAValue) {
     EXPECT_EQ(s->GetFVal(), 0.001f);
     s->SetLimits(0.5f, 2.0f, TRUE);
     EXPECT_EQ(s->GetFVal(), 0.5f) << "narrowed limits take the value along";
+    s->SetValue(2.5f, FALSE);
+    EXPECT_EQ(s->GetFVal(), 2.0f) << "just past the top";
     ReleaseISpinner(s);
 }
 

@@ -115,6 +115,10 @@ TEST_F(Undo, ResumeWithoutSuspendIsCaughtWhereDebugChecksRun) {
     if (!drox::check::kDebugChecks) {
         theHold.Resume();
         EXPECT_FALSE(theHold.IsSuspended());
+        // The extra Resume did nothing: one Suspend suspends again.
+        theHold.Suspend();
+        EXPECT_TRUE(theHold.IsSuspended());
+        theHold.Resume();
         GTEST_SKIP() << "debug checks are off in this build";
     }
     EXPECT_DEATH(theHold.Resume(), "check failed: suspend_ > 0 \\(0 vs 0\\)");

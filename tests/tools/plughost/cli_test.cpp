@@ -1,4 +1,4 @@
-// The render and preview commands as a user runs them: results on disk, one-line errors
+// The render, preview and edit commands as a user runs them: results on disk, one-line errors
 // and a non-zero status for bad input, and never a half-written or misplaced file.
 #include "png_corpus.h"
 #include "plughost_runner.h"
@@ -6,6 +6,7 @@
 
 #include <hostapp/render/renderer.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #if !defined(_WIN32)
@@ -49,6 +50,28 @@ TEST_F(PlughostCommands, DemoRendersSavesAndTheSavedSceneRendersTheSamePicture) 
     EXPECT_EQ(a.width, 64);
     EXPECT_EQ(a, ReadPicture(dir_ / "b.png"));
     ExpectNoPartFiles();
+}
+
+// edit --object counts a scene's materials and maps from 0: the last one lists its values,
+// the one after it is refused, naming how many there are.
+TEST_F(PlughostCommands, EditCountsTheScenesObjectsFromZero) {
+    ASSERT_EQ(Plughost({"render", "-s", "8x6", "-o", P("a.png"), "--save", P("demo.drs")}).status,
+              0);
+    const std::string holds = "the scene holds ";
+    PlughostOutcome beyond = Plughost({"edit", P("demo.drs"), "--no-window", "--object", "1000"});
+    EXPECT_NE(beyond.status, 0);
+    const auto at = beyond.err.find(holds);
+    ASSERT_NE(at, std::string::npos) << beyond.err;
+    const int count = std::atoi(beyond.err.c_str() + at + holds.size());
+    ASSERT_GT(count, 1) << beyond.err;
+    PlughostOutcome last =
+        Plughost({"edit", P("demo.drs"), "--no-window", "--object", std::to_string(count - 1)});
+    EXPECT_EQ(last.status, 0) << last.err;
+    PlughostOutcome past =
+        Plughost({"edit", P("demo.drs"), "--no-window", "--object", std::to_string(count)});
+    EXPECT_NE(past.status, 0);
+    EXPECT_NE(past.err.find(holds + std::to_string(count)), std::string::npos) << past.err;
+    EXPECT_EQ(past.ErrLines(), 1) << past.err;
 }
 
 TEST_F(PlughostCommands, PreviewSetsParametersByNameAndWritesOneFilePerFrame) {
@@ -108,6 +131,7 @@ TEST_F(PlughostCommands, BadInputGivesOneLineAndNoFile) {
          "must be three numbers"},
         {{"preview", "Grainfield", "--set", "Levels=lots", "-o", P("x.png")}, "must be a number"},
         {{"preview", "Grainfield", "--set", "NoiseSize", "-o", P("x.png")}, "NAME=VALUE"},
+        {{"preview", "Grainfield", "--set", "=2", "-o", P("x.png")}, "NAME=VALUE"},
         {{"preview", "Grainfield", "--set", "NoiseType=7", "-o", P("x.png")},
          "must be one of 0 Regular, 1 Fractal, 2 Turbulence"},
         {{"preview", "Grainfield", "--key", "1:NoiseType=3", "-o", P("x.png")},

@@ -1,7 +1,8 @@
 // The open panels as a user sees them. Natively: drawn and compared with golden pictures
 // (a small tolerance; a failure writes the actual picture and a difference picture into the
 // working folder). On Windows: captured as the window system draws them, every control on
-// the same pixels as natively, the share of differing pixels reported. On every platform:
+// the same pixels as natively, the picture's edges where the native picture has them and
+// the share of differing pixels bounded (and reported). On every platform:
 // the structure of each open panel (control IDs, rectangles in dialog units, texts, states)
 // compared with the one stored from the native build, so that the headless subset and the
 // real USER32 are shown to build the same panels.
@@ -11,6 +12,7 @@
 #include <hostapp/ui/utilities_panel.h>
 #include <sdk/utilapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,6 +131,76 @@ Difference Compare(const panel_view::Picture& p, const std::vector<std::uint8_t>
     return d;
 }
 
+// Where the luminance steps by more than 40 of 255 from a pixel to the next one to its
+// right (across: vertical edges) or below it (down: horizontal edges).
+struct EdgeMap {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> across, down;
+};
+
+EdgeMap Edges(const std::uint8_t* pixels, int channels, int width, int height) {
+    const std::size_t n = static_cast<std::size_t>(width) * height;
+    EdgeMap e{width, height, std::vector<std::uint8_t>(n), std::vector<std::uint8_t>(n)};
+    auto luminance = [&](int x, int y) {
+        const std::uint8_t* p = pixels + (static_cast<std::size_t>(y) * width + x) * channels;
+        return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
+    };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            const int here = luminance(x, y);
+            if (x + 1 < width) e.across[i] = std::abs(luminance(x + 1, y) - here) > 40 ? 1 : 0;
+            if (y + 1 < height) e.down[i] = std::abs(luminance(x, y + 1) - here) > 40 ? 1 : 0;
+        }
+    }
+    return e;
+}
+
+// The share of the reference's edges that `other` has dx, dy pixels further on.
+double EdgesMet(const std::vector<std::uint8_t>& reference, const std::vector<std::uint8_t>& other,
+                int width, int height, int dx, int dy) {
+    std::size_t total = 0, met = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!reference[static_cast<std::size_t>(y) * width + x]) continue;
+            ++total;
+            const int ox = x + dx, oy = y + dy;
+            if (ox >= 0 && ox < width && oy >= 0 && oy < height &&
+                other[static_cast<std::size_t>(oy) * width + ox])
+                ++met;
+        }
+    }
+    return total ? static_cast<double>(met) / static_cast<double>(total) : 0.0;
+}
+
+// Whether a picture of the golden one's size lines up with it: it has at the same pixels at
+// least kMinEdgesMet of the golden picture's vertical edges and of its horizontal ones, and
+// more of them there than moved up to kSearch pixels along either axis. Fonts differ
+// between platforms, control frames do not: a blank picture meets no edges, a shifted one
+// meets them away from their place.
+constexpr double kMinEdgesMet = 0.40;
+constexpr int kSearch = 12;
+
+struct Alignment {
+    double across = 0.0, down = 0.0;  // shares of the golden edges met in place
+    bool bestInPlace = true;
+    bool LinesUp() const { return bestInPlace && across >= kMinEdgesMet && down >= kMinEdgesMet; }
+};
+
+Alignment Align(const EdgeMap& golden, const EdgeMap& picture) {
+    const int w = golden.width, h = golden.height;
+    Alignment a;
+    a.across = EdgesMet(golden.across, picture.across, w, h, 0, 0);
+    a.down = EdgesMet(golden.down, picture.down, w, h, 0, 0);
+    for (int s = -kSearch; s <= kSearch; ++s) {
+        if (s == 0) continue;
+        if (EdgesMet(golden.across, picture.across, w, h, s, 0) >= a.across ||
+            EdgesMet(golden.down, picture.down, w, h, 0, s) >= a.down)
+            a.bestInPlace = false;
+    }
+    return a;
+}
+
 void CheckStructure(const std::vector<panel_view::Page>& pages, const std::string& golden) {
     const std::string dump = panel_view::Describe(pages);
     const std::filesystem::path file = kGolden / (golden + ".txt");
@@ -158,10 +230,15 @@ std::string PixelRects(const std::vector<panel_view::Page>& pages) {
     return out.str();
 }
 
+#ifdef _WIN32
+constexpr double kMaxDifferingShare = 0.25;
+#endif
+
 // The golden picture is the native painter's. The Windows build captures what the window
-// system draws: every control must sit on the same pixels, and the share of pixels that
-// differ (fonts and rasterisers differ) is reported; the picture is kept in the working
-// folder, as the README shows it beside the native one.
+// system draws: every control must sit on the same pixels, the picture must line up with
+// the golden one, and the share of pixels that differ (fonts and rasterisers differ) is
+// bounded and reported; the picture is kept in the working folder, as the README shows it
+// beside the native one.
 void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string& golden) {
     const std::filesystem::path rects = kGolden / (golden + "_rects.txt");
 #ifndef _WIN32
@@ -192,12 +269,33 @@ void CheckPicture(const std::vector<panel_view::Page>& pages, const std::string&
     }
     std::vector<std::uint8_t> diff;
     const Difference d = Compare(picture, rgba, diff);
+    const EdgeMap goldenEdges = Edges(rgba.data(), 4, w, h);
+    const Alignment aligned = Align(goldenEdges, Edges(picture.rgb.data(), 3, w, h));
+    EXPECT_TRUE(aligned.LinesUp())
+        << "the picture meets " << aligned.across * 100.0 << " % of the golden vertical edges and "
+        << aligned.down * 100.0 << " % of its horizontal ones in place"
+        << (aligned.bestInPlace ? "" : ", fewer than moved a few pixels");
+    // The judgement itself refuses a blank picture and the picture moved by two pixels.
+    std::vector<std::uint8_t> blank(picture.rgb.size()), moved(picture.rgb.size());
+    for (std::size_t i = 0; i < blank.size(); ++i) blank[i] = picture.rgb[i % 3];
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::size_t from =
+                (static_cast<std::size_t>(std::max(y - 2, 0)) * w + std::max(x - 2, 0)) * 3;
+            std::copy_n(&picture.rgb[from], 3, &moved[(static_cast<std::size_t>(y) * w + x) * 3]);
+        }
+    }
+    EXPECT_FALSE(Align(goldenEdges, Edges(blank.data(), 3, w, h)).LinesUp());
+    EXPECT_FALSE(Align(goldenEdges, Edges(moved.data(), 3, w, h)).LinesUp());
 #ifdef _WIN32
     io::WritePngFile(golden + ".windows.png", picture.width, picture.height, picture.rgb, nullptr);
     ::testing::Test::RecordProperty("differing_pixel_share", std::to_string(d.differingShare));
     std::cout << golden << ": " << d.differingShare * 100.0
               << " % of the pixels differ from the native picture (mean channel difference "
-              << d.mean << ")\n";
+              << d.mean << "); " << aligned.across * 100.0 << " % of its vertical and "
+              << aligned.down * 100.0 << " % of its horizontal edges met in place\n";
+    // Fonts and rasterisers differ: under Wine 13 to 18 % of the pixels do.
+    EXPECT_LE(d.differingShare, kMaxDifferingShare);
 #else
     const bool same = d.mean < 0.5 && d.farShare < 0.002;
     if (!same) {
