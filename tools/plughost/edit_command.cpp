@@ -1,6 +1,7 @@
 #include "edit_command.h"
 
 #include <hostapp/core/class_directory.h>
+#include <hostapp/ui/dialog_messages.h>
 #include <hostapp/ui/material_editor.h>
 #include <hostapp/paramblock/param_block_writes.h>
 #include <hostapp/core/ref_ptr.h>
@@ -260,6 +261,7 @@ public:
                     theHold.Redo();
                 continue;
             }
+            if (HostDialogMessage(&msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -298,6 +300,12 @@ private:
                           theHold.NumRedoEntries() * 3;
         for (MaterialEditor* e : {panels_.main, panels_.side})
             if (e) stamp = stamp * 17 + e->MtlChangedCount();
+        // Where the keyboard is, and what is typed there before it is applied.
+        const HWND focus = GetFocus();
+        stamp =
+            stamp * 7 + static_cast<long long>(reinterpret_cast<std::uintptr_t>(focus) & 0xFFFF);
+        for (MCHAR c : panel_view::WindowTextOf(focus)) stamp = stamp * 3 + c;
+        stamp = stamp * 5 + static_cast<long long>(SendMessageW(focus, EM_GETSEL, 0, 0));
         for (int i = 0; i < edited_.object->NumRefs(); ++i)
             stamp = stamp * 131 + static_cast<long long>(reinterpret_cast<std::uintptr_t>(
                                                              edited_.object->GetReference(i)) &
@@ -339,12 +347,21 @@ private:
             GetClassNameW(c, cls, 32);
             std::string text = panel_view::Utf8(panel_view::WindowTextOf(c));
             std::replace(text.begin(), text.end(), '\n', ' ');
-            std::printf("control \"%s\" %d %s %ld %ld %ld %ld enabled=%d check=%d \"%s\"\n",
-                        page.c_str(), GetDlgCtrlID(c) & 0xFFFF, MSTR(cls).ToUTF8().c_str(),
-                        static_cast<long>(r.left), static_cast<long>(r.top),
-                        static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
-                        IsWindowEnabled(c) ? 1 : 0,
-                        static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)), text.c_str());
+            // An edit box also tells its selection (from,to: the caret where they meet).
+            std::string selection;
+            if (MSTR(cls) == MSTR(_M("CustEdit"))) {
+                DWORD from = 0, to = 0;
+                SendMessageW(c, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                             reinterpret_cast<LPARAM>(&to));
+                selection = " sel=" + std::to_string(from) + "," + std::to_string(to);
+            }
+            std::printf(
+                "control \"%s\" %d %s %ld %ld %ld %ld enabled=%d check=%d focus=%d%s \"%s\"\n",
+                page.c_str(), GetDlgCtrlID(c) & 0xFFFF, MSTR(cls).ToUTF8().c_str(),
+                static_cast<long>(r.left), static_cast<long>(r.top),
+                static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
+                IsWindowEnabled(c) ? 1 : 0, static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)),
+                GetFocus() == c ? 1 : 0, selection.c_str(), text.c_str());
         }
     }
 
@@ -437,7 +454,9 @@ private:
         switch (msg) {
             case WM_CLOSE:
                 // The panels close before their windows go: the loop ends, the session
-                // closes them, and only then is the main window destroyed.
+                // closes them, and only then is the main window destroyed. A pending edit
+                // is applied first, as the focus leaves it.
+                SetFocus(hwnd);
                 PostQuitMessage(0);
                 return 0;
             case WM_TIMER:

@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace hostui {
@@ -26,23 +27,43 @@ void DrawText(HDC dc, HWND control, const Text& text, RECT r, UINT format) {
     SelectObject(dc, old);
 }
 
+// The text with its selection, shifted left so that the caret stays in the box.
 void PaintEdit(HWND hwnd, HDC dc, RECT r) {
     FillRect(dc, &r, GetSysColorBrush(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-    RECT text{r.left + 3, r.top, r.right - 2, r.bottom};
     const Text t = WindowText(hwnd);
+    const EditState* s = StateOf<EditState>(hwnd);
+    const bool focused = GetFocus() == hwnd && s;
+    const int n = static_cast<int>(t.size());
+    const int caret = focused ? std::min(s->caret, n) : 0;
+    const int room = r.right - 2 - kEditTextLeft;
+    const int shift = std::max(0, TextWidth(hwnd, t, caret) - room + 1);
+    const int left = r.left + kEditTextLeft - shift;
+    const HRGN clip = CreateRectRgn(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+    SelectClipRgn(dc, clip);
+    RECT text{left, r.top, r.right + shift, r.bottom};
     DrawText(dc, hwnd, t, text, DT_LEFT);
-    if (GetFocus() == hwnd) {
-        // Where typing goes: the end of the text.
-        RECT measure = text;
-        const HGDIOBJ old = SelectObject(dc, DialogFont(hwnd));
-        DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &measure,
-                  DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
-        SelectObject(dc, old);
-        const LONG x = t.empty() ? text.left : measure.right;
-        RECT caret{x, r.top + 3, x + 1, r.bottom - 3};
-        FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+    if (focused) {
+        const int from = std::min(std::min(s->caret, s->anchor), n);
+        const int to = std::min(std::max(s->caret, s->anchor), n);
+        if (from < to) {
+            RECT sel{left + TextWidth(hwnd, t, from), r.top + 3, left + TextWidth(hwnd, t, to),
+                     r.bottom - 3};
+            FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+            const HGDIOBJ old = SelectObject(dc, DialogFont(hwnd));
+            SetBkMode(dc, TRANSPARENT);
+            SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+            RECT part{sel.left, r.top, r.right, r.bottom};
+            DrawTextW(dc, t.c_str() + from, to - from, &part,
+                      DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            SelectObject(dc, old);
+        }
+        const LONG x = left + TextWidth(hwnd, t, caret);
+        RECT bar{x, r.top + 3, x + 1, r.bottom - 3};
+        FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
     }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
 }
 
 void PaintSpinner(HWND hwnd, HDC dc, RECT r) {
@@ -118,6 +139,19 @@ void Paint(HWND hwnd, HDC dc) {
 
 }  // namespace
 
+int TextWidth(HWND control, const Text& text, int n) {
+    n = std::clamp(n, 0, static_cast<int>(text.size()));
+    if (n == 0) return 0;
+    HDC dc = GetDC(control);
+    if (!dc) return 0;
+    const HGDIOBJ old = SelectObject(dc, DialogFont(control));
+    SIZE size{0, 0};
+    GetTextExtentPoint32W(dc, text.c_str(), n, &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
 LRESULT PaintOrForward(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_PAINT: {
@@ -130,6 +164,8 @@ LRESULT PaintOrForward(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
         case WM_ERASEBKGND: return 1;  // Paint covers the whole client area
         case WM_SETTEXT:
+        case WM_KEYDOWN:
+        case WM_CHAR:
         case WM_ENABLE:
         case WM_SETFOCUS:
         case WM_KILLFOCUS:

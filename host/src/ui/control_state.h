@@ -25,8 +25,14 @@ constexpr UINT CCM_GET_TOOLTIP = WM_USER + 0x704;  // wParam size, lParam buffer
 
 using Text = std::basic_string<MCHAR>;
 
+// Positions count characters; the selection runs between anchor and caret.
 struct EditState {
     HWND spinner = nullptr;
+    int caret = 0;
+    int anchor = 0;
+    Text applied;  // what Escape puts back: the text last set or applied
+    bool modified = false;
+    bool selecting = false;  // the button is down in the box
 };
 
 // An integer spinner keeps its value and limits as integers: a float holds only 24 bits.
@@ -76,6 +82,13 @@ Text FormatValue(float v, bool isInt);
 bool ParseValue(const Text& text, float& out);
 bool ParseValue(const Text& text, double& out);
 Text WindowText(HWND hwnd);
+
+// The edit box's text editing, apart from its window's making and unmaking.
+LRESULT EditBoxMessage(HWND hwnd, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam);
+// Pixels from the text's left end to the end of its first n characters, in the dialog's font.
+int TextWidth(HWND control, const Text& text, int n);
+// Where the edit box's text starts, in its client area.
+inline constexpr int kEditTextLeft = 3;
 
 LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,4 @@
-// The edit box and the spinner: typing, Enter, and the spinner's drag with its limits.
+// The edit box's window and the spinner: its drag with its limits, the linked edit's text.
 #include <climits>
 #include <cmath>
 #include <string>
@@ -108,34 +108,11 @@ void SpinnerMakeInt(HWND spinner, bool isInt) {
 }
 
 LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE || msg == WM_NCDESTROY)
+        return CreateOrDestroy<EditState>(hwnd, msg, wParam, lParam);
     EditState* s = StateOf<EditState>(hwnd);
-    switch (msg) {
-        case CCM_EDIT_LINK:
-            if (s) s->spinner = reinterpret_cast<HWND>(wParam);
-            return 0;
-        case WM_CHAR: {
-            if (!IsWindowEnabled(hwnd)) return 0;
-            const auto c = static_cast<MCHAR>(wParam);
-            if (c == VK_RETURN) {
-                if (s && IsWindow(s->spinner))
-                    SendMessageW(s->spinner, CCM_SPINNER_TAKE_TEXT, 0, 0);
-                if (IsWindow(hwnd)) NotifyParent(hwnd, WM_CUSTEDIT_ENTER, 0);
-                return 0;
-            }
-            Text t = WindowText(hwnd);
-            if (c == 0x08) {
-                if (!t.empty()) t.pop_back();
-            } else if (c >= 0x20) {
-                t += c;
-            } else {
-                return 0;
-            }
-            SetWindowTextW(hwnd, t.c_str());
-            return 0;
-        }
-        case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
-        default: return CreateOrDestroy<EditState>(hwnd, msg, wParam, lParam);
-    }
+    return s ? EditBoxMessage(hwnd, *s, msg, wParam, lParam)
+             : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -145,7 +122,8 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case CCM_SPINNER_TAKE_TEXT: {
             if (!s) return 0;
             double v = 0.0;
-            if (IsWindow(s->edit) && ParseValue(WindowText(s->edit), v)) {
+            // Text that is no number (nan and inf included) is replaced by the value at once.
+            if (IsWindow(s->edit) && ParseValue(WindowText(s->edit), v) && std::isfinite(v)) {
                 if (s->isInt)
                     SpinnerSetInt(hwnd, LimitedInt(*s, v), true, 0);
                 else

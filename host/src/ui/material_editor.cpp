@@ -56,6 +56,8 @@ ParamDlg* MaterialEditor::Show(MtlBase* thing) {
 }
 
 void MaterialEditor::Close() {
+    // An edit pending in the panel is applied while the panel can still take it.
+    if (HWND focus = GetFocus(); focus && IsChild(window_, focus)) SetFocus(window_);
     ParamDlg* panel = panel_;
     panel_ = nullptr;
     thing_ = nullptr;

@@ -1,6 +1,7 @@
 #include "rollup_host.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -38,6 +39,45 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsFrame(HWND w) {
+    MCHAR cls[32] = {0};
+    const int n = w ? GetClassNameW(w, cls, 32) : 0;
+    const std::size_t want = std::char_traits<MCHAR>::length(kFrameClass);
+    return n > 0 && static_cast<std::size_t>(n) == want &&
+           std::char_traits<MCHAR>::compare(cls, kFrameClass, want) == 0;
+}
+
+}  // namespace
+
+HWND NeighbourPage(HWND dialog, bool previous) {
+    const HWND frame = GetParent(dialog);
+    if (!IsFrame(frame)) return nullptr;
+    // Pages stack top to bottom: their order is their frames' order on the screen.
+    struct Page {
+        LONG top;
+        HWND dialog;
+    };
+    std::vector<Page> pages;
+    for (HWND f = GetWindow(GetParent(frame), GW_CHILD); f; f = GetWindow(f, GW_HWNDNEXT)) {
+        const HWND d = GetWindow(f, GW_CHILD);
+        if (!IsFrame(f) || !d) continue;
+        if (d != dialog && !IsWindowVisible(d)) continue;
+        RECT r{};
+        GetWindowRect(f, &r);
+        pages.push_back(Page{r.top, d});
+    }
+    std::stable_sort(pages.begin(), pages.end(),
+                     [](const Page& a, const Page& b) { return a.top < b.top; });
+    const auto at = std::find_if(pages.begin(), pages.end(),
+                                 [dialog](const Page& p) { return p.dialog == dialog; });
+    if (at == pages.end()) return nullptr;
+    const auto i = static_cast<std::size_t>(at - pages.begin());
+    const std::size_t n = pages.size();
+    return pages[previous ? (i + n - 1) % n : (i + 1) % n].dialog;
+}
 
 void RegisterHostWindowClass(const MCHAR* name, WNDPROC proc, int extraBytes) {
     WNDCLASSW wc{};

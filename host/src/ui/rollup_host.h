@@ -46,6 +46,11 @@ private:
     std::vector<Page> pages_;
 };
 
+// The dialog of the page below (or above) the page whose dialog is given, in the same
+// stack, wrapping around; pages whose dialog is hidden are passed over. Null for a dialog
+// that is no page.
+HWND NeighbourPage(HWND dialog, bool previous);
+
 // Registers one of the host's own window classes for every module to use (CS_GLOBALCLASS),
 // with extraBytes of window data; a class already registered stays as it is.
 void RegisterHostWindowClass(const MCHAR* name, WNDPROC proc, int extraBytes = 0);

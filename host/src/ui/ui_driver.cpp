@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "hostapp/ui/dialog_messages.h"
 #include "hostapp/ui/material_editor.h"
 #include "hostapp/ui/utilities_panel.h"
 #include "sdk/hold.h"
@@ -14,6 +15,21 @@ namespace {
 LPARAM At(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
                       static_cast<WORD>(static_cast<SHORT>(y)));
+}
+
+// The keyboard's Shift and Ctrl as held down (or up) by the user.
+void HoldModifiers(int modifiers) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = static_cast<BYTE>((modifiers & kShift) ? 0x80 : 0);
+    keys[VK_CONTROL] = static_cast<BYTE>((modifiers & kCtrl) ? 0x80 : 0);
+    SetKeyboardState(keys);
+}
+
+// The keyboard goes to the window again if another program (a parallel test's, under
+// Wine) took it away.
+void TakeFocus(HWND window) {
+    if (GetFocus() != window) SetFocus(window);
 }
 
 POINT CentreOf(HWND hwnd) {
@@ -52,6 +68,7 @@ void Pump() {
     MSG msg;
     for (int guard = 0; guard < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); ++guard) {
         if (msg.message == WM_QUIT) break;
+        if (HostDialogMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -74,13 +91,44 @@ void CancelSpinnerDrag(HWND spinner, float through) {
 }
 
 void TypeAndEnter(HWND edit, const MCHAR* text) {
-    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, At(1, 1));
-    SendMessageW(edit, WM_LBUTTONUP, 0, At(1, 1));
-    // Select-all then typing over it: the old text goes.
-    SetWindowTextW(edit, _M(""));
+    DoubleClick(edit);
+    TypeText(edit, text);
+    PressKey(edit, VK_RETURN);
+}
+
+void ClickAt(HWND control, int x, int y, int modifiers) {
+    HoldModifiers(modifiers);
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    SendMessageW(control, WM_LBUTTONUP, 0, At(x, y));
+    HoldModifiers(0);
+    Pump();
+}
+
+void DoubleClick(HWND control) {
+    const POINT c = CentreOf(control);
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, At(c.x, c.y));
+    SendMessageW(control, WM_LBUTTONUP, 0, At(c.x, c.y));
+    SendMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, At(c.x, c.y));
+    SendMessageW(control, WM_LBUTTONUP, 0, At(c.x, c.y));
+    Pump();
+}
+
+void PressKey(HWND focus, UINT key, int modifiers) {
+    if (!IsWindow(focus)) return;
+    TakeFocus(focus);
+    HoldModifiers(modifiers);
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    Pump();
+    if (HWND now = GetFocus()) PostMessageW(now, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    Pump();
+    HoldModifiers(0);
+}
+
+void TypeText(HWND focus, const MCHAR* text) {
+    if (!IsWindow(focus)) return;
+    TakeFocus(focus);
     for (const MCHAR* c = text; c && *c; ++c)
-        SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(*c), 1);
-    SendMessageW(edit, WM_CHAR, VK_RETURN, 1);
+        PostMessageW(focus, WM_CHAR, static_cast<WPARAM>(*c), 1);
     Pump();
 }
 

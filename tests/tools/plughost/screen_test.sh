@@ -114,6 +114,26 @@ click() {
   xdotool mousemove "${xy[0]}" "${xy[1]}" click 1
   settle "$before"
 }
+# A click near the left or right end of a control (an edit box: before its first
+# character, after its last), or a double-click at its centre.
+click_end() {
+  local before line
+  before=$(layouts)
+  line=$(control_line "$1" "$2")
+  [ -n "$line" ] || fail "no control $2 on page $1"
+  read -r -a box <<<"$(echo "$line" | sed -E 's/^control "[^"]*" //' | awk '{print $3, $4, $5, $6}')"
+  local x=$((box[0] + 2)) y=$((box[1] + box[3] / 2))
+  [ "$3" = right ] && x=$((box[0] + box[2] - 3))
+  xdotool mousemove "$x" "$y" click 1
+  settle "$before"
+}
+double_click() {
+  local before xy
+  before=$(layouts)
+  read -r -a xy <<<"$(centre "$1" "$2")"
+  xdotool mousemove "${xy[0]}" "${xy[1]}" click --repeat 2 --delay 60 1
+  settle "$before"
+}
 # Presses on one control, moves in steps onto another (or by dx, dy) and lets go.
 drag() {
   local from to before
@@ -143,6 +163,24 @@ expect_field() {
   local got
   got=$(field "$1" "$2" "$3")
   [ "$got" = "$4" ] || fail "control $2 on $1: $3 is ${got:-nothing}, expected $4"
+}
+expect_text() {
+  local got
+  got=$(text_of "$1" "$2")
+  [ "$got" = "$3" ] || fail "control $2 on $1 shows \"$got\", expected \"$3\" ${4:-}"
+}
+# An edit box's selection, from,to (the caret where they meet).
+expect_selection() {
+  local got
+  got=$(control_line "$1" "$2" | grep -o 'sel=[0-9,]*' | cut -d= -f2)
+  [ "$got" = "$3" ] || fail "control $2 on $1: the selection is ${got:-none}, expected $3 ${4:-}"
+}
+expect_saved() {
+  local values v
+  values=$(saved_values)
+  for v in "$@"; do
+    grep -qxF "value $v" <<<"$values" || fail "the saved scene holds no $v"
+  done
 }
 expect_line() { tr -d '\r' <"$out" | grep -qxF "$1" || fail "the program did not report \"$1\""; }
 
@@ -209,6 +247,48 @@ case "$scenario" in
     for v in NoiseType=1 NoiseSize=12.5 Levels=3; do
       grep -qxF "value $v" <<<"$values" || fail "the saved scene holds no $v"
     done
+    ;;
+  editing)
+    start Grainfield
+    page="main:Noise Parameters"
+    click_end "$page" 1050 left # Size: the caret before the first character
+    expect_field "$page" 1050 focus 1
+    expect_selection "$page" 1050 0,0
+    keys type 1
+    expect_text "$page" 1050 125.000 "(typed at the caret)"
+    keys key Escape
+    expect_text "$page" 1050 25.000 "(Escape puts the applied value back)"
+    expect_selection "$page" 1050 0,6
+    click_end "$page" 1050 right
+    expect_selection "$page" 1050 6,6
+    keys key shift+Left shift+Left shift+Left
+    expect_selection "$page" 1050 3,6
+    keys key Delete
+    keys type 5
+    keys key Left Left Home
+    keys key Return
+    expect_text "$page" 1050 25.500
+    click_end "$page" 1050 right
+    double_click "$page" 1050
+    expect_selection "$page" 1050 0,6
+    keys type --delay 30 "12.5"
+    keys key Return
+    expect_text "$page" 1050 12.500
+    xdotool key --clearmodifiers ctrl+c # the whole value, selected as it was applied
+    click "$page" 1055                  # Phase: the copied value pasted over its text
+    keys key --clearmodifiers ctrl+a ctrl+v Return
+    expect_text "$page" 1055 12.500
+    keys type nan
+    keys key Return
+    expect_text "$page" 1055 12.500 "(refused text gives way at once)"
+    double_click "$page" 1508 # High, left for another field: applied
+    keys type 0.8
+    click "$page" 1506
+    expect_text "$page" 1508 0.800 "(applied as the focus left)"
+    double_click "$page" 1506 # Low, pending as the window closes: applied
+    keys type 0.3
+    finish
+    expect_saved NoiseSize=12.5 Phase=12.5 HighThreshold=0.8 LowThreshold=0.3
     ;;
   utility)
     start "Utility Material"

@@ -44,6 +44,7 @@ struct State {
     HWND capture = nullptr;
     HWND focus = nullptr;
     DWORD tick = 0;
+    InputState input;
 };
 
 State& TheState() {
@@ -186,6 +187,10 @@ void FinalDestroy(HWND h) {
     if (s.capture == h) s.capture = nullptr;
     if (s.focus == h) s.focus = nullptr;
     if (s.active == h) s.active = nullptr;
+    auto& timers = s.input.timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [h](const std::pair<HWND, UINT_PTR>& t) { return t.first == h; }),
+                 timers.end());
     if (Window* p = w->parent ? Find(w->parent) : nullptr) {
         p->children.erase(std::remove(p->children.begin(), p->children.end(), h),
                           p->children.end());
@@ -201,6 +206,8 @@ void FinalDestroy(HWND h) {
 }
 
 }  // namespace
+
+InputState& Input() { return TheState().input; }
 
 Window* Find(HWND hwnd) {
     auto& m = TheState().windows;
@@ -604,8 +611,6 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     return m.message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
-
 LRESULT WINAPI DispatchMessageW(const MSG* msg) {
     if (msg == nullptr || msg->hwnd == nullptr) return 0;
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -853,10 +858,15 @@ BOOL WINAPI ReleaseCapture() {
 
 HWND WINAPI GetCapture() { return TheState().capture; }
 
+// The window losing the focus hears of it first, then the one gaining it, as on the platform.
 HWND WINAPI SetFocus(HWND hwnd) {
     const HWND old = TheState().focus;
     if (hwnd && !Find(hwnd)) return nullptr;
+    if (hwnd == old) return old;
+    if (old) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && !Find(hwnd)) return old;
     TheState().focus = hwnd;
+    if (hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
 }
 
