@@ -290,6 +290,33 @@ case "$scenario" in
     finish
     expect_saved NoiseSize=12.5 Phase=12.5 HighThreshold=0.8 LowThreshold=0.3
     ;;
+  tabbing)
+    start Grainfield
+    page="main:Noise Parameters"
+    double_click "$page" 1050 # Size
+    keys type 3
+    keys key Tab
+    expect_text "$page" 1050 3.000 "(applied by Tab)"
+    expect_field "$page" 1054 focus 1 # Swap, the template's next tab stop
+    keys key Tab
+    expect_field "$page" 1000 focus 1
+    keys key space
+    expect_field "$page" 1000 check 1
+    keys key Tab # on to the next rollup
+    expect_field "main:Output" 2101 focus 1
+    keys key Tab
+    expect_field "main:Output" 2110 focus 1
+    expect_selection "main:Output" 2110 0,5
+    keys key shift+Tab shift+Tab
+    expect_field "$page" 1000 focus 1
+    keys key shift+Tab shift+Tab
+    expect_field "$page" 1516 focus 1 # Regular
+    keys key Right
+    expect_field "$page" 1517 check 1
+    expect_field "$page" 1057 enabled 1 # Levels, for Fractal noise
+    finish
+    expect_saved NoiseType=1 LockToWorld=1 NoiseSize=3
+    ;;
   utility)
     start "Utility Material"
     page="main:Paramters"
