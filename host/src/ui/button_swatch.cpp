@@ -28,9 +28,9 @@ HWND DeepestChildAt(HWND w, POINT screen) {
 }
 #endif
 
-// The window of this process under a screen point. Other programs' windows on the same
-// desktop (parallel test programs under Wine, say) are never a drop target.
-HWND DropTargetAt(POINT screen) {
+}  // namespace
+
+HWND ThisProcessWindowAt(POINT screen) {
     HWND hit = WindowFromPoint(screen);
 #ifdef _WIN32
     DWORD process = 0;
@@ -56,8 +56,6 @@ HWND DropTargetAt(POINT screen) {
     return hit;
 #endif
 }
-
-}  // namespace
 
 namespace {
 
@@ -155,7 +153,7 @@ LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (dragged) {
                 POINT screen = p;
                 ClientToScreen(hwnd, &screen);
-                HWND target = DropTargetAt(screen);
+                HWND target = ThisProcessWindowAt(screen);
                 if (target) {
                     POINT local = screen;
                     ScreenToClient(target, &local);

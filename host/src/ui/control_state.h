@@ -46,11 +46,21 @@ struct SpinnerState {
     int intMax = 100;
     float scale = 0.1f;
     HWND edit = nullptr;
+    // Held down: an arrow press that becomes a drag once the pointer moves up or down.
     bool dragging = false;
     float dragStart = 0.0f;
     int intDragStart = 0;
     int lastY = 0;
+    int arrow = 0;  // +1 the upper arrow pressed, -1 the lower
+    bool moved = false;
+    bool repeating = false;
+    POINT pressScreen{0, 0};
 };
+
+// The spinner's timer while an arrow is held: a first repeat after a pause, then more.
+constexpr UINT_PTR kSpinnerRepeatTimer = 1;
+constexpr UINT kSpinnerRepeatDelayMs = 400;
+constexpr UINT kSpinnerRepeatIntervalMs = 50;
 
 struct ButtonState {
     HIMAGELIST images = nullptr;
@@ -77,6 +87,9 @@ State* StateOf(HWND hwnd) {
 }
 
 bool HasClass(HWND hwnd, const MCHAR* name);
+// The window of this process under a screen point. Other programs' windows on the same
+// desktop (parallel test programs under Wine, say) are never the one.
+HWND ThisProcessWindowAt(POINT screen);
 void NotifyParent(HWND control, UINT msg, WORD high);
 Text FormatValue(float v, bool isInt);
 bool ParseValue(const Text& text, float& out);

@@ -54,10 +54,26 @@ void TabFrom(HWND dialog, HWND from, bool previous) {
     if (next) FocusField(next);
 }
 
+// The wheel turns the spinner under the pointer (or the one an edit box under it is linked
+// to), wherever the focus is.
+bool WheelMessage(MSG* msg) {
+    const POINT at{static_cast<SHORT>(LOWORD(msg->lParam)),
+                   static_cast<SHORT>(HIWORD(msg->lParam))};
+    HWND under = hostui::ThisProcessWindowAt(at);
+    if (hostui::HasClass(under, hostui::kCustEditClass))
+        if (const hostui::EditState* e = hostui::StateOf<hostui::EditState>(under))
+            under = e->spinner;
+    if (!hostui::HasClass(under, hostui::kSpinnerClass)) return false;
+    SendMessageW(under, WM_MOUSEWHEEL, msg->wParam, msg->lParam);
+    return true;
+}
+
 }  // namespace
 
 bool HostDialogMessage(MSG* msg) {
-    if (!msg || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
+    if (!msg) return false;
+    if (msg->message == WM_MOUSEWHEEL) return WheelMessage(msg);
+    if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return false;
     const HWND dialog = DialogOf(msg->hwnd);
     if (!dialog) return false;
     if (msg->message == WM_KEYDOWN && NeighbourPage(dialog, false)) {

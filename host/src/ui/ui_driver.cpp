@@ -38,25 +38,19 @@ POINT CentreOf(HWND hwnd) {
     return POINT{r.right / 2, r.bottom / 2};
 }
 
-// Moves the held spinner; the pointer wraps at the screen's edge, as on the host, so
-// long drags stay inside the 16-bit pointer coordinates.
+// Moves the held spinner, pressed at (0, 0), until it shows target. The spinner holds the
+// pointer where it was pressed, so each move is measured from there.
 void MoveSpinnerTo(HWND spinner, float target) {
     ISpinnerControl* s = GetISpinner(spinner);
     if (!s) return;
     const float scale = s->GetScale();
-    int y = 0;
     for (int guard = 0; guard < 100000 && scale > 0.0f && s->GetFVal() != target; ++guard) {
         const float steps = std::nearbyint((target - s->GetFVal()) / scale);
         if (steps == 0.0f) break;
         const int step =
             static_cast<int>(steps > 16000.0f ? 16000.0f : (steps < -16000.0f ? -16000.0f : steps));
-        if (y - step > 30000 || y - step < -30000) {
-            y = y - step > 30000 ? -30000 : 30000;
-            SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, y));
-        }
         const float before = s->GetFVal();
-        y -= step;
-        SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, y));
+        SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, -step));
         if (s->GetFVal() == before) break;  // held at a limit
     }
     ReleaseISpinner(s);
@@ -87,6 +81,28 @@ void CancelSpinnerDrag(HWND spinner, float through) {
     SendMessageW(spinner, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, At(0, 0));
     SendMessageW(spinner, WM_RBUTTONUP, 0, At(0, 0));
     SendMessageW(spinner, WM_LBUTTONUP, 0, At(0, 0));
+    Pump();
+}
+
+void ClickSpinnerArrow(HWND spinner, bool up, int repeats) {
+    RECT r{0, 0, 0, 0};
+    GetClientRect(spinner, &r);
+    const LPARAM at = At(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    // The repeat timer's ticks, as time passing while the button is held.
+    for (int i = 0; i < repeats && IsWindow(spinner); ++i)
+        SendMessageW(spinner, WM_TIMER, hostui::kSpinnerRepeatTimer, 0);
+    SendMessageW(spinner, WM_LBUTTONUP, 0, at);
+    Pump();
+}
+
+void TurnWheel(HWND over, int notches) {
+    POINT p = CentreOf(over);
+    ClientToScreen(over, &p);
+    // The platform gives the wheel to the window with the focus; the host passes it on.
+    const HWND to = GetFocus() ? GetFocus() : over;
+    PostMessageW(to, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(notches * WHEEL_DELTA)),
+                 At(p.x, p.y));
     Pump();
 }
 

@@ -134,6 +134,45 @@ double_click() {
   xdotool mousemove "${xy[0]}" "${xy[1]}" click --repeat 2 --delay 60 1
   settle "$before"
 }
+# A spinner's upper or lower arrow clicked, or held down for the seconds given.
+arrow() {
+  local before line
+  before=$(layouts)
+  line=$(control_line "$1" "$2")
+  [ -n "$line" ] || fail "no control $2 on page $1"
+  read -r -a box <<<"$(echo "$line" | sed -E 's/^control "[^"]*" //' | awk '{print $3, $4, $5, $6}')"
+  local x=$((box[0] + box[2] / 2)) y=$((box[1] + box[3] / 4))
+  [ "$3" = down ] && y=$((box[1] + box[3] * 3 / 4))
+  xdotool mousemove "$x" "$y" mousedown 1
+  sleep "${4:-0}"
+  xdotool mouseup 1
+  settle "$before"
+}
+# Presses on a control and moves the pointer by dy pixels in steps of 20, from wherever
+# the program leaves it after each (a spinner holds it in place); then the keys given
+# (none: nothing) and the release.
+drag_by() {
+  local before xy moved=0 step
+  before=$(layouts)
+  read -r -a xy <<<"$(centre "$1" "$2")"
+  xdotool mousemove "${xy[0]}" "${xy[1]}" mousedown 1
+  step=$((${3} < 0 ? -20 : 20))
+  while [ $moved -ne "$3" ]; do
+    xdotool mousemove_relative -- 0 "$step"
+    moved=$((moved + step))
+    sleep 0.05
+  done
+  [ $# -gt 3 ] && xdotool key "${@:4}"
+  xdotool mouseup 1
+  settle "$before"
+}
+# A number shown by a control against a bound: at_least PAGE ID MIN.
+expect_at_least() {
+  local got
+  got=$(text_of "$1" "$2")
+  awk -v g="$got" -v m="$3" 'BEGIN { exit !(g + 0 >= m + 0) }' ||
+    fail "control $2 on $1 shows $got, expected at least $3 ${4:-}"
+}
 # Presses on one control, moves in steps onto another (or by dx, dy) and lets go.
 drag() {
   local from to before
@@ -316,6 +355,32 @@ case "$scenario" in
     expect_field "$page" 1057 enabled 1 # Levels, for Fractal noise
     finish
     expect_saved NoiseType=1 LockToWorld=1 NoiseSize=3
+    ;;
+  spinners)
+    start Grainfield
+    page="main:Noise Parameters"
+    arrow "$page" 1049 up # Size's spinner: one step of 0.1 a click
+    expect_text "$page" 1050 25.100
+    arrow "$page" 1049 down
+    arrow "$page" 1049 down
+    expect_text "$page" 1050 24.900
+    arrow "$page" 1049 up 1.2 # held: it repeats
+    expect_at_least "$page" 1050 25.5 "(after the arrow was held)"
+    keys key --clearmodifiers ctrl+z # the hold, one entry
+    expect_text "$page" 1050 24.900
+    keys key --clearmodifiers ctrl+z # one click, one entry
+    expect_text "$page" 1050 25.000
+    drag_by "$page" 1049 -100 Escape # cancelled by Escape before the release
+    expect_text "$page" 1050 25.000 "(after a drag cancelled by Escape)"
+    drag_by "$page" 1049 -300 # from about 70 pixels below the screen's top edge
+    expect_at_least "$page" 1050 50 "(a drag three times as long as the way to the edge)"
+    read -r -a xy <<<"$(centre "$page" 1056)" # the wheel, over Phase's spinner
+    before=$(layouts)
+    xdotool mousemove "${xy[0]}" "${xy[1]}" click 4 click 4
+    settle "$before"
+    expect_text "$page" 1055 0.200
+    finish
+    expect_saved Phase=0.2
     ;;
   utility)
     start "Utility Material"

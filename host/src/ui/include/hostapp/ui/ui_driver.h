@@ -24,6 +24,10 @@ HOST_API void Pump();
 HOST_API void DragSpinner(HWND spinner, float target);
 // As DragSpinner, but cancels with the right button instead of releasing.
 HOST_API void CancelSpinnerDrag(HWND spinner, float through);
+// A click on the spinner's upper or lower arrow, held for that many repeats.
+HOST_API void ClickSpinnerArrow(HWND spinner, bool up, int repeats = 0);
+// The mouse wheel turned by notches (up positive) with the pointer over the window.
+HOST_API void TurnWheel(HWND over, int notches);
 // Replaces the edit box's text by typing over it (a double-click selects it all), then
 // presses Enter.
 HOST_API void TypeAndEnter(HWND edit, const MCHAR* text);
