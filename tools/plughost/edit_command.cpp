@@ -272,15 +272,32 @@ public:
     }
 
 private:
-    // As wide as the editor's widest rollup.
+    // As wide as the editor's widest rollup and the scroll bar it gets when the window is
+    // too low for its rollups.
     static int RollupWidth(const MaterialEditor& editor) {
         int width = kEditorWidth;
         for (int i = 0; i < editor.RollupCount(); ++i) {
             RECT r{};
             GetWindowRect(editor.RollupDialog(i), &r);
-            width = std::max<int>(width, r.right - r.left);
+            width = std::max<int>(width, r.right - r.left + GetSystemMetrics(SM_CXVSCROLL));
         }
         return width;
+    }
+
+    // The columns follow the main window's height.
+    void FitColumns() const {
+        RECT client{};
+        GetClientRect(window_, &client);
+        std::vector<HWND> columns;
+        if (panels_.utilities) columns.push_back(panels_.utilities->CommandPanelWindow());
+        for (MaterialEditor* e : {panels_.main, panels_.side})
+            if (e) columns.push_back(e->Window());
+        for (HWND c : columns) {
+            RECT r{};
+            GetWindowRect(c, &r);
+            SetWindowPos(c, nullptr, 0, 0, r.right - r.left, client.bottom,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
 
     // A host window becomes a child of the main window, at x, full height.
@@ -300,6 +317,16 @@ private:
                           theHold.NumRedoEntries() * 3;
         for (MaterialEditor* e : {panels_.main, panels_.side})
             if (e) stamp = stamp * 17 + e->MtlChangedCount();
+        // The window's size, where the pages are and which are folded.
+        RECT main{};
+        GetWindowRect(window_, &main);
+        stamp = stamp * 11 + (main.right - main.left) * 4099 + (main.bottom - main.top);
+        for (MaterialEditor* e : {panels_.main, panels_.side})
+            for (int i = 0; e && i < e->RollupCount(); ++i) {
+                RECT r{};
+                GetWindowRect(GetParent(e->RollupDialog(i)), &r);
+                stamp = stamp * 13 + r.top * 2 + (IsWindowVisible(e->RollupDialog(i)) ? 1 : 0);
+            }
         // Where the keyboard is, and what is typed there before it is applied.
         const HWND focus = GetFocus();
         stamp =
@@ -365,10 +392,31 @@ private:
         }
     }
 
+    // Each page's frame (its title bar the top 16 pixels) with whether it is folded, then its
+    // controls; the editor's column with its scroll position and range (0 for none).
     static void PrintEditor(const char* name, const MaterialEditor* e) {
         if (!e) return;
-        for (int i = 0; i < e->RollupCount(); ++i)
-            PrintControls(std::string(name) + ":" + e->RollupTitle(i).ToUTF8(), e->RollupDialog(i));
+        RECT r{};
+        GetWindowRect(e->Window(), &r);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        const bool scrolls = (GetWindowLongW(e->Window(), GWL_STYLE) & WS_VSCROLL) != 0;
+        if (scrolls) GetScrollInfo(e->Window(), SB_VERT, &info);
+        std::printf("column \"%s\" %ld %ld %ld %ld scroll=%d range=%d\n", name,
+                    static_cast<long>(r.left), static_cast<long>(r.top),
+                    static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
+                    scrolls ? info.nPos : 0,
+                    scrolls ? info.nMax + 1 - static_cast<int>(info.nPage) : 0);
+        for (int i = 0; i < e->RollupCount(); ++i) {
+            const std::string page = std::string(name) + ":" + e->RollupTitle(i).ToUTF8();
+            GetWindowRect(GetParent(e->RollupDialog(i)), &r);
+            std::printf("page \"%s\" %ld %ld %ld %ld folded=%d\n", page.c_str(),
+                        static_cast<long>(r.left), static_cast<long>(r.top),
+                        static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
+                        IsWindowVisible(e->RollupDialog(i)) ? 0 : 1);
+            PrintControls(page, e->RollupDialog(i));
+        }
     }
 
     // Every control of every page and floater in screen pixels, with its state; numbered,
@@ -458,6 +506,9 @@ private:
                 // is applied first, as the focus leaves it.
                 SetFocus(hwnd);
                 PostQuitMessage(0);
+                return 0;
+            case WM_SIZE:
+                if (self && self->window_) self->FitColumns();
                 return 0;
             case WM_TIMER:
                 if (self && wParam == kChangeTimer) self->OnTimer();

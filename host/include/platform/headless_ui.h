@@ -113,6 +113,18 @@ struct NMHDR {
 };
 using LPNMHDR = NMHDR*;
 
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+using LPCSCROLLINFO = const SCROLLINFO*;
+
 struct BITMAP {
     LONG bmType;
     LONG bmWidth;
@@ -392,6 +404,25 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
 #define SC_CLOSE 0xF060
 
+// Scroll bars: a window's own (SB_VERT), their parts and what they report (WM_VSCROLL).
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
@@ -407,6 +438,7 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 #define SM_CYSMCAPTION 51
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
+#define SM_CXVSCROLL 2
 
 #define BITSPIXEL 12
 
@@ -499,6 +531,12 @@ BOOL WINAPI ClientToScreen(HWND hwnd, LPPOINT point);
 BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point);
 HWND WINAPI WindowFromPoint(POINT point);
 int WINAPI GetSystemMetrics(int index);
+
+// A window's own vertical scroll bar: shown, it takes SM_CXVSCROLL pixels from the right
+// of the client area (the style WS_VSCROLL); its range, page and position are kept only.
+BOOL WINAPI ShowScrollBar(HWND hwnd, int bar, BOOL show);
+int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL WINAPI GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
 
 HWND WINAPI SetCapture(HWND hwnd);
 BOOL WINAPI ReleaseCapture();

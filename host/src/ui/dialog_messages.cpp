@@ -55,7 +55,7 @@ void TabFrom(HWND dialog, HWND from, bool previous) {
 }
 
 // The wheel turns the spinner under the pointer (or the one an edit box under it is linked
-// to), wherever the focus is.
+// to) or scrolls the stack of pages under it, wherever the focus is.
 bool WheelMessage(MSG* msg) {
     const POINT at{static_cast<SHORT>(LOWORD(msg->lParam)),
                    static_cast<SHORT>(HIWORD(msg->lParam))};
@@ -63,9 +63,16 @@ bool WheelMessage(MSG* msg) {
     if (hostui::HasClass(under, hostui::kCustEditClass))
         if (const hostui::EditState* e = hostui::StateOf<hostui::EditState>(under))
             under = e->spinner;
-    if (!hostui::HasClass(under, hostui::kSpinnerClass)) return false;
-    SendMessageW(under, WM_MOUSEWHEEL, msg->wParam, msg->lParam);
-    return true;
+    if (hostui::HasClass(under, hostui::kSpinnerClass)) {
+        SendMessageW(under, WM_MOUSEWHEEL, msg->wParam, msg->lParam);
+        return true;
+    }
+    // Elsewhere over a stack of pages, the stack scrolls.
+    for (HWND w = under; w; w = GetParent(w)) {
+        if (RollupContainerMessage(w, WM_MOUSEWHEEL, msg->wParam, msg->lParam)) return true;
+        if (!(GetWindowLongW(w, GWL_STYLE) & WS_CHILD)) break;
+    }
+    return false;
 }
 
 }  // namespace

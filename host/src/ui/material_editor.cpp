@@ -32,6 +32,7 @@ LRESULT CALLBACK MaterialEditor::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
         if (self->handler_) self->handler_(m);
         return 0;
     }
+    if (RollupContainerMessage(hwnd, msg, wParam, lParam)) return 0;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 

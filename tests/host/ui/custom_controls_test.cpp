@@ -142,7 +142,7 @@ TEST_F(CustomControls, ADragHoldsThePointerAndEscapeCancelsIt) {
     EXPECT_EQ(pointer.y, press.y) << "back where the drag began, so it never meets the edge";
     SendMessageW(spin, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, static_cast<WORD>(-17)));
     EXPECT_EQ(s->GetFVal(), 21.0f) << "each move measured from there";
-    ui_driver::PressKey(GetFocus(), VK_ESCAPE);
+    ui_driver::PressKey(spin, VK_ESCAPE);  // the spinner took the keyboard as it was pressed
     EXPECT_FALSE(s->IsDragging());
     EXPECT_EQ(s->GetFVal(), 1.0f);
     SendMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 3));

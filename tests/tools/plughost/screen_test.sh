@@ -134,6 +134,28 @@ double_click() {
   xdotool mousemove "${xy[0]}" "${xy[1]}" click --repeat 2 --delay 60 1
   settle "$before"
 }
+# A page's frame "x y w h" and a named field (folded) of it; an editor column's field
+# (scroll, range); a control's top edge.
+page_box() { layout | awk -v head="page \"$1\" " 'index($0, head) == 1 {print}' | sed -E 's/^page "[^"]*" //'; }
+page_field() { page_box "$1" | grep -o "$2=[0-9-]*" | cut -d= -f2; }
+column_field() { layout | grep "^column \"$1\" " | grep -o "$2=[0-9-]*" | cut -d= -f2; }
+top_of() { control_line "$1" "$2" | sed -E 's/^control "[^"]*" //' | awk '{print $4}'; }
+# A click on a page's title bar.
+title_click() {
+  local before box
+  before=$(layouts)
+  read -r -a box <<<"$(page_box "$1")"
+  [ -n "${box[0]:-}" ] || fail "no page $1"
+  xdotool mousemove $((box[0] + box[2] / 2)) $((box[1] + 8)) click 1
+  settle "$before"
+}
+# The display's picture so far, cut to the program's windows, as NAME.png beside the log.
+snapshot() {
+  local box
+  read -r -a box <<<"$(layout | awk '$1 == "window" { if ($3 + $5 > r) r = $3 + $5; if ($4 + $6 > b) b = $4 + $6 }
+    END { print r + 0, b + 0 }')"
+  import -window root -crop "${box[0]}x${box[1]}+0+0" +repage "$work/$1.png" 2>/dev/null
+}
 # A spinner's upper or lower arrow clicked, or held down for the seconds given.
 arrow() {
   local before line
@@ -381,6 +403,37 @@ case "$scenario" in
     expect_text "$page" 1055 0.200
     finish
     expect_saved Phase=0.2
+    ;;
+  rollups)
+    start Grainfield
+    page="main:Noise Parameters"
+    top=$(top_of "$page" 1050)
+    title_click "main:Coordinates"
+    [ "$(page_field "main:Coordinates" folded)" = 1 ] || fail "the Coordinates rollup did not fold"
+    [ "$(top_of "$page" 1050)" -lt "$top" ] || fail "the rollups below did not move up"
+    snapshot folded
+    title_click "main:Coordinates"
+    [ "$(page_field "main:Coordinates" folded)" = 0 ] || fail "the Coordinates rollup did not unfold"
+    [ "$(top_of "$page" 1050)" = "$top" ] || fail "Size is at $(top_of "$page" 1050), not $top"
+    [ "$(column_field main range)" = 0 ] || fail "the panel scrolls in a window tall enough"
+    # The main window's bottom edge dragged up by 450 pixels: the panel scrolls.
+    read -r -a w <<<"$(layout | awk '$1=="window" && $2=="main" {print $3, $4, $5, $6; exit}')"
+    before=$(layouts)
+    xdotool mousemove $((w[0] + w[2] / 2)) $((w[1] + w[3] - 2)) mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9; do
+      xdotool mousemove $((w[0] + w[2] / 2)) $((w[1] + w[3] - 2 - 50 * step))
+      sleep 0.05
+    done
+    xdotool mouseup 1
+    settle "$before"
+    [ "$(column_field main range)" -gt 0 ] || fail "the panel does not scroll in a lower window"
+    read -r -a xy <<<"$(centre "$page" 1054)" # the wheel, over Swap
+    before=$(layouts)
+    xdotool mousemove "${xy[0]}" "${xy[1]}" click 5 click 5
+    settle "$before"
+    [ "$(column_field main scroll)" = 96 ] || fail "two notches scrolled $(column_field main scroll) pixels"
+    [ "$(top_of "$page" 1050)" = $((top - 96)) ] || fail "Size did not move up with the panel"
+    finish
     ;;
   utility)
     start "Utility Material"

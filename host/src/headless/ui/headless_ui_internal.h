@@ -45,6 +45,8 @@ struct Window {
     LONG_PTR dialogUser = 0;
     BaseUnits baseUnits;
 
+    SCROLLINFO scroll{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
+
     // Built-in controls.
     int check = BST_UNCHECKED;
     bool pushed = false;

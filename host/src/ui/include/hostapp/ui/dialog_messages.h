@@ -4,7 +4,8 @@
 // one), wrapping around the stack, selecting the text of the field they reach; Enter and
 // Escape stay with a page's control (a page has no OK or Cancel); in other dialogs and
 // for other keys, IsDialogMessage. The mouse wheel turns the spinner under the pointer
-// (or the one linked to the edit box under it). True when the message was handled (dispatched or
+// (or the one linked to the edit box under it), elsewhere over a stack of pages it scrolls
+// the stack. True when the message was handled (dispatched or
 // used). Threads: user-interface thread only.
 #pragma once
 #include <windows.h>
