@@ -7,6 +7,8 @@
 #include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 
+#include <memory>
+
 #include "fixture_ids.h"
 #include "ui_fixture.h"
 
@@ -18,9 +20,11 @@ namespace {
 class RollupKeys : public ::testing::Test {
 protected:
     void SetUp() override {
+        UseKeyboardDesktop();
+        editor_ = std::make_unique<MaterialEditor>();
         for (HWND& page : pages_) {
-            page = editor_.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS),
-                                         RecordingProc, _M("Page"));
+            page = editor_->AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS),
+                                          RecordingProc, _M("Page"));
             ASSERT_NE(page, nullptr);
         }
         ui_driver::Pump();
@@ -30,7 +34,7 @@ protected:
     static void press(UINT key, int modifiers = 0) {
         ui_driver::PressKey(GetFocus(), key, modifiers);
     }
-    MaterialEditor editor_;
+    std::unique_ptr<MaterialEditor> editor_;
     HWND pages_[2] = {};
 };
 
@@ -102,6 +106,16 @@ TEST_F(RollupKeys, EnterAndEscapeInAPageAreNoOkOrCancel) {
     }
     for (const Received& r : Only(WM_COMMAND))
         EXPECT_TRUE(LOWORD(r.wParam) != IDOK && LOWORD(r.wParam) != IDCANCEL) << LOWORD(r.wParam);
+}
+
+TEST_F(RollupKeys, AFoldedPageGivesUpTheKeyboardAndTabPassesOverIt) {
+    SetFocus(item(0, IDC_CHECK));
+    ui_driver::ClickAt(GetParent(pages_[0]), 40, 5);  // the first page's title
+    ASSERT_FALSE(IsWindowVisible(pages_[0]));
+    EXPECT_FALSE(IsChild(pages_[0], GetFocus()));
+    SetFocus(item(1, IDC_BUTTON2));
+    press(VK_TAB);
+    EXPECT_EQ(GetFocus(), item(1, IDC_PUSH));
 }
 
 }  // namespace

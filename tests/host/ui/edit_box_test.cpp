@@ -23,6 +23,7 @@ public:
 
 protected:
     void SetUp() override {
+        UseKeyboardDesktop();
         AllControlsTest::SetUp();
         spinner_ = SetupFloatSpinner(dialog_, IDC_SPIN, IDC_EDIT, -100.0f, 100.0f, 25.0f, 0.1f);
         ASSERT_NE(spinner_, nullptr);
