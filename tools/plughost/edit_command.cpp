@@ -240,6 +240,7 @@ public:
             Adopt(host, 0, 0);
             ShowWindow(host, SW_HIDE);
         }
+        marlett_ = HasFont(_M("Marlett"));
         RenderPreview();
         ShowWindow(window_, SW_SHOWNORMAL);
         UpdateWindow(window_);
@@ -298,6 +299,24 @@ private:
             SetWindowPos(c, nullptr, 0, 0, r.right - r.left, client.bottom,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
+    }
+
+    // Whether the system has the font: the caption buttons' glyphs are Marlett's.
+    static bool HasFont(const MCHAR* face) {
+        LOGFONTW lf{};
+        for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+        lf.lfCharSet = DEFAULT_CHARSET;
+        bool found = false;
+        HDC dc = GetDC(nullptr);
+        EnumFontFamiliesExW(
+            dc, &lf,
+            [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM p) -> int {
+                *reinterpret_cast<bool*>(p) = true;
+                return 0;
+            },
+            reinterpret_cast<LPARAM>(&found), 0);
+        ReleaseDC(nullptr, dc);
+        return found;
     }
 
     // A host window becomes a child of the main window, at x, full height.
@@ -425,9 +444,9 @@ private:
         ++layouts_;
         RECT r;
         GetWindowRect(window_, &r);
-        std::printf("layout %d\nwindow main %ld %ld %ld %ld\n", layouts_, static_cast<long>(r.left),
-                    static_cast<long>(r.top), static_cast<long>(r.right - r.left),
-                    static_cast<long>(r.bottom - r.top));
+        std::printf("layout %d\nfonts Marlett=%d\nwindow main %ld %ld %ld %ld\n", layouts_,
+                    marlett_ ? 1 : 0, static_cast<long>(r.left), static_cast<long>(r.top),
+                    static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
         PrintEditor("main", panels_.main);
         PrintEditor("side", panels_.side);
         if (panels_.utilities)
@@ -531,6 +550,7 @@ private:
     int previewLeft_ = 0;
     long long stamp_ = 0;
     int layouts_ = 0;
+    bool marlett_ = false;
     std::vector<DWORD> preview_;
     std::vector<HWND> floaters_;
 };

@@ -98,10 +98,12 @@ Text WindowText(HWND hwnd);
 
 // The edit box's text editing, apart from its window's making and unmaking.
 LRESULT EditBoxMessage(HWND hwnd, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam);
-// Pixels from the text's left end to the end of its first n characters, in the dialog's font.
+// Pixels from the text's left end to the end of its first n characters, in the box's font.
 int TextWidth(HWND control, const Text& text, int n);
-// Where the edit box's text starts, in its client area.
+// Where the edit box's text starts, in its client area, and how wide its text may be: all
+// of it is shown, in a narrowed font when the dialog's is too wide for it.
 inline constexpr int kEditTextLeft = 3;
+inline int EditTextRoom(int clientWidth) { return clientWidth - kEditTextLeft - 3; }
 
 LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -180,11 +180,17 @@ void CharMessage(HWND hwnd, EditState& s, MCHAR c) {
 }  // namespace
 
 #ifndef _WIN32
-// Headless: every character is as wide as the dialog font's average one.
-int TextWidth(HWND control, const Text&, int n) {
+// Headless: every character is as wide as the dialog font's average one, or narrower, as
+// the whole text fits.
+int TextWidth(HWND control, const Text& text, int n) {
     RECT unit{0, 0, 4, 8};
     if (!MapDialogRect(GetParent(control), &unit) || unit.right <= 0) unit.right = 7;
-    return n * unit.right;
+    RECT client{0, 0, 0, 0};
+    GetClientRect(control, &client);
+    const auto length = static_cast<int>(text.size());
+    const int room = EditTextRoom(client.right);
+    if (length * unit.right <= room || length == 0 || room <= 0) return n * unit.right;
+    return n * room / length;
 }
 #endif
 

@@ -189,6 +189,16 @@ TEST_F(EditBox, EnterTabAndFocusLossApplyAPendingEditOnce) {
     EXPECT_TRUE(notifications().empty());
 }
 
+TEST_F(EditBox, AValueWiderThanTheBoxIsShownWhole) {
+    for (float v : {-100.0f, -99.999f, 100.0f}) {
+        spinner_->SetValue(v, FALSE);
+        const auto length = static_cast<DWORD>(GetWindowTextLengthW(edit()));
+        ui_driver::ClickAt(edit(), right() - 2, 3);
+        EXPECT_EQ(selection(), std::make_pair(length, length))
+            << v << ": a click at the box's right end is after the last character";
+    }
+}
+
 TEST_F(EditBox, RefusedTextGivesWayToTheValueAtOnce) {
     for (const MCHAR* typed : {_M("nan"), _M("inf"), _M("-nan"), _M("12.5x"), _M("")}) {
         SCOPED_TRACE(Text(typed).size());

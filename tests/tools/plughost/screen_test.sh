@@ -438,6 +438,17 @@ case "$scenario" in
   utility)
     start "Utility Material"
     page="main:Paramters"
+    layout | grep -qxF "fonts Marlett=1" || fail "no Marlett font for the caption buttons"
+    # The widest values are shown whole: a click at a field's right end is after them.
+    for id in 1005 1009 1007; do
+      click_end "$page" $id right
+      expect_selection "$page" $id 7,7 "(after 100.000)"
+    done
+    double_click "$page" 1012 # the first ray level
+    keys type -- -900
+    keys key Return
+    click_end "$page" 1012 right
+    expect_selection "$page" 1012 4,4 "(after -900)"
     click "$page" 1067
     expect_field "$page" 1067 check 1
     click "$page" 1067 # the third state falls back without a two-sided sub-material
