@@ -53,7 +53,7 @@ drox_wine_env() {
 
   # One-time initialisation, serialised: ctest starts many programs at once. The marker
   # names the settings' generation, so an older prefix gets the newer settings.
-  local ready="$WINEPREFIX/.drox-ready-2-$driver"
+  local ready="$WINEPREFIX/.drox-ready-3-$driver"
   [ -f "$ready" ] && return 0
   (
     flock 9
@@ -78,6 +78,18 @@ drox_wine_env() {
       done
       drox_wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
         >/dev/null 2>&1
+      # The glyphs of the caption buttons and scroll arrows come from the Marlett font,
+      # which Debian's Wine keeps outside the prefix (fonts-wine); in the prefix's font
+      # folder Wine finds it.
+      local marlett
+      marlett=$(dpkg -L fonts-wine 2>/dev/null | grep -i '/marlett\.ttf$' | head -1)
+      [ -f "$marlett" ] || marlett=/usr/share/wine/fonts/marlett.ttf
+      if [ -f "$marlett" ]; then
+        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts" &&
+          cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+      else
+        echo "wine-env: no marlett.ttf (is the fonts-wine package installed?)" >&2
+      fi
       [ -n "$wineserver" ] && WINEPREFIX=$WINEPREFIX "$wineserver" -w
       if drox_wine reg query 'HKCU\Software\Wine\Drivers' /v Graphics 2>/dev/null | grep -q "$driver"; then
         touch "$ready"

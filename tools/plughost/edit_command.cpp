@@ -1,6 +1,7 @@
 #include "edit_command.h"
 
 #include <hostapp/core/class_directory.h>
+#include <hostapp/ui/dialog_messages.h>
 #include <hostapp/ui/material_editor.h>
 #include <hostapp/paramblock/param_block_writes.h>
 #include <hostapp/core/ref_ptr.h>
@@ -241,6 +242,7 @@ public:
             Adopt(host, 0, 0);
             ShowWindow(host, SW_HIDE);
         }
+        marlett_ = HasFont(_M("Marlett"));
         RenderPreview();
         ShowWindow(window_, SW_SHOWNORMAL);
         UpdateWindow(window_);
@@ -262,6 +264,7 @@ public:
                     theHold.Redo();
                 continue;
             }
+            if (HostDialogMessage(&msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
@@ -272,15 +275,50 @@ public:
     }
 
 private:
-    // As wide as the editor's widest rollup.
+    // As wide as the editor's widest rollup and the scroll bar it gets when the window is
+    // too low for its rollups.
     static int RollupWidth(const MaterialEditor& editor) {
         int width = kEditorWidth;
         for (int i = 0; i < editor.RollupCount(); ++i) {
             RECT r{};
             GetWindowRect(editor.RollupDialog(i), &r);
-            width = std::max<int>(width, r.right - r.left);
+            width = std::max<int>(width, r.right - r.left + GetSystemMetrics(SM_CXVSCROLL));
         }
         return width;
+    }
+
+    // The columns follow the main window's height.
+    void FitColumns() const {
+        RECT client{};
+        GetClientRect(window_, &client);
+        std::vector<HWND> columns;
+        if (panels_.utilities) columns.push_back(panels_.utilities->CommandPanelWindow());
+        for (MaterialEditor* e : {panels_.main, panels_.side})
+            if (e) columns.push_back(e->Window());
+        for (HWND c : columns) {
+            RECT r{};
+            GetWindowRect(c, &r);
+            SetWindowPos(c, nullptr, 0, 0, r.right - r.left, client.bottom,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+
+    // Whether the system has the font: the caption buttons' glyphs are Marlett's.
+    static bool HasFont(const MCHAR* face) {
+        LOGFONTW lf{};
+        for (int i = 0; face[i] && i < LF_FACESIZE - 1; ++i) lf.lfFaceName[i] = face[i];
+        lf.lfCharSet = DEFAULT_CHARSET;
+        bool found = false;
+        HDC dc = GetDC(nullptr);
+        EnumFontFamiliesExW(
+            dc, &lf,
+            [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM p) -> int {
+                *reinterpret_cast<bool*>(p) = true;
+                return 0;
+            },
+            reinterpret_cast<LPARAM>(&found), 0);
+        ReleaseDC(nullptr, dc);
+        return found;
     }
 
     // A host window becomes a child of the main window, at x, full height.
@@ -300,6 +338,22 @@ private:
                           theHold.NumRedoEntries() * 3;
         for (MaterialEditor* e : {panels_.main, panels_.side})
             if (e) stamp = stamp * 17 + e->MtlChangedCount();
+        // The window's size, where the pages are and which are folded.
+        RECT main{};
+        GetWindowRect(window_, &main);
+        stamp = stamp * 11 + (main.right - main.left) * 4099 + (main.bottom - main.top);
+        for (MaterialEditor* e : {panels_.main, panels_.side})
+            for (int i = 0; e && i < e->RollupCount(); ++i) {
+                RECT r{};
+                GetWindowRect(GetParent(e->RollupDialog(i)), &r);
+                stamp = stamp * 13 + r.top * 2 + (IsWindowVisible(e->RollupDialog(i)) ? 1 : 0);
+            }
+        // Where the keyboard is, and what is typed there before it is applied.
+        const HWND focus = GetFocus();
+        stamp =
+            stamp * 7 + static_cast<long long>(reinterpret_cast<std::uintptr_t>(focus) & 0xFFFF);
+        for (MCHAR c : panel_view::WindowTextOf(focus)) stamp = stamp * 3 + c;
+        stamp = stamp * 5 + static_cast<long long>(SendMessageW(focus, EM_GETSEL, 0, 0));
         for (int i = 0; i < edited_.object->NumRefs(); ++i)
             stamp = stamp * 131 + static_cast<long long>(reinterpret_cast<std::uintptr_t>(
                                                              edited_.object->GetReference(i)) &
@@ -341,19 +395,49 @@ private:
             GetClassNameW(c, cls, 32);
             std::string text = panel_view::Utf8(panel_view::WindowTextOf(c));
             std::replace(text.begin(), text.end(), '\n', ' ');
-            std::printf("control \"%s\" %d %s %ld %ld %ld %ld enabled=%d check=%d \"%s\"\n",
-                        page.c_str(), GetDlgCtrlID(c) & 0xFFFF, MSTR(cls).ToUTF8().c_str(),
-                        static_cast<long>(r.left), static_cast<long>(r.top),
-                        static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
-                        IsWindowEnabled(c) ? 1 : 0,
-                        static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)), text.c_str());
+            // An edit box also tells its selection (from,to: the caret where they meet).
+            std::string selection;
+            if (MSTR(cls) == MSTR(_M("CustEdit"))) {
+                DWORD from = 0, to = 0;
+                SendMessageW(c, EM_GETSEL, reinterpret_cast<WPARAM>(&from),
+                             reinterpret_cast<LPARAM>(&to));
+                selection = " sel=" + std::to_string(from) + "," + std::to_string(to);
+            }
+            std::printf(
+                "control \"%s\" %d %s %ld %ld %ld %ld enabled=%d check=%d focus=%d%s \"%s\"\n",
+                page.c_str(), GetDlgCtrlID(c) & 0xFFFF, MSTR(cls).ToUTF8().c_str(),
+                static_cast<long>(r.left), static_cast<long>(r.top),
+                static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
+                IsWindowEnabled(c) ? 1 : 0, static_cast<int>(SendMessageW(c, BM_GETCHECK, 0, 0)),
+                GetFocus() == c ? 1 : 0, selection.c_str(), text.c_str());
         }
     }
 
+    // Each page's frame (its title bar the top 16 pixels) with whether it is folded, then its
+    // controls; the editor's column with its scroll position and range (0 for none).
     static void PrintEditor(const char* name, const MaterialEditor* e) {
         if (!e) return;
-        for (int i = 0; i < e->RollupCount(); ++i)
-            PrintControls(std::string(name) + ":" + e->RollupTitle(i).ToUTF8(), e->RollupDialog(i));
+        RECT r{};
+        GetWindowRect(e->Window(), &r);
+        SCROLLINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = SIF_ALL;
+        const bool scrolls = (GetWindowLongW(e->Window(), GWL_STYLE) & WS_VSCROLL) != 0;
+        if (scrolls) GetScrollInfo(e->Window(), SB_VERT, &info);
+        std::printf("column \"%s\" %ld %ld %ld %ld scroll=%d range=%d\n", name,
+                    static_cast<long>(r.left), static_cast<long>(r.top),
+                    static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
+                    scrolls ? info.nPos : 0,
+                    scrolls ? info.nMax + 1 - static_cast<int>(info.nPage) : 0);
+        for (int i = 0; i < e->RollupCount(); ++i) {
+            const std::string page = std::string(name) + ":" + e->RollupTitle(i).ToUTF8();
+            GetWindowRect(GetParent(e->RollupDialog(i)), &r);
+            std::printf("page \"%s\" %ld %ld %ld %ld folded=%d\n", page.c_str(),
+                        static_cast<long>(r.left), static_cast<long>(r.top),
+                        static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top),
+                        IsWindowVisible(e->RollupDialog(i)) ? 0 : 1);
+            PrintControls(page, e->RollupDialog(i));
+        }
     }
 
     // Every control of every page and floater in screen pixels, with its state; numbered,
@@ -362,9 +446,9 @@ private:
         ++layouts_;
         RECT r;
         GetWindowRect(window_, &r);
-        std::printf("layout %d\nwindow main %ld %ld %ld %ld\n", layouts_, static_cast<long>(r.left),
-                    static_cast<long>(r.top), static_cast<long>(r.right - r.left),
-                    static_cast<long>(r.bottom - r.top));
+        std::printf("layout %d\nfonts Marlett=%d\nwindow main %ld %ld %ld %ld\n", layouts_,
+                    marlett_ ? 1 : 0, static_cast<long>(r.left), static_cast<long>(r.top),
+                    static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
         PrintEditor("main", panels_.main);
         PrintEditor("side", panels_.side);
         if (panels_.utilities)
@@ -439,8 +523,13 @@ private:
         switch (msg) {
             case WM_CLOSE:
                 // The panels close before their windows go: the loop ends, the session
-                // closes them, and only then is the main window destroyed.
+                // closes them, and only then is the main window destroyed. A pending edit
+                // is applied first, as the focus leaves it.
+                SetFocus(hwnd);
                 PostQuitMessage(0);
+                return 0;
+            case WM_SIZE:
+                if (self && self->window_) self->FitColumns();
                 return 0;
             case WM_TIMER:
                 if (self && wParam == kChangeTimer) self->OnTimer();
@@ -463,6 +552,7 @@ private:
     int previewLeft_ = 0;
     long long stamp_ = 0;
     int layouts_ = 0;
+    bool marlett_ = false;
     std::vector<DWORD> preview_;
     std::vector<HWND> floaters_;
 };

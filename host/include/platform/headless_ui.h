@@ -53,6 +53,9 @@ struct SIZE {
 };
 
 using WNDPROC = LRESULT(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
+using TIMERPROC = void(CALLBACK*)(HWND, UINT, UINT_PTR, DWORD);
+using HGLOBAL = void*;
+using SIZE_T = std::size_t;
 using WNDENUMPROC = BOOL(CALLBACK*)(HWND, LPARAM);
 using DLGPROC = INT_PTR(CALLBACK*)(HWND, UINT, WPARAM, LPARAM);
 
@@ -109,6 +112,18 @@ struct NMHDR {
     UINT code;
 };
 using LPNMHDR = NMHDR*;
+
+struct SCROLLINFO {
+    UINT cbSize;
+    UINT fMask;
+    int nMin;
+    int nMax;
+    UINT nPage;
+    int nPos;
+    int nTrackPos;
+};
+using LPSCROLLINFO = SCROLLINFO*;
+using LPCSCROLLINFO = const SCROLLINFO*;
 
 struct BITMAP {
     LONG bmType;
@@ -170,29 +185,69 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
+#define WM_NEXTDLGCTL 0x0028
 #define WM_NOTIFY 0x004E
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+#define WM_KEYFIRST 0x0100
+#define WM_KEYLAST 0x0109
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_VSCROLL 0x0115
 #define WM_MOUSEMOVE 0x0200
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_MOUSEWHEEL 0x020A
 #define WM_CAPTURECHANGED 0x0215
 #define WM_USER 0x0400
 
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(w) (static_cast<short>(HIWORD(w)))
+
+// Virtual keys.
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_BACK 0x08
+#define VK_TAB 0x09
 #define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
 #define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+
+// What a control asks of the dialog manager (WM_GETDLGCODE).
+#define DLGC_WANTARROWS 0x0001
+#define DLGC_WANTTAB 0x0002
+#define DLGC_WANTALLKEYS 0x0004
+#define DLGC_WANTMESSAGE 0x0004
+#define DLGC_HASSETSEL 0x0008
+#define DLGC_DEFPUSHBUTTON 0x0010
+#define DLGC_UNDEFPUSHBUTTON 0x0020
+#define DLGC_RADIOBUTTON 0x0040
+#define DLGC_WANTCHARS 0x0080
+#define DLGC_STATIC 0x0100
+#define DLGC_BUTTON 0x2000
 
 // Window styles.
 #define WS_OVERLAPPED 0x00000000L
@@ -286,6 +341,8 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 #define SS_NOTIFY 0x00000100L
 #define ES_LEFT 0x0000L
 #define ES_AUTOHSCROLL 0x0080L
+#define EM_GETSEL 0x00B0
+#define EM_SETSEL 0x00B1
 #define EN_CHANGE 0x0300
 
 // Combo boxes.
@@ -347,6 +404,25 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
 #define SC_CLOSE 0xF060
 
+// Scroll bars: a window's own (SB_VERT), their parts and what they report (WM_VSCROLL).
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_LINEUP 0
+#define SB_LINEDOWN 1
+#define SB_PAGEUP 2
+#define SB_PAGEDOWN 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_BOTTOM 7
+#define SB_ENDSCROLL 8
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
@@ -362,8 +438,12 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 #define SM_CYSMCAPTION 51
 #define SM_CXEDGE 45
 #define SM_CYEDGE 46
+#define SM_CXVSCROLL 2
 
 #define BITSPIXEL 12
+
+#define CF_UNICODETEXT 13
+#define GMEM_MOVEABLE 0x0002
 
 extern "C" {
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc);
@@ -452,11 +532,49 @@ BOOL WINAPI ScreenToClient(HWND hwnd, LPPOINT point);
 HWND WINAPI WindowFromPoint(POINT point);
 int WINAPI GetSystemMetrics(int index);
 
+// A window's own vertical scroll bar: shown, it takes SM_CXVSCROLL pixels from the right
+// of the client area (the style WS_VSCROLL); its range, page and position are kept only.
+BOOL WINAPI ShowScrollBar(HWND hwnd, int bar, BOOL show);
+int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL WINAPI GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info);
+
 HWND WINAPI SetCapture(HWND hwnd);
 BOOL WINAPI ReleaseCapture();
 HWND WINAPI GetCapture();
 HWND WINAPI SetFocus(HWND hwnd);
 HWND WINAPI GetFocus();
+
+// The keyboard as this thread last saw it: a key's high bit is set while it is down.
+SHORT WINAPI GetKeyState(int virtualKey);
+BOOL WINAPI GetKeyboardState(BYTE* keys);
+BOOL WINAPI SetKeyboardState(BYTE* keys);
+// Headless: a WM_KEYDOWN of a key that types posts its WM_CHAR (a US keyboard's letters,
+// digits, space, Backspace, Tab, Enter and Escape; Ctrl with a letter its control code).
+// Keys from Tab to the arrows and Escape and Enter as the platform's dialog manager does:
+// the next tab stop, the next item of a group, IDCANCEL and IDOK, unless the focused
+// control asks for them (WM_GETDLGCODE); other messages of the dialog are dispatched.
+BOOL WINAPI IsDialogMessageW(HWND dialog, LPMSG msg);
+HWND WINAPI GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+HWND WINAPI GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous);
+
+// Headless: time stands still, so a timer never fires by itself; WM_TIMER comes only
+// when sent.
+UINT_PTR WINAPI SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+BOOL WINAPI KillTimer(HWND hwnd, UINT_PTR id);
+// Headless: the pointer is a point only; moving it sends no message.
+BOOL WINAPI SetCursorPos(int x, int y);
+BOOL WINAPI GetCursorPos(LPPOINT point);
+
+// The clipboard of the process, text only.
+BOOL WINAPI OpenClipboard(HWND owner);
+BOOL WINAPI CloseClipboard();
+BOOL WINAPI EmptyClipboard();
+HANDLE WINAPI SetClipboardData(UINT format, HANDLE data);
+HANDLE WINAPI GetClipboardData(UINT format);
+HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
+LPVOID WINAPI GlobalLock(HGLOBAL memory);
+BOOL WINAPI GlobalUnlock(HGLOBAL memory);
+HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
 
 HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 BOOL WINAPI DeleteObject(HGDIOBJ object);

@@ -29,9 +29,9 @@ HWND DeepestChildAt(HWND w, POINT screen) {
 }
 #endif
 
-// The window of this process under a screen point. Other programs' windows on the same
-// desktop (parallel test programs under Wine, say) are never a drop target.
-HWND DropTargetAt(POINT screen) {
+}  // namespace
+
+HWND ThisProcessWindowAt(POINT screen) {
     HWND hit = WindowFromPoint(screen);
 #ifdef _WIN32
     DWORD process = 0;
@@ -57,6 +57,8 @@ HWND DropTargetAt(POINT screen) {
     return hit;
 #endif
 }
+
+namespace {
 
 POINT PointOf(LPARAM lParam) {
     return POINT{static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
@@ -143,7 +145,7 @@ LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (dragged) {
                 POINT screen = p;
                 ClientToScreen(hwnd, &screen);
-                HWND target = DropTargetAt(screen);
+                HWND target = ThisProcessWindowAt(screen);
                 if (target) {
                     POINT local = screen;
                     ScreenToClient(target, &local);

@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace hostui {
@@ -26,23 +27,86 @@ void DrawText(HDC dc, HWND control, const Text& text, RECT r, UINT format) {
     SelectObject(dc, old);
 }
 
-void PaintEdit(HWND hwnd, HDC dc, RECT r) {
-    FillRect(dc, &r, GetSysColorBrush(IsWindowEnabled(hwnd) ? COLOR_WINDOW : COLOR_BTNFACE));
-    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
-    RECT text{r.left + 3, r.top, r.right - 2, r.bottom};
-    const Text t = WindowText(hwnd);
-    DrawText(dc, hwnd, t, text, DT_LEFT);
-    if (GetFocus() == hwnd) {
-        // Where typing goes: the end of the text.
-        RECT measure = text;
-        const HGDIOBJ old = SelectObject(dc, DialogFont(hwnd));
-        DrawTextW(dc, t.c_str(), static_cast<int>(t.size()), &measure,
-                  DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
-        SelectObject(dc, old);
-        const LONG x = t.empty() ? text.left : measure.right;
-        RECT caret{x, r.top + 3, x + 1, r.bottom - 3};
-        FillRect(dc, &caret, GetSysColorBrush(COLOR_WINDOWTEXT));
+// The edit box's font: the dialog's, narrowed when the box's whole text would not fit
+// in it otherwise (a substitute for the font the dialog asks for may be wider). Owned by
+// the caller when made.
+class EditFont {
+public:
+    EditFont(HWND control, HDC dc, const Text& text)
+        : dc_(dc), old_(SelectObject(dc, DialogFont(control))) {
+        RECT r{0, 0, 0, 0};
+        GetClientRect(control, &r);
+        const int room = EditTextRoom(r.right);
+        SIZE size{0, 0};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        if (text.empty() || size.cx <= room || room <= 0) return;
+        LOGFONTW lf{};
+        TEXTMETRICW tm{};
+        if (!GetObjectW(DialogFont(control), sizeof lf, &lf) || !GetTextMetricsW(dc, &tm)) return;
+        for (LONG width = tm.tmAveCharWidth * room / size.cx; width >= 1 && size.cx > room;
+             --width) {
+            lf.lfWidth = width;
+            const HFONT narrow = CreateFontIndirectW(&lf);
+            if (!narrow) return;
+            SelectObject(dc, narrow);
+            if (made_) DeleteObject(made_);
+            made_ = narrow;
+            GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        }
     }
+    ~EditFont() {
+        SelectObject(dc_, old_);
+        if (made_) DeleteObject(made_);
+    }
+    EditFont(const EditFont&) = delete;
+    EditFont& operator=(const EditFont&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+    HFONT made_ = nullptr;
+};
+
+// The text with its selection in the box's font, which fits it all in.
+void PaintEdit(HWND hwnd, HDC dc, RECT r) {
+    const bool enabled = IsWindowEnabled(hwnd) != FALSE;
+    FillRect(dc, &r, GetSysColorBrush(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
+    const Text t = WindowText(hwnd);
+    const EditState* s = StateOf<EditState>(hwnd);
+    const bool focused = GetFocus() == hwnd && s;
+    const int n = static_cast<int>(t.size());
+    const HRGN clip = CreateRectRgn(r.left + 2, r.top + 2, r.right - 2, r.bottom - 2);
+    SelectClipRgn(dc, clip);
+    {
+        const EditFont font(hwnd, dc, t);
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+        const UINT format = DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+        RECT text{r.left + kEditTextLeft, r.top, r.right, r.bottom};
+        DrawTextW(dc, t.c_str(), n, &text, format);
+        if (focused) {
+            auto x = [&](int i) {
+                SIZE size{0, 0};
+                if (i > 0) GetTextExtentPoint32W(dc, t.c_str(), std::min(i, n), &size);
+                return r.left + kEditTextLeft + size.cx;
+            };
+            const int from = std::min(std::min(s->caret, s->anchor), n);
+            const int to = std::min(std::max(s->caret, s->anchor), n);
+            if (from < to) {
+                RECT sel{x(from), r.top + 3, x(to), r.bottom - 3};
+                FillRect(dc, &sel, GetSysColorBrush(COLOR_HIGHLIGHT));
+                SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+                RECT part{sel.left, r.top, r.right, r.bottom};
+                DrawTextW(dc, t.c_str() + from, to - from, &part, format);
+            }
+            const LONG at = x(std::min(s->caret, n));
+            RECT bar{at, r.top + 3, at + 1, r.bottom - 3};
+            FillRect(dc, &bar, GetSysColorBrush(COLOR_WINDOWTEXT));
+        }
+    }
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(clip);
 }
 
 void PaintSpinner(HWND hwnd, HDC dc, RECT r) {
@@ -118,6 +182,20 @@ void Paint(HWND hwnd, HDC dc) {
 
 }  // namespace
 
+int TextWidth(HWND control, const Text& text, int n) {
+    n = std::clamp(n, 0, static_cast<int>(text.size()));
+    if (n == 0) return 0;
+    HDC dc = GetDC(control);
+    if (!dc) return 0;
+    SIZE size{0, 0};
+    {
+        const EditFont font(control, dc, text);
+        GetTextExtentPoint32W(dc, text.c_str(), n, &size);
+    }
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
 LRESULT PaintOrForward(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_PAINT: {
@@ -130,6 +208,8 @@ LRESULT PaintOrForward(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
         case WM_PRINTCLIENT: Paint(hwnd, reinterpret_cast<HDC>(wParam)); return 0;
         case WM_ERASEBKGND: return 1;  // Paint covers the whole client area
         case WM_SETTEXT:
+        case WM_KEYDOWN:
+        case WM_CHAR:
         case WM_ENABLE:
         case WM_SETFOCUS:
         case WM_KILLFOCUS:

@@ -25,8 +25,14 @@ constexpr UINT CCM_GET_TOOLTIP = WM_USER + 0x704;  // wParam size, lParam buffer
 
 using Text = std::basic_string<MCHAR>;
 
+// Positions count characters; the selection runs between anchor and caret.
 struct EditState {
     HWND spinner = nullptr;
+    int caret = 0;
+    int anchor = 0;
+    Text applied;  // what Escape puts back: the text last set or applied
+    bool modified = false;
+    bool selecting = false;  // the button is down in the box
 };
 
 // An integer spinner keeps its value and limits as integers: a float holds only 24 bits.
@@ -40,11 +46,21 @@ struct SpinnerState {
     int intMax = 100;
     float scale = 0.1f;
     HWND edit = nullptr;
+    // Held down: an arrow press that becomes a drag once the pointer moves up or down.
     bool dragging = false;
     float dragStart = 0.0f;
     int intDragStart = 0;
     int lastY = 0;
+    int arrow = 0;  // +1 the upper arrow pressed, -1 the lower
+    bool moved = false;
+    bool repeating = false;
+    POINT pressScreen{0, 0};
 };
+
+// The spinner's timer while an arrow is held: a first repeat after a pause, then more.
+constexpr UINT_PTR kSpinnerRepeatTimer = 1;
+constexpr UINT kSpinnerRepeatDelayMs = 400;
+constexpr UINT kSpinnerRepeatIntervalMs = 50;
 
 struct ButtonState {
     HIMAGELIST images = nullptr;
@@ -87,11 +103,23 @@ LRESULT CreateOrDestroy(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool HasClass(HWND hwnd, const MCHAR* name);
+// The window of this process under a screen point. Other programs' windows on the same
+// desktop (parallel test programs under Wine, say) are never the one.
+HWND ThisProcessWindowAt(POINT screen);
 void NotifyParent(HWND control, UINT msg, WORD high);
 Text FormatValue(float v, bool isInt);
 bool ParseValue(const Text& text, float& out);
 bool ParseValue(const Text& text, double& out);
 Text WindowText(HWND hwnd);
+
+// The edit box's text editing, apart from its window's making and unmaking.
+LRESULT EditBoxMessage(HWND hwnd, EditState& s, UINT msg, WPARAM wParam, LPARAM lParam);
+// Pixels from the text's left end to the end of its first n characters, in the box's font.
+int TextWidth(HWND control, const Text& text, int n);
+// Where the edit box's text starts, in its client area, and how wide its text may be: all
+// of it is shown, in a narrowed font when the dialog's is too wide for it.
+inline constexpr int kEditTextLeft = 3;
+inline int EditTextRoom(int clientWidth) { return clientWidth - kEditTextLeft - 3; }
 
 LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,5 @@
-// The edit box and the spinner: typing, Enter, and the spinner's drag with its limits.
+// The edit box's window and the spinner: its drag with its limits, the linked edit's text.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -30,7 +31,18 @@ void ShowValue(const SpinnerState& s) {
     }
 }
 
+// One step of the arrow held: the scale, or 1 for an integer spinner of a finer scale.
+void Step(HWND hwnd, const SpinnerState& s, int direction, WORD dragging) {
+    if (s.isInt) {
+        const double step = std::max(1.0, std::nearbyint(static_cast<double>(s.scale)));
+        SpinnerSetInt(hwnd, LimitedInt(s, s.intValue + direction * step), true, dragging);
+    } else {
+        SpinnerSet(hwnd, s.value + static_cast<float>(direction) * s.scale, true, dragging);
+    }
+}
+
 void EndDrag(HWND hwnd, SpinnerState* s, bool released) {
+    KillTimer(hwnd, kSpinnerRepeatTimer);
     s->dragging = false;
     if (GetCapture() == hwnd) ReleaseCapture();
     // A cancel puts the value back and says so, so that a parent that writes on every
@@ -98,34 +110,11 @@ void SpinnerMakeInt(HWND spinner, bool isInt) {
 }
 
 LRESULT CALLBACK CustEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_NCCREATE || msg == WM_NCDESTROY)
+        return CreateOrDestroy<EditState>(hwnd, msg, wParam, lParam);
     EditState* s = StateOf<EditState>(hwnd);
-    switch (msg) {
-        case CCM_EDIT_LINK:
-            if (s) s->spinner = reinterpret_cast<HWND>(wParam);
-            return 0;
-        case WM_CHAR: {
-            if (!IsWindowEnabled(hwnd)) return 0;
-            const auto c = static_cast<MCHAR>(wParam);
-            if (c == VK_RETURN) {
-                if (s && IsWindow(s->spinner))
-                    SendMessageW(s->spinner, CCM_SPINNER_TAKE_TEXT, 0, 0);
-                if (IsWindow(hwnd)) NotifyParent(hwnd, WM_CUSTEDIT_ENTER, 0);
-                return 0;
-            }
-            Text t = WindowText(hwnd);
-            if (c == 0x08) {
-                if (!t.empty()) t.pop_back();
-            } else if (c >= 0x20) {
-                t += c;
-            } else {
-                return 0;
-            }
-            SetWindowTextW(hwnd, t.c_str());
-            return 0;
-        }
-        case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
-        default: return CreateOrDestroy<EditState>(hwnd, msg, wParam, lParam);
-    }
+    return s ? EditBoxMessage(hwnd, *s, msg, wParam, lParam)
+             : DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -135,7 +124,8 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
         case CCM_SPINNER_TAKE_TEXT: {
             if (!s) return 0;
             double v = 0.0;
-            if (IsWindow(s->edit) && ParseValue(WindowText(s->edit), v)) {
+            // Text that is no number (nan and inf included) is replaced by the value at once.
+            if (IsWindow(s->edit) && ParseValue(WindowText(s->edit), v) && std::isfinite(v)) {
                 if (s->isInt)
                     SpinnerSetInt(hwnd, LimitedInt(*s, v), true, 0);
                 else
@@ -145,21 +135,48 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             }
             return 0;
         }
-        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDOWN: {
             if (!s || s->dragging || !IsWindowEnabled(hwnd)) return 0;
+            // The keyboard comes here, so that Escape reaches the drag.
+            SetFocus(hwnd);
+            s = StateOf<SpinnerState>(hwnd);
+            if (!s) return 0;
+            RECT r{0, 0, 0, 0};
+            GetClientRect(hwnd, &r);
             s->dragging = true;
             s->dragStart = s->value;
             s->intDragStart = s->intValue;
             s->lastY = y;
+            s->arrow = y < r.bottom / 2 ? 1 : -1;
+            s->moved = false;
+            s->repeating = false;
+            s->pressScreen = POINT{static_cast<SHORT>(LOWORD(lParam)), y};
+            ClientToScreen(hwnd, &s->pressScreen);
             SetCapture(hwnd);
+            SetTimer(hwnd, kSpinnerRepeatTimer, kSpinnerRepeatDelayMs, nullptr);
             NotifyParent(hwnd, CC_SPINNER_BUTTONDOWN, 0);
             return 0;
+        }
+        case WM_TIMER:
+            if (!s || wParam != kSpinnerRepeatTimer) return 0;
+            if (!s->dragging || s->moved) {
+                KillTimer(hwnd, kSpinnerRepeatTimer);
+                return 0;
+            }
+            if (!s->repeating) {
+                s->repeating = true;
+                SetTimer(hwnd, kSpinnerRepeatTimer, kSpinnerRepeatIntervalMs, nullptr);
+            }
+            Step(hwnd, *s, s->arrow, 1);
+            return 0;
         case WM_MOUSEMOVE: {
-            if (!s || !s->dragging) return 0;
-            // Upward movement raises the value, scale per pixel.
+            if (!s || !s->dragging || y == s->lastY) return 0;
+            // Upward movement raises the value, scale per pixel; a held arrow stops repeating.
             const int dy = s->lastY - y;
-            s->lastY = y;
-            if (dy != 0 && dy < kSpinnerWrapJump && dy > -kSpinnerWrapJump) {
+            if (!s->moved) KillTimer(hwnd, kSpinnerRepeatTimer);
+            s->moved = true;
+            // A jump across half the coordinate range is the pointer wrapping at the screen's edge.
+            if (dy < kSpinnerWrapJump && dy > -kSpinnerWrapJump) {
                 if (s->isInt)
                     SpinnerSetInt(hwnd,
                                   LimitedInt(*s, static_cast<double>(s->intValue) +
@@ -169,10 +186,31 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
                 else
                     SpinnerSet(hwnd, s->value + static_cast<float>(dy) * s->scale, true, 1);
             }
+            // The pointer is held where the drag began, so that a drag goes on past the
+            // screen's edge; the move back there is no movement.
+            s = StateOf<SpinnerState>(hwnd);
+            if (s && s->dragging) SetCursorPos(s->pressScreen.x, s->pressScreen.y);
             return 0;
         }
+        case WM_MOUSEWHEEL: {
+            // Each notch one step, one change from press to release, as a click makes.
+            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            if (!s || s->dragging || notches == 0 || !IsWindowEnabled(hwnd)) return 0;
+            NotifyParent(hwnd, CC_SPINNER_BUTTONDOWN, 0);
+            for (int i = 0; i < (notches < 0 ? -notches : notches); ++i)
+                if ((s = StateOf<SpinnerState>(hwnd))) Step(hwnd, *s, notches < 0 ? -1 : 1, 1);
+            if (IsWindow(hwnd)) NotifyParent(hwnd, CC_SPINNER_BUTTONUP, 1);
+            return 0;
+        }
+        case WM_GETDLGCODE: return s && s->dragging ? DLGC_WANTMESSAGE : 0;
+        case WM_KEYDOWN:
+            if (s && s->dragging && wParam == VK_ESCAPE) EndDrag(hwnd, s, false);
+            return 0;
         case WM_LBUTTONUP:
-            if (s && s->dragging) EndDrag(hwnd, s, true);
+            if (!s || !s->dragging) return 0;
+            // A click: one step, between the press and the release as a drag's changes are.
+            if (!s->moved && !s->repeating) Step(hwnd, *s, s->arrow, 1);
+            if ((s = StateOf<SpinnerState>(hwnd)) && s->dragging) EndDrag(hwnd, s, true);
             return 0;
         case WM_RBUTTONDOWN:
             if (s && s->dragging) EndDrag(hwnd, s, false);

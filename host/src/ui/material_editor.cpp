@@ -30,6 +30,7 @@ LRESULT CALLBACK MaterialEditor::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, 
         self->buttons_.push_back(ButtonMessage{msg, wParam, lParam});
         return 0;
     }
+    if (RollupContainerMessage(hwnd, msg, wParam, lParam)) return 0;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -54,6 +55,8 @@ ParamDlg* MaterialEditor::Show(MtlBase* thing) {
 }
 
 void MaterialEditor::Close() {
+    // An edit pending in the panel is applied while the panel can still take it.
+    if (HWND focus = GetFocus(); focus && IsChild(window_, focus)) SetFocus(window_);
     ParamDlg* panel = panel_;
     panel_ = nullptr;
     thing_ = nullptr;

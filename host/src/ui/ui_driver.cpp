@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "hostapp/ui/dialog_messages.h"
 #include "hostapp/ui/material_editor.h"
 #include "hostapp/ui/utilities_panel.h"
 #include "sdk/hold.h"
@@ -16,14 +17,28 @@ namespace {
 // settles fails its test rather than hanging it.
 constexpr int kMaxRounds = 100000;
 // A drag moves the pointer at most kDragStep pixels a message, which the spinner takes as a
-// drag, and past +-kWrapAt jumps it to the other end, which the spinner takes as a wrap.
+// drag rather than a wrap at the screen's edge.
 constexpr int kDragStep = 16000;
-constexpr int kWrapAt = 30000;
-static_assert(kDragStep < hostui::kSpinnerWrapJump && 2 * kWrapAt >= hostui::kSpinnerWrapJump);
+static_assert(kDragStep < hostui::kSpinnerWrapJump);
 
 LPARAM At(int x, int y) {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)),
                       static_cast<WORD>(static_cast<SHORT>(y)));
+}
+
+// The keyboard's Shift and Ctrl as held down (or up) by the user.
+void HoldModifiers(int modifiers) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = static_cast<BYTE>((modifiers & kShift) ? 0x80 : 0);
+    keys[VK_CONTROL] = static_cast<BYTE>((modifiers & kCtrl) ? 0x80 : 0);
+    SetKeyboardState(keys);
+}
+
+// The keyboard goes to the window again if another program (a parallel test's, under
+// Wine) took it away.
+void TakeFocus(HWND window) {
+    if (GetFocus() != window) SetFocus(window);
 }
 
 POINT CentreOf(HWND hwnd) {
@@ -32,26 +47,20 @@ POINT CentreOf(HWND hwnd) {
     return POINT{r.right / 2, r.bottom / 2};
 }
 
-// Moves the held spinner; the pointer wraps at the screen's edge, as on the host, so
-// long drags stay inside the 16-bit pointer coordinates.
+// Moves the held spinner, pressed at (0, 0), until it shows target. The spinner holds the
+// pointer where it was pressed, so each move is measured from there.
 void MoveSpinnerTo(HWND spinner, float target) {
     ISpinnerControl* s = GetISpinner(spinner);
     if (!s) return;
     const float scale = s->GetScale();
-    int y = 0;
     const auto maxStep = static_cast<float>(kDragStep);
     for (int guard = 0; guard < kMaxRounds && scale > 0.0f && s->GetFVal() != target; ++guard) {
         const float steps = std::nearbyint((target - s->GetFVal()) / scale);
         if (steps == 0.0f) break;
         const int step =
             static_cast<int>(steps > maxStep ? maxStep : (steps < -maxStep ? -maxStep : steps));
-        if (y - step > kWrapAt || y - step < -kWrapAt) {
-            y = y - step > kWrapAt ? -kWrapAt : kWrapAt;
-            SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, y));
-        }
         const float before = s->GetFVal();
-        y -= step;
-        SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, y));
+        SendMessageW(spinner, WM_MOUSEMOVE, MK_LBUTTON, At(0, -step));
         if (s->GetFVal() == before) break;  // held at a limit
     }
     ReleaseISpinner(s);
@@ -64,6 +73,7 @@ void Pump() {
     for (int guard = 0; guard < kMaxRounds && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);
          ++guard) {
         if (msg.message == WM_QUIT) break;
+        if (HostDialogMessage(&msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
@@ -85,14 +95,67 @@ void CancelSpinnerDrag(HWND spinner, float through) {
     Pump();
 }
 
+void ClickSpinnerArrow(HWND spinner, bool up, int repeats) {
+    RECT r{0, 0, 0, 0};
+    GetClientRect(spinner, &r);
+    const LPARAM at = At(r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4);
+    SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    // The repeat timer's ticks, as time passing while the button is held.
+    for (int i = 0; i < repeats && IsWindow(spinner); ++i)
+        SendMessageW(spinner, WM_TIMER, hostui::kSpinnerRepeatTimer, 0);
+    SendMessageW(spinner, WM_LBUTTONUP, 0, at);
+    Pump();
+}
+
+void TurnWheel(HWND over, int notches) {
+    POINT p = CentreOf(over);
+    ClientToScreen(over, &p);
+    // The platform gives the wheel to the window with the focus; the host passes it on.
+    const HWND to = GetFocus() ? GetFocus() : over;
+    PostMessageW(to, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(notches * WHEEL_DELTA)),
+                 At(p.x, p.y));
+    Pump();
+}
+
 void TypeAndEnter(HWND edit, const MCHAR* text) {
-    SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, At(1, 1));
-    SendMessageW(edit, WM_LBUTTONUP, 0, At(1, 1));
-    // Select-all then typing over it: the old text goes.
-    SetWindowTextW(edit, _M(""));
+    DoubleClick(edit);
+    TypeText(edit, text);
+    PressKey(edit, VK_RETURN);
+}
+
+void ClickAt(HWND control, int x, int y, int modifiers) {
+    HoldModifiers(modifiers);
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, At(x, y));
+    SendMessageW(control, WM_LBUTTONUP, 0, At(x, y));
+    HoldModifiers(0);
+    Pump();
+}
+
+void DoubleClick(HWND control) {
+    const POINT c = CentreOf(control);
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, At(c.x, c.y));
+    SendMessageW(control, WM_LBUTTONUP, 0, At(c.x, c.y));
+    SendMessageW(control, WM_LBUTTONDBLCLK, MK_LBUTTON, At(c.x, c.y));
+    SendMessageW(control, WM_LBUTTONUP, 0, At(c.x, c.y));
+    Pump();
+}
+
+void PressKey(HWND focus, UINT key, int modifiers) {
+    if (!IsWindow(focus)) return;
+    TakeFocus(focus);
+    HoldModifiers(modifiers);
+    PostMessageW(focus, WM_KEYDOWN, key, 1);
+    Pump();
+    if (HWND now = GetFocus()) PostMessageW(now, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+    Pump();
+    HoldModifiers(0);
+}
+
+void TypeText(HWND focus, const MCHAR* text) {
+    if (!IsWindow(focus)) return;
+    TakeFocus(focus);
     for (const MCHAR* c = text; c && *c; ++c)
-        SendMessageW(edit, WM_CHAR, static_cast<WPARAM>(*c), 1);
-    SendMessageW(edit, WM_CHAR, VK_RETURN, 1);
+        PostMessageW(focus, WM_CHAR, static_cast<WPARAM>(*c), 1);
     Pump();
 }
 

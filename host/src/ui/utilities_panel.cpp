@@ -12,12 +12,18 @@ Interface*& CoreInterface() {
     return core;
 }
 
+// The host's windows; the command panel scrolls its stack of pages.
+LRESULT CALLBACK MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (RollupContainerMessage(hwnd, msg, wParam, lParam)) return 0;
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
 }  // namespace
 
 Interface* GetCOREInterface() { return CoreInterface(); }
 
 UtilitiesPanel::UtilitiesPanel() {
-    RegisterHostWindowClass(kMainClass, DefWindowProcW);
+    RegisterHostWindowClass(kMainClass, MainWindowProc);
     // The command panel stands left of the main window, so floaters centred on the main
     // window never cover its rollups.
     mainWindow_ = CreateWindowExW(0, kMainClass, _M("Host"), WS_POPUP | WS_VISIBLE, 260, 0, 430,

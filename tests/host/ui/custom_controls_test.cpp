@@ -85,6 +85,94 @@ TEST_F(CustomControls, CancelledDragPutsTheValueBackAndSaysSo) {
     ReleaseISpinner(s);
 }
 
+TEST_F(CustomControls, ArrowClicksStepOnceAndHeldArrowsRepeatReportingAsADragDoes) {
+    ISpinnerControl* f = SetupFloatSpinner(dialog_, IDC_SPIN, IDC_EDIT, 0.0f, 10.0f, 1.0f, 0.5f);
+    const HWND spin = item(IDC_SPIN);
+    struct Case {
+        const char* gesture;
+        bool up;
+        int repeats;
+        float from, shown;
+        std::size_t changes;
+    } cases[] = {
+        {"a click on the upper arrow", true, 0, 1.0f, 1.5f, 1},
+        {"a click on the lower arrow", false, 0, 1.0f, 0.5f, 1},
+        {"the upper arrow held for three repeats", true, 3, 1.0f, 2.5f, 3},
+        {"a click at the top limit", true, 0, 10.0f, 10.0f, 0},
+        {"the lower arrow held past the bottom", false, 4, 1.0f, 0.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        f->SetValue(c.from, FALSE);
+        Log().clear();
+        ui_driver::ClickSpinnerArrow(spin, c.up, c.repeats);
+        EXPECT_EQ(f->GetFVal(), c.shown);
+        EXPECT_FALSE(f->IsDragging());
+        const auto n = notifications();
+        ASSERT_EQ(n.size(), c.changes + 2);
+        EXPECT_EQ(n.front().msg, CC_SPINNER_BUTTONDOWN);
+        for (std::size_t i = 1; i + 1 < n.size(); ++i) {
+            EXPECT_EQ(n[i].msg, CC_SPINNER_CHANGE);
+            EXPECT_EQ(HIWORD(n[i].wParam), 1) << "between press and release, as in a drag";
+        }
+        EXPECT_EQ(n.back().msg, CC_SPINNER_BUTTONUP);
+        EXPECT_EQ(HIWORD(n.back().wParam), 1) << "released";
+    }
+    ReleaseISpinner(f);
+    ISpinnerControl* i = SetupIntSpinner(dialog_, IDC_SPIN, IDC_EDIT, -5, 5, 0);
+    ui_driver::ClickSpinnerArrow(spin, true, 2);
+    EXPECT_EQ(i->GetIVal(), 2);
+    i->SetScale(0.1f);
+    ui_driver::ClickSpinnerArrow(spin, false);
+    EXPECT_EQ(i->GetIVal(), 1) << "an integer spinner steps by one at least";
+    ReleaseISpinner(i);
+}
+
+TEST_F(CustomControls, ADragHoldsThePointerAndEscapeCancelsIt) {
+    ISpinnerControl* s =
+        SetupFloatSpinner(dialog_, IDC_SPIN, IDC_EDIT, -100.0f, 100.0f, 1.0f, 0.5f);
+    const HWND spin = item(IDC_SPIN);
+    POINT press{2, 3};
+    ClientToScreen(spin, &press);
+    Log().clear();
+    SendMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 3));
+    SendMessageW(spin, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, static_cast<WORD>(-17)));
+    EXPECT_EQ(s->GetFVal(), 11.0f);
+    POINT pointer{0, 0};
+    GetCursorPos(&pointer);
+    EXPECT_EQ(pointer.x, press.x);
+    EXPECT_EQ(pointer.y, press.y) << "back where the drag began, so it never meets the edge";
+    SendMessageW(spin, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, static_cast<WORD>(-17)));
+    EXPECT_EQ(s->GetFVal(), 21.0f) << "each move measured from there";
+    ui_driver::PressKey(spin, VK_ESCAPE);  // the spinner took the keyboard as it was pressed
+    EXPECT_FALSE(s->IsDragging());
+    EXPECT_EQ(s->GetFVal(), 1.0f);
+    SendMessageW(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 3));
+    EXPECT_EQ(s->GetFVal(), 1.0f) << "the release after a cancel changes nothing";
+    const auto ups = Only(CC_SPINNER_BUTTONUP);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(HIWORD(ups[0].wParam), 0) << "cancelled";
+    ReleaseISpinner(s);
+}
+
+TEST_F(CustomControls, TheWheelStepsTheSpinnerUnderThePointer) {
+    ISpinnerControl* s =
+        SetupFloatSpinner(dialog_, IDC_SPIN, IDC_EDIT, -100.0f, 100.0f, 1.0f, 0.5f);
+    Log().clear();
+    ui_driver::TurnWheel(item(IDC_SPIN), 2);
+    EXPECT_EQ(s->GetFVal(), 2.0f);
+    std::vector<UINT> got;
+    for (const Received& r : notifications()) got.push_back(r.msg);
+    EXPECT_EQ(got, (std::vector<UINT>{CC_SPINNER_BUTTONDOWN, CC_SPINNER_CHANGE, CC_SPINNER_CHANGE,
+                                      CC_SPINNER_BUTTONUP}));
+    ui_driver::TurnWheel(item(IDC_EDIT), -3);
+    EXPECT_EQ(s->GetFVal(), 0.5f) << "over the edit box, its spinner";
+    s->Disable();
+    ui_driver::TurnWheel(item(IDC_SPIN), 1);
+    EXPECT_EQ(s->GetFVal(), 0.5f);
+    ReleaseISpinner(s);
+}
+
 TEST_F(CustomControls, SetValueReportsOnlyWithNotifyAndOnlyAChange) {
     ISpinnerControl* s = SetupFloatSpinner(dialog_, IDC_SPIN, IDC_EDIT, 0.0f, 100.0f, 0.0f, 0.1f);
     Log().clear();

@@ -133,3 +133,98 @@ TEST(UtilitiesPanelFlow, ClosingTheHostClosesTheOpenUtility) {
 }
 
 }  // namespace
+
+namespace {
+
+RECT ScreenRect(HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+SCROLLINFO ScrollOf(HWND w) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(w, SB_VERT, &info);
+    return info;
+}
+
+bool Scrolls(HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+TEST(MaterialEditorPages, ATitleClickFoldsAndUnfoldsItsPage) {
+    MaterialEditor editor;
+    HWND pages[2];
+    for (HWND& p : pages)
+        p = editor.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS), RecordingProc,
+                                 _M("Page"));
+    const HWND title = GetParent(pages[0]);
+    const LONG below = ScreenRect(pages[1]).top;
+    const LONG height = ScreenRect(pages[0]).bottom - ScreenRect(pages[0]).top;
+    ui_driver::ClickAt(title, 40, 5);
+    EXPECT_FALSE(IsWindowVisible(pages[0]));
+    EXPECT_EQ(ScreenRect(title).bottom - ScreenRect(title).top, 16) << "the title bar only";
+    EXPECT_EQ(ScreenRect(pages[1]).top, below - height) << "the next page moves up";
+    ui_driver::ClickAt(pages[0], 40, 5);
+    EXPECT_FALSE(IsWindowVisible(pages[0])) << "a click in the hidden page is none on its title";
+    ui_driver::ClickAt(title, 40, 20);
+    EXPECT_FALSE(IsWindowVisible(pages[0])) << "below the title bar";
+    ui_driver::ClickAt(title, 40, 5);
+    EXPECT_TRUE(IsWindowVisible(pages[0]));
+    EXPECT_EQ(ScreenRect(pages[1]).top, below);
+}
+
+TEST(MaterialEditorPages, AStackTallerThanTheEditorScrollsByBarAndWheel) {
+    MaterialEditor editor;
+    const HWND window = editor.Window();
+    std::vector<HWND> pages;
+    RECT client{};
+    // A stack more than twice the editor's height.
+    while (pages.size() < 20 && (!Scrolls(window) || ScrollOf(window).nMax < 2 * client.bottom)) {
+        pages.push_back(editor.AddRollupPage(Module(), MAKEINTRESOURCEW(IDD_ALL_CONTROLS),
+                                             RecordingProc, _M("Page")));
+        GetClientRect(window, &client);
+    }
+    ASSERT_TRUE(Scrolls(window)) << "twenty pages fit";
+    const LONG origin = ScreenRect(window).top;
+    const SCROLLINFO at = ScrollOf(window);
+    EXPECT_EQ(at.nPos, 0);
+    EXPECT_EQ(at.nPage, static_cast<UINT>(client.bottom));
+    const LONG stack = ScreenRect(GetParent(pages.back())).bottom + 2 - origin;
+    EXPECT_EQ(at.nMax, stack - 1) << "the range is the stack's height";
+
+    ui_driver::TurnWheel(GetDlgItem(pages[1], IDC_LABEL), -1);
+    EXPECT_EQ(ScrollOf(window).nPos, 48) << "three lines a notch";
+    EXPECT_EQ(ScreenRect(GetParent(pages[0])).top, origin - 48);
+    ui_driver::TurnWheel(GetDlgItem(pages[1], IDC_LABEL), 5);
+    EXPECT_EQ(ScrollOf(window).nPos, 0) << "not past the top";
+    const struct {
+        WORD part;
+        int pos;
+    } bar[] = {{SB_LINEDOWN, 16},
+               {SB_PAGEDOWN, 16 + client.bottom},
+               {SB_LINEUP, client.bottom},
+               {SB_BOTTOM, stack - client.bottom},
+               {SB_TOP, 0}};
+    for (const auto& b : bar) {
+        SendMessageW(window, WM_VSCROLL, MAKEWPARAM(b.part, 0), 0);
+        EXPECT_EQ(ScrollOf(window).nPos, b.pos) << b.part;
+        EXPECT_EQ(ScreenRect(GetParent(pages[0])).top, origin - b.pos) << b.part;
+    }
+    SendMessageW(window, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    // Folding pages until the stack fits takes the bar away and the stack back to the top.
+    for (HWND p : pages) {
+        if (!Scrolls(window)) break;
+        ui_driver::ClickAt(GetParent(p), 40, 5);
+    }
+    EXPECT_FALSE(Scrolls(window));
+    EXPECT_EQ(ScreenRect(GetParent(pages[0])).top, origin);
+    // So does a taller editor.
+    for (HWND p : pages)
+        if (!IsWindowVisible(p)) ui_driver::ClickAt(GetParent(p), 40, 5);
+    ASSERT_TRUE(Scrolls(window));
+    SetWindowPos(window, nullptr, 0, 0, 330, 2000, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_FALSE(Scrolls(window));
+}
+
+}  // namespace

@@ -18,6 +18,13 @@ HINSTANCE Module() {
 #endif
 }
 
+void UseKeyboardDesktop() {
+#ifdef _WIN32
+    if (HDESK desktop = CreateDesktopW(L"drox-keyboard", nullptr, nullptr, 0, GENERIC_ALL, nullptr))
+        SetThreadDesktop(desktop);
+#endif
+}
+
 HWND MakeTopWindow(int x, int y, int w, int h) {
     static bool registered = false;
     if (!registered) {

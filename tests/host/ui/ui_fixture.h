@@ -16,6 +16,11 @@ namespace uitest {
 using Text = std::basic_string<MCHAR>;
 
 HINSTANCE Module();
+// For a test of where the keyboard's focus goes, before it makes its first window: under
+// Wine, parallel test programs share a desktop, where a window one of them shows takes the
+// focus from the others. The keyboard tests share a desktop of their own and take turns
+// on it (the RESOURCE_LOCK of the suites' CMakeLists); natively nothing happens.
+void UseKeyboardDesktop();
 // A visible top-level window for dialogs to live in; the caller destroys it.
 HWND MakeTopWindow(int x = 0, int y = 0, int w = 400, int h = 300);
 // Creates a dialog of this program's resources inside a new top-level window.

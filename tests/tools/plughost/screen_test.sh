@@ -114,6 +114,87 @@ click() {
   xdotool mousemove "${xy[0]}" "${xy[1]}" click 1
   settle "$before"
 }
+# A click near the left or right end of a control (an edit box: before its first
+# character, after its last), or a double-click at its centre.
+click_end() {
+  local before line
+  before=$(layouts)
+  line=$(control_line "$1" "$2")
+  [ -n "$line" ] || fail "no control $2 on page $1"
+  read -r -a box <<<"$(echo "$line" | sed -E 's/^control "[^"]*" //' | awk '{print $3, $4, $5, $6}')"
+  local x=$((box[0] + 2)) y=$((box[1] + box[3] / 2))
+  [ "$3" = right ] && x=$((box[0] + box[2] - 3))
+  xdotool mousemove "$x" "$y" click 1
+  settle "$before"
+}
+double_click() {
+  local before xy
+  before=$(layouts)
+  read -r -a xy <<<"$(centre "$1" "$2")"
+  xdotool mousemove "${xy[0]}" "${xy[1]}" click --repeat 2 --delay 60 1
+  settle "$before"
+}
+# A page's frame "x y w h" and a named field (folded) of it; an editor column's field
+# (scroll, range); a control's top edge.
+page_box() { layout | awk -v head="page \"$1\" " 'index($0, head) == 1 {print}' | sed -E 's/^page "[^"]*" //'; }
+page_field() { page_box "$1" | grep -o "$2=[0-9-]*" | cut -d= -f2; }
+column_field() { layout | grep "^column \"$1\" " | grep -o "$2=[0-9-]*" | cut -d= -f2; }
+top_of() { control_line "$1" "$2" | sed -E 's/^control "[^"]*" //' | awk '{print $4}'; }
+# A click on a page's title bar.
+title_click() {
+  local before box
+  before=$(layouts)
+  read -r -a box <<<"$(page_box "$1")"
+  [ -n "${box[0]:-}" ] || fail "no page $1"
+  xdotool mousemove $((box[0] + box[2] / 2)) $((box[1] + 8)) click 1
+  settle "$before"
+}
+# The display's picture so far, cut to the program's windows, as NAME.png beside the log.
+snapshot() {
+  local box
+  read -r -a box <<<"$(layout | awk '$1 == "window" { if ($3 + $5 > r) r = $3 + $5; if ($4 + $6 > b) b = $4 + $6 }
+    END { print r + 0, b + 0 }')"
+  import -window root -crop "${box[0]}x${box[1]}+0+0" +repage "$work/$1.png" 2>/dev/null
+}
+# A spinner's upper or lower arrow clicked, or held down for the seconds given.
+arrow() {
+  local before line
+  before=$(layouts)
+  line=$(control_line "$1" "$2")
+  [ -n "$line" ] || fail "no control $2 on page $1"
+  read -r -a box <<<"$(echo "$line" | sed -E 's/^control "[^"]*" //' | awk '{print $3, $4, $5, $6}')"
+  local x=$((box[0] + box[2] / 2)) y=$((box[1] + box[3] / 4))
+  [ "$3" = down ] && y=$((box[1] + box[3] * 3 / 4))
+  xdotool mousemove "$x" "$y" mousedown 1
+  sleep "${4:-0}"
+  xdotool mouseup 1
+  settle "$before"
+}
+# Presses on a control and moves the pointer by dy pixels in steps of 20, from wherever
+# the program leaves it after each (a spinner holds it in place); then the keys given
+# (none: nothing) and the release.
+drag_by() {
+  local before xy moved=0 step
+  before=$(layouts)
+  read -r -a xy <<<"$(centre "$1" "$2")"
+  xdotool mousemove "${xy[0]}" "${xy[1]}" mousedown 1
+  step=$((${3} < 0 ? -20 : 20))
+  while [ $moved -ne "$3" ]; do
+    xdotool mousemove_relative -- 0 "$step"
+    moved=$((moved + step))
+    sleep 0.05
+  done
+  [ $# -gt 3 ] && xdotool key "${@:4}"
+  xdotool mouseup 1
+  settle "$before"
+}
+# A number shown by a control against a bound: at_least PAGE ID MIN.
+expect_at_least() {
+  local got
+  got=$(text_of "$1" "$2")
+  awk -v g="$got" -v m="$3" 'BEGIN { exit !(g + 0 >= m + 0) }' ||
+    fail "control $2 on $1 shows $got, expected at least $3 ${4:-}"
+}
 # Presses on one control, moves in steps onto another (or by dx, dy) and lets go.
 drag() {
   local from to before
@@ -143,6 +224,24 @@ expect_field() {
   local got
   got=$(field "$1" "$2" "$3")
   [ "$got" = "$4" ] || fail "control $2 on $1: $3 is ${got:-nothing}, expected $4"
+}
+expect_text() {
+  local got
+  got=$(text_of "$1" "$2")
+  [ "$got" = "$3" ] || fail "control $2 on $1 shows \"$got\", expected \"$3\" ${4:-}"
+}
+# An edit box's selection, from,to (the caret where they meet).
+expect_selection() {
+  local got
+  got=$(control_line "$1" "$2" | grep -o 'sel=[0-9,]*' | cut -d= -f2)
+  [ "$got" = "$3" ] || fail "control $2 on $1: the selection is ${got:-none}, expected $3 ${4:-}"
+}
+expect_saved() {
+  local values v
+  values=$(saved_values)
+  for v in "$@"; do
+    grep -qxF "value $v" <<<"$values" || fail "the saved scene holds no $v"
+  done
 }
 expect_line() { tr -d '\r' <"$out" | grep -qxF "$1" || fail "the program did not report \"$1\""; }
 
@@ -210,9 +309,146 @@ case "$scenario" in
       grep -qxF "value $v" <<<"$values" || fail "the saved scene holds no $v"
     done
     ;;
+  editing)
+    start Grainfield
+    page="main:Noise Parameters"
+    click_end "$page" 1050 left # Size: the caret before the first character
+    expect_field "$page" 1050 focus 1
+    expect_selection "$page" 1050 0,0
+    keys type 1
+    expect_text "$page" 1050 125.000 "(typed at the caret)"
+    keys key Escape
+    expect_text "$page" 1050 25.000 "(Escape puts the applied value back)"
+    expect_selection "$page" 1050 0,6
+    click_end "$page" 1050 right
+    expect_selection "$page" 1050 6,6
+    keys key shift+Left shift+Left shift+Left
+    expect_selection "$page" 1050 3,6
+    keys key Delete
+    keys type 5
+    keys key Left Left Home
+    keys key Return
+    expect_text "$page" 1050 25.500
+    click_end "$page" 1050 right
+    double_click "$page" 1050
+    expect_selection "$page" 1050 0,6
+    keys type --delay 30 "12.5"
+    keys key Return
+    expect_text "$page" 1050 12.500
+    xdotool key --clearmodifiers ctrl+c # the whole value, selected as it was applied
+    click "$page" 1055                  # Phase: the copied value pasted over its text
+    keys key --clearmodifiers ctrl+a ctrl+v Return
+    expect_text "$page" 1055 12.500
+    keys type nan
+    keys key Return
+    expect_text "$page" 1055 12.500 "(refused text gives way at once)"
+    double_click "$page" 1508 # High, left for another field: applied
+    keys type 0.8
+    click "$page" 1506
+    expect_text "$page" 1508 0.800 "(applied as the focus left)"
+    double_click "$page" 1506 # Low, pending as the window closes: applied
+    keys type 0.3
+    finish
+    expect_saved NoiseSize=12.5 Phase=12.5 HighThreshold=0.8 LowThreshold=0.3
+    ;;
+  tabbing)
+    start Grainfield
+    page="main:Noise Parameters"
+    double_click "$page" 1050 # Size
+    keys type 3
+    keys key Tab
+    expect_text "$page" 1050 3.000 "(applied by Tab)"
+    expect_field "$page" 1054 focus 1 # Swap, the template's next tab stop
+    keys key Tab
+    expect_field "$page" 1000 focus 1
+    keys key space
+    expect_field "$page" 1000 check 1
+    keys key Tab # on to the next rollup
+    expect_field "main:Output" 2101 focus 1
+    keys key Tab
+    expect_field "main:Output" 2110 focus 1
+    expect_selection "main:Output" 2110 0,5
+    keys key shift+Tab shift+Tab
+    expect_field "$page" 1000 focus 1
+    keys key shift+Tab shift+Tab
+    expect_field "$page" 1516 focus 1 # Regular
+    keys key Right
+    expect_field "$page" 1517 check 1
+    expect_field "$page" 1057 enabled 1 # Levels, for Fractal noise
+    finish
+    expect_saved NoiseType=1 LockToWorld=1 NoiseSize=3
+    ;;
+  spinners)
+    start Grainfield
+    page="main:Noise Parameters"
+    arrow "$page" 1049 up # Size's spinner: one step of 0.1 a click
+    expect_text "$page" 1050 25.100
+    arrow "$page" 1049 down
+    arrow "$page" 1049 down
+    expect_text "$page" 1050 24.900
+    arrow "$page" 1049 up 1.2 # held: it repeats
+    expect_at_least "$page" 1050 25.5 "(after the arrow was held)"
+    keys key --clearmodifiers ctrl+z # the hold, one entry
+    expect_text "$page" 1050 24.900
+    keys key --clearmodifiers ctrl+z # one click, one entry
+    expect_text "$page" 1050 25.000
+    drag_by "$page" 1049 -100 Escape # cancelled by Escape before the release
+    expect_text "$page" 1050 25.000 "(after a drag cancelled by Escape)"
+    drag_by "$page" 1049 -300 # from about 70 pixels below the screen's top edge
+    expect_at_least "$page" 1050 50 "(a drag three times as long as the way to the edge)"
+    read -r -a xy <<<"$(centre "$page" 1056)" # the wheel, over Phase's spinner
+    before=$(layouts)
+    xdotool mousemove "${xy[0]}" "${xy[1]}" click 4 click 4
+    settle "$before"
+    expect_text "$page" 1055 0.200
+    finish
+    expect_saved Phase=0.2
+    ;;
+  rollups)
+    start Grainfield
+    page="main:Noise Parameters"
+    top=$(top_of "$page" 1050)
+    title_click "main:Coordinates"
+    [ "$(page_field "main:Coordinates" folded)" = 1 ] || fail "the Coordinates rollup did not fold"
+    [ "$(top_of "$page" 1050)" -lt "$top" ] || fail "the rollups below did not move up"
+    snapshot folded
+    title_click "main:Coordinates"
+    [ "$(page_field "main:Coordinates" folded)" = 0 ] || fail "the Coordinates rollup did not unfold"
+    [ "$(top_of "$page" 1050)" = "$top" ] || fail "Size is at $(top_of "$page" 1050), not $top"
+    [ "$(column_field main range)" = 0 ] || fail "the panel scrolls in a window tall enough"
+    # The main window's bottom edge dragged up by 450 pixels: the panel scrolls.
+    read -r -a w <<<"$(layout | awk '$1=="window" && $2=="main" {print $3, $4, $5, $6; exit}')"
+    before=$(layouts)
+    xdotool mousemove $((w[0] + w[2] / 2)) $((w[1] + w[3] - 2)) mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9; do
+      xdotool mousemove $((w[0] + w[2] / 2)) $((w[1] + w[3] - 2 - 50 * step))
+      sleep 0.05
+    done
+    xdotool mouseup 1
+    settle "$before"
+    [ "$(column_field main range)" -gt 0 ] || fail "the panel does not scroll in a lower window"
+    read -r -a xy <<<"$(centre "$page" 1054)" # the wheel, over Swap
+    before=$(layouts)
+    xdotool mousemove "${xy[0]}" "${xy[1]}" click 5 click 5
+    settle "$before"
+    [ "$(column_field main scroll)" = 96 ] || fail "two notches scrolled $(column_field main scroll) pixels"
+    [ "$(top_of "$page" 1050)" = $((top - 96)) ] || fail "Size did not move up with the panel"
+    finish
+    ;;
   utility)
     start "Utility Material"
     page="main:Paramters"
+    layout | grep -qxF "fonts Marlett=1" || fail "no Marlett font for the caption buttons"
+    # The widest values are shown whole: a click at a field's right end is after them.
+    for id in 1005 1009 1007; do
+      click_end "$page" $id right
+      expect_selection "$page" $id 7,7 "(after 100.000)"
+    done
+    double_click "$page" 1012 # the first ray level
+    keys type -- -900
+    keys key Return
+    click_end "$page" 1012 right
+    expect_selection "$page" 1012 4,4 "(after -900)"
     click "$page" 1067
     expect_field "$page" 1067 check 1
     click "$page" 1067 # the third state falls back without a two-sided sub-material

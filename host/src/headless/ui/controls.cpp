@@ -80,6 +80,24 @@ LRESULT CALLBACK ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
             SendMessageW(hwnd, WM_LBUTTONUP, 0, 0);
             return 0;
+        case WM_GETDLGCODE: {
+            const DWORD t = ButtonType(*w);
+            if (t == BS_GROUPBOX) return DLGC_STATIC;
+            if (IsRadio(*w)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+            if (t == BS_DEFPUSHBUTTON) return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+            if (t == BS_PUSHBUTTON) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+            return DLGC_BUTTON;
+        }
+        // Space presses the focused button and clicks it as it comes up.
+        case WM_KEYDOWN:
+            if (wParam == VK_SPACE) w->pushed = true;
+            return 0;
+        case WM_KEYUP:
+            if (wParam == VK_SPACE && w->pushed) {
+                w->pushed = false;
+                Click(hwnd);
+            }
+            return 0;
         case WM_LBUTTONDOWN:
             w->pushed = true;
             SetCapture(hwnd);

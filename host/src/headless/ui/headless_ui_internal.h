@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace headless {
@@ -44,12 +45,24 @@ struct Window {
     LONG_PTR dialogUser = 0;
     BaseUnits baseUnits;
 
+    SCROLLINFO scroll{sizeof(SCROLLINFO), 0, 0, 0, 0, 0, 0};
+
     // Built-in controls.
     int check = BST_UNCHECKED;
     bool pushed = false;
     std::vector<std::u16string> items;
     int selection = -1;
 };
+
+// The keyboard, the pointer, the timers and the clipboard, as the window system keeps them.
+struct InputState {
+    BYTE keys[256] = {};
+    POINT cursor{0, 0};
+    std::vector<std::pair<HWND, UINT_PTR>> timers;
+    bool clipboardOpen = false;
+    HGLOBAL clipboardText = nullptr;
+};
+InputState& Input();
 
 // The live window behind a handle, or null for an unknown or destroyed one.
 Window* Find(HWND hwnd);

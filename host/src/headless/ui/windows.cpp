@@ -27,6 +27,7 @@ constexpr int kBorder = 1;
 constexpr int kDlgFrame = 3;
 constexpr int kSizeFrame = 4;
 constexpr int kEdge = 2;
+constexpr int kVScroll = 17;
 
 struct State {
     std::vector<WindowClass> classes;
@@ -44,6 +45,7 @@ struct State {
     HWND capture = nullptr;
     HWND focus = nullptr;
     DWORD tick = 0;
+    InputState input;
 };
 
 State& TheState() {
@@ -186,6 +188,10 @@ void FinalDestroy(HWND h) {
     if (s.capture == h) s.capture = nullptr;
     if (s.focus == h) s.focus = nullptr;
     if (s.active == h) s.active = nullptr;
+    auto& timers = s.input.timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(),
+                                [h](const std::pair<HWND, UINT_PTR>& t) { return t.first == h; }),
+                 timers.end());
     if (Window* p = w->parent ? Find(w->parent) : nullptr) {
         p->children.erase(std::remove(p->children.begin(), p->children.end(), h),
                           p->children.end());
@@ -201,6 +207,8 @@ void FinalDestroy(HWND h) {
 }
 
 }  // namespace
+
+InputState& Input() { return TheState().input; }
 
 Window* Find(HWND hwnd) {
     auto& m = TheState().windows;
@@ -222,6 +230,7 @@ RECT FrameInsets(DWORD style, DWORD exStyle) {
     RECT r{adjust, adjust, adjust, adjust};
     if ((style & WS_CAPTION) == WS_CAPTION)
         r.top += (exStyle & WS_EX_TOOLWINDOW) ? kSmallCaption : kCaption;
+    if (style & WS_VSCROLL) r.right += kVScroll;
     if (exStyle & WS_EX_CLIENTEDGE) {
         r.left += kEdge;
         r.top += kEdge;
@@ -604,8 +613,6 @@ BOOL WINAPI GetMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax) {
     return m.message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG*) { return FALSE; }
-
 LRESULT WINAPI DispatchMessageW(const MSG* msg) {
     if (msg == nullptr || msg->hwnd == nullptr) return 0;
     return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -746,8 +753,16 @@ BOOL WINAPI SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int 
         w->rect.left = x;
         w->rect.top = y;
     }
+    const bool resized =
+        width != w->rect.right - w->rect.left || height != w->rect.bottom - w->rect.top;
     w->rect.right = w->rect.left + width;
     w->rect.bottom = w->rect.top + height;
+    // The window hears of its new client size, as from the platform's default processing.
+    if (resized) {
+        const RECT c = ClientSize(w);
+        SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(c.right, c.bottom));
+        if (!Find(hwnd)) return TRUE;
+    }
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     return TRUE;
@@ -835,9 +850,57 @@ int WINAPI GetSystemMetrics(int index) {
         case SM_CYSMCAPTION: return kSmallCaption;
         case SM_CXEDGE:
         case SM_CYEDGE: return kEdge;
+        case SM_CXVSCROLL: return kVScroll;
         default: break;
     }
     return 0;
+}
+
+BOOL WINAPI ShowScrollBar(HWND hwnd, int bar, BOOL show) {
+    Window* w = Find(hwnd);
+    if (!w || bar != SB_VERT) return FALSE;
+    const DWORD before = w->style;
+    if (show)
+        w->style |= WS_VSCROLL;
+    else
+        w->style &= ~static_cast<DWORD>(WS_VSCROLL);
+    // The client area changes size with it.
+    if (w->style != before) {
+        const RECT c = ClientSize(w);
+        SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(c.right, c.bottom));
+    }
+    return TRUE;
+}
+
+int WINAPI SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL) {
+    Window* w = Find(hwnd);
+    if (!w || !info || bar != SB_VERT) return 0;
+    SCROLLINFO& s = w->scroll;
+    if (info->fMask & SIF_RANGE) {
+        s.nMin = info->nMin;
+        s.nMax = info->nMax;
+    }
+    if (info->fMask & SIF_PAGE) s.nPage = info->nPage;
+    if (info->fMask & SIF_POS) s.nPos = info->nPos;
+    // The position stays where the page still fits in the range, as on the platform.
+    const int top = std::max(s.nMin, s.nMax - std::max(0, static_cast<int>(s.nPage) - 1));
+    s.nPos = std::clamp(s.nPos, s.nMin, top);
+    return s.nPos;
+}
+
+BOOL WINAPI GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
+    Window* w = Find(hwnd);
+    if (!w || !info || bar != SB_VERT) return FALSE;
+    const UINT mask = info->fMask;
+    const SCROLLINFO& s = w->scroll;
+    if (mask & SIF_RANGE) {
+        info->nMin = s.nMin;
+        info->nMax = s.nMax;
+    }
+    if (mask & SIF_PAGE) info->nPage = s.nPage;
+    if (mask & SIF_POS) info->nPos = s.nPos;
+    if (mask & SIF_TRACKPOS) info->nTrackPos = s.nPos;
+    return TRUE;
 }
 
 HWND WINAPI SetCapture(HWND hwnd) {
@@ -853,10 +916,15 @@ BOOL WINAPI ReleaseCapture() {
 
 HWND WINAPI GetCapture() { return TheState().capture; }
 
+// The window losing the focus hears of it first, then the one gaining it, as on the platform.
 HWND WINAPI SetFocus(HWND hwnd) {
     const HWND old = TheState().focus;
     if (hwnd && !Find(hwnd)) return nullptr;
+    if (hwnd == old) return old;
+    if (old) SendMessageW(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
+    if (hwnd && !Find(hwnd)) return old;
     TheState().focus = hwnd;
+    if (hwnd) SendMessageW(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
     return old;
 }
 

@@ -24,8 +24,26 @@ HOST_API void Pump();
 HOST_API void DragSpinner(HWND spinner, float target);
 // As DragSpinner, but cancels with the right button instead of releasing.
 HOST_API void CancelSpinnerDrag(HWND spinner, float through);
-// Replaces the edit box's text by typing, then presses Enter.
+// A click on the spinner's upper or lower arrow, held for that many repeats.
+HOST_API void ClickSpinnerArrow(HWND spinner, bool up, int repeats = 0);
+// The mouse wheel turned by notches (up positive) with the pointer over the window.
+HOST_API void TurnWheel(HWND over, int notches);
+// Replaces the edit box's text by typing over it (a double-click selects it all), then
+// presses Enter.
 HOST_API void TypeAndEnter(HWND edit, const MCHAR* text);
+
+// Keys held down with a click or a key.
+enum Modifier { kShift = 1, kCtrl = 2 };
+// A click of the left button at a point of the control's client area.
+HOST_API void ClickAt(HWND control, int x, int y, int modifiers = 0);
+// A double-click at the control's centre.
+HOST_API void DoubleClick(HWND control);
+// A key pressed and let go, with Shift and Ctrl as given, while focus (the window that
+// has the keyboard: GetFocus() for wherever the user's last gesture left it) has the
+// focus, through the program's message loop (HostDialogMessage).
+HOST_API void PressKey(HWND focus, UINT key, int modifiers = 0);
+// Characters typed while focus has the focus.
+HOST_API void TypeText(HWND focus, const MCHAR* text);
 // A click on a button, check box, radio button or custom button.
 HOST_API void Click(HWND control);
 // Opens the list and picks entry index, as the user does with the mouse.
