@@ -2,6 +2,7 @@
 
 #include "demo_scene.h"
 #include "frame_files.h"
+#include "missing_classes.h"
 
 #include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
@@ -330,8 +331,10 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-bool WriteSceneFile(render::Scene& scene, const std::filesystem::path& file, std::string* error) {
-    SceneSaveResult saved = SaveScene({&scene});
+bool WriteSceneFile(const RenderHost& host, render::Scene& scene, const std::filesystem::path& file,
+                    std::string* error) {
+    SceneSaveResult saved =
+        SaveScene({&scene}, [&host](const ClassDesc* cd) { return host.LibraryOf(cd); });
     if (!saved.ok) return ::Fail(error, "cannot save the scene: " + saved.error);
     return io::WriteFileReplacing(file, saved.bytes.data(), saved.bytes.size(), error);
 }
@@ -362,20 +365,23 @@ int RunRender(const RenderOptions& o) {
         RefPtr<render::Scene> scene = MakeRef<render::Scene>();
         if (!BuildDemoScene(host, *scene, &error))
             status = Fail("cannot build the demo scene: " + error);
-        if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
+        if (!status && !o.save.empty() && !WriteSceneFile(host, *scene, Utf8Path(o.save), &error))
             status = Fail(error);
         if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
         return status;
     }
     SceneLoadResult loaded = LoadSceneFile(Utf8Path(o.scene));
     if (!loaded.ok) return Fail("cannot load " + o.scene + ": " + loaded.error);
+    // Without those objects the picture would be another one, and look finished.
+    if (const std::string missing = MissingClassesLine(loaded, o.scene); !missing.empty())
+        return Fail("cannot render: " + missing);
     render::Scene* scene = nullptr;
     for (ReferenceTarget* r : loaded.roots.List())
         if (r && r->ClassID() == render::RENDER_SCENE_CLASS_ID)
             scene = static_cast<render::Scene*>(r);
     if (!scene) status = Fail(o.scene + " holds no render scene");
     if (!status && !CheckBitmaps(scene, settings.time, &error)) status = Fail(error);
-    if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
+    if (!status && !o.save.empty() && !WriteSceneFile(host, *scene, Utf8Path(o.save), &error))
         status = Fail(error);
     if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
     return status;
