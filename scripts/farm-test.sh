@@ -90,6 +90,56 @@ done
   -o "$work/kill/anim.png" --skip-existing --wait | tail -n 1
 same_frames "$work/one" "$work/kill"
 
+# A plughost of its own whose libraries go away once two of three tasks are done and one of
+# them is forgotten by the controller: those two count from their records, the third fails naming
+# the class it lacks, and a rerun with --skip-existing renders that frame alone. The node
+# is held by a job of the whole node until the third task is held too.
+t=$(now)
+gone=$work/gone
+mkdir -p "$gone/host" "$gone/out"
+cp "$plughost" "$gone/host/"
+cp -r "$(dirname "$plughost")/plugins" "$gone/host/"
+"$plughost" render -s 64x48 -o "$gone/x.png" --save "$gone/scene.drs" >/dev/null
+"$plughost" render "$gone/scene.drs" -s 64x48 --frames 0-2 -o "$work/one/gone.png" >/dev/null
+blocker=$(sbatch --parsable --exclusive -o /dev/null --wrap 'sleep 120')
+until [ "$(squeue -h -j "$blocker" -o %T)" = RUNNING ]; do sleep 0.05; done
+: >"$work/gone.out"
+"$gone/host/plughost" farm "$gone/scene.drs" -s 64x48 --frames 0-2 --tasks 3 \
+  -o "$gone/out/a.png" --wait >"$work/gone.out" 2>"$work/gone.err" &
+follower=$!
+job=""
+until [ -n "$job" ]; do
+  job=$(sed -n 's/^plughost farm: job \([0-9]*\),.*/\1/p' "$work/gone.out")
+  sleep 0.01
+done
+scontrol hold "${job}_2"
+scancel "$blocker"
+deadline=$((SECONDS + 60))
+# The array's own record stays while the array lives; the other task's goes.
+until ! scontrol -o show job "${job}_0" >/dev/null 2>&1 || ! scontrol -o show job "${job}_1" >/dev/null 2>&1; do
+  [ $SECONDS -lt $deadline ] || fail "neither task 0 nor 1 forgotten by the controller in 60 s"
+  sleep 0.1
+done
+rm -r "$gone/host/plugins"
+mkdir "$gone/host/plugins"
+scontrol release "${job}_2"
+if wait "$follower"; then fail "farm --wait ended well though task 2 lacked its libraries"; fi
+follower=""
+cat "$work/gone.err"
+[ "$(wc -l <"$work/gone.err")" -eq 1 ] && grep -q '^plughost farm: task 2 (frames 2-2) exit 1.*"Grainfield"' "$work/gone.err" ||
+  fail "farm --wait did not name task 2 alone and the class it lacked"
+tail -n 1 "$work/gone.out" | grep -q '^plughost farm: 2/3 frames done' ||
+  fail "the two forgotten tasks' frames not counted: $(tail -n 1 "$work/gone.out")"
+rm -r "$gone/host/plugins"
+cp -r "$(dirname "$plughost")/plugins" "$gone/host/"
+"$gone/host/plughost" farm "$gone/scene.drs" -s 64x48 --frames 0-2 --tasks 3 \
+  -o "$gone/out/a.png" --wait --skip-existing | tail -n 1
+for f in 0 1 2; do
+  cmp "$work/one/gone_000$f.png" "$gone/out/a_000$f.png" || fail "frame $f differs from one process's"
+done
+echo "farm: forgotten tasks counted from their records; the task without its libraries named"
+gone_time=$(since "$t")
+
 t=$(now)
 "$plughost" farm --preview "${scene[@]}" "${picture[@]}" --tiles 8 -o "$work/farm/still.png" \
   --wait | tail -n 1
@@ -126,4 +176,4 @@ for p in "${daemons[@]}"; do
     fail "process $p of the cluster still runs"
 done
 echo "farm: bring-up ${up_time} s; 32 frames as 8 tasks ${farm_time} s (one process: ${one_time} s);" \
-  "one frame as 8 bands ${tiles_time} s; take-down ${down_time} s"
+  "one frame as 8 bands ${tiles_time} s; libraries gone ${gone_time} s; take-down ${down_time} s"

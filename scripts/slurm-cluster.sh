@@ -204,7 +204,9 @@ ReturnToService=2
 AccountingStorageType=accounting_storage/none
 JobCompType=jobcomp/none
 JobAcctGatherType=jobacct_gather/none
-MinJobAge=300
+# Finished jobs are forgotten within seconds (300 s by default), as on a busy cluster: what
+# follows a job must not need the controller to remember it.
+MinJobAge=2
 KillWait=2
 StateSaveLocation=$dir/state
 SlurmdSpoolDir=$dir/spool

@@ -4,6 +4,7 @@
 #include "job_script.h"
 #include "render_command.h"
 #include "slurm_client.h"
+#include "task_record.h"
 
 #include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -137,6 +139,7 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     plan.farmDir = o.farmDir.empty()
                        ? output.parent_path() / Utf8Path(PathToUtf8(output.stem()) + ".farm")
                        : Utf8Path(Absolute(o.farmDir));
+    job.farmDir = PathToUtf8(plan.farmDir);
     if (o.scene.empty() && o.previewClass.empty())
         job.command = {"render"};
     else if (!o.scene.empty())
@@ -205,23 +208,28 @@ bool Submit(const Plan& plan, std::vector<std::string> argv, std::string& jobId,
     return true;
 }
 
-bool TaskStates(const std::string& jobId, std::vector<TaskState>& states, std::string* error) {
-    ProgramResult r = RunProgram({"scontrol", "-o", "show", "job", jobId}, "");
+// What the controller says of a job: its tasks, or that it no longer knows the job (it
+// forgets finished ones after MinJobAge), or no answer at all.
+enum class SlurmAnswer { TASKS, FORGOTTEN, UNREACHABLE };
+
+SlurmAnswer TaskStates(const std::string& jobId, std::vector<TaskState>& states,
+                       std::string* error) {
+    const ProgramResult r = RunProgram({"scontrol", "-o", "show", "job", jobId}, "");
     if (r.status == 0) {
         states = ParseScontrolJobs(r.out);
-        return true;
+        return SlurmAnswer::TASKS;
     }
-    // The controller forgets finished jobs after a while; accounting, where there is some,
-    // still knows them.
+    // Accounting, where there is some, still knows a job the controller forgot.
     const ProgramResult accounting =
         RunProgram({"sacct", "-n", "-P", "-X", "-j", jobId, "-o", "JobID,State,ExitCode"}, "");
-    if (accounting.status != 0) {
-        *error = SlurmSays(r, "scontrol");
-        return false;
+    if (accounting.status == 0 && !ParseSacctJobs(accounting.out).empty()) {
+        states = ParseSacctJobs(accounting.out);
+        return SlurmAnswer::TASKS;
     }
-    r = accounting;
-    states = ParseSacctJobs(r.out);
-    return true;
+    *error = SlurmSays(r, "scontrol");
+    states.clear();
+    return (r.err + r.out).find("Invalid job id") != std::string::npos ? SlurmAnswer::FORGOTTEN
+                                                                       : SlurmAnswer::UNREACHABLE;
 }
 
 std::string LastLogLine(const fs::path& log) {
@@ -232,72 +240,136 @@ std::string LastLogLine(const fs::path& log) {
     return last.empty() ? "(its log is empty)" : last;
 }
 
+// One task as the follower sees it: what its record says, and once it has ended, why it
+// failed (empty when it did not).
+struct TaskView {
+    TaskRecord record;
+    std::uintmax_t recordSize = 0;
+    bool ended = false;
+    std::string failure;
+    int unrecordedPolls = 0;  // polls since Slurm said it ended without an exit line
+};
+
+// The verdict of a task whose record has its exit line.
+std::string RecordFailure(const TaskRecord& r, int expected, const char* unit) {
+    std::set<int> frames;
+    for (const TaskRecord::Frame& f : r.frames) frames.insert(f.frame);
+    const std::string recorded = std::to_string(frames.size()) + " of " + std::to_string(expected) +
+                                 " " + unit + " recorded";
+    if (*r.exitStatus != 0) return "exit " + std::to_string(*r.exitStatus) + ", " + recorded;
+    if (static_cast<int>(frames.size()) != expected) return "exit 0 but " + recorded;
+    return {};
+}
+
 int Follow(const Plan& plan, const std::string& jobId) {
     const int tasks = plan.job.Tasks();
     const char* unit = plan.job.tiles > 0 ? "bands" : "frames";
     const auto start = std::chrono::steady_clock::now();
-    std::set<size_t> done;
+    const auto seconds = [&start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<TaskView> views(static_cast<size_t>(tasks));
     std::string shown;
-    std::vector<TaskState> states;
-    int unanswered = 0;
+    double unreachableSince = -1, unreachableShown = -1;
+    int unreachableTries = 0;
     for (;;) {
+        std::vector<TaskState> states;
         std::string error;
-        if (!TaskStates(jobId, states, &error)) {
-            // A busy controller can miss a poll or two; ten seconds of silence end the wait.
-            if (++unanswered >= 50) return Fail(error);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            continue;
+        const SlurmAnswer answer = TaskStates(jobId, states, &error);
+        std::map<int, TaskState> byIndex;
+        for (const TaskState& t : states) byIndex[t.index] = t;
+        if (answer == SlurmAnswer::UNREACHABLE) {
+            ++unreachableTries;
+            if (unreachableSince < 0) unreachableSince = seconds();
+            // Said within seconds, then every ten seconds with the count of tries.
+            if (seconds() - unreachableSince >= 5 &&
+                (unreachableShown < 0 || seconds() - unreachableShown >= 10)) {
+                unreachableShown = seconds();
+                std::cerr << "plughost farm: the controller does not answer (" << unreachableTries
+                          << " tries in " << static_cast<int>(seconds() - unreachableSince)
+                          << " s): " << error << "; going on from the task records\n";
+            }
+        } else {
+            if (unreachableShown >= 0) std::cerr << "plughost farm: the controller answers again\n";
+            unreachableSince = unreachableShown = -1;
+            unreachableTries = 0;
         }
-        unanswered = 0;
-        for (size_t i = 0; i < plan.files.size(); ++i) {
-            std::error_code ec;
-            if (!done.count(i) && fs::is_regular_file(plan.files[i], ec)) done.insert(i);
+        int running = 0, waiting = 0, ended = 0, recorded = 0;
+        for (int i = 0; i < tasks; ++i) {
+            TaskView& v = views[static_cast<size_t>(i)];
+            const int expected = plan.job.tiles > 0 ? 1 : plan.job.TaskFrames(i).Count();
+            if (!v.ended) {
+                const fs::path file = TaskRecordPath(plan.farmDir, jobId, i);
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(file, ec);
+                if (!ec && size != v.recordSize) {
+                    v.record = ReadTaskRecord(file);
+                    v.recordSize = size;
+                }
+                if (v.record.exitStatus) {
+                    v.ended = true;
+                    v.failure = RecordFailure(v.record, expected, unit);
+                    // A task cancelled or out of time may still write its exit line.
+                    const auto it = byIndex.find(i);
+                    if (!v.failure.empty() && it != byIndex.end() && it->second.Finished() &&
+                        it->second.state != "COMPLETED" && it->second.state != "FAILED")
+                        v.failure = it->second.state + ", " + v.failure;
+                }
+            }
+            if (!v.ended && answer != SlurmAnswer::UNREACHABLE) {
+                const auto it = byIndex.find(i);
+                const bool gone = it == byIndex.end() || it->second.Finished();
+                // Slurm may say a task ended a moment before its exit line can be read.
+                if (gone && ++v.unrecordedPolls >= 3) {
+                    v.ended = true;
+                    if (it == byIndex.end()) {
+                        v.failure = "ended without its exit line; Slurm no longer knows it";
+                    } else {
+                        const TaskState& t = it->second;
+                        v.failure = t.state + " before it ended (Slurm: exit " +
+                                    std::to_string(t.exitCode) +
+                                    (t.signal ? ", signal " + std::to_string(t.signal) : "") + ")";
+                    }
+                    v.failure += ", " + std::to_string(v.record.frames.size()) + " of " +
+                                 std::to_string(expected) + " " + unit + " recorded";
+                } else if (!gone) {
+                    v.unrecordedPolls = 0;
+                    if (it->second.state == "PENDING")
+                        ++waiting;
+                    else
+                        ++running;
+                }
+            }
+            if (v.ended) ++ended;
+            std::set<int> frames;
+            for (const TaskRecord::Frame& f : v.record.frames) frames.insert(f.frame);
+            recorded += static_cast<int>(frames.size());
         }
-        int running = 0, waiting = 0, finished = 0;
-        for (const TaskState& t : states) {
-            if (t.Finished())
-                ++finished;
-            else if (t.state == "PENDING")
-                ++waiting;
-            else
-                ++running;
-        }
-        const std::string line = std::to_string(done.size()) + "/" +
-                                 std::to_string(plan.files.size()) + " " + unit +
-                                 " done; tasks: " + std::to_string(running) + " running, " +
+        const int total = static_cast<int>(plan.files.size());
+        const std::string line = std::to_string(recorded) + "/" + std::to_string(total) + " " +
+                                 unit + " done; tasks: " + std::to_string(running) + " running, " +
                                  std::to_string(waiting) + " waiting";
         if (line != shown) {
-            const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, " (%.1f s)", t.count());
-            std::cout << "plughost farm: " << line << seconds << std::endl;
+            char elapsed[32];
+            std::snprintf(elapsed, sizeof elapsed, " (%.1f s)", seconds());
+            std::cout << "plughost farm: " << line << elapsed << std::endl;
             shown = line;
         }
-        // A task cancelled before it started leaves no record: once nothing is left to run,
-        // the indices missing are those.
-        if (!states.empty() && finished == static_cast<int>(states.size())) {
-            std::set<int> known;
-            for (const TaskState& t : states) known.insert(t.index);
-            for (int i = 0; i < tasks; ++i)
-                if (!known.count(i)) states.push_back({i, "CANCELLED", 0, 0});
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (ended == tasks) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
     int failed = 0;
-    for (const TaskState& t : states) {
-        if (!t.Failed()) continue;
+    for (int i = 0; i < tasks; ++i) {
+        const TaskView& v = views[static_cast<size_t>(i)];
+        if (v.failure.empty()) continue;
         ++failed;
-        std::string what = "task " + std::to_string(t.index);
+        std::string what = "task " + std::to_string(i);
         if (plan.job.tiles > 0)
-            what += " (band " + std::to_string(t.index + 1) + ")";
-        else if (t.index < tasks)
-            what += " (frames " + plan.job.TaskFrames(t.index).Text() + ")";
-        what += " " + t.state + ", exit " + std::to_string(t.exitCode);
-        if (t.signal) what += " signal " + std::to_string(t.signal);
-        std::cerr << "plughost farm: " << what << ": "
-                  << LastLogLine(plan.farmDir / ("task_" + std::to_string(t.index) + ".log"))
-                  << "\n";
+            what += " (band " + std::to_string(i + 1) + ")";
+        else
+            what += " (frames " + plan.job.TaskFrames(i).Text() + ")";
+        std::cerr << "plughost farm: " << what << " " << v.failure << ": "
+                  << LastLogLine(plan.farmDir / ("task_" + std::to_string(i) + ".log")) << "\n";
     }
     if (failed) return 1;
     if (plan.job.tiles > 0) {
@@ -323,8 +395,9 @@ int RunFarm(FarmOptions o) {
     if (!fs::is_directory(outputDir) || !CanAccess(outputDir, W_OK))
         return Fail("cannot write the output folder " + PathToUtf8(outputDir));
     std::error_code ec;
-    fs::create_directories(plan.farmDir, ec);
-    if (!fs::is_directory(plan.farmDir) || !CanAccess(plan.farmDir, W_OK))
+    fs::create_directories(plan.farmDir / "tasks", ec);
+    if (!fs::is_directory(plan.farmDir / "tasks") || !CanAccess(plan.farmDir, W_OK) ||
+        !CanAccess(plan.farmDir / "tasks", W_OK))
         return Fail("cannot write the farm folder " + PathToUtf8(plan.farmDir));
     if (!TryTaskCommand(plan, &error)) return Fail(error);
     const std::string script = JobScript(plan.job);

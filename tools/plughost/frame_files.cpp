@@ -1,6 +1,8 @@
 #include "frame_files.h"
 
 #include "render_command.h"
+#include "sha256.h"
+#include "task_record.h"
 
 #include <hostapp/plugins/plugin_library.h>
 
@@ -16,6 +18,8 @@ void AddFrameOptions(CLI::App* cmd, FrameOptions& options, bool countForm) {
                     "NAME.bandIIofNN.png (plughost join-bands puts them together)");
     cmd->add_flag("--skip-existing", options.skipExisting,
                   "Leave the files of frames already written alone");
+    // Between plughost farm and its tasks; no user's option.
+    cmd->add_option("--task-record", options.taskRecord)->group("");
 }
 
 bool PlanFrames(const FrameOptions& options, bool countForm, int singleFrame,
@@ -23,6 +27,7 @@ bool PlanFrames(const FrameOptions& options, bool countForm, int singleFrame,
                 std::string* error) {
     plan = {};
     plan.skipExisting = options.skipExisting;
+    plan.taskRecord = Utf8Path(options.taskRecord);
     if (!options.tile.empty()) {
         if (!ParseTileBand(options.tile, height, plan.band, error)) return false;
         plan.banded = true;
@@ -41,6 +46,18 @@ bool PlanFrames(const FrameOptions& options, bool countForm, int singleFrame,
     return true;
 }
 
+namespace {
+
+// The frame's line in the task record, with the digest of the file as it is on the storage.
+bool Record(const FramePlan& plan, const FramePlan::Item& item, bool kept, std::string* error) {
+    if (plan.taskRecord.empty()) return true;
+    const std::string sha256 = FileSha256Hex(item.file, error);
+    return !sha256.empty() &&
+           AppendFrameLine(plan.taskRecord, item.frame, sha256, kept, item.file, error);
+}
+
+}  // namespace
+
 bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const FramePlan& plan,
                   std::string* error) {
     if (plan.banded) {
@@ -53,6 +70,7 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         std::error_code ec;
         if (plan.skipExisting && std::filesystem::is_regular_file(item.file, ec)) {
             std::cout << PathToUtf8(item.file) << ": there already, left alone\n";
+            if (!Record(plan, item, true, error)) return false;
             continue;
         }
         settings.time = FrameToTicks(item.frame);
@@ -60,7 +78,9 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         const std::string note =
             count > 1 ? "frame " + std::to_string(k + 1) + " of " + std::to_string(count)
                       : std::string();
-        if (!RenderToPng(scene, settings, item.file, error, note)) return false;
+        if (!RenderToPng(scene, settings, item.file, error, note) ||
+            !Record(plan, item, false, error))
+            return false;
         // A farm task's log then shows each frame as it is written.
         std::cout.flush();
     }

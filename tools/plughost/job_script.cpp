@@ -119,8 +119,16 @@ std::string JobScript(const FarmJob& job) {
              " tasks of up to " + std::to_string(job.framesPerTask) + " frames.\n";
     s += "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n";
     s += Directives(job, "", job.threads, "task_%a.log");
-    s += "set -eu\n";
+    // No -e: the exit line must follow plughost whatever it ends with.
+    s += "set -u\n";
     s += "task=${SLURM_ARRAY_TASK_ID:?runs as a task of a Slurm job array}\n";
+    s += "job=${SLURM_ARRAY_JOB_ID:?runs as a task of a Slurm job array}\n";
+    s += "record=" + ShellQuote(job.farmDir + "/tasks/") + "\"${job}_${task}.rec\"\n";
+    s += "if ! printf 'plughost task\\njob %s\\ntask %s\\nnode %s\\n' \"$job\" \"$task\" "
+         "\"${SLURMD_NODENAME:-$(hostname)}\" >\"$record\"; then\n";
+    s += "  echo \"plughost farm: cannot write the task record $record\" >&2\n";
+    s += "  exit 1\n";
+    s += "fi\n";
     std::string frames;
     if (job.tiles > 0) {
         frames = "--frame=" + std::to_string(job.frames.first) + " --tile=\"$((task + 1))/" +
@@ -137,11 +145,14 @@ std::string JobScript(const FarmJob& job) {
         frames = "--frames=\"$((" + a + " + i0 * " + step + "))-$((" + a + " + i1 * " + step +
                  ")):" + step + "\"";
     }
-    s += "exec " + ShellQuote(job.plughost);
+    s += ShellQuote(job.plughost);
     for (const std::string& arg : job.command) s += " " + ShellQuote(arg);
     for (const std::string& arg : job.picture) s += " " + ShellQuote(arg);
     s += " -t " + std::to_string(job.threads) + " " + frames;
     if (job.skipExisting) s += " --skip-existing";
-    s += " -o " + ShellQuote(job.output) + "\n";
+    s += " --task-record \"$record\" -o " + ShellQuote(job.output) + "\n";
+    s += "status=$?\n";
+    s += "printf 'exit %s\\n' \"$status\" >>\"$record\"\n";
+    s += "exit \"$status\"\n";
     return s;
 }

@@ -14,6 +14,7 @@ struct FarmJob {
     std::vector<std::string> command;  // its arguments before the frames: render SCENE ...
     std::vector<std::string> picture;  // then the picture's: -s WxH --samples N
     std::string output;                // the picture name the frames are numbered from
+    std::string farmDir;               // absolute: the tasks' records go to its tasks/
     FrameRange frames;                 // frames mode: the range, framesPerTask of it a task
     int framesPerTask = 1;
     int tiles = 0;    // bands mode: the bands of frames.first, one a task
@@ -39,7 +40,8 @@ bool CheckPartition(const std::string& partition, std::string* error);
 // DAYS-HOURS:MINUTES, DAYS-HOURS:MINUTES:SECONDS.
 bool CheckTimeLimit(const std::string& limit, std::string* error);
 
-// The script, to be submitted from the folder its task logs go to (task_INDEX.log).
+// The script, to be submitted from the folder its task logs go to (task_INDEX.log). Each
+// task writes its record (task_record.h) under farmDir/tasks, the exit line last.
 std::string JobScript(const FarmJob& job);
 // For bands: the one-task job that joins them (log join.log), to be submitted from the same
 // folder to run after the array.

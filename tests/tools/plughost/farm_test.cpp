@@ -7,10 +7,14 @@
 #include "job_script.h"
 #include "plughost_runner.h"
 #include "png_scratch_dir.h"
+#include "sha256.h"
 #include "slurm_client.h"
+#include "task_record.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -28,7 +32,8 @@ protected:
     // Runs the job script as array task `task` does, in the folder it is submitted from.
     static void RunTask(const fs::path& farmDir, int task) {
         const ProgramResult r =
-            RunProgram({"env", "SLURM_ARRAY_TASK_ID=" + std::to_string(task), "sh", "job.sh"},
+            RunProgram({"env", "SLURM_ARRAY_JOB_ID=41",
+                        "SLURM_ARRAY_TASK_ID=" + std::to_string(task), "sh", "job.sh"},
                        farmDir.string());
         ASSERT_EQ(r.status, 0) << "task " << task << ": " << r.err;
     }
@@ -82,14 +87,74 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
         const fs::path file =
             dir_ / "out" /
             ("anim_" + std::string(f < 10 ? "000" : "00") + std::to_string(f) + ".png");
-        if (f % 3 == 1)
+        if (f % 3 == 1) {
+            // Each task's record holds the frame with the digest of its file.
+            const TaskRecord record = ReadTaskRecord(TaskRecordPath(farmDir, "41", (f - 1) / 6));
+            const std::string bytes = FileBytes(file);
+            const auto line =
+                std::find_if(record.frames.begin(), record.frames.end(),
+                             [f](const TaskRecord::Frame& x) { return x.frame == f; });
+            ASSERT_NE(line, record.frames.end()) << f;
+            EXPECT_EQ(line->sha256,
+                      Sha256Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            EXPECT_FALSE(line->kept);
+            EXPECT_EQ(record.exitStatus, 0);
             EXPECT_EQ(FileBytes(file),
                       FileBytes(dir_ / ("one_" + std::string(f < 10 ? "000" : "00") +
                                         std::to_string(f) + ".png")))
                 << file;
-        else
+        } else {
             EXPECT_FALSE(fs::exists(file)) << file;
+        }
     }
+    for (int task = 0; task < 3; ++task)
+        EXPECT_EQ(ReadTaskRecord(TaskRecordPath(farmDir, "41", task)).frames.size(),
+                  task < 2 ? 2u : 1u);
+}
+
+TEST(Sha256, KnownDigests) {
+    const std::string million(1000000, 'a');
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& [text, digest] : cases)
+        EXPECT_EQ(Sha256Hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                  digest)
+            << text.size() << " bytes";
+}
+
+TEST_F(PlughostFarm, ATaskRecordIsReadForWhatItSurelySays) {
+    const std::string sha(64, 'a');
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t frames;
+        std::optional<int> exit;
+    } cases[] = {
+        {"whole",
+         "plughost task\njob 4\ntask 0\nnode n1\nframe 3 " + sha + " written a_0003.png\nframe 4 " +
+             sha + " kept a b.png\nexit 0\n",
+         2, 0},
+        {"killed mid-line", "plughost task\nframe 3 " + sha + " written a.png\nframe 4 aaa", 1,
+         std::nullopt},
+        {"exit line cut short", "frame 3 " + sha + " written a.png\nexit 1", 1, std::nullopt},
+        {"odd lines passed over",
+         "frame x " + sha + " written a\nframe 3 abc written a\nframe 3 " + sha +
+             " lost a\nexit one\nexit 2\n",
+         0, 2},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir_ / "r.rec", std::ios::binary) << c.text;
+        const TaskRecord r = ReadTaskRecord(dir_ / "r.rec");
+        EXPECT_TRUE(r.found) << c.name;
+        EXPECT_EQ(r.frames.size(), c.frames) << c.name;
+        EXPECT_EQ(r.exitStatus, c.exit) << c.name;
+    }
+    EXPECT_FALSE(ReadTaskRecord(dir_ / "none.rec").found);
 }
 
 TEST_F(PlughostFarm, NamesThatAShellWouldReadAsCommandsReachPlughostAsTheyAre) {
