@@ -156,6 +156,17 @@ done
 cmp "$work/one/still.png" "$work/kill/still.png" || fail "the join job's picture differs from one process's frame"
 echo "farm: frame 0 joined by a job of its own identical to one process's"
 
+# Slurm's file-name patterns in the output folder reach it as plain text.
+pct="$work/pct 50%a %j done"
+mkdir "$pct"
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-3 --tasks 2 \
+  -o "$pct/anim.png" --wait | tail -n 1
+for f in 0 1 2 3; do
+  cmp "$work/one/anim_000$f.png" "$pct/anim_000$f.png" || fail "frame $f in $pct differs from one process's"
+done
+ls "$pct/anim.farm/"task_[01].log >/dev/null || fail "the task logs are not in $pct/anim.farm"
+echo "farm: an output folder with % in its name rendered, logs where they belong"
+
 # What Slurm refuses comes back in one line.
 if "$plughost" farm --frames 0-1 --partition nosuch -s 8x8 -o "$work/farm/x.png" \
   2>"$work/refused.err"; then

@@ -140,6 +140,8 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
                        ? output.parent_path() / Utf8Path(PathToUtf8(output.stem()) + ".farm")
                        : Utf8Path(Absolute(o.farmDir));
     job.farmDir = PathToUtf8(plan.farmDir);
+    std::string literal;
+    if (!SlurmLiteralPath(job.farmDir, literal, error)) return false;
     if (o.scene.empty() && o.previewClass.empty())
         job.command = {"render"};
     else if (!o.scene.empty())
@@ -411,22 +413,29 @@ int RunFarm(FarmOptions o) {
         if (!io::WriteFileReplacing(plan.farmDir / "join.sh", join.data(), join.size(), &error))
             return Fail(error);
     }
+    const std::string taskLog = LogOption(plan.job, "task_%a.log");
+    const std::string joinLog = LogOption(plan.job, "join.log");
     if (o.dryRun) {
         std::cout << script;
         std::cerr << "plughost farm: wrote " << PathToUtf8(plan.farmDir / "job.sh")
                   << "; submit it with: cd " << ShellQuote(PathToUtf8(plan.farmDir))
-                  << " && sbatch job.sh"
-                  << (joinJob ? " and then sbatch --dependency=afterok:JOB join.sh" : "") << "\n";
+                  << " && sbatch " << ShellQuote(taskLog) << " job.sh"
+                  << (joinJob ? " and then sbatch --dependency=afterok:JOB " + ShellQuote(joinLog) +
+                                    " join.sh"
+                              : "")
+                  << "\n";
         return 0;
     }
     std::string jobId;
-    if (!Submit(plan, {"job.sh"}, jobId, &error)) return Fail(error);
+    if (!Submit(plan, {taskLog, "job.sh"}, jobId, &error)) return Fail(error);
     std::cout << "plughost farm: job " << jobId << ", " << plan.job.Tasks() << " tasks, logs in "
               << PathToUtf8(plan.farmDir) << std::endl;
     if (joinJob) {
         std::string joinId;
-        if (!Submit(plan, {"--dependency=afterok:" + jobId, "--kill-on-invalid-dep=yes", "join.sh"},
-                    joinId, &error)) {
+        if (!Submit(
+                plan,
+                {"--dependency=afterok:" + jobId, "--kill-on-invalid-dep=yes", joinLog, "join.sh"},
+                joinId, &error)) {
             RunProgram({"scancel", jobId}, "");
             return Fail(error + " (job " + jobId + " cancelled)");
         }

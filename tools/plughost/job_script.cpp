@@ -80,16 +80,31 @@ bool CheckTimeLimit(const std::string& limit, std::string* error) {
                            "DAYS-HOURS[:MINUTES[:SECONDS]]");
 }
 
+bool SlurmLiteralPath(const std::string& path, std::string& literal, std::string* error) {
+    // Slurm reads a backslash in a log path as "substitute nothing" and drops it.
+    if (path.find('\\') != std::string::npos)
+        return Fail(error, "the farm folder " + path +
+                               " holds a '\\', which Slurm drops from log paths: give a "
+                               "--farm-dir without one");
+    literal.clear();
+    for (char c : path) literal += c == '%' ? std::string("%%") : std::string(1, c);
+    return true;
+}
+
+std::string LogOption(const FarmJob& job, const std::string& name) {
+    std::string literal;
+    SlurmLiteralPath(job.farmDir + "/", literal, nullptr);
+    return "--output=" + literal + name;
+}
+
 namespace {
 
-// What every script asks for first: the name, one process of threads CPUs, the log.
-std::string Directives(const FarmJob& job, const std::string& suffix, int threads,
-                       const std::string& log) {
+// What every script asks for first: the name, one process of threads CPUs. The log is
+// sbatch's --output (LogOption): no user path on a directive line.
+std::string Directives(const FarmJob& job, const std::string& suffix, int threads) {
     std::string s = "#SBATCH --job-name=" + job.jobName + suffix + "\n";
     s += "#SBATCH --ntasks=1\n";
     s += "#SBATCH --cpus-per-task=" + std::to_string(threads) + "\n";
-    // Relative to the folder the job is submitted from: no user path on a directive line.
-    s += "#SBATCH --output=" + log + "\n";
     if (!job.partition.empty()) s += "#SBATCH --partition=" + job.partition + "\n";
     if (!job.timeLimit.empty()) s += "#SBATCH --time=" + job.timeLimit + "\n";
     return s;
@@ -101,7 +116,7 @@ std::string JoinScript(const FarmJob& job) {
     std::string s = "#!/bin/sh\n";
     s += "# plughost farm: joins the " + std::to_string(job.tiles) + " bands of frame " +
          std::to_string(job.frames.first) + " into one picture.\n";
-    s += Directives(job, "-join", 1, "join.log");
+    s += Directives(job, "-join", 1);
     s += "exec " + ShellQuote(job.plughost) + " join-bands " + ShellQuote(job.output) +
          " --tiles " + std::to_string(job.tiles) + "\n";
     return s;
@@ -118,7 +133,7 @@ std::string JobScript(const FarmJob& job) {
         s += "# plughost farm: frames " + job.frames.Text() + " as " + std::to_string(tasks) +
              " tasks of up to " + std::to_string(job.framesPerTask) + " frames.\n";
     s += "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n";
-    s += Directives(job, "", job.threads, "task_%a.log");
+    s += Directives(job, "", job.threads);
     // No -e: the exit line must follow plughost whatever it ends with.
     s += "set -u\n";
     s += "task=${SLURM_ARRAY_TASK_ID:?runs as a task of a Slurm job array}\n";

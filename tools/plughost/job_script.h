@@ -40,9 +40,16 @@ bool CheckPartition(const std::string& partition, std::string* error);
 // DAYS-HOURS:MINUTES, DAYS-HOURS:MINUTES:SECONDS.
 bool CheckTimeLimit(const std::string& limit, std::string* error);
 
-// The script, to be submitted from the folder its task logs go to (task_INDEX.log). Each
-// task writes its record (task_record.h) under farmDir/tasks, the exit line last.
+// path as Slurm's log options take it with nothing substituted in it, each '%' doubled;
+// false with a reason for a path with a backslash, which Slurm would drop.
+bool SlurmLiteralPath(const std::string& path, std::string& literal, std::string* error);
+// sbatch's option for a log in farmDir (checked by SlurmLiteralPath) named name, where name
+// alone may hold Slurm's patterns: --output=FARM/task_%a.log.
+std::string LogOption(const FarmJob& job, const std::string& name);
+
+// The script, to be submitted with LogOption(job, "task_%a.log") from farmDir. Each task
+// writes its record (task_record.h) under farmDir/tasks, the exit line last.
 std::string JobScript(const FarmJob& job);
-// For bands: the one-task job that joins them (log join.log), to be submitted from the same
-// folder to run after the array.
+// For bands: the one-task job that joins them, to be submitted with LogOption(job,
+// "join.log") from the same folder to run after the array.
 std::string JoinScript(const FarmJob& job);

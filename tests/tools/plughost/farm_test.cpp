@@ -70,12 +70,15 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path farmDir = dir_ / "out" / "anim.farm";
     EXPECT_EQ(FileBytes(farmDir / "job.sh"), r.out);
-    for (const char* line :
-         {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=3\n",
-          "#SBATCH --partition=render-a,render_b\n", "#SBATCH --time=1-02:30\n",
-          "#SBATCH --job-name=shot.12\n", "#SBATCH --output=task_%a.log\n", " -t 3 "})
+    for (const char* line : {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=3\n",
+                             "#SBATCH --partition=render-a,render_b\n", "#SBATCH --time=1-02:30\n",
+                             "#SBATCH --job-name=shot.12\n", " -t 3 "})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     EXPECT_FALSE(fs::exists(farmDir / "check.png"));
+    EXPECT_EQ(r.out.find("--output"), std::string::npos) << "no user path on a directive line";
+    EXPECT_NE(r.err.find("sbatch '--output=" + farmDir.string() + "/task_%a.log' job.sh"),
+              std::string::npos)
+        << r.err;
 
     // Frames 1, 4, 7, 10, 13 in chunks of two: tasks 0, 1, 2.
     for (int task = 0; task < 3; ++task) RunTask(farmDir, task);
@@ -110,6 +113,26 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
     for (int task = 0; task < 3; ++task)
         EXPECT_EQ(ReadTaskRecord(TaskRecordPath(farmDir, "41", task)).frames.size(),
                   task < 2 ? 2u : 1u);
+}
+
+TEST(SlurmPaths, APathReachesSlurmWithNothingToSubstitute) {
+    const struct {
+        const char* path;
+        const char* literal;  // null: refused
+    } cases[] = {
+        {"/shared/shot 12/a.farm", "/shared/shot 12/a.farm"},
+        {"/shared/pct 50%a %j done/a.farm", "/shared/pct 50%%a %%j done/a.farm"},
+        {"/%%/%", "/%%%%/%%"},
+        {"/shared/back\\slash", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string literal, error;
+        EXPECT_EQ(SlurmLiteralPath(c.path, literal, &error), c.literal != nullptr) << c.path;
+        if (c.literal)
+            EXPECT_EQ(literal, c.literal);
+        else
+            EXPECT_NE(error.find("--farm-dir"), std::string::npos) << error;
+    }
 }
 
 TEST(Sha256, KnownDigests) {
