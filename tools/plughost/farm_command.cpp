@@ -397,9 +397,13 @@ int RunFarm(FarmOptions o) {
     if (!fs::is_directory(outputDir) || !CanAccess(outputDir, W_OK))
         return Fail("cannot write the output folder " + PathToUtf8(outputDir));
     std::error_code ec;
-    fs::create_directories(plan.farmDir / "tasks", ec);
-    if (!fs::is_directory(plan.farmDir / "tasks") || !CanAccess(plan.farmDir, W_OK) ||
-        !CanAccess(plan.farmDir / "tasks", W_OK))
+    bool writable = true;
+    for (const char* sub : {"tasks", "frames"}) {
+        fs::create_directories(plan.farmDir / sub, ec);
+        writable =
+            writable && fs::is_directory(plan.farmDir / sub) && CanAccess(plan.farmDir / sub, W_OK);
+    }
+    if (!writable || !CanAccess(plan.farmDir, W_OK))
         return Fail("cannot write the farm folder " + PathToUtf8(plan.farmDir));
     if (!TryTaskCommand(plan, &error)) return Fail(error);
     const std::string script = JobScript(plan.job);

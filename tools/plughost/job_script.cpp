@@ -165,7 +165,8 @@ std::string JobScript(const FarmJob& job) {
     for (const std::string& arg : job.picture) s += " " + ShellQuote(arg);
     s += " -t " + std::to_string(job.threads) + " " + frames;
     if (job.skipExisting) s += " --skip-existing";
-    s += " --task-record \"$record\" -o " + ShellQuote(job.output) + "\n";
+    s += " --task-record \"$record\" --frame-records " + ShellQuote(job.farmDir + "/frames") +
+         " -o " + ShellQuote(job.output) + "\n";
     s += "status=$?\n";
     s += "printf 'exit %s\\n' \"$status\" >>\"$record\"\n";
     s += "exit \"$status\"\n";

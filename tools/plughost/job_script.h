@@ -48,7 +48,8 @@ bool SlurmLiteralPath(const std::string& path, std::string& literal, std::string
 std::string LogOption(const FarmJob& job, const std::string& name);
 
 // The script, to be submitted with LogOption(job, "task_%a.log") from farmDir. Each task
-// writes its record (task_record.h) under farmDir/tasks, the exit line last.
+// writes its record (task_record.h) under farmDir/tasks, the exit line last, and each
+// picture's record under farmDir/frames.
 std::string JobScript(const FarmJob& job);
 // For bands: the one-task job that joins them, to be submitted with LogOption(job,
 // "join.log") from the same folder to run after the array.

@@ -3,6 +3,7 @@
 #include "demo_scene.h"
 #include "frame_files.h"
 #include "missing_classes.h"
+#include "sha256.h"
 
 #include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
@@ -353,6 +354,11 @@ int RunRender(const RenderOptions& o) {
     FramePlan plan;
     if (!PlanFrames(o.frames, false, frame, output, settings.height, plan, &error))
         return Fail(error);
+    // The frames' records name the scene by its bytes.
+    const std::string identity =
+        o.scene.empty() ? "demo scene" : "scene file " + FileSha256Hex(Utf8Path(o.scene), nullptr);
+    plan.sceneDigest =
+        Sha256Hex(reinterpret_cast<const std::uint8_t*>(identity.data()), identity.size());
     settings.threads = CapThreads(o.picture.threads, "render");
     settings.time = FrameToTicks(frame);
     settings.samplesPerSide = o.picture.samples;

@@ -1,5 +1,8 @@
 #include "task_record.h"
 
+#include "sha256.h"
+
+#include <hostapp/io/safe_write.h>
 #include <hostapp/plugins/plugin_library.h>
 
 #include <charconv>
@@ -56,4 +59,53 @@ bool AppendFrameLine(const std::filesystem::path& record, int frame, const std::
     if (out) return true;
     if (error) *error = "cannot write the task record " + PathToUtf8(record);
     return false;
+}
+
+std::filesystem::path FrameRecordPath(const std::filesystem::path& recordDir,
+                                      const std::filesystem::path& picture) {
+    std::filesystem::path name = picture.filename();
+    name += ".rec";
+    return recordDir / name;
+}
+
+bool WriteFrameRecord(const std::filesystem::path& recordDir, const std::filesystem::path& picture,
+                      const FrameRecord& record, std::string* error) {
+    const std::string text = "plughost frame\nsize " + record.size + "\nsamples " +
+                             std::to_string(record.samples) + "\nscene " + record.scene +
+                             "\nframe " + std::to_string(record.frame) + "\nband " + record.band +
+                             "\nsha256 " + record.sha256 + "\n";
+    return io::WriteFileReplacing(FrameRecordPath(recordDir, picture), text.data(), text.size(),
+                                  error);
+}
+
+std::string FrameRecordMismatch(const std::filesystem::path& recordDir,
+                                const std::filesystem::path& picture, const FrameRecord& wanted) {
+    std::ifstream in(FrameRecordPath(recordDir, picture), std::ios::binary);
+    if (!in) return "no record of it";
+    FrameRecord had;
+    bool frameSeen = false;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t space = line.find(' ');
+        const std::string key = line.substr(0, space);
+        const std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "size") had.size = value;
+        if (key == "samples" && !ToInt(value, had.samples)) had.samples = -1;
+        if (key == "scene") had.scene = value;
+        if (key == "frame") frameSeen = ToInt(value, had.frame);
+        if (key == "band") had.band = value;
+        if (key == "sha256") had.sha256 = value;
+    }
+    if (had.size != wanted.size) return "its record says " + had.size + ", not " + wanted.size;
+    if (had.samples != wanted.samples)
+        return "its record says samples " + std::to_string(had.samples) + ", not " +
+               std::to_string(wanted.samples);
+    if (had.scene != wanted.scene) return "its record is of another scene";
+    if (!frameSeen || had.frame != wanted.frame)
+        return "its record is of another frame than " + std::to_string(wanted.frame);
+    if (had.band != wanted.band) return "its record says band " + had.band + ", not " + wanted.band;
+    std::string error;
+    const std::string now = FileSha256Hex(picture, &error);
+    if (now.empty()) return error;
+    if (now != had.sha256) return "the file changed since its record";
+    return {};
 }

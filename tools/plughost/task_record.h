@@ -1,3 +1,5 @@
+// The records farm tasks keep on the shared storage.
+//
 // The record each farm task keeps on the shared storage, FARM/tasks/JOB_TASK.rec: what the
 // task itself says it did, so its outcome never depends on what the controller still
 // remembers. One line each, words apart:
@@ -33,3 +35,26 @@ TaskRecord ReadTaskRecord(const std::filesystem::path& file);
 // Appends one frame line and flushes it; false with a one-line reason.
 bool AppendFrameLine(const std::filesystem::path& record, int frame, const std::string& sha256,
                      bool kept, const std::filesystem::path& file, std::string* error);
+
+// The record of one picture a farm task wrote, FARM/frames/PICTURE.rec: what it is a
+// picture of, so --skip-existing leaves it alone only when it is the picture asked for.
+// Lines "size 320x240", "samples 2", "scene SHA256" (of what was rendered: the scene
+// file's bytes, or the preview's class and settings), "frame 40", "band 3/8" (or
+// "band whole") and "sha256 SHA256" (of the picture's file).
+struct FrameRecord {
+    std::string size;
+    int samples = 0;
+    std::string scene;
+    int frame = 0;
+    std::string band;
+    std::string sha256;
+};
+std::filesystem::path FrameRecordPath(const std::filesystem::path& recordDir,
+                                      const std::filesystem::path& picture);
+// Written whole or not at all; false with a one-line reason.
+bool WriteFrameRecord(const std::filesystem::path& recordDir, const std::filesystem::path& picture,
+                      const FrameRecord& record, std::string* error);
+// Why the picture there is not the one wanted describes (its sha256 unused): no record,
+// the first field that differs, or a file changed since its record; empty when it is.
+std::string FrameRecordMismatch(const std::filesystem::path& recordDir,
+                                const std::filesystem::path& picture, const FrameRecord& wanted);

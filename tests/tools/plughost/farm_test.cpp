@@ -115,6 +115,80 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
                   task < 2 ? 2u : 1u);
 }
 
+TEST_F(PlughostFarm, SkipExistingKeepsOnlyWhatTheRecordSaysIsThisJobsPicture) {
+    const std::vector<std::string> base = {"--preview", "Grainfield", "--set",     "Phase=0.5",
+                                           "-s",        "24x18",      "--samples", "1"};
+    const auto with = [&base](std::vector<std::string> changed) {
+        std::vector<std::string> args = base;
+        for (size_t i = 0; i + 1 < changed.size(); i += 2) {
+            const auto at = std::find(args.begin(), args.end(), changed[i]);
+            if (at != args.end()) *(at + 1) = changed[i + 1];
+        }
+        return args;
+    };
+    // Frame 2 as the earlier job rendered it, then a job asking for what each case asks.
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* says;  // null: left alone
+        bool tamper = false;
+    } cases[] = {
+        {"the same picture", base, nullptr},
+        {"another size", with({"-s", "32x24"}), "its record says 24x18, not 32x24"},
+        {"other samples", with({"--samples", "2"}), "its record says samples 1, not 2"},
+        {"another scene", with({"--set", "Phase=0.7"}), "its record is of another scene"},
+        {"a file changed since", base, "the file changed since its record", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "out");
+        fs::create_directories(dir_ / "out");
+        std::vector<std::string> first = base;
+        first.insert(first.end(), {"--frames", "2-2", "-o", P("out/a.png")});
+        ASSERT_EQ(DryRun(first).status, 0) << c.name;
+        RunTask(dir_ / "out" / "a.farm", 0);
+        if (c.tamper) std::ofstream(dir_ / "out" / "a_0002.png", std::ios::app) << "x";
+        std::vector<std::string> again = c.args;
+        again.insert(again.end(), {"--frames", "2-2", "-o", P("out/a.png"), "--skip-existing"});
+        ASSERT_EQ(DryRun(again).status, 0) << c.name;
+        const ProgramResult task =
+            RunProgram({"env", "SLURM_ARRAY_JOB_ID=42", "SLURM_ARRAY_TASK_ID=0", "sh", "job.sh"},
+                       (dir_ / "out" / "a.farm").string());
+        ASSERT_EQ(task.status, 0) << c.name << ": " << task.err;
+        const TaskRecord record = ReadTaskRecord(TaskRecordPath(dir_ / "out" / "a.farm", "42", 0));
+        ASSERT_EQ(record.frames.size(), 1u) << c.name;
+        EXPECT_EQ(record.frames[0].kept, c.says == nullptr) << c.name;
+        if (c.says) {
+            EXPECT_NE(task.out.find(std::string("rendered again (") + c.says), std::string::npos)
+                << c.name << ": " << task.out;
+            std::vector<std::string> one = c.args;
+            one.insert(one.end(), {"--frame", "2", "-o", P("one.png")});
+            one.erase(one.begin());
+            one.insert(one.begin(), "preview");
+            ASSERT_EQ(Plughost(one).status, 0) << c.name;
+            EXPECT_EQ(FileBytes(dir_ / "out" / "a_0002.png"), FileBytes(dir_ / "one.png"))
+                << c.name;
+        } else {
+            EXPECT_NE(task.out.find("left alone"), std::string::npos) << task.out;
+        }
+    }
+
+    // The bands of a frame at another size than the earlier job's are all rendered again.
+    std::vector<std::string> bands = base;
+    bands.insert(bands.end(), {"--tiles", "3", "-o", P("out/b.png")});
+    ASSERT_EQ(DryRun(bands).status, 0);
+    for (int task = 0; task < 3; ++task) RunTask(dir_ / "out" / "b.farm", task);
+    bands = with({"-s", "30x21"});
+    bands.insert(bands.end(), {"--tiles", "3", "-o", P("out/b.png"), "--skip-existing"});
+    ASSERT_EQ(DryRun(bands).status, 0);
+    for (int task = 0; task < 3; ++task) RunTask(dir_ / "out" / "b.farm", task);
+    ASSERT_EQ(RunProgram({"sh", "join.sh"}, (dir_ / "out" / "b.farm").string()).status, 0);
+    ASSERT_EQ(Plughost({"preview", "Grainfield", "--set", "Phase=0.5", "-s", "30x21", "--samples",
+                        "1", "-o", P("whole.png")})
+                  .status,
+              0);
+    EXPECT_EQ(FileBytes(dir_ / "out" / "b.png"), FileBytes(dir_ / "whole.png"));
+}
+
 TEST(SlurmPaths, APathReachesSlurmWithNothingToSubstitute) {
     const struct {
         const char* path;
