@@ -89,6 +89,9 @@ done
 "$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-31 --tasks 8 \
   -o "$work/kill/anim.png" --skip-existing --wait | tail -n 1
 same_frames "$work/one" "$work/kill"
+# The rerun's logs went beside the first run's, by job and task.
+[ "$(ls "$work/kill/anim.farm/logs" | wc -l)" -eq 16 ] && grep -q CANCELLED "$work/kill/anim.farm/logs/${job}_3.log" ||
+  fail "the rerun did not keep the first run's logs: $(ls "$work/kill/anim.farm/logs")"
 
 # A plughost of its own whose libraries go away once two of three tasks are done and one of
 # them is forgotten by the controller: those two count from their records, the third fails naming
@@ -150,7 +153,7 @@ echo "farm: frame 0 joined from 8 bands identical to one process's"
 "$plughost" farm --preview "${scene[@]}" "${picture[@]}" --tiles 8 -o "$work/kill/still.png"
 deadline=$((SECONDS + 120))
 until [ -f "$work/kill/still.png" ]; do
-  [ $SECONDS -lt $deadline ] || fail "the join job wrote nothing in 120 s: $(cat "$work/kill/still.farm/join.log")"
+  [ $SECONDS -lt $deadline ] || fail "the join job wrote nothing in 120 s: $(cat "$work/kill/still.farm/logs/"*_join.log)"
   sleep 0.05
 done
 cmp "$work/one/still.png" "$work/kill/still.png" || fail "the join job's picture differs from one process's frame"
@@ -164,7 +167,7 @@ mkdir "$pct"
 for f in 0 1 2 3; do
   cmp "$work/one/anim_000$f.png" "$pct/anim_000$f.png" || fail "frame $f in $pct differs from one process's"
 done
-ls "$pct/anim.farm/"task_[01].log >/dev/null || fail "the task logs are not in $pct/anim.farm"
+ls "$pct/anim.farm/logs/"*_[01].log >/dev/null || fail "the task logs are not in $pct/anim.farm/logs"
 echo "farm: an output folder with % in its name rendered, logs where they belong"
 
 # What Slurm refuses comes back in one line.

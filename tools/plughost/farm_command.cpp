@@ -371,7 +371,8 @@ int Follow(const Plan& plan, const std::string& jobId) {
         else
             what += " (frames " + plan.job.TaskFrames(i).Text() + ")";
         std::cerr << "plughost farm: " << what << " " << v.failure << ": "
-                  << LastLogLine(plan.farmDir / ("task_" + std::to_string(i) + ".log")) << "\n";
+                  << LastLogLine(plan.farmDir / "logs" / (jobId + "_" + std::to_string(i) + ".log"))
+                  << "\n";
     }
     if (failed) return 1;
     if (plan.job.tiles > 0) {
@@ -398,7 +399,7 @@ int RunFarm(FarmOptions o) {
         return Fail("cannot write the output folder " + PathToUtf8(outputDir));
     std::error_code ec;
     bool writable = true;
-    for (const char* sub : {"tasks", "frames"}) {
+    for (const char* sub : {"tasks", "frames", "logs"}) {
         fs::create_directories(plan.farmDir / sub, ec);
         writable =
             writable && fs::is_directory(plan.farmDir / sub) && CanAccess(plan.farmDir / sub, W_OK);
@@ -417,8 +418,9 @@ int RunFarm(FarmOptions o) {
         if (!io::WriteFileReplacing(plan.farmDir / "join.sh", join.data(), join.size(), &error))
             return Fail(error);
     }
-    const std::string taskLog = LogOption(plan.job, "task_%a.log");
-    const std::string joinLog = LogOption(plan.job, "join.log");
+    // By job and task: a rerun never writes over the logs of the run before.
+    const std::string taskLog = LogOption(plan.job, "logs/%A_%a.log");
+    const std::string joinLog = LogOption(plan.job, "logs/%j_join.log");
     if (o.dryRun) {
         std::cout << script;
         std::cerr << "plughost farm: wrote " << PathToUtf8(plan.farmDir / "job.sh")
@@ -433,7 +435,7 @@ int RunFarm(FarmOptions o) {
     std::string jobId;
     if (!Submit(plan, {taskLog, "job.sh"}, jobId, &error)) return Fail(error);
     std::cout << "plughost farm: job " << jobId << ", " << plan.job.Tasks() << " tasks, logs in "
-              << PathToUtf8(plan.farmDir) << std::endl;
+              << PathToUtf8(plan.farmDir / "logs") << std::endl;
     if (joinJob) {
         std::string joinId;
         if (!Submit(

@@ -44,13 +44,13 @@ bool CheckTimeLimit(const std::string& limit, std::string* error);
 // false with a reason for a path with a backslash, which Slurm would drop.
 bool SlurmLiteralPath(const std::string& path, std::string& literal, std::string* error);
 // sbatch's option for a log in farmDir (checked by SlurmLiteralPath) named name, where name
-// alone may hold Slurm's patterns: --output=FARM/task_%a.log.
+// alone may hold Slurm's patterns: --output=FARM/logs/%A_%a.log.
 std::string LogOption(const FarmJob& job, const std::string& name);
 
-// The script, to be submitted with LogOption(job, "task_%a.log") from farmDir. Each task
+// The script, to be submitted with LogOption(job, "logs/%A_%a.log") from farmDir. Each task
 // writes its record (task_record.h) under farmDir/tasks, the exit line last, and each
 // picture's record under farmDir/frames.
 std::string JobScript(const FarmJob& job);
 // For bands: the one-task job that joins them, to be submitted with LogOption(job,
-// "join.log") from the same folder to run after the array.
+// "logs/%j_join.log") from the same folder to run after the array.
 std::string JoinScript(const FarmJob& job);

@@ -76,7 +76,7 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     EXPECT_FALSE(fs::exists(farmDir / "check.png"));
     EXPECT_EQ(r.out.find("--output"), std::string::npos) << "no user path on a directive line";
-    EXPECT_NE(r.err.find("sbatch '--output=" + farmDir.string() + "/task_%a.log' job.sh"),
+    EXPECT_NE(r.err.find("sbatch '--output=" + farmDir.string() + "/logs/%A_%a.log' job.sh"),
               std::string::npos)
         << r.err;
 
