@@ -159,6 +159,25 @@ done
 cmp "$work/one/still.png" "$work/kill/still.png" || fail "the join job's picture differs from one process's frame"
 echo "farm: frame 0 joined by a job of its own identical to one process's"
 
+# Two submissions at once to one output: one job, and the other refused naming it. The
+# node is held meanwhile so the job stays live.
+blocker=$(sbatch --parsable --exclusive -o /dev/null --wrap 'sleep 120')
+mkdir "$work/twice"
+submitters=()
+for n in 1 2; do
+  "$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-3 --tasks 2 \
+    -o "$work/twice/anim.png" >"$work/twice.$n.out" 2>"$work/twice.$n.err" &
+  submitters+=($!)
+done
+for p in "${submitters[@]}"; do wait "$p" || true; done
+job=$(sed -n 's/^plughost farm: job \([0-9]*\),.*/\1/p' "$work"/twice.[12].out)
+[ "$(echo "$job" | wc -w)" -eq 1 ] || fail "two submissions to one output made jobs \"$job\""
+cat "$work"/twice.[12].err
+grep -q "^plughost farm: job $job still renders into $work/twice/anim.png" "$work"/twice.[12].err ||
+  fail "the second submission not refused naming job $job"
+scancel "$job" "$blocker"
+echo "farm: the second of two submissions to one output refused naming the first job"
+
 # Slurm's file-name patterns in the output folder reach it as plain text.
 pct="$work/pct 50%a %j done"
 mkdir "$pct"

@@ -18,6 +18,8 @@
 #include <thread>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -169,7 +171,7 @@ bool TryTaskCommand(const Plan& plan, std::string* error) {
     const FarmJob& job = plan.job;
     std::vector<std::string> argv{job.plughost};
     argv.insert(argv.end(), job.command.begin(), job.command.end());
-    const fs::path check = plan.farmDir / "check.png";
+    const fs::path check = plan.farmDir / ("check_" + std::to_string(getpid()) + ".png");
     argv.insert(argv.end(),
                 {"-s", "1x1", "--samples", "1", "-t", "1",
                  "--frame=" + std::to_string(job.frames.first), "-o", PathToUtf8(check)});
@@ -383,6 +385,64 @@ int Follow(const Plan& plan, const std::string& jobId) {
     }
     return 0;
 }
+// Held while one plughost farm checks and submits to a farm folder, so a second one waits
+// and then sees the first one's job.
+class SubmitLock {
+public:
+    bool Take(const fs::path& farmDir, std::string* error) {
+        fd_ = open((farmDir / "submit.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            *error = "cannot write the farm folder " + PathToUtf8(farmDir);
+            return false;
+        }
+        for (int tries = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tries) {
+            if (tries == 1200) {
+                *error = "another plughost farm has been submitting to " + PathToUtf8(farmDir) +
+                         " for a minute";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    void Release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    ~SubmitLock() { Release(); }
+    SubmitLock() = default;
+    SubmitLock(const SubmitLock&) = delete;
+    SubmitLock& operator=(const SubmitLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The jobs the last submission to the farm folder made (FARM/jobs: their numbers), refused
+// while any of them has a task that has not ended.
+bool NoLiveJob(const Plan& plan, std::string* error) {
+    std::ifstream in(plan.farmDir / "jobs");
+    for (std::string id; in >> id;) {
+        if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::vector<TaskState> states;
+        std::string why;
+        const SlurmAnswer answer = TaskStates(id, states, &why);
+        if (answer == SlurmAnswer::FORGOTTEN) continue;
+        const std::string where =
+            plan.job.output + " (farm folder " + PathToUtf8(plan.farmDir) + ")";
+        if (answer == SlurmAnswer::UNREACHABLE) {
+            *error = "cannot tell whether job " + id + " still renders into " + where + ": " + why;
+            return false;
+        }
+        if (std::any_of(states.begin(), states.end(),
+                        [](const TaskState& t) { return !t.Finished(); })) {
+            *error = "job " + id + " still renders into " + where +
+                     ": wait for it to end, or cancel it with scancel " + id;
+            return false;
+        }
+    }
+    return true;
+}
 #endif
 
 int RunFarm(FarmOptions o) {
@@ -406,6 +466,9 @@ int RunFarm(FarmOptions o) {
     }
     if (!writable || !CanAccess(plan.farmDir, W_OK))
         return Fail("cannot write the farm folder " + PathToUtf8(plan.farmDir));
+    SubmitLock lock;
+    if (!lock.Take(plan.farmDir, &error) || (!o.dryRun && !NoLiveJob(plan, &error)))
+        return Fail(error);
     if (!TryTaskCommand(plan, &error)) return Fail(error);
     const std::string script = JobScript(plan.job);
     if (!io::WriteFileReplacing(plan.farmDir / "job.sh", script.data(), script.size(), &error))
@@ -434,6 +497,11 @@ int RunFarm(FarmOptions o) {
     }
     std::string jobId;
     if (!Submit(plan, {taskLog, "job.sh"}, jobId, &error)) return Fail(error);
+    std::string jobs = jobId + "\n";
+    if (!io::WriteFileReplacing(plan.farmDir / "jobs", jobs.data(), jobs.size(), &error)) {
+        RunProgram({"scancel", jobId}, "");
+        return Fail(error + " (job " + jobId + " cancelled)");
+    }
     std::cout << "plughost farm: job " << jobId << ", " << plan.job.Tasks() << " tasks, logs in "
               << PathToUtf8(plan.farmDir / "logs") << std::endl;
     if (joinJob) {
@@ -447,7 +515,11 @@ int RunFarm(FarmOptions o) {
         }
         std::cout << "plughost farm: job " << joinId << " joins the bands into " << plan.job.output
                   << " once every band is done" << std::endl;
+        jobs += joinId + "\n";
+        if (!io::WriteFileReplacing(plan.farmDir / "jobs", jobs.data(), jobs.size(), &error))
+            return Fail(error);
     }
+    lock.Release();
     if (!o.wait) return 0;
     return Follow(plan, jobId);
 #endif
