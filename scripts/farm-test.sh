@@ -44,7 +44,8 @@ scene=(Grainfield --set NoiseSize=8 --set NoiseType=1 --set "Color1=0.1,0.2,0.5"
 picture=(-s 320x240 --samples 2)
 
 t=$(now)
-use=$("$root/scripts/slurm-cluster.sh" up "$cluster")
+# Arrays of at most 16 tasks, so a plan past the limit costs little.
+use=$("$root/scripts/slurm-cluster.sh" up "$cluster" --max-array-size 16)
 eval "$use"
 up_time=$(since "$t")
 export SLURM_CONF
@@ -188,6 +189,17 @@ for f in 0 1 2 3; do
 done
 ls "$pct/anim.farm/logs/"*_[01].log >/dev/null || fail "the task logs are not in $pct/anim.farm/logs"
 echo "farm: an output folder with % in its name rendered, logs where they belong"
+
+# 40 one-frame tasks asked for where arrays hold 16: the plan takes fewer, larger tasks.
+"$plughost" render -s 16x12 --samples 1 --frames 0-39 -o "$work/one/small.png" >/dev/null
+"$plughost" farm --frames 0-39 --tasks 40 -s 16x12 --samples 1 -o "$work/farm/small.png" \
+  --wait >"$work/small.out"
+grep -q "^plughost farm: 40 frames as 14 tasks of up to 3 frames: the cluster takes at most 16 tasks a job (MaxArraySize)" "$work/small.out" ||
+  fail "the plan past MaxArraySize not said: $(head -n 2 "$work/small.out")"
+for f in "$work"/one/small_*.png; do
+  cmp -s "$f" "$work/farm/$(basename "$f")" || fail "$work/farm/$(basename "$f") differs from one process's"
+done
+echo "farm: 40 frames within MaxArraySize 16 as 14 tasks, identical to one process's"
 
 # What Slurm refuses comes back in one line.
 if "$plughost" farm --frames 0-1 --partition nosuch -s 8x8 -o "$work/farm/x.png" \

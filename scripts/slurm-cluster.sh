@@ -2,6 +2,7 @@
 # A private one-node Slurm cluster on this machine, for tests and trying plughost farm:
 #
 #   scripts/slurm-cluster.sh up DIR     # prints the line to use it: export SLURM_CONF=DIR/slurm.conf
+#   scripts/slurm-cluster.sh up DIR --max-array-size N   # job arrays of at most N tasks
 #   scripts/slurm-cluster.sh down DIR   # stops everything up started; fails if any of it still runs
 #
 # Everything lives in DIR (made empty at each bring-up, so the controller never reloads old
@@ -14,13 +15,26 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 up DIR | down DIR" >&2
+  echo "usage: $0 up DIR [--max-array-size N] | down DIR" >&2
   exit 2
 }
-[ $# -eq 2 ] || usage
+[ $# -ge 2 ] || usage
 action=$1
-mkdir -p "$2"
-dir=$(cd "$2" && pwd)
+target=$2
+shift 2
+max_array_size=1001
+while [ $# -gt 0 ]; do
+  case $1 in
+    --max-array-size)
+      [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
+      max_array_size=$2
+      shift 2
+      ;;
+    *) usage ;;
+  esac
+done
+mkdir -p "$target"
+dir=$(cd "$target" && pwd)
 conf=$dir/slurm.conf
 
 # Local TCP ports in use, in any state, as decimal numbers.
@@ -207,6 +221,7 @@ JobAcctGatherType=jobacct_gather/none
 # Finished jobs are forgotten within seconds (300 s by default), as on a busy cluster: what
 # follows a job must not need the controller to remember it.
 MinJobAge=2
+MaxArraySize=$max_array_size
 KillWait=2
 StateSaveLocation=$dir/state
 SlurmdSpoolDir=$dir/spool

@@ -452,6 +452,14 @@ int RunFarm(FarmOptions o) {
 #if defined(_WIN32)
     return Fail("submits to Slurm, which runs on Linux: this Windows build has no farm");
 #else
+    // Slurm's default where the controller does not say (a --dry-run away from the cluster).
+    const ProgramResult config = RunProgram({"scontrol", "show", "config"}, "");
+    const int told = config.status == 0 ? ParseMaxArraySize(config.out) : -1;
+    std::string note;
+    if (!FitArrayLimit(plan.job, told >= 0 ? told : 1001, &note, &error)) return Fail(error);
+    if (!note.empty())
+        (o.dryRun ? std::cerr : std::cout)
+            << "plughost farm: " << note << (told >= 0 ? "" : ", Slurm's default") << std::endl;
     plan.job.plughost = o.plughost.empty() ? ThisProgram() : Absolute(o.plughost);
     if (!CheckTaskInputs(o, plan.job.plughost, &error)) return Fail(error);
     const fs::path outputDir = Utf8Path(plan.job.output).parent_path();

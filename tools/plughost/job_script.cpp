@@ -35,6 +35,20 @@ FrameRange FarmJob::TaskFrames(int task) const {
     return {frames.At(i0), frames.At(i1), frames.step};
 }
 
+bool FitArrayLimit(FarmJob& job, int maxArraySize, std::string* note, std::string* error) {
+    if (job.Tasks() <= maxArraySize) return true;
+    const std::string limit =
+        "the cluster takes at most " + std::to_string(maxArraySize) + " tasks a job (MaxArraySize)";
+    if (maxArraySize < 1) return Fail(error, "the cluster takes no job arrays (MaxArraySize 0)");
+    if (job.tiles > 0) return Fail(error, "--tiles " + std::to_string(job.tiles) + ": " + limit);
+    const int count = job.frames.Count();
+    job.framesPerTask = (count + maxArraySize - 1) / maxArraySize;
+    if (note)
+        *note = std::to_string(count) + " frames as " + std::to_string(job.Tasks()) +
+                " tasks of up to " + std::to_string(job.framesPerTask) + " frames: " + limit;
+    return true;
+}
+
 std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {

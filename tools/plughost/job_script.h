@@ -30,6 +30,11 @@ struct FarmJob {
     FrameRange TaskFrames(int task) const;
 };
 
+// Keeps the array within the cluster's MaxArraySize (indices 0 to maxArraySize - 1): more
+// frames a task when there would be more tasks, with the line to say so in *note; false
+// with a reason when bands cannot fit.
+bool FitArrayLimit(FarmJob& job, int maxArraySize, std::string* note, std::string* error);
+
 // text as one word for a POSIX shell: in single quotes, each ' as '\''.
 std::string ShellQuote(const std::string& text);
 

@@ -116,6 +116,18 @@ std::vector<TaskState> ParseSacctJobs(const std::string& text) {
     return Values(tasks);
 }
 
+int ParseMaxArraySize(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key, eq, value;
+        if (!(words >> key >> eq >> value) || key != "MaxArraySize" || eq != "=") continue;
+        const int n = ToInt(value, -1);
+        return n >= 0 && std::to_string(n) == value ? n : -1;
+    }
+    return -1;
+}
+
 std::string LastLine(const std::string& text) {
     std::istringstream lines(text);
     std::string last;

@@ -30,5 +30,9 @@ std::vector<TaskState> ParseScontrolJobs(const std::string& text);
 // The same from `sacct -n -P -X -o JobID,State,ExitCode` ("123_4|CANCELLED by 0|0:15").
 std::vector<TaskState> ParseSacctJobs(const std::string& text);
 
+// MaxArraySize from `scontrol show config` ("MaxArraySize            = 1001"); -1 when the
+// text has none.
+int ParseMaxArraySize(const std::string& text);
+
 // The last line of text that holds more than blanks, without its end of line.
 std::string LastLine(const std::string& text);

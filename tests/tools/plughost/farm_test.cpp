@@ -209,6 +209,45 @@ TEST(SlurmPaths, APathReachesSlurmWithNothingToSubstitute) {
     }
 }
 
+TEST(SlurmAnswers, TheArrayStaysWithinMaxArraySize) {
+    EXPECT_EQ(ParseMaxArraySize("AuthType                = auth/none\n"
+                                "MaxArraySize            = 1001\nMaxJobCount = 10000\n"),
+              1001);
+    EXPECT_EQ(ParseMaxArraySize("MaxArraySizeX = 4\n"), -1);
+    EXPECT_EQ(ParseMaxArraySize("MaxArraySize = 12x\n"), -1);
+    EXPECT_EQ(ParseMaxArraySize(""), -1);
+
+    const struct {
+        int frames, framesPerTask, tiles, limit;
+        int tasks;  // after fitting; 0: refused
+        bool noted;
+    } cases[] = {
+        {1001, 1, 0, 1001, 1001, false}, {1002, 1, 0, 1001, 501, true},
+        {1500, 1, 0, 1001, 750, true},   {40, 1, 0, 16, 14, true},
+        {40, 5, 0, 16, 8, false},        {1, 0, 8, 8, 8, false},
+        {1, 0, 9, 8, 0, false},          {3, 1, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        FarmJob job;
+        job.frames = {0, c.frames - 1, 1};
+        job.framesPerTask = c.framesPerTask;
+        job.tiles = c.tiles;
+        std::string note, error;
+        const bool ok = FitArrayLimit(job, c.limit, &note, &error);
+        EXPECT_EQ(ok, c.tasks > 0) << c.frames << " frames, limit " << c.limit;
+        if (!ok) {
+            EXPECT_NE(error.find("MaxArraySize"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(job.Tasks(), c.tasks) << c.frames << " frames, limit " << c.limit;
+        EXPECT_LE(job.Tasks(), c.limit);
+        EXPECT_EQ(!note.empty(), c.noted) << note;
+        if (c.noted) {
+            EXPECT_NE(note.find("(MaxArraySize)"), std::string::npos) << note;
+        }
+    }
+}
+
 TEST(Sha256, KnownDigests) {
     const std::string million(1000000, 'a');
     const std::pair<std::string, const char*> cases[] = {
