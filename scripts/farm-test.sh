@@ -91,8 +91,10 @@ done
   -o "$work/kill/anim.png" --skip-existing --wait | tail -n 1
 same_frames "$work/one" "$work/kill"
 # The rerun's logs went beside the first run's, by job and task.
-[ "$(ls "$work/kill/anim.farm/logs" | wc -l)" -eq 16 ] && grep -q CANCELLED "$work/kill/anim.farm/logs/${job}_3.log" ||
-  fail "the rerun did not keep the first run's logs: $(ls "$work/kill/anim.farm/logs")"
+logs=$(find "$work/kill/anim.farm/logs" -name '*.log' | wc -l)
+if [ "$logs" -ne 16 ] || ! grep -q CANCELLED "$work/kill/anim.farm/logs/${job}_3.log"; then
+  fail "the rerun did not keep the first run's logs: $logs logs"
+fi
 
 # A plughost of its own whose libraries go away once two of three tasks are done and one of
 # them is forgotten by the controller: those two count from their records, the third fails naming
@@ -130,8 +132,10 @@ scontrol release "${job}_2"
 if wait "$follower"; then fail "farm --wait ended well though task 2 lacked its libraries"; fi
 follower=""
 cat "$work/gone.err"
-[ "$(wc -l <"$work/gone.err")" -eq 1 ] && grep -q '^plughost farm: task 2 (frames 2-2) exit 1.*"Grainfield"' "$work/gone.err" ||
+if [ "$(wc -l <"$work/gone.err")" -ne 1 ] ||
+  ! grep -q '^plughost farm: task 2 (frames 2-2) exit 1.*"Grainfield"' "$work/gone.err"; then
   fail "farm --wait did not name task 2 alone and the class it lacked"
+fi
 tail -n 1 "$work/gone.out" | grep -q '^plughost farm: 2/3 frames done' ||
   fail "the two forgotten tasks' frames not counted: $(tail -n 1 "$work/gone.out")"
 rm -r "$gone/host/plugins"
@@ -212,13 +216,16 @@ if [ "$(wc -l <"$work/refused.err")" -ne 1 ] ||
 fi
 cat "$work/refused.err"
 
-read -r -a daemons <"$cluster/started.pids"
+mapfile -t daemons <"$cluster/started.pids"
 t=$(now)
 "$root/scripts/slurm-cluster.sh" down "$cluster"
 down_time=$(since "$t")
+# Each as PID:START: a pid alone may since belong to another program.
 for p in "${daemons[@]}"; do
-  [ "$(cut -d' ' -f3 "/proc/$p/stat" 2>/dev/null || echo gone)" = Z ] || [ ! -e "/proc/$p" ] ||
-    fail "process $p of the cluster still runs"
+  line=$(cat "/proc/${p%%:*}/stat" 2>/dev/null || true)
+  read -r -a fields <<<"${line##*) }"
+  [ -z "$line" ] || [ "${fields[0]}" = Z ] || [ "${p%%:*}:${fields[19]}" != "$p" ] ||
+    fail "process ${p%%:*} of the cluster still runs"
 done
 echo "farm: bring-up ${up_time} s; 32 frames as 8 tasks ${farm_time} s (one process: ${one_time} s);" \
   "one frame as 8 bands ${tiles_time} s; libraries gone ${gone_time} s; take-down ${down_time} s"

@@ -9,7 +9,8 @@
 # jobs): the configuration, state, spool, logs and pid files. The controller and the node
 # daemon run in the foreground under setsid, on two free ports found here, with
 # authentication off (auth/none, cred/none: no munge daemon). They are stopped by the pids
-# they were started with, never by name; a job step left behind (slurmstepd ignores
+# they were started with (with each process's start time, so a pid the kernel has since
+# handed to another program is never signalled), never by name; a job step left behind (slurmstepd ignores
 # SIGTERM) is found through the socket it holds in DIR's spool folder, and job processes by
 # the SLURM_CONF in their environment.
 set -euo pipefail
@@ -26,7 +27,7 @@ max_array_size=1001
 while [ $# -gt 0 ]; do
   case $1 in
     --max-array-size)
-      [ $# -ge 2 ] && [[ $2 =~ ^[0-9]+$ ]] || usage
+      if [ $# -lt 2 ] || ! [[ $2 =~ ^[0-9]+$ ]]; then usage; fi
       max_array_size=$2
       shift 2
       ;;
@@ -89,8 +90,26 @@ job_processes() {
   return 0
 }
 
-# The daemons' pids as they were started (setsid runs each in place of itself).
-daemon_pids() {
+# A process as PID:START, START its start time (clock ticks after boot): the kernel hands a
+# freed pid to the next process soon on a busy machine (pid_max is often 32768), so a pid
+# alone could name another program by the time it is checked or signalled. Empty for a
+# process that is gone or a zombie.
+ident() {
+  local line
+  read -r line 2>/dev/null <"/proc/$1/stat" || return 0
+  # shellcheck disable=SC2086
+  set -- "$1" ${line##*) }
+  [ "$2" != Z ] && echo "$1:${21}"
+  return 0
+}
+
+idents() {
+  local p
+  for p in "$@"; do ident "$p"; done
+}
+
+# The daemons as they were started (setsid runs each in place of itself), as PID:START.
+daemon_idents() {
   [ -f "$dir/started.pids" ] && cat "$dir/started.pids"
   return 0
 }
@@ -116,14 +135,18 @@ with_descendants() {
   echo $list
 }
 
-alive() { kill -0 "$1" 2>/dev/null && [ "$(cut -d' ' -f3 "/proc/$1/stat" 2>/dev/null)" != Z ]; }
+# The process PID:START still runs.
+alive() { [ -n "$1" ] && [ "$(ident "${1%%:*}")" = "$1" ]; }
 
-# Sends signal to each pid, then waits up to seconds for all of them to end.
+# Sends signal to each process PID:START that still runs, then waits up to seconds for all
+# of them to end.
 stop_pids() {
   local signal=$1 seconds=$2
   shift 2
   local p
-  for p in "$@"; do kill "-$signal" "$p" 2>/dev/null || true; done
+  for p in "$@"; do
+    if alive "$p"; then kill "-$signal" "${p%%:*}" 2>/dev/null || true; fi
+  done
   for _ in $(seq $((seconds * 20))); do
     local left=0
     for p in "$@"; do alive "$p" && left=1; done
@@ -133,40 +156,53 @@ stop_pids() {
   return 1
 }
 
-# What of the cluster still runs: the daemons' process trees as they were ($tree), job
-# steps and whatever runs below them (a step's job processes need not carry SLURM_CONF),
-# and job processes.
+# What of the cluster still runs, as PID:START: the daemons' process trees as they were
+# ($tree), job steps and whatever runs below them (a step's job processes need not carry
+# SLURM_CONF), and job processes.
 leftovers() {
   local holders p
   holders=$(socket_holders)
   {
     for p in $tree; do alive "$p" && echo "$p"; done
-    # shellcheck disable=SC2086
-    [ -z "$holders" ] || with_descendants $holders | tr ' ' '\n'
-    job_processes
+    # shellcheck disable=SC2046,SC2086
+    [ -z "$holders" ] || idents $(with_descendants $holders)
+    # shellcheck disable=SC2046
+    idents $(job_processes)
   } | sed '/^$/d' | sort -u
+}
+
+# "PID (STATE, COMMAND)" for each PID:START, for the line that says what is left.
+describe() {
+  local p pid state
+  for p in "$@"; do
+    pid=${p%%:*}
+    state=$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$pid/stat" 2>/dev/null || true)
+    printf '%s (%s, %s) ' "$pid" "${state:-gone}" "$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | cut -c1-80)"
+  done
 }
 
 down() {
   local daemons tree=""
-  daemons=$(daemon_pids)
+  daemons=$(daemon_idents)
   if [ -n "$daemons" ]; then
+    # shellcheck disable=SC2046
+    tree=$(idents $(with_descendants $(for p in $daemons; do alive "$p" && echo "${p%%:*}"; done)))
     # shellcheck disable=SC2086
-    tree=$(with_descendants $daemons)
-    # shellcheck disable=SC2086
-    stop_pids TERM 5 $daemons || stop_pids KILL 2 $daemons || true
+    stop_pids TERM 5 $daemons || stop_pids KILL 5 $daemons || true
   fi
   local rest
   for _ in 1 2 3; do
     rest=$(leftovers)
     [ -z "$rest" ] && break
+    # A killed process in uninterruptible sleep (a busy disk) ends only when it wakes.
     # shellcheck disable=SC2086
-    stop_pids KILL 2 $rest || true
+    stop_pids KILL 5 $rest || true
   done
   rest=$(leftovers)
   rm -f "$dir/started.pids"
   if [ -n "$rest" ]; then
-    echo "slurm-cluster: still running after take-down: ${rest//$'\n'/ }" >&2
+    # shellcheck disable=SC2086
+    echo "slurm-cluster: still running after take-down: $(describe $rest)" >&2
     return 1
   fi
   echo "slurm-cluster: down, nothing it started runs"
@@ -183,7 +219,7 @@ up() {
     echo "slurm-cluster: $dir holds files of its own; give an empty or new folder" >&2
     return 1
   fi
-  if [ -n "$(daemon_pids)" ]; then down >/dev/null || return 1; fi
+  if [ -n "$(daemon_idents)" ]; then down >/dev/null || return 1; fi
   # Fresh state: the controller would reload the jobs of the last bring-up.
   find "$dir" -mindepth 1 -delete
   mkdir -p "$dir/state" "$dir/spool"
@@ -234,15 +270,15 @@ PartitionName=debug Nodes=localhost Default=YES MaxTime=INFINITE State=UP
 EOF
   export SLURM_CONF=$conf
   setsid slurmctld -D -i -f "$conf" </dev/null >>"$dir/slurmctld.out" 2>&1 &
-  echo $! >>"$dir/started.pids"
+  ident $! >>"$dir/started.pids"
   setsid slurmd -D -N localhost -f "$conf" </dev/null >>"$dir/slurmd.out" 2>&1 &
-  echo $! >>"$dir/started.pids"
+  ident $! >>"$dir/started.pids"
   # Up when the node takes work.
   local state=""
   for _ in $(seq 200); do
     state=$(sinfo -h -n localhost -o %t 2>/dev/null || true)
     case $state in idle | mix | alloc) echo "export SLURM_CONF=$conf"; return 0 ;; esac
-    for p in $(daemon_pids); do
+    for p in $(daemon_idents); do
       alive "$p" || {
         echo "slurm-cluster: a daemon ended at bring-up; its log:" >&2
         tail -n 5 "$dir"/*.out "$dir"/*.log >&2 2>/dev/null || true
