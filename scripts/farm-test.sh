@@ -183,6 +183,31 @@ grep -q "^plughost farm: job $job still renders into $work/twice/anim.png" "$wor
 scancel "$job" "$blocker"
 echo "farm: the second of two submissions to one output refused naming the first job"
 
+# A wrangler's requests reach the controller: a held job of at most one task at a time, and
+# a job after it that waits for it.
+mkdir "$work/held"
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-3 --tasks 4 --hold \
+  --max-running 1 -o "$work/held/anim.png" >"$work/held.out"
+first=$(sed -n 's/^plughost farm: job \([0-9]*\),.*/\1/p' "$work/held.out")
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 4-7 --tasks 2 --after "$first" \
+  -o "$work/held/anim.png" --farm-dir "$work/held/after.farm" >"$work/after.out"
+second=$(sed -n 's/^plughost farm: job \([0-9]*\),.*/\1/p' "$work/after.out")
+held=$(scontrol -o show job "$first")
+grep -q 'ArrayTaskThrottle=1 .*Reason=JobHeldUser' <<<"$held" ||
+  fail "job $first not held with one task at a time: $(scontrol -o show job "$first")"
+scontrol -o show job "$second" | grep -q "Dependency=afterok:${first}_\*(unfulfilled)" ||
+  fail "job $second not waiting for job $first: $(scontrol -o show job "$second")"
+scontrol release "$first"
+deadline=$((SECONDS + 60))
+until [ "$(find "$work/held" -maxdepth 1 -name 'anim_*.png' | wc -l)" -eq 8 ]; do
+  [ $SECONDS -lt $deadline ] || fail "jobs $first and $second did not write their 8 frames in 60 s"
+  sleep 0.05
+done
+for f in 0 1 2 3 4 5 6 7; do
+  cmp "$work/one/anim_000$f.png" "$work/held/anim_000$f.png" || fail "frame $f of the held jobs differs"
+done
+echo "farm: a held job of one task at a time, released, and the job after it"
+
 # Slurm's file-name patterns in the output folder reach it as plain text.
 pct="$work/pct 50%a %j done"
 mkdir "$pct"

@@ -46,6 +46,7 @@ struct FarmOptions {
     bool skipExisting = false;
     bool dryRun = false;
     bool wait = false;
+    WranglerOptions wrangler;
 };
 
 int Fail(const std::string& why) {
@@ -129,6 +130,8 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     if (!o.partition.empty() && !CheckPartition(o.partition, error)) return false;
     if (!o.timeLimit.empty() && !CheckTimeLimit(o.timeLimit, error)) return false;
     if (!CheckJobName(o.jobName, error)) return false;
+    if (!CheckWranglerOptions(o.wrangler, error)) return false;
+    job.wrangler = o.wrangler;
     job.partition = o.partition;
     job.timeLimit = o.timeLimit;
     job.jobName = o.jobName;
@@ -570,6 +573,7 @@ void AddFarmCommand(CLI::App& app) {
     cmd->add_option("--farm-dir", o->farmDir,
                     "Folder of the job script and the task logs (default: NAME.farm beside "
                     "the output), on shared storage");
+    AddWranglerOptions(cmd, o->wrangler);
     cmd->add_flag("--skip-existing", o->skipExisting, "Tasks leave frames already written alone");
     cmd->add_flag("--dry-run", o->dryRun, "Write and print the job script, submit nothing");
     cmd->add_flag("--wait", o->wait,

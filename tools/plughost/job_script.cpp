@@ -131,6 +131,12 @@ std::string JoinScript(const FarmJob& job) {
     s += "# plughost farm: joins the " + std::to_string(job.tiles) + " bands of frame " +
          std::to_string(job.frames.first) + " into one picture.\n";
     s += Directives(job, "-join", 1);
+    // Charged as the bands are, with their environment; the rest is the array's alone.
+    WranglerOptions charged;
+    charged.account = job.wrangler.account;
+    charged.qos = job.wrangler.qos;
+    charged.exportVars = job.wrangler.exportVars;
+    s += WranglerDirectives(charged);
     s += "exec " + ShellQuote(job.plughost) + " join-bands " + ShellQuote(job.output) +
          " --tiles " + std::to_string(job.tiles) + "\n";
     return s;
@@ -146,8 +152,10 @@ std::string JobScript(const FarmJob& job) {
     else
         s += "# plughost farm: frames " + job.frames.Text() + " as " + std::to_string(tasks) +
              " tasks of up to " + std::to_string(job.framesPerTask) + " frames.\n";
-    s += "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n";
+    s += "#SBATCH --array=0-" + std::to_string(tasks - 1) +
+         (job.wrangler.maxRunning > 0 ? "%" + std::to_string(job.wrangler.maxRunning) : "") + "\n";
     s += Directives(job, "", job.threads);
+    s += WranglerDirectives(job.wrangler);
     // No -e: the exit line must follow plughost whatever it ends with.
     s += "set -u\n";
     s += "task=${SLURM_ARRAY_TASK_ID:?runs as a task of a Slurm job array}\n";
@@ -182,6 +190,14 @@ std::string JobScript(const FarmJob& job) {
     s += " --task-record \"$record\" --frame-records " + ShellQuote(job.farmDir + "/frames") +
          " -o " + ShellQuote(job.output) + "\n";
     s += "status=$?\n";
+    if (job.wrangler.requeue > 0) {
+        // Run again, the record begun anew, while the retries last; Slurm counts them.
+        s += "if [ \"$status\" -ne 0 ] && [ \"${SLURM_RESTART_COUNT:-0}\" -lt " +
+             std::to_string(job.wrangler.requeue) + " ]; then\n";
+        s += "  printf 'requeued after exit %s\\n' \"$status\" >>\"$record\"\n";
+        s += "  scontrol requeue \"$SLURM_JOB_ID\" && exit \"$status\"\n";
+        s += "fi\n";
+    }
     s += "printf 'exit %s\\n' \"$status\" >>\"$record\"\n";
     s += "exit \"$status\"\n";
     return s;

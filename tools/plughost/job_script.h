@@ -5,6 +5,7 @@
 // Threads: any; nothing is shared.
 #pragma once
 #include "frame_range.h"
+#include "wrangler_options.h"
 
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct FarmJob {
     std::string jobName = "plughost";
     std::string partition;  // empty: the cluster's default
     std::string timeLimit;  // empty: the partition's default
+    WranglerOptions wrangler;
     int Tasks() const {
         return tiles > 0 ? tiles : (frames.Count() + framesPerTask - 1) / framesPerTask;
     }

@@ -115,6 +115,71 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
                   task < 2 ? 2u : 1u);
 }
 
+TEST_F(PlughostFarm, AWranglersRequestsBecomeDirectivesOfTheirOwn) {
+    const PlughostOutcome r = DryRun({"--frames",
+                                      "0-9",
+                                      "--tasks",
+                                      "5",
+                                      "--mem",
+                                      "2G",
+                                      "--exclusive",
+                                      "--account",
+                                      "shot_12",
+                                      "--qos",
+                                      "high",
+                                      "--nice",
+                                      "50",
+                                      "--hold",
+                                      "--after",
+                                      "17",
+                                      "--after",
+                                      "18_2",
+                                      "--max-running",
+                                      "2",
+                                      "--requeue",
+                                      "3",
+                                      "--signal-before-limit",
+                                      "120",
+                                      "--sbatch-arg",
+                                      "--comment=plates,v2",
+                                      "--sbatch-arg",
+                                      "--no-kill",
+                                      "-s",
+                                      "8x6",
+                                      "-o",
+                                      P("a.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line :
+         {"#SBATCH --array=0-4%2\n", "#SBATCH --mem=2G\n", "#SBATCH --exclusive\n",
+          "#SBATCH --account=shot_12\n", "#SBATCH --qos=high\n", "#SBATCH --nice=50\n",
+          "#SBATCH --hold\n", "#SBATCH --dependency=afterok:17:18_2\n", "#SBATCH --requeue\n",
+          "#SBATCH --signal=TERM@120\n", "#SBATCH --comment=plates,v2\n", "#SBATCH --no-kill\n",
+          "#SBATCH --export=NIL,PATH,HOME,", "-lt 3 ]", "scontrol requeue"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+    const PlughostOutcome plain =
+        DryRun({"--frames", "0-1", "--export", "ALL", "-s", "8x6", "-o", P("b.png")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("#SBATCH --export=ALL\n"), std::string::npos) << plain.out;
+    for (const char* absent : {"--hold", "--requeue", "--dependency", "--array=0-1%", "--mem"})
+        EXPECT_EQ(plain.out.find(absent), std::string::npos) << absent << " in\n" << plain.out;
+
+    // A task that fails (its output folder went away) where no controller can requeue it
+    // still ends its record.
+    fs::create_directories(dir_ / "gone");
+    ASSERT_EQ(DryRun({"--preview", "Grainfield", "--frames", "0-0", "--requeue", "2", "-s", "8x6",
+                      "-o", P("gone/c.png"), "--farm-dir", P("c.farm")})
+                  .status,
+              0);
+    fs::remove_all(dir_ / "gone");
+    const ProgramResult task =
+        RunProgram({"env", "-u", "SLURM_CONF", "SLURM_ARRAY_JOB_ID=9", "SLURM_ARRAY_TASK_ID=0",
+                    "SLURM_JOB_ID=10", "sh", "job.sh"},
+                   (dir_ / "c.farm").string());
+    EXPECT_NE(task.status, 0);
+    const TaskRecord record = ReadTaskRecord(TaskRecordPath(dir_ / "c.farm", "9", 0));
+    EXPECT_TRUE(record.exitStatus.has_value() && *record.exitStatus != 0) << task.err;
+}
+
 TEST_F(PlughostFarm, SkipExistingKeepsOnlyWhatTheRecordSaysIsThisJobsPicture) {
     const std::vector<std::string> base = {"--preview", "Grainfield", "--set",     "Phase=0.5",
                                            "-s",        "24x18",      "--samples", "1"};
@@ -352,6 +417,14 @@ TEST_F(PlughostFarm, OptionsATaskCouldNotUseAreRefusedBeforeAnythingIsWritten) {
         {{P("missing.drs"), "--frames", "0-3"}, "cannot read the scene file"},
         {{P("garbage.drs"), "--preview", "Grainfield", "--frames", "0-3"}, "give one"},
         {{"--frames", "0-3", "-s", "0x3"}, "at least 1x1"},
+        {{"--frames", "0-3", "--mem", "4X"}, "--mem \"4X\" must be"},
+        {{"--frames", "0-3", "--account", "a b"}, "--account \"a b\" must be"},
+        {{"--frames", "0-3", "--qos", "q\n#SBATCH --uid=0"}, "--qos"},
+        {{"--frames", "0-3", "--after", "12;x"}, "--after \"12;x\" must be a job number"},
+        {{"--frames", "0-3", "--export", "PATH=/tmp"}, "--export \"PATH=/tmp\" must be"},
+        {{"--frames", "0-3", "--sbatch-arg", "--uid=0 --gid=0"}, "--sbatch-arg"},
+        {{"--frames", "0-3", "--sbatch-arg", "-x"}, "--sbatch-arg \"-x\" must be --NAME"},
+        {{"--frames", "0-3", "--sbatch-arg", "--comment=$(reboot)"}, "--sbatch-arg"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
