@@ -197,7 +197,19 @@ grep -q 'ArrayTaskThrottle=1 .*Reason=JobHeldUser' <<<"$held" ||
   fail "job $first not held with one task at a time: $(scontrol -o show job "$first")"
 scontrol -o show job "$second" | grep -q "Dependency=afterok:${first}_\*(unfulfilled)" ||
   fail "job $second not waiting for job $first: $(scontrol -o show job "$second")"
+# Followed for a limited time, and its state read from the records alone, while held.
+if "$plughost" farm --attach "$first" --wait-limit 1 >/dev/null 2>"$work/limit.err"; then
+  fail "--attach --wait-limit ended well on a held job"
+fi
+grep -q "stopped waiting after 1 s (--wait-limit): 0/4 frames done, 4 tasks not ended; .*--attach $first" "$work/limit.err" ||
+  fail "--wait-limit did not say what is left: $(cat "$work/limit.err")"
+if "$plughost" farm --status "$work/held/anim.farm" >"$work/status.out"; then
+  fail "--status ended well on a held job"
+fi
+grep -q "^plughost farm: job $first, 4 tasks into .*: 0/4 frames recorded; tasks: 0 done, 0 failed, 4 not ended" "$work/status.out" ||
+  fail "--status of the held job: $(cat "$work/status.out")"
 scontrol release "$first"
+"$plughost" farm --attach "$first" | tail -n 1
 deadline=$((SECONDS + 60))
 until [ "$(find "$work/held" -maxdepth 1 -name 'anim_*.png' | wc -l)" -eq 8 ]; do
   [ $SECONDS -lt $deadline ] || fail "jobs $first and $second did not write their 8 frames in 60 s"
@@ -206,7 +218,8 @@ done
 for f in 0 1 2 3 4 5 6 7; do
   cmp "$work/one/anim_000$f.png" "$work/held/anim_000$f.png" || fail "frame $f of the held jobs differs"
 done
-echo "farm: a held job of one task at a time, released, and the job after it"
+"$plughost" farm --status "$work/held/after.farm"
+echo "farm: a held job of one task at a time, followed for a while, released, and the job after it"
 
 # Slurm's file-name patterns in the output folder reach it as plain text.
 pct="$work/pct 50%a %j done"

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #if !defined(_WIN32)
@@ -46,6 +47,9 @@ struct FarmOptions {
     bool skipExisting = false;
     bool dryRun = false;
     bool wait = false;
+    int waitLimit = 0;  // seconds; 0: none
+    std::string attach;
+    std::string status;
     WranglerOptions wrangler;
 };
 
@@ -94,6 +98,19 @@ struct Plan {
     std::vector<fs::path> files;  // what the tasks write, in order
 };
 
+// The files the tasks write, in order.
+void ListFiles(Plan& plan) {
+    const FarmJob& job = plan.job;
+    const fs::path output = Utf8Path(job.output);
+    plan.files.clear();
+    for (int t = 0; t < job.Tasks(); ++t) {
+        const FrameRange r = job.TaskFrames(t);
+        for (int i = 0; i < (job.tiles > 0 ? 1 : r.Count()); ++i)
+            plan.files.push_back(job.tiles > 0 ? BandPath(output, t + 1, job.tiles)
+                                               : FramePath(output, r.At(i)));
+    }
+}
+
 bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     const auto fail = [error](const std::string& why) {
         *error = why;
@@ -101,6 +118,7 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     };
     FarmJob& job = plan.job;
     int width = 0, height = 0;
+    if (o.output.empty()) return fail("-o NAME.png is needed: the frames are numbered from it");
     if (!ParseSize(o.size, width, height, error)) return false;
     if (!o.scene.empty() && !o.previewClass.empty())
         return fail("a scene file or --preview CLASS: give one");
@@ -157,16 +175,50 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     for (const std::string& k : o.keys) job.command.push_back("--key=" + k);
     job.picture = {"-s", o.size, "--samples", std::to_string(o.samples)};
 
-    for (int t = 0; t < job.Tasks(); ++t) {
-        const FrameRange r = job.TaskFrames(t);
-        for (int i = 0; i < (job.tiles > 0 ? 1 : r.Count()); ++i)
-            plan.files.push_back(job.tiles > 0 ? BandPath(output, t + 1, job.tiles)
-                                               : FramePath(output, r.At(i)));
-    }
+    ListFiles(plan);
     return true;
 }
 
 #if !defined(_WIN32)
+// What --status and --attach read back of a submission: FARM/plan.
+std::string PlanText(const Plan& plan, const std::string& jobId) {
+    const FarmJob& job = plan.job;
+    return "plughost farm plan\njob " + jobId + "\nframes " + std::to_string(job.frames.first) +
+           " " + std::to_string(job.frames.last) + " " + std::to_string(job.frames.step) +
+           "\nframes-per-task " + std::to_string(job.framesPerTask) + "\ntiles " +
+           std::to_string(job.tiles) + "\noutput " + job.output + "\n";
+}
+
+bool ReadPlan(const fs::path& farmDir, Plan& plan, std::string& jobId, std::string* error) {
+    std::ifstream in(farmDir / "plan", std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != "plughost farm plan") {
+        *error = "no plan of a submission in " + PathToUtf8(farmDir) +
+                 " (FARM/plan, written as plughost farm submits)";
+        return false;
+    }
+    FarmJob& job = plan.job;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "job") words >> jobId;
+        if (key == "frames") words >> job.frames.first >> job.frames.last >> job.frames.step;
+        if (key == "frames-per-task") words >> job.framesPerTask;
+        if (key == "tiles") words >> job.tiles;
+        if (key == "output") job.output = line.substr(7);
+    }
+    if (jobId.empty() || job.output.empty() || job.frames.step < 1 || job.framesPerTask < 1 ||
+        job.frames.Count() < 1) {
+        *error = "the plan in " + PathToUtf8(farmDir) + " is damaged";
+        return false;
+    }
+    plan.farmDir = farmDir;
+    job.farmDir = PathToUtf8(farmDir);
+    ListFiles(plan);
+    return true;
+}
+
 // The tasks' command on a 1x1 picture of the first frame, here: what a task would refuse
 // (an unknown class or parameter, a damaged scene, a missing bitmap) is refused before
 // anything is submitted.
@@ -268,7 +320,56 @@ std::string RecordFailure(const TaskRecord& r, int expected, const char* unit) {
     return {};
 }
 
-int Follow(const Plan& plan, const std::string& jobId) {
+// "task 3 (frames 12-15)", "task 0 (band 1)".
+std::string TaskName(const Plan& plan, int i) {
+    return "task " + std::to_string(i) +
+           (plan.job.tiles > 0 ? " (band " + std::to_string(i + 1) + ")"
+                               : " (frames " + plan.job.TaskFrames(i).Text() + ")");
+}
+
+// One line for each task that failed, with the last line of its log.
+int ReportFailures(const Plan& plan, const std::string& jobId,
+                   const std::vector<std::string>& failures) {
+    int failed = 0;
+    for (size_t i = 0; i < failures.size(); ++i) {
+        if (failures[i].empty()) continue;
+        ++failed;
+        std::cerr << "plughost farm: " << TaskName(plan, static_cast<int>(i)) << " " << failures[i]
+                  << ": "
+                  << LastLogLine(plan.farmDir / "logs" / (jobId + "_" + std::to_string(i) + ".log"))
+                  << "\n";
+    }
+    return failed;
+}
+
+// A job's state from its records alone, no Slurm asked: 0 once every task ended well.
+int Status(const Plan& plan, const std::string& jobId) {
+    const char* unit = plan.job.tiles > 0 ? "bands" : "frames";
+    const int tasks = plan.job.Tasks();
+    std::vector<std::string> failures(static_cast<size_t>(tasks));
+    int done = 0, open = 0, recorded = 0;
+    for (int i = 0; i < tasks; ++i) {
+        const TaskRecord r = ReadTaskRecord(TaskRecordPath(plan.farmDir, jobId, i));
+        std::set<int> frames;
+        for (const TaskRecord::Frame& f : r.frames) frames.insert(f.frame);
+        recorded += static_cast<int>(frames.size());
+        const int expected = plan.job.tiles > 0 ? 1 : plan.job.TaskFrames(i).Count();
+        if (!r.exitStatus) {
+            ++open;
+            continue;
+        }
+        failures[static_cast<size_t>(i)] = RecordFailure(r, expected, unit);
+        if (failures[static_cast<size_t>(i)].empty()) ++done;
+    }
+    std::cout << "plughost farm: job " << jobId << ", " << tasks << " tasks into "
+              << plan.job.output << ": " << recorded << "/" << plan.files.size() << " " << unit
+              << " recorded; tasks: " << done << " done, " << (tasks - done - open) << " failed, "
+              << open << " not ended (running, waiting, or ended without a record)" << std::endl;
+    const int failed = ReportFailures(plan, jobId, failures);
+    return failed || open ? 1 : 0;
+}
+
+int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
     const int tasks = plan.job.Tasks();
     const char* unit = plan.job.tiles > 0 ? "bands" : "frames";
     const auto start = std::chrono::steady_clock::now();
@@ -363,23 +464,22 @@ int Follow(const Plan& plan, const std::string& jobId) {
             shown = line;
         }
         if (ended == tasks) break;
+        if (waitLimit > 0 && seconds() >= waitLimit) {
+            std::vector<std::string> failures;
+            for (const TaskView& v : views) failures.push_back(v.failure);
+            ReportFailures(plan, jobId, failures);
+            std::cerr << "plughost farm: stopped waiting after " << waitLimit
+                      << " s (--wait-limit): " << recorded << "/" << total << " " << unit
+                      << " done, " << (tasks - ended)
+                      << " tasks not ended; the job goes on, and plughost "
+                      << "farm --attach " << jobId << " follows it again\n";
+            return 1;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    int failed = 0;
-    for (int i = 0; i < tasks; ++i) {
-        const TaskView& v = views[static_cast<size_t>(i)];
-        if (v.failure.empty()) continue;
-        ++failed;
-        std::string what = "task " + std::to_string(i);
-        if (plan.job.tiles > 0)
-            what += " (band " + std::to_string(i + 1) + ")";
-        else
-            what += " (frames " + plan.job.TaskFrames(i).Text() + ")";
-        std::cerr << "plughost farm: " << what << " " << v.failure << ": "
-                  << LastLogLine(plan.farmDir / "logs" / (jobId + "_" + std::to_string(i) + ".log"))
-                  << "\n";
-    }
-    if (failed) return 1;
+    std::vector<std::string> failures;
+    for (const TaskView& v : views) failures.push_back(v.failure);
+    if (ReportFailures(plan, jobId, failures)) return 1;
     if (plan.job.tiles > 0) {
         std::string error;
         if (!JoinBands(Utf8Path(plan.job.output), plan.job.tiles, &error)) return Fail(error);
@@ -446,11 +546,37 @@ bool NoLiveJob(const Plan& plan, std::string* error) {
     }
     return true;
 }
+
+// The farm folder of a job the controller knows: the folder it was submitted from.
+bool FarmDirOfJob(const std::string& jobId, fs::path& farmDir, std::string* error) {
+    const ProgramResult r = RunProgram({"squeue", "-h", "-j", jobId, "-o", "%Z"}, "");
+    const std::string dir = LastLine(r.out);
+    if (r.status != 0 || dir.empty()) {
+        *error = "Slurm knows no job " + jobId + " (" + SlurmSays(r, "squeue") +
+                 "): give its folder, plughost farm --status FARM or --attach JOB --farm-dir FARM";
+        return false;
+    }
+    farmDir = Utf8Path(dir);
+    return true;
+}
 #endif
 
 int RunFarm(FarmOptions o) {
     Plan plan;
     std::string error;
+#if !defined(_WIN32)
+    if (!o.status.empty() || !o.attach.empty()) {
+        fs::path farmDir = Utf8Path(Absolute(o.status.empty() ? o.farmDir : o.status));
+        if (!o.attach.empty() && o.farmDir.empty() && !FarmDirOfJob(o.attach, farmDir, &error))
+            return Fail(error);
+        std::string jobId;
+        if (!ReadPlan(farmDir, plan, jobId, &error)) return Fail(error);
+        if (!o.attach.empty() && jobId != o.attach)
+            return Fail("the last job submitted from " + PathToUtf8(farmDir) + " is " + jobId +
+                        ", not " + o.attach);
+        return o.status.empty() ? Follow(plan, jobId, o.waitLimit) : Status(plan, jobId);
+    }
+#endif
     if (!MakePlan(o, plan, &error)) return Fail(error);
 #if defined(_WIN32)
     return Fail("submits to Slurm, which runs on Linux: this Windows build has no farm");
@@ -509,7 +635,9 @@ int RunFarm(FarmOptions o) {
     std::string jobId;
     if (!Submit(plan, {taskLog, "job.sh"}, jobId, &error)) return Fail(error);
     std::string jobs = jobId + "\n";
-    if (!io::WriteFileReplacing(plan.farmDir / "jobs", jobs.data(), jobs.size(), &error)) {
+    const std::string planText = PlanText(plan, jobId);
+    if (!io::WriteFileReplacing(plan.farmDir / "jobs", jobs.data(), jobs.size(), &error) ||
+        !io::WriteFileReplacing(plan.farmDir / "plan", planText.data(), planText.size(), &error)) {
         RunProgram({"scancel", jobId}, "");
         return Fail(error + " (job " + jobId + " cancelled)");
     }
@@ -532,7 +660,7 @@ int RunFarm(FarmOptions o) {
     }
     lock.Release();
     if (!o.wait) return 0;
-    return Follow(plan, jobId);
+    return Follow(plan, jobId, o.waitLimit);
 #endif
 }
 
@@ -548,8 +676,7 @@ void AddFarmCommand(CLI::App& app) {
     cmd->add_option("--key", o->keys, "With --preview: animation key FRAME:NAME=VALUE");
     cmd->add_option("-o,--output", o->output,
                     "Picture name the frames are numbered from (anim.png: anim_0040.png), on "
-                    "storage every node shares")
-        ->required();
+                    "storage every node shares");
     cmd->add_option("-s,--size", o->size, "Picture size WIDTHxHEIGHT")->capture_default_str();
     cmd->add_option("--samples", o->samples, "Samples per pixel side")
         ->check(CLI::Range(1, 16))
@@ -576,6 +703,16 @@ void AddFarmCommand(CLI::App& app) {
     AddWranglerOptions(cmd, o->wrangler);
     cmd->add_flag("--skip-existing", o->skipExisting, "Tasks leave frames already written alone");
     cmd->add_flag("--dry-run", o->dryRun, "Write and print the job script, submit nothing");
+    cmd->add_option("--wait-limit", o->waitLimit,
+                    "With --wait or --attach: stop following after this many seconds, saying "
+                    "what is done and what is left")
+        ->check(CLI::Range(1, 100000000));
+    cmd->add_option("--attach", o->attach,
+                    "Follow job JOBID, submitted earlier, as --wait would (its farm folder from "
+                    "Slurm, or --farm-dir)");
+    cmd->add_option("--status", o->status,
+                    "Print the state of the last job submitted from farm folder DIR, from its "
+                    "records alone (no Slurm); non-zero until every task ended well");
     cmd->add_flag("--wait", o->wait,
                   "Follow the tasks to the end: progress by frames done, one line per failed "
                   "task, non-zero exit if any failed");
