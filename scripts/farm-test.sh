@@ -255,6 +255,28 @@ fi
 cat "$work/refused.err"
 
 mapfile -t daemons <"$cluster/started.pids"
+
+# The controller killed once the first frames are written (last: nothing after it needs
+# one): the running tasks' records still move the progress; the task the array's limit
+# kept waiting cannot start, the controller's silence is said with a count of tries, and
+# the wait ends at its limit saying what is left.
+t=$(now)
+mkdir "$work/noctl"
+: >"$work/noctl.out"
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-32 --tasks 9 --max-running 8 \
+  -o "$work/noctl/anim.png" --wait --wait-limit 12 >"$work/noctl.out" 2>"$work/noctl.err" &
+follower=$!
+until [ -n "$(find "$work/noctl" -maxdepth 1 -name 'anim_*.png' -print -quit)" ]; do sleep 0.01; done
+kill -KILL "${daemons[0]%%:*}"
+if wait "$follower"; then fail "farm --wait ended well with the controller gone"; fi
+follower=""
+cat "$work/noctl.err"
+grep -q '^plughost farm: the controller does not answer ([0-9]* tries in [0-9]* s)' "$work/noctl.err" ||
+  fail "the controller's silence not said"
+grep -q 'stopped waiting after 12 s (--wait-limit): 32/33 frames done, 1 task not ended' "$work/noctl.err" ||
+  fail "the wait's end did not say what the records show"
+noctl_time=$(since "$t")
+
 t=$(now)
 "$root/scripts/slurm-cluster.sh" down "$cluster"
 down_time=$(since "$t")
@@ -266,4 +288,4 @@ for p in "${daemons[@]}"; do
     fail "process ${p%%:*} of the cluster still runs"
 done
 echo "farm: bring-up ${up_time} s; 32 frames as 8 tasks ${farm_time} s (one process: ${one_time} s);" \
-  "one frame as 8 bands ${tiles_time} s; libraries gone ${gone_time} s; take-down ${down_time} s"
+  "one frame as 8 bands ${tiles_time} s; libraries gone ${gone_time} s; controller gone ${noctl_time} s; take-down ${down_time} s"

@@ -273,14 +273,21 @@ enum class SlurmAnswer { TASKS, FORGOTTEN, UNREACHABLE };
 
 SlurmAnswer TaskStates(const std::string& jobId, std::vector<TaskState>& states,
                        std::string* error) {
-    const ProgramResult r = RunProgram({"scontrol", "-o", "show", "job", jobId}, "");
+    // Short of Slurm's own 18 s of retries, so the records keep the progress moving.
+    constexpr double kAnswerSeconds = 3;
+    const ProgramResult r =
+        RunProgram({"scontrol", "-o", "show", "job", jobId}, "", kAnswerSeconds);
     if (r.status == 0) {
         states = ParseScontrolJobs(r.out);
         return SlurmAnswer::TASKS;
     }
+    if (r.status == 124) {
+        *error = LastLine(r.err);
+        return SlurmAnswer::UNREACHABLE;
+    }
     // Accounting, where there is some, still knows a job the controller forgot.
-    const ProgramResult accounting =
-        RunProgram({"sacct", "-n", "-P", "-X", "-j", jobId, "-o", "JobID,State,ExitCode"}, "");
+    const ProgramResult accounting = RunProgram(
+        {"sacct", "-n", "-P", "-X", "-j", jobId, "-o", "JobID,State,ExitCode"}, "", kAnswerSeconds);
     if (accounting.status == 0 && !ParseSacctJobs(accounting.out).empty()) {
         states = ParseSacctJobs(accounting.out);
         return SlurmAnswer::TASKS;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #endif
 
 namespace {
@@ -139,7 +142,8 @@ std::string LastLine(const std::string& text) {
 }
 
 #if !defined(_WIN32)
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
+                         double timeoutSeconds) {
     ProgramResult r;
     int outPipe[2], errPipe[2];
     if (argv.empty() || pipe2(outPipe, O_CLOEXEC) != 0) return r;
@@ -171,8 +175,23 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&r.out, &r.err};
     int open = 2;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    bool timedOut = false;
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int wait = -1;
+        if (timeoutSeconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                timedOut = true;
+                kill(pid, SIGKILL);
+                break;
+            }
+            wait = static_cast<int>(left.count()) + 1;
+        }
+        const int ready = poll(fds, 2, wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -195,10 +214,16 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (timedOut) {
+        r.status = 124;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", timeoutSeconds);
+        r.err += "\n" + argv[0] + " did not answer in " + seconds + " s";
+    }
     return r;
 }
 #else
-ProgramResult RunProgram(const std::vector<std::string>&, const std::string&) {
+ProgramResult RunProgram(const std::vector<std::string>&, const std::string&, double) {
     ProgramResult r;
     r.status = 127;
     r.err = "running programs is not built on Windows";

@@ -12,8 +12,10 @@ struct ProgramResult {
     std::string out, err;
 };
 // Runs argv[0] (looked up on PATH) with argv in folder cwd (empty: this one), standard
-// input empty, until it ends.
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd);
+// input empty, until it ends, or for at most timeoutSeconds (0: no limit): then it is
+// killed and the status is 124 (Slurm's programs retry an absent controller for 18 s).
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
+                         double timeoutSeconds = 0);
 
 struct TaskState {
     int index = 0;      // the array index

@@ -487,6 +487,13 @@ TEST(SlurmAnswers, TaskStatesFromScontrolAndSacct) {
     EXPECT_EQ(LastLine("first\nsbatch: error: Invalid partition name specified\n\n  \n"),
               "sbatch: error: Invalid partition name specified");
     EXPECT_EQ(LastLine("one line without an end"), "one line without an end");
+
+    // A program that does not answer in time is ended, and says so.
+    const ProgramResult slow = RunProgram({"sh", "-c", "echo started; exec sleep 30"}, "", 0.2);
+    EXPECT_EQ(slow.status, 124);
+    EXPECT_EQ(slow.out, "started\n");
+    EXPECT_EQ(LastLine(slow.err), "sh did not answer in 0.2 s");
+    EXPECT_EQ(RunProgram({"sh", "-c", "exit 3"}, "", 5).status, 3);
     EXPECT_EQ(LastLine(""), "");
 }
 #endif
