@@ -44,8 +44,8 @@ scene=(Grainfield --set NoiseSize=8 --set NoiseType=1 --set "Color1=0.1,0.2,0.5"
 picture=(-s 320x240 --samples 2)
 
 t=$(now)
-# Arrays of at most 16 tasks, so a plan past the limit costs little.
-use=$("$root/scripts/slurm-cluster.sh" up "$cluster" --max-array-size 16)
+# Two nodes; arrays of at most 16 tasks, so a plan past the limit costs little.
+use=$("$root/scripts/slurm-cluster.sh" up "$cluster" --nodes 2 --max-array-size 16)
 eval "$use"
 up_time=$(since "$t")
 export SLURM_CONF
@@ -107,7 +107,7 @@ cp "$plughost" "$gone/host/"
 cp -r "$(dirname "$plughost")/plugins" "$gone/host/"
 "$plughost" render -s 64x48 -o "$gone/x.png" --save "$gone/scene.drs" >/dev/null
 "$plughost" render "$gone/scene.drs" -s 64x48 --frames 0-2 -o "$work/one/gone.png" >/dev/null
-blocker=$(sbatch --parsable --exclusive -o /dev/null --wrap 'sleep 120')
+blocker=$(sbatch --parsable --exclusive --nodes 2 -o /dev/null --wrap 'sleep 120')
 until [ "$(squeue -h -j "$blocker" -o %T)" = RUNNING ]; do sleep 0.05; done
 : >"$work/gone.out"
 "$gone/host/plughost" farm "$gone/scene.drs" -s 64x48 --frames 0-2 --tasks 3 \
@@ -132,7 +132,9 @@ scontrol release "${job}_2"
 if wait "$follower"; then fail "farm --wait ended well though task 2 lacked its libraries"; fi
 follower=""
 cat "$work/gone.err"
-if [ "$(wc -l <"$work/gone.err")" -ne 1 ] ||
+# Held by the test a while, and said so; the one task named as failed is task 2.
+if [ "$(grep -c '^plughost farm: task ' "$work/gone.err")" -ne 1 ] ||
+  ! grep -q '^plughost farm: 1 task held by Slurm (JobHeld[A-Za-z]*: task 2)' "$work/gone.err" ||
   ! grep -q '^plughost farm: task 2 (frames 2-2) exit 1.*"Grainfield"' "$work/gone.err"; then
   fail "farm --wait did not name task 2 alone and the class it lacked"
 fi
@@ -166,7 +168,7 @@ echo "farm: frame 0 joined by a job of its own identical to one process's"
 
 # Two submissions at once to one output: one job, and the other refused naming it. The
 # node is held meanwhile so the job stays live.
-blocker=$(sbatch --parsable --exclusive -o /dev/null --wrap 'sleep 120')
+blocker=$(sbatch --parsable --exclusive --nodes 2 -o /dev/null --wrap 'sleep 120')
 mkdir "$work/twice"
 submitters=()
 for n in 1 2; do
@@ -221,6 +223,33 @@ done
 "$plughost" farm --status "$work/held/after.farm"
 echo "farm: a held job of one task at a time, followed for a while, released, and the job after it"
 
+# A node whose daemon is killed is named within seconds by the follower of a held job;
+# released, the job runs on the other node, and the node started again answers again.
+mkdir "$work/node"
+"$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-7 --tasks 4 --hold \
+  -o "$work/node/anim.png" >"$work/node.sub"
+held_job=$(sed -n 's/^plughost farm: job \([0-9]*\),.*/\1/p' "$work/node.sub")
+: >"$work/node.err"
+"$plughost" farm --attach "$held_job" >"$work/node.out" 2>"$work/node.err" &
+follower=$!
+kill -KILL "$(sed -n 3p "$cluster/started.pids" | cut -d: -f1)"
+deadline=$((SECONDS + 40))
+until grep -q '^plughost farm: node n2 is down (Slurm: [a-z]*\*)' "$work/node.err"; do
+  [ $SECONDS -lt $deadline ] || fail "node n2 not named down in 40 s: $(cat "$work/node.err")"
+  sleep 0.1
+done
+scontrol release "$held_job"
+"$root/scripts/slurm-cluster.sh" start-node "$cluster" n2
+wait "$follower" || fail "the job did not end well with node n2 gone: $(cat "$work/node.err")"
+follower=""
+cat "$work/node.err"
+tail -n 1 "$work/node.out"
+for f in 0 1 2 3 4 5 6 7; do
+  cmp "$work/one/anim_000$f.png" "$work/node/anim_000$f.png" || fail "frame $f differs with node n2 gone"
+done
+until sinfo -h -n n2 -o %t | grep -qx 'idle\|mix\|alloc'; do sleep 0.1; done
+echo "farm: node n2 named down and started again; the job ran on n1"
+
 # Slurm's file-name patterns in the output folder reach it as plain text.
 pct="$work/pct 50%a %j done"
 mkdir "$pct"
@@ -254,8 +283,6 @@ if [ "$(wc -l <"$work/refused.err")" -ne 1 ] ||
 fi
 cat "$work/refused.err"
 
-mapfile -t daemons <"$cluster/started.pids"
-
 # The controller killed once the first frames are written (last: nothing after it needs
 # one): the running tasks' records still move the progress; the task the array's limit
 # kept waiting cannot start, the controller's silence is said with a count of tries, and
@@ -267,7 +294,7 @@ mkdir "$work/noctl"
   -o "$work/noctl/anim.png" --wait --wait-limit 12 >"$work/noctl.out" 2>"$work/noctl.err" &
 follower=$!
 until [ -n "$(find "$work/noctl" -maxdepth 1 -name 'anim_*.png' -print -quit)" ]; do sleep 0.01; done
-kill -KILL "${daemons[0]%%:*}"
+kill -KILL "$(head -n 1 "$cluster/started.pids" | cut -d: -f1)"
 if wait "$follower"; then fail "farm --wait ended well with the controller gone"; fi
 follower=""
 cat "$work/noctl.err"
@@ -277,6 +304,7 @@ grep -q 'stopped waiting after 12 s (--wait-limit): 32/33 frames done, 1 task no
   fail "the wait's end did not say what the records show"
 noctl_time=$(since "$t")
 
+mapfile -t daemons <"$cluster/started.pids"
 t=$(now)
 "$root/scripts/slurm-cluster.sh" down "$cluster"
 down_time=$(since "$t")

@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# A private one-node Slurm cluster on this machine, for tests and trying plughost farm:
+# A private Slurm cluster on this machine, for tests and trying plughost farm:
 #
 #   scripts/slurm-cluster.sh up DIR     # prints the line to use it: export SLURM_CONF=DIR/slurm.conf
-#   scripts/slurm-cluster.sh up DIR --max-array-size N   # job arrays of at most N tasks
+#   scripts/slurm-cluster.sh up DIR --nodes 2          # two node daemons, n1 and n2
+#   scripts/slurm-cluster.sh up DIR --max-array-size N # job arrays of at most N tasks
+#   scripts/slurm-cluster.sh start-node DIR n2         # starts a node daemon again
 #   scripts/slurm-cluster.sh down DIR   # stops everything up started; fails if any of it still runs
+#
+# One node is named localhost; several are n1, n2, ..., each a slurmd of its own with its
+# own port, spool folder, log and share of the CPUs, and each in DIR/started.pids in order
+# after the controller. A node whose daemon stops answering is marked down after 5 s.
 #
 # Everything lives in DIR (made empty at each bring-up, so the controller never reloads old
 # jobs): the configuration, state, spool, logs and pid files. The controller and the node
@@ -16,7 +22,7 @@
 set -euo pipefail
 
 usage() {
-  echo "usage: $0 up DIR [--max-array-size N] | down DIR" >&2
+  echo "usage: $0 up DIR [--nodes N] [--max-array-size N] | start-node DIR NAME | down DIR" >&2
   exit 2
 }
 [ $# -ge 2 ] || usage
@@ -24,8 +30,20 @@ action=$1
 target=$2
 shift 2
 max_array_size=1001
+nodes=1
+node_name=""
+if [ "$action" = start-node ]; then
+  if [ $# -ne 1 ] || ! [[ $1 =~ ^(localhost|n[0-9]+)$ ]]; then usage; fi
+  node_name=$1
+  shift
+fi
 while [ $# -gt 0 ]; do
   case $1 in
+    --nodes)
+      if [ $# -lt 2 ] || ! [[ $2 =~ ^[1-8]$ ]]; then usage; fi
+      nodes=$2
+      shift 2
+      ;;
     --max-array-size)
       if [ $# -lt 2 ] || ! [[ $2 =~ ^[0-9]+$ ]]; then usage; fi
       max_array_size=$2
@@ -208,6 +226,13 @@ down() {
   echo "slurm-cluster: down, nothing it started runs"
 }
 
+# Starts the node daemon of node $1, in the foreground under setsid.
+start_node() {
+  mkdir -p "$dir/spool/$1"
+  SLURM_CONF=$conf setsid slurmd -D -N "$1" -f "$conf" </dev/null >>"$dir/slurmd.$1.out" 2>&1 &
+  ident $! >>"$dir/started.pids"
+}
+
 up() {
   for tool in slurmctld slurmd sinfo; do
     command -v "$tool" >/dev/null || {
@@ -224,13 +249,26 @@ up() {
   find "$dir" -mindepth 1 -delete
   mkdir -p "$dir/state" "$dir/spool"
   touch "$dir/.slurm-cluster"
-  local used ctld_port slurmd_port user cpus
+  local used ctld_port slurmd_port user cpus names="" node_lines="" taken i port
   used=$(ports_in_use)
   ctld_port=$(free_port "$used" "")
   slurmd_port=$(free_port "$used" "$ctld_port")
   user=$(id -un)
   # The CPUs there are to this process (nproc follows affinity, slurmd -C does not).
   cpus=$(nproc)
+  if [ "$nodes" -eq 1 ]; then
+    names=localhost
+    node_lines="NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN"
+  else
+    cpus=$((cpus / nodes > 0 ? cpus / nodes : 1))
+    taken="$ctld_port"
+    for i in $(seq "$nodes"); do
+      port=$(free_port "$used"$'\n'"${taken// /$'\n'}" "$slurmd_port")
+      taken+=" $port"
+      names+="${names:+,}n$i"
+      node_lines+="NodeName=n$i NodeHostname=localhost NodeAddr=127.0.0.1 Port=$port CPUs=$cpus State=UNKNOWN"$'\n'
+    done
+  fi
   cat >"$conf" <<EOF
 ClusterName=drox
 SlurmctldHost=localhost
@@ -259,25 +297,31 @@ JobAcctGatherType=jobacct_gather/none
 MinJobAge=2
 MaxArraySize=$max_array_size
 KillWait=2
+# A node daemon that stops answering is marked down within seconds.
+SlurmdTimeout=5
 StateSaveLocation=$dir/state
-SlurmdSpoolDir=$dir/spool
+SlurmdSpoolDir=$dir/spool/%n
 SlurmctldPidFile=$dir/slurmctld.pid
-SlurmdPidFile=$dir/slurmd.pid
+SlurmdPidFile=$dir/slurmd.%n.pid
 SlurmctldLogFile=$dir/slurmctld.log
-SlurmdLogFile=$dir/slurmd.log
-NodeName=localhost NodeAddr=127.0.0.1 CPUs=$cpus State=UNKNOWN
-PartitionName=debug Nodes=localhost Default=YES MaxTime=INFINITE State=UP
+SlurmdLogFile=$dir/slurmd.%n.log
+$node_lines
+PartitionName=debug Nodes=$names Default=YES MaxTime=INFINITE State=UP
 EOF
   export SLURM_CONF=$conf
   setsid slurmctld -D -i -f "$conf" </dev/null >>"$dir/slurmctld.out" 2>&1 &
   ident $! >>"$dir/started.pids"
-  setsid slurmd -D -N localhost -f "$conf" </dev/null >>"$dir/slurmd.out" 2>&1 &
-  ident $! >>"$dir/started.pids"
-  # Up when the node takes work.
+  local name
+  for name in ${names//,/ }; do start_node "$name"; done
+  # Up when every node takes work.
   local state=""
   for _ in $(seq 200); do
-    state=$(sinfo -h -n localhost -o %t 2>/dev/null || true)
-    case $state in idle | mix | alloc) echo "export SLURM_CONF=$conf"; return 0 ;; esac
+    state=$(sinfo -h -N -o %t 2>/dev/null | sort -u | tr '\n' ' ' || true)
+    case $state in "idle " | "mix " | "alloc " | "idle mix " | "alloc idle " | "alloc mix ")
+      echo "export SLURM_CONF=$conf"
+      return 0
+      ;;
+    esac
     for p in $(daemon_idents); do
       alive "$p" || {
         echo "slurm-cluster: a daemon ended at bring-up; its log:" >&2
@@ -288,13 +332,20 @@ EOF
     done
     sleep 0.05
   done
-  echo "slurm-cluster: the node did not come up (state \"$state\"); logs in $dir" >&2
+  echo "slurm-cluster: the nodes did not come up (states \"$state\"); logs in $dir" >&2
   down >/dev/null 2>&1 || true
   return 1
 }
 
 case $action in
   up) up ;;
+  start-node)
+    if [ ! -f "$conf" ] || ! grep -q "^NodeName=$node_name " "$conf"; then
+      echo "slurm-cluster: no node $node_name in $conf" >&2
+      exit 1
+    fi
+    start_node "$node_name"
+    ;;
   down) down ;;
   *) usage ;;
 esac

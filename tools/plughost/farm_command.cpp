@@ -387,7 +387,9 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
     std::string shown;
     double unreachableSince = -1, unreachableShown = -1;
     int unreachableTries = 0;
-    for (;;) {
+    std::map<std::string, std::string> downNodes;  // named so far, with Slurm's word
+    std::string heldShown;
+    for (int poll = 0;; ++poll) {
         std::vector<TaskState> states;
         std::string error;
         const SlurmAnswer answer = TaskStates(jobId, states, &error);
@@ -409,7 +411,28 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
             unreachableSince = unreachableShown = -1;
             unreachableTries = 0;
         }
-        int running = 0, waiting = 0, ended = 0, recorded = 0;
+        // Every two seconds: a node that stopped answering holds its tasks, named at once.
+        if (answer == SlurmAnswer::TASKS && poll % 8 == 0) {
+            const ProgramResult nodes = RunProgram({"sinfo", "-h", "-N", "-o", "%N|%T"}, "", 3);
+            std::map<std::string, std::string> now;
+            if (nodes.status == 0)
+                for (const auto& [name, state] : ParseSinfoDownNodes(nodes.out)) now[name] = state;
+            for (const auto& node : now) {
+                const std::string& name = node.first;
+                if (downNodes.count(name)) continue;
+                const auto on = std::count_if(
+                    states.begin(), states.end(),
+                    [&](const TaskState& t) { return t.node == name && !t.Finished(); });
+                std::cerr << "plughost farm: node " << name << " is down (Slurm: " << node.second
+                          << "): " << on << " of the job's tasks on it\n";
+            }
+            for (const auto& node : downNodes)
+                if (nodes.status == 0 && !now.count(node.first))
+                    std::cerr << "plughost farm: node " << node.first << " answers again\n";
+            if (nodes.status == 0) downNodes = now;
+        }
+        int running = 0, waiting = 0, held = 0, ended = 0, recorded = 0;
+        std::string heldList;
         for (int i = 0; i < tasks; ++i) {
             TaskView& v = views[static_cast<size_t>(i)];
             const int expected = plan.job.tiles > 0 ? 1 : plan.job.TaskFrames(i).Count();
@@ -449,10 +472,14 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
                                  std::to_string(expected) + " " + unit + " recorded";
                 } else if (!gone) {
                     v.unrecordedPolls = 0;
-                    if (it->second.state == "PENDING")
+                    if (it->second.Held()) {
+                        if (held++ == 0) heldList = it->second.reason + ": task";
+                        if (heldList.size() < 200) heldList += " " + std::to_string(i);
+                    } else if (it->second.state == "PENDING") {
                         ++waiting;
-                    else
+                    } else {
                         ++running;
+                    }
                 }
             }
             if (v.ended) ++ended;
@@ -463,7 +490,14 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
         const int total = static_cast<int>(plan.files.size());
         const std::string line = std::to_string(recorded) + "/" + std::to_string(total) + " " +
                                  unit + " done; tasks: " + std::to_string(running) + " running, " +
-                                 std::to_string(waiting) + " waiting";
+                                 std::to_string(waiting) + " waiting" +
+                                 (held ? ", " + std::to_string(held) + " held" : "");
+        // Held tasks never start by themselves: who holds them and what releases them.
+        if (held && heldList != heldShown)
+            std::cerr << "plughost farm: " << held << (held == 1 ? " task" : " tasks")
+                      << " held by Slurm (" << heldList << "): scontrol release " << jobId
+                      << " lets " << (held == 1 ? "it" : "them") << " run\n";
+        heldShown = heldList;
         if (line != shown) {
             char elapsed[32];
             std::snprintf(elapsed, sizeof elapsed, " (%.1f s)", seconds());
@@ -477,8 +511,8 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
             ReportFailures(plan, jobId, failures);
             std::cerr << "plughost farm: stopped waiting after " << waitLimit
                       << " s (--wait-limit): " << recorded << "/" << total << " " << unit
-                      << " done, " << (tasks - ended)
-                      << " tasks not ended; the job goes on, and plughost "
+                      << " done, " << (tasks - ended) << (tasks - ended == 1 ? " task" : " tasks")
+                      << " not ended; the job goes on, and plughost "
                       << "farm --attach " << jobId << " follows it again\n";
             return 1;
         }

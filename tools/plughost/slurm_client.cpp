@@ -75,6 +75,11 @@ bool TaskState::Finished() const {
                                           [&](const char* s) { return state == s; });
 }
 
+bool TaskState::Held() const {
+    return state == "PENDING" &&
+           (reason.starts_with("JobHeld") || reason.find("_held") != std::string::npos);
+}
+
 bool TaskState::Failed() const {
     return Finished() && (state != "COMPLETED" || exitCode != 0 || signal != 0);
 }
@@ -93,6 +98,10 @@ std::vector<TaskState> ParseScontrolJobs(const std::string& text) {
                 t.state = w.substr(9);
             else if (w.starts_with("ExitCode="))
                 SplitExit(std::string_view(w).substr(9), t);
+            else if (w.starts_with("NodeList=") && w != "NodeList=(null)")
+                t.node = w.substr(9);
+            else if (w.starts_with("Reason="))
+                t.reason = w.substr(7);
         }
         if (!indices.empty() && !t.state.empty()) AddTasks(tasks, ExpandIndices(indices), t);
     }
@@ -129,6 +138,21 @@ int ParseMaxArraySize(const std::string& text) {
         return n >= 0 && std::to_string(n) == value ? n : -1;
     }
     return -1;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseSinfoDownNodes(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> down;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t bar = line.find('|');
+        if (bar == std::string::npos || bar == 0) continue;
+        const std::string state = line.substr(bar + 1);
+        const bool silent = !state.empty() && state.back() == '*';
+        if (silent || state.starts_with("down") || state.starts_with("drain") ||
+            state.starts_with("fail"))
+            down.emplace_back(line.substr(0, bar), state);
+    }
+    return down;
 }
 
 std::string LastLine(const std::string& text) {

@@ -5,6 +5,7 @@
 // Threads: any; nothing is shared.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ProgramResult {
@@ -22,6 +23,9 @@ struct TaskState {
     std::string state;  // Slurm's word: PENDING, RUNNING, COMPLETED, FAILED, CANCELLED, ...
     int exitCode = 0;
     int signal = 0;
+    std::string node;       // where it runs or ran (scontrol's NodeList); empty when pending
+    std::string reason;     // why it waits (scontrol's Reason): JobHeldUser, Resources, ...
+    bool Held() const;      // pending until someone releases it
     bool Finished() const;  // in a state it does not leave
     bool Failed() const;    // finished other than COMPLETED with exit 0
 };
@@ -35,6 +39,10 @@ std::vector<TaskState> ParseSacctJobs(const std::string& text);
 // MaxArraySize from `scontrol show config` ("MaxArraySize            = 1001"); -1 when the
 // text has none.
 int ParseMaxArraySize(const std::string& text);
+
+// Nodes that do not answer or are out of service, from `sinfo -h -N -o %N|%T` ("n2|idle*",
+// "n1|down*", "n3|drained"): each name with Slurm's word for its state.
+std::vector<std::pair<std::string, std::string>> ParseSinfoDownNodes(const std::string& text);
 
 // The last line of text that holds more than blanks, without its end of line.
 std::string LastLine(const std::string& text);

@@ -452,6 +452,25 @@ TEST(SlurmAnswers, TaskStatesFromScontrolAndSacct) {
         "JobId=13 ArrayJobId=12 ArrayTaskId=0 JobState=COMPLETED Reason=None ExitCode=0:0\n"
         "JobId=12 ArrayJobId=12 ArrayTaskId=6-7,9%2 JobState=PENDING Reason=JobArrayTaskLimit "
         "ExitCode=0:0\n";
+    const std::vector<TaskState> placed = ParseScontrolJobs(
+        "JobId=17 ArrayJobId=12 ArrayTaskId=5 JobState=RUNNING Reason=None NodeList=n2\n"
+        "JobId=18 ArrayJobId=12 ArrayTaskId=8 JobState=PENDING "
+        "Reason=launch_failed_requeued_held NodeList=(null)\n"
+        "JobId=12 ArrayJobId=12 ArrayTaskId=9-10 JobState=PENDING Reason=JobHeldUser\n"
+        "JobId=19 ArrayJobId=12 ArrayTaskId=11 JobState=PENDING Reason=Resources\n");
+    ASSERT_EQ(placed.size(), 5u);
+    EXPECT_EQ(placed[0].node, "n2");
+    EXPECT_EQ(placed[1].node, "");
+    const bool held[] = {false, true, true, true, false};
+    for (size_t i = 0; i < placed.size(); ++i)
+        EXPECT_EQ(placed[i].Held(), held[i]) << placed[i].index << " " << placed[i].reason;
+    const auto down = ParseSinfoDownNodes(
+        "n1|idle\nn2|idle*\nn3|down*\nn4|drained\nn5|mixed\n"
+        "n6|allocated*\nbad line\n|down\n");
+    ASSERT_EQ(down.size(), 4u);
+    EXPECT_EQ(down[0], std::make_pair(std::string("n2"), std::string("idle*")));
+    EXPECT_EQ(down[2].first, "n4");
+    EXPECT_EQ(down[3].first, "n6");
     const std::vector<TaskState> s = ParseScontrolJobs(scontrol);
     ASSERT_EQ(s.size(), 7u);
     struct Want {
