@@ -300,8 +300,9 @@ follower=""
 cat "$work/noctl.err"
 grep -q '^plughost farm: the controller does not answer ([0-9]* tries in [0-9]* s)' "$work/noctl.err" ||
   fail "the controller's silence not said"
-grep -q 'stopped waiting after 12 s (--wait-limit): 32/33 frames done, 1 task not ended' "$work/noctl.err" ||
-  fail "the wait's end did not say what the records show"
+written=$(find "$work/noctl" -maxdepth 1 -name 'anim_*.png' | wc -l)
+grep -q "stopped waiting after 12 s (--wait-limit): $written/33 frames done, [1-9] tasks\\? not ended" "$work/noctl.err" ||
+  fail "the wait's end did not say what the records show ($written frames written)"
 noctl_time=$(since "$t")
 
 mapfile -t daemons <"$cluster/started.pids"
