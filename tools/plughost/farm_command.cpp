@@ -10,7 +10,9 @@
 #include <hostapp/io/png_file.h>
 #include <hostapp/io/safe_write.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -48,6 +50,7 @@ struct FarmOptions {
     bool dryRun = false;
     bool wait = false;
     int waitLimit = 0;  // seconds; 0: none
+    double minTaskSeconds = 30;
     std::string attach;
     std::string status;
     WranglerOptions wrangler;
@@ -222,15 +225,19 @@ bool ReadPlan(const fs::path& farmDir, Plan& plan, std::string& jobId, std::stri
 // The tasks' command on a 1x1 picture of the first frame, here: what a task would refuse
 // (an unknown class or parameter, a damaged scene, a missing bitmap) is refused before
 // anything is submitted.
-bool TryTaskCommand(const Plan& plan, std::string* error) {
+bool TryTaskCommand(const Plan& plan, std::string* error, const std::string& size = "1x1",
+                    const std::string& samples = "1", double* seconds = nullptr) {
     const FarmJob& job = plan.job;
     std::vector<std::string> argv{job.plughost};
     argv.insert(argv.end(), job.command.begin(), job.command.end());
     const fs::path check = plan.farmDir / ("check_" + std::to_string(getpid()) + ".png");
     argv.insert(argv.end(),
-                {"-s", "1x1", "--samples", "1", "-t", "1",
+                {"-s", size, "--samples", samples, "-t", std::to_string(job.threads),
                  "--frame=" + std::to_string(job.frames.first), "-o", PathToUtf8(check)});
+    const auto start = std::chrono::steady_clock::now();
     const ProgramResult r = RunProgram(argv, "");
+    if (seconds)
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::error_code ec;
     fs::remove(check, ec);
     if (r.status == 0) return true;
@@ -238,6 +245,34 @@ bool TryTaskCommand(const Plan& plan, std::string* error) {
     if (why.starts_with("plughost ")) why = why.substr(why.find(':') + 2);
     *error = r.status == 127 ? "cannot run " + job.plughost : "a task would fail: " + why;
     return false;
+}
+
+// Frames a task, from a probe of the first frame timed here: a sixteenth of its pixels,
+// less what the 1x1 check took (starting plughost and loading the scene), scaled to the
+// whole picture; enough frames that a task lasts minSeconds. The note says why.
+bool SizeChunks(Plan& plan, double minSeconds, std::string& note, std::string* error) {
+    FarmJob& job = plan.job;
+    int width = 0, height = 0;
+    ParseSize(job.picture[1], width, height, nullptr);
+    const int pw = std::max(1, width / 4), ph = std::max(1, height / 4);
+    double startup = 0, probe = 0;
+    if (!TryTaskCommand(plan, error, "1x1", job.picture[3], &startup) ||
+        !TryTaskCommand(plan, error, std::to_string(pw) + "x" + std::to_string(ph), job.picture[3],
+                        &probe))
+        return false;
+    const double frame =
+        std::max(probe - startup, 0.0) * (static_cast<double>(width) * height) / (pw * ph);
+    const int count = job.frames.Count();
+    job.framesPerTask =
+        std::clamp(static_cast<int>(std::ceil(minSeconds / std::max(frame, 1e-3))), 1, count);
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "%d frames as %d task%s of up to %d frames: a frame takes about %.2f s here "
+                  "(timed at %dx%d), a task is to last %g s (--min-task-seconds)",
+                  count, job.Tasks(), job.Tasks() == 1 ? "" : "s", job.framesPerTask, frame, pw, ph,
+                  minSeconds);
+    note = text;
+    return true;
 }
 
 std::string SlurmSays(const ProgramResult& r, const std::string& program) {
@@ -622,14 +657,6 @@ int RunFarm(FarmOptions o) {
 #if defined(_WIN32)
     return Fail("submits to Slurm, which runs on Linux: this Windows build has no farm");
 #else
-    // Slurm's default where the controller does not say (a --dry-run away from the cluster).
-    const ProgramResult config = RunProgram({"scontrol", "show", "config"}, "");
-    const int told = config.status == 0 ? ParseMaxArraySize(config.out) : -1;
-    std::string note;
-    if (!FitArrayLimit(plan.job, told >= 0 ? told : 1001, &note, &error)) return Fail(error);
-    if (!note.empty())
-        (o.dryRun ? std::cerr : std::cout)
-            << "plughost farm: " << note << (told >= 0 ? "" : ", Slurm's default") << std::endl;
     plan.job.plughost = o.plughost.empty() ? ThisProgram() : Absolute(o.plughost);
     if (!CheckTaskInputs(o, plan.job.plughost, &error)) return Fail(error);
     const fs::path outputDir = Utf8Path(plan.job.output).parent_path();
@@ -648,6 +675,20 @@ int RunFarm(FarmOptions o) {
     if (!lock.Take(plan.farmDir, &error) || (!o.dryRun && !NoLiveJob(plan, &error)))
         return Fail(error);
     if (!TryTaskCommand(plan, &error)) return Fail(error);
+    std::ostream& notes = o.dryRun ? std::cerr : std::cout;
+    std::string note;
+    if (plan.job.tiles == 0 && o.tasks == 0 && o.framesPerTask == 0 && o.minTaskSeconds > 0 &&
+        plan.job.frames.Count() > 1) {
+        if (!SizeChunks(plan, o.minTaskSeconds, note, &error)) return Fail(error);
+        notes << "plughost farm: " << note << std::endl;
+    }
+    // Slurm's default where the controller does not say (a --dry-run away from the cluster).
+    const ProgramResult config = RunProgram({"scontrol", "show", "config"}, "");
+    const int told = config.status == 0 ? ParseMaxArraySize(config.out) : -1;
+    note.clear();
+    if (!FitArrayLimit(plan.job, told >= 0 ? told : 1001, &note, &error)) return Fail(error);
+    if (!note.empty())
+        notes << "plughost farm: " << note << (told >= 0 ? "" : ", Slurm's default") << std::endl;
     const std::string script = JobScript(plan.job);
     if (!io::WriteFileReplacing(plan.farmDir / "job.sh", script.data(), script.size(), &error))
         return Fail(error);
@@ -728,8 +769,15 @@ void AddFarmCommand(CLI::App& app) {
         ->check(CLI::Range(1, PLUGHOST_MAX_TILES));
     cmd->add_option("--tasks", o->tasks, "Array tasks to spread the frames over")
         ->check(CLI::Range(1, 100000));
-    cmd->add_option("--frames-per-task", o->framesPerTask, "Frames each task renders (default 1)")
+    cmd->add_option("--frames-per-task", o->framesPerTask,
+                    "Frames each task renders (default: from --min-task-seconds)")
         ->check(CLI::Range(1, 200001));
+    cmd->add_option("--min-task-seconds", o->minTaskSeconds,
+                    "Without --tasks or --frames-per-task: frames enough that each task lasts "
+                    "this long, from a probe frame timed before submitting (0: one a task; "
+                    "Slurm starts some ten tasks a second)")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->capture_default_str();
     cmd->add_option("--threads", o->threads, "Render threads per task, the CPUs each asks for")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();

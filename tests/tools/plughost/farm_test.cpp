@@ -115,6 +115,29 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
                   task < 2 ? 2u : 1u);
 }
 
+TEST_F(PlughostFarm, ChunksAreSizedFromATimedProbeUnlessTheTasksAreGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* array;  // the job's array directive
+        bool probed;
+    } cases[] = {
+        // Frames of a millisecond: one task holds them all.
+        {{}, "#SBATCH --array=0-0\n", true},
+        {{"--min-task-seconds", "0"}, "#SBATCH --array=0-39\n", false},
+        {{"--tasks", "8"}, "#SBATCH --array=0-7\n", false},
+        {{"--frames-per-task", "10"}, "#SBATCH --array=0-3\n", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--frames", "0-39", "-s", "8x6", "-o", P("a.png")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const PlughostOutcome r = DryRun(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.array), std::string::npos) << c.array << " in\n" << r.out;
+        EXPECT_EQ(r.err.find("a frame takes about") != std::string::npos, c.probed) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "a.farm" / ("check_" + std::to_string(getpid()) + ".png")));
+    }
+}
+
 TEST_F(PlughostFarm, AWranglersRequestsBecomeDirectivesOfTheirOwn) {
     const PlughostOutcome r = DryRun({"--frames",
                                       "0-9",
