@@ -249,8 +249,9 @@ bool TryTaskCommand(const Plan& plan, std::string* error, const std::string& siz
 
 // Frames a task, from a probe of the first frame timed here: a sixteenth of its pixels,
 // less what the 1x1 check took (starting plughost and loading the scene), scaled to the
-// whole picture; enough frames that a task lasts minSeconds. The note says why.
-bool SizeChunks(Plan& plan, double minSeconds, std::string& note, std::string* error) {
+// whole picture; enough frames that a task lasts minSeconds, but no fewer tasks than the
+// partition's CPUs (cpus, 0 when unknown) run at once. The note says why.
+bool SizeChunks(Plan& plan, double minSeconds, int cpus, std::string& note, std::string* error) {
     FarmJob& job = plan.job;
     int width = 0, height = 0;
     ParseSize(job.picture[1], width, height, nullptr);
@@ -263,15 +264,21 @@ bool SizeChunks(Plan& plan, double minSeconds, std::string& note, std::string* e
     const double frame =
         std::max(probe - startup, 0.0) * (static_cast<double>(width) * height) / (pw * ph);
     const int count = job.frames.Count();
-    job.framesPerTask =
-        std::clamp(static_cast<int>(std::ceil(minSeconds / std::max(frame, 1e-3))), 1, count);
+    const int slots = cpus / job.threads;
+    const double lasting = std::ceil(minSeconds / std::max(frame, 1e-3));
+    const double spread = slots > 0 ? std::ceil(static_cast<double>(count) / slots) : count;
+    job.framesPerTask = static_cast<int>(std::clamp(std::min(lasting, spread), 1.0, 1.0 * count));
+    const std::string room = slots > 0 && spread < lasting
+                                 ? ", and the partition's " + std::to_string(cpus) + " CPUs run " +
+                                       std::to_string(slots) + " at once"
+                                 : "";
     char text[320];
     std::snprintf(text, sizeof text,
                   "%d frames as %d task%s of up to %d frames: a frame takes about %.2f s here "
                   "(timed at %dx%d), a task is to last %g s (--min-task-seconds)",
                   count, job.Tasks(), job.Tasks() == 1 ? "" : "s", job.framesPerTask, frame, pw, ph,
                   minSeconds);
-    note = text;
+    note = text + room;
     return true;
 }
 
@@ -679,7 +686,17 @@ int RunFarm(FarmOptions o) {
     std::string note;
     if (plan.job.tiles == 0 && o.tasks == 0 && o.framesPerTask == 0 && o.minTaskSeconds > 0 &&
         plan.job.frames.Count() > 1) {
-        if (!SizeChunks(plan, o.minTaskSeconds, note, &error)) return Fail(error);
+        std::vector<std::string> sinfo = {"sinfo", "-h", "-o", "%P %C"};
+        if (!o.partition.empty()) sinfo.insert(sinfo.end(), {"-p", o.partition});
+        const ProgramResult partitions = RunProgram(sinfo, "", 3);
+        const int cpus =
+            partitions.status == 0
+                ? ParsePartitionCpus(partitions.out,
+                                     o.partition.empty()
+                                         ? std::string()
+                                         : o.partition.substr(0, o.partition.find(',')))
+                : 0;
+        if (!SizeChunks(plan, o.minTaskSeconds, cpus, note, &error)) return Fail(error);
         notes << "plughost farm: " << note << std::endl;
     }
     // Slurm's default where the controller does not say (a --dry-run away from the cluster).

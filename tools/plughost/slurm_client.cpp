@@ -155,6 +155,21 @@ std::vector<std::pair<std::string, std::string>> ParseSinfoDownNodes(const std::
     return down;
 }
 
+int ParsePartitionCpus(const std::string& text, const std::string& partition) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name, cpus;
+        if (!(words >> name >> cpus)) continue;
+        const bool isDefault = name.back() == '*';
+        if (isDefault) name.pop_back();
+        if (partition.empty() ? !isDefault : name != partition) continue;
+        const size_t slash = cpus.rfind('/');
+        return slash == std::string::npos ? 0 : std::max(0, ToInt(cpus.substr(slash + 1)));
+    }
+    return 0;
+}
+
 std::string LastLine(const std::string& text) {
     std::istringstream lines(text);
     std::string last;

@@ -44,5 +44,10 @@ int ParseMaxArraySize(const std::string& text);
 // "n1|down*", "n3|drained"): each name with Slurm's word for its state.
 std::vector<std::pair<std::string, std::string>> ParseSinfoDownNodes(const std::string& text);
 
+// The CPUs of a partition from `sinfo -h -o "%P %C"` ("debug* 3/11/0/14": allocated, idle,
+// other, total): partition's total, or the default partition's (marked *) when partition is
+// empty; 0 when the text has none.
+int ParsePartitionCpus(const std::string& text, const std::string& partition);
+
 // The last line of text that holds more than blanks, without its end of line.
 std::string LastLine(const std::string& text);

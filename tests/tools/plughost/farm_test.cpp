@@ -304,6 +304,12 @@ TEST(SlurmAnswers, TheArrayStaysWithinMaxArraySize) {
     EXPECT_EQ(ParseMaxArraySize("MaxArraySizeX = 4\n"), -1);
     EXPECT_EQ(ParseMaxArraySize("MaxArraySize = 12x\n"), -1);
     EXPECT_EQ(ParseMaxArraySize(""), -1);
+    const std::string partitions = "render 0/64/0/64\ndebug* 3/11/0/14\nodd 1/2/3\n";
+    EXPECT_EQ(ParsePartitionCpus(partitions, ""), 14);
+    EXPECT_EQ(ParsePartitionCpus(partitions, "render"), 64);
+    EXPECT_EQ(ParsePartitionCpus(partitions, "debug"), 14);
+    EXPECT_EQ(ParsePartitionCpus(partitions, "none"), 0);
+    EXPECT_EQ(ParsePartitionCpus("", ""), 0);
 
     const struct {
         int frames, framesPerTask, tiles, limit;
