@@ -291,7 +291,7 @@ t=$(now)
 mkdir "$work/noctl"
 : >"$work/noctl.out"
 "$plughost" farm --preview "${scene[@]}" "${picture[@]}" --frames 0-32 --tasks 9 --max-running 8 \
-  -o "$work/noctl/anim.png" --wait --wait-limit 12 >"$work/noctl.out" 2>"$work/noctl.err" &
+  -o "$work/noctl/anim.png" --wait --wait-limit 15 >"$work/noctl.out" 2>"$work/noctl.err" &
 follower=$!
 until [ -n "$(find "$work/noctl" -maxdepth 1 -name 'anim_*.png' -print -quit)" ]; do sleep 0.01; done
 kill -KILL "$(head -n 1 "$cluster/started.pids" | cut -d: -f1)"
@@ -301,7 +301,7 @@ cat "$work/noctl.err"
 grep -q '^plughost farm: the controller does not answer ([0-9]* tries in [0-9]* s)' "$work/noctl.err" ||
   fail "the controller's silence not said"
 written=$(find "$work/noctl" -maxdepth 1 -name 'anim_*.png' | wc -l)
-grep -q "stopped waiting after 12 s (--wait-limit): $written/33 frames done, [1-9] tasks\\? not ended" "$work/noctl.err" ||
+grep -q "stopped waiting after 15 s (--wait-limit): $written/33 frames done, [1-9] tasks\\? not ended" "$work/noctl.err" ||
   fail "the wait's end did not say what the records show ($written frames written)"
 noctl_time=$(since "$t")
 

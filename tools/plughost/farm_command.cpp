@@ -441,7 +441,7 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
             ++unreachableTries;
             if (unreachableSince < 0) unreachableSince = seconds();
             // Said within seconds, then every ten seconds with the count of tries.
-            if (seconds() - unreachableSince >= 5 &&
+            if (seconds() - unreachableSince >= 3 &&
                 (unreachableShown < 0 || seconds() - unreachableShown >= 10)) {
                 unreachableShown = seconds();
                 std::cerr << "plughost farm: the controller does not answer (" << unreachableTries
