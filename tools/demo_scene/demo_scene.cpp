@@ -96,6 +96,14 @@ ReferenceTarget* RenderHost::Create(const std::string& className, SClass_ID scla
     return nullptr;
 }
 
+std::string RenderHost::LibraryOf(const ClassDesc* cd) const {
+    for (int i = 0; i < plugins_.NumLibraries(); ++i)
+        for (const PluginClassInfo& info : plugins_.Library(i).Classes())
+            if (info.desc == cd && !info.takenBy)
+                return PathToUtf8(plugins_.Library(i).File().filename());
+    return {};
+}
+
 namespace {
 
 // Reads one bitmap map's file; false naming it when it is missing or no readable PNG.

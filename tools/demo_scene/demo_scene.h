@@ -19,6 +19,9 @@ public:
     // A new object of the class whose name (shown, non-localised or internal, any case) is
     // given, of superclass sclass (0 for any); null with a reason.
     ReferenceTarget* Create(const std::string& className, SClass_ID sclass, std::string* error);
+    // The file name of the loaded library a class came from, empty for the host's classes;
+    // valid while the host runs.
+    std::string LibraryOf(const ClassDesc* cd) const;
 
 private:
     PluginSet plugins_;

@@ -22,6 +22,7 @@
 #include "clipboard_command.h"
 #include "command_failure.h"
 #include "demo_scene.h"
+#include "missing_classes.h"
 #include "panel_controls.h"
 #include "param_names.h"
 #include "render_command.h"
@@ -70,6 +71,15 @@ struct Edited {
             if (!loaded.ok) {
                 *error = loaded.error;
                 return false;
+            }
+            // The loader keeps nothing of those objects, so a save would drop them for good.
+            if (const std::string missing = MissingClassesLine(loaded, o.target);
+                !missing.empty()) {
+                if (!o.save.empty()) {
+                    *error = "cannot --save: " + missing + "; the save would leave them out";
+                    return false;
+                }
+                std::cerr << "plughost edit: warning: " << missing << "; they are left out\n";
             }
             roots = std::move(loaded.roots);
             std::set<ReferenceTarget*> seen;
@@ -163,7 +173,8 @@ struct Edited {
         }
         if (o.save.empty()) return 0;
         std::vector<ReferenceTarget*> saved{object};
-        const SceneSaveResult result = SaveSceneFile(Utf8Path(o.save), saved);
+        const SceneSaveResult result = SaveSceneFile(
+            Utf8Path(o.save), saved, [this](const ClassDesc* cd) { return host.LibraryOf(cd); });
         return result.ok ? 0 : Fail(result.error);
     }
 };

@@ -5,18 +5,25 @@
 #include "job_script.h"
 #include "render_command.h"
 #include "slurm_client.h"
+#include "task_record.h"
 
 #include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
 #include <hostapp/io/safe_write.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -43,6 +50,11 @@ struct FarmOptions {
     bool skipExisting = false;
     bool dryRun = false;
     bool wait = false;
+    int waitLimit = 0;  // seconds; 0: none
+    double minTaskSeconds = 30;
+    std::string attach;
+    std::string status;
+    WranglerOptions wrangler;
 };
 
 constexpr CommandFailure Fail{"farm"};
@@ -87,6 +99,19 @@ struct Plan {
     std::vector<fs::path> files;  // what the tasks write, in order
 };
 
+// The files the tasks write, in order.
+void ListFiles(Plan& plan) {
+    const FarmJob& job = plan.job;
+    const fs::path output = Utf8Path(job.output);
+    plan.files.clear();
+    for (int t = 0; t < job.Tasks(); ++t) {
+        const FrameRange r = job.TaskFrames(t);
+        for (int i = 0; i < (job.tiles > 0 ? 1 : r.Count()); ++i)
+            plan.files.push_back(job.tiles > 0 ? BandPath(output, t + 1, job.tiles)
+                                               : FramePath(output, r.At(i)));
+    }
+}
+
 bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     const auto fail = [error](const std::string& why) {
         *error = why;
@@ -94,6 +119,7 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     };
     FarmJob& job = plan.job;
     int width = 0, height = 0;
+    if (o.output.empty()) return fail("-o NAME.png is needed: the frames are numbered from it");
     if (!ParseSize(o.size, width, height, error)) return false;
     if (!o.scene.empty() && !o.previewClass.empty())
         return fail("a scene file or --preview CLASS: give one");
@@ -123,6 +149,8 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     if (!o.partition.empty() && !CheckPartition(o.partition, error)) return false;
     if (!o.timeLimit.empty() && !CheckTimeLimit(o.timeLimit, error)) return false;
     if (!CheckJobName(o.jobName, error)) return false;
+    if (!CheckWranglerOptions(o.wrangler, error)) return false;
+    job.wrangler = o.wrangler;
     job.partition = o.partition;
     job.timeLimit = o.timeLimit;
     job.jobName = o.jobName;
@@ -135,6 +163,9 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     plan.farmDir = o.farmDir.empty()
                        ? output.parent_path() / Utf8Path(PathToUtf8(output.stem()) + ".farm")
                        : Utf8Path(Absolute(o.farmDir));
+    job.farmDir = PathToUtf8(plan.farmDir);
+    std::string literal;
+    if (!SlurmLiteralPath(job.farmDir, literal, error)) return false;
     if (o.scene.empty() && o.previewClass.empty())
         job.command = {"render"};
     else if (!o.scene.empty())
@@ -145,28 +176,66 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
     for (const std::string& k : o.keys) job.command.push_back("--key=" + k);
     job.picture = {"-s", o.size, "--samples", std::to_string(o.samples)};
 
-    for (int t = 0; t < job.Tasks(); ++t) {
-        const FrameRange r = job.TaskFrames(t);
-        for (int i = 0; i < (job.tiles > 0 ? 1 : r.Count()); ++i)
-            plan.files.push_back(job.tiles > 0 ? BandPath(output, t + 1, job.tiles)
-                                               : FramePath(output, r.At(i)));
-    }
+    ListFiles(plan);
     return true;
 }
 
 #if !defined(_WIN32)
+// What --status and --attach read back of a submission: FARM/plan.
+std::string PlanText(const Plan& plan, const std::string& jobId) {
+    const FarmJob& job = plan.job;
+    return "plughost farm plan\njob " + jobId + "\nframes " + std::to_string(job.frames.first) +
+           " " + std::to_string(job.frames.last) + " " + std::to_string(job.frames.step) +
+           "\nframes-per-task " + std::to_string(job.framesPerTask) + "\ntiles " +
+           std::to_string(job.tiles) + "\noutput " + job.output + "\n";
+}
+
+bool ReadPlan(const fs::path& farmDir, Plan& plan, std::string& jobId, std::string* error) {
+    std::ifstream in(farmDir / "plan", std::ios::binary);
+    std::string line;
+    if (!in || !std::getline(in, line) || line != "plughost farm plan") {
+        *error = "no plan of a submission in " + PathToUtf8(farmDir) +
+                 " (FARM/plan, written as plughost farm submits)";
+        return false;
+    }
+    FarmJob& job = plan.job;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        if (key == "job") words >> jobId;
+        if (key == "frames") words >> job.frames.first >> job.frames.last >> job.frames.step;
+        if (key == "frames-per-task") words >> job.framesPerTask;
+        if (key == "tiles") words >> job.tiles;
+        if (key == "output") job.output = line.substr(7);
+    }
+    if (jobId.empty() || job.output.empty() || job.frames.step < 1 || job.framesPerTask < 1 ||
+        job.frames.Count() < 1) {
+        *error = "the plan in " + PathToUtf8(farmDir) + " is damaged";
+        return false;
+    }
+    plan.farmDir = farmDir;
+    job.farmDir = PathToUtf8(farmDir);
+    ListFiles(plan);
+    return true;
+}
+
 // The tasks' command on a 1x1 picture of the first frame, here: what a task would refuse
 // (an unknown class or parameter, a damaged scene, a missing bitmap) is refused before
 // anything is submitted.
-bool TryTaskCommand(const Plan& plan, std::string* error) {
+bool TryTaskCommand(const Plan& plan, std::string* error, const std::string& size = "1x1",
+                    const std::string& samples = "1", double* seconds = nullptr) {
     const FarmJob& job = plan.job;
     std::vector<std::string> argv{job.plughost};
     argv.insert(argv.end(), job.command.begin(), job.command.end());
-    const fs::path check = plan.farmDir / "check.png";
+    const fs::path check = plan.farmDir / ("check_" + std::to_string(getpid()) + ".png");
     argv.insert(argv.end(),
-                {"-s", "1x1", "--samples", "1", "-t", "1",
+                {"-s", size, "--samples", samples, "-t", std::to_string(job.threads),
                  "--frame=" + std::to_string(job.frames.first), "-o", PathToUtf8(check)});
+    const auto start = std::chrono::steady_clock::now();
     const ProgramResult r = RunProgram(argv, "");
+    if (seconds)
+        *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::error_code ec;
     fs::remove(check, ec);
     if (r.status == 0) return true;
@@ -174,6 +243,41 @@ bool TryTaskCommand(const Plan& plan, std::string* error) {
     if (why.starts_with("plughost ")) why = why.substr(why.find(':') + 2);
     *error = r.status == 127 ? "cannot run " + job.plughost : "a task would fail: " + why;
     return false;
+}
+
+// Frames a task, from a probe of the first frame timed here: a sixteenth of its pixels,
+// less what the 1x1 check took (starting plughost and loading the scene), scaled to the
+// whole picture; enough frames that a task lasts minSeconds, but no fewer tasks than the
+// partition's CPUs (cpus, 0 when unknown) run at once. The note says why.
+bool SizeChunks(Plan& plan, double minSeconds, int cpus, std::string& note, std::string* error) {
+    FarmJob& job = plan.job;
+    int width = 0, height = 0;
+    ParseSize(job.picture[1], width, height, nullptr);
+    const int pw = std::max(1, width / 4), ph = std::max(1, height / 4);
+    double startup = 0, probe = 0;
+    if (!TryTaskCommand(plan, error, "1x1", job.picture[3], &startup) ||
+        !TryTaskCommand(plan, error, std::to_string(pw) + "x" + std::to_string(ph), job.picture[3],
+                        &probe))
+        return false;
+    const double frame =
+        std::max(probe - startup, 0.0) * (static_cast<double>(width) * height) / (pw * ph);
+    const int count = job.frames.Count();
+    const int slots = cpus / job.threads;
+    const double lasting = std::ceil(minSeconds / std::max(frame, 1e-3));
+    const double spread = slots > 0 ? std::ceil(static_cast<double>(count) / slots) : count;
+    job.framesPerTask = static_cast<int>(std::clamp(std::min(lasting, spread), 1.0, 1.0 * count));
+    const std::string room = slots > 0 && spread < lasting
+                                 ? ", and the partition's " + std::to_string(cpus) + " CPUs run " +
+                                       std::to_string(slots) + " at once"
+                                 : "";
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "%d frames as %d task%s of up to %d frames: a frame takes about %.2f s here "
+                  "(timed at %dx%d), a task is to last %g s (--min-task-seconds)",
+                  count, job.Tasks(), job.Tasks() == 1 ? "" : "s", job.framesPerTask, frame, pw, ph,
+                  minSeconds);
+    note = text + room;
+    return true;
 }
 
 std::string SlurmSays(const ProgramResult& r, const std::string& program) {
@@ -203,23 +307,35 @@ bool Submit(const Plan& plan, std::vector<std::string> argv, std::string& jobId,
     return true;
 }
 
-bool TaskStates(const std::string& jobId, std::vector<TaskState>& states, std::string* error) {
-    ProgramResult r = RunProgram({"scontrol", "-o", "show", "job", jobId}, "");
+// What the controller says of a job: its tasks, or that it no longer knows the job (it
+// forgets finished ones after MinJobAge), or no answer at all.
+enum class SlurmAnswer { TASKS, FORGOTTEN, UNREACHABLE };
+
+SlurmAnswer TaskStates(const std::string& jobId, std::vector<TaskState>& states,
+                       std::string* error) {
+    // Short of Slurm's own 18 s of retries, so the records keep the progress moving.
+    constexpr double kAnswerSeconds = 3;
+    const ProgramResult r =
+        RunProgram({"scontrol", "-o", "show", "job", jobId}, "", kAnswerSeconds);
     if (r.status == 0) {
         states = ParseScontrolJobs(r.out);
-        return true;
+        return SlurmAnswer::TASKS;
     }
-    // The controller forgets finished jobs after a while; accounting, where there is some,
-    // still knows them.
-    const ProgramResult accounting =
-        RunProgram({"sacct", "-n", "-P", "-X", "-j", jobId, "-o", "JobID,State,ExitCode"}, "");
-    if (accounting.status != 0) {
-        *error = SlurmSays(r, "scontrol");
-        return false;
+    if (r.status == 124) {
+        *error = LastLine(r.err);
+        return SlurmAnswer::UNREACHABLE;
     }
-    r = accounting;
-    states = ParseSacctJobs(r.out);
-    return true;
+    // Accounting, where there is some, still knows a job the controller forgot.
+    const ProgramResult accounting = RunProgram(
+        {"sacct", "-n", "-P", "-X", "-j", jobId, "-o", "JobID,State,ExitCode"}, "", kAnswerSeconds);
+    if (accounting.status == 0 && !ParseSacctJobs(accounting.out).empty()) {
+        states = ParseSacctJobs(accounting.out);
+        return SlurmAnswer::TASKS;
+    }
+    *error = SlurmSays(r, "scontrol");
+    states.clear();
+    return (r.err + r.out).find("Invalid job id") != std::string::npos ? SlurmAnswer::FORGOTTEN
+                                                                       : SlurmAnswer::UNREACHABLE;
 }
 
 std::string LastLogLine(const fs::path& log) {
@@ -230,79 +346,221 @@ std::string LastLogLine(const fs::path& log) {
     return last.empty() ? "(its log is empty)" : last;
 }
 
-// How often Slurm is asked how the tasks are doing: a finished frame shows soon, and a
-// controller other users share is not flooded with queries.
-constexpr std::chrono::milliseconds kPollInterval{200};
-// A busy controller can miss a poll or two; this long without an answer ends the wait.
-constexpr std::chrono::seconds kControllerSilence{10};
+// One task as the follower sees it: what its record says, and once it has ended, why it
+// failed (empty when it did not).
+struct TaskView {
+    TaskRecord record;
+    std::uintmax_t recordSize = 0;
+    bool ended = false;
+    std::string failure;
+    int unrecordedPolls = 0;  // polls since Slurm said it ended without an exit line
+};
 
-int Follow(const Plan& plan, const std::string& jobId) {
+// The verdict of a task whose record has its exit line.
+std::string RecordFailure(const TaskRecord& r, int expected, const char* unit) {
+    std::set<int> frames;
+    for (const TaskRecord::Frame& f : r.frames) frames.insert(f.frame);
+    const std::string recorded = std::to_string(frames.size()) + " of " + std::to_string(expected) +
+                                 " " + unit + " recorded";
+    if (*r.exitStatus != 0) return "exit " + std::to_string(*r.exitStatus) + ", " + recorded;
+    if (static_cast<int>(frames.size()) != expected) return "exit 0 but " + recorded;
+    return {};
+}
+
+// "task 3 (frames 12-15)", "task 0 (band 1)".
+std::string TaskName(const Plan& plan, int i) {
+    return "task " + std::to_string(i) +
+           (plan.job.tiles > 0 ? " (band " + std::to_string(i + 1) + ")"
+                               : " (frames " + plan.job.TaskFrames(i).Text() + ")");
+}
+
+// One line for each task that failed, with the last line of its log.
+int ReportFailures(const Plan& plan, const std::string& jobId,
+                   const std::vector<std::string>& failures) {
+    int failed = 0;
+    for (size_t i = 0; i < failures.size(); ++i) {
+        if (failures[i].empty()) continue;
+        ++failed;
+        std::cerr << "plughost farm: " << TaskName(plan, static_cast<int>(i)) << " " << failures[i]
+                  << ": "
+                  << LastLogLine(plan.farmDir / "logs" / (jobId + "_" + std::to_string(i) + ".log"))
+                  << "\n";
+    }
+    return failed;
+}
+
+// A job's state from its records alone, no Slurm asked: 0 once every task ended well.
+int Status(const Plan& plan, const std::string& jobId) {
+    const char* unit = plan.job.tiles > 0 ? "bands" : "frames";
+    const int tasks = plan.job.Tasks();
+    std::vector<std::string> failures(static_cast<size_t>(tasks));
+    int done = 0, open = 0, recorded = 0;
+    for (int i = 0; i < tasks; ++i) {
+        const TaskRecord r = ReadTaskRecord(TaskRecordPath(plan.farmDir, jobId, i));
+        std::set<int> frames;
+        for (const TaskRecord::Frame& f : r.frames) frames.insert(f.frame);
+        recorded += static_cast<int>(frames.size());
+        const int expected = plan.job.tiles > 0 ? 1 : plan.job.TaskFrames(i).Count();
+        if (!r.exitStatus) {
+            ++open;
+            continue;
+        }
+        failures[static_cast<size_t>(i)] = RecordFailure(r, expected, unit);
+        if (failures[static_cast<size_t>(i)].empty()) ++done;
+    }
+    std::cout << "plughost farm: job " << jobId << ", " << tasks << " tasks into "
+              << plan.job.output << ": " << recorded << "/" << plan.files.size() << " " << unit
+              << " recorded; tasks: " << done << " done, " << (tasks - done - open) << " failed, "
+              << open << " not ended (running, waiting, or ended without a record)" << std::endl;
+    const int failed = ReportFailures(plan, jobId, failures);
+    return failed || open ? 1 : 0;
+}
+
+int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
     const int tasks = plan.job.Tasks();
     const char* unit = plan.job.tiles > 0 ? "bands" : "frames";
     const auto start = std::chrono::steady_clock::now();
-    std::set<size_t> done;
+    const auto seconds = [&start] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<TaskView> views(static_cast<size_t>(tasks));
     std::string shown;
-    std::vector<TaskState> states;
-    int unanswered = 0;
-    for (;;) {
+    double unreachableSince = -1, unreachableShown = -1;
+    int unreachableTries = 0;
+    std::map<std::string, std::string> downNodes;  // named so far, with Slurm's word
+    std::string heldShown;
+    for (int poll = 0;; ++poll) {
+        std::vector<TaskState> states;
         std::string error;
-        if (!TaskStates(jobId, states, &error)) {
-            if (++unanswered >= kControllerSilence / kPollInterval) return Fail(error);
-            std::this_thread::sleep_for(kPollInterval);
-            continue;
+        const SlurmAnswer answer = TaskStates(jobId, states, &error);
+        std::map<int, TaskState> byIndex;
+        for (const TaskState& t : states) byIndex[t.index] = t;
+        if (answer == SlurmAnswer::UNREACHABLE) {
+            ++unreachableTries;
+            if (unreachableSince < 0) unreachableSince = seconds();
+            // Said within seconds, then every ten seconds with the count of tries.
+            if (seconds() - unreachableSince >= 3 &&
+                (unreachableShown < 0 || seconds() - unreachableShown >= 10)) {
+                unreachableShown = seconds();
+                std::cerr << "plughost farm: the controller does not answer (" << unreachableTries
+                          << " tries in " << static_cast<int>(seconds() - unreachableSince)
+                          << " s): " << error << "; going on from the task records\n";
+            }
+        } else {
+            if (unreachableShown >= 0) std::cerr << "plughost farm: the controller answers again\n";
+            unreachableSince = unreachableShown = -1;
+            unreachableTries = 0;
         }
-        unanswered = 0;
-        for (size_t i = 0; i < plan.files.size(); ++i) {
-            std::error_code ec;
-            if (!done.count(i) && fs::is_regular_file(plan.files[i], ec)) done.insert(i);
+        // Every two seconds: a node that stopped answering holds its tasks, named at once.
+        if (answer == SlurmAnswer::TASKS && poll % 8 == 0) {
+            const ProgramResult nodes = RunProgram({"sinfo", "-h", "-N", "-o", "%N|%T"}, "", 3);
+            std::map<std::string, std::string> now;
+            if (nodes.status == 0)
+                for (const auto& [name, state] : ParseSinfoDownNodes(nodes.out)) now[name] = state;
+            for (const auto& node : now) {
+                const std::string& name = node.first;
+                if (downNodes.count(name)) continue;
+                const auto on = std::count_if(
+                    states.begin(), states.end(),
+                    [&](const TaskState& t) { return t.node == name && !t.Finished(); });
+                std::cerr << "plughost farm: node " << name << " is down (Slurm: " << node.second
+                          << "): " << on << " of the job's tasks on it\n";
+            }
+            for (const auto& node : downNodes)
+                if (nodes.status == 0 && !now.count(node.first))
+                    std::cerr << "plughost farm: node " << node.first << " answers again\n";
+            if (nodes.status == 0) downNodes = now;
         }
-        int running = 0, waiting = 0, finished = 0;
-        for (const TaskState& t : states) {
-            if (t.Finished())
-                ++finished;
-            else if (t.state == "PENDING")
-                ++waiting;
-            else
-                ++running;
+        int running = 0, waiting = 0, held = 0, ended = 0, recorded = 0;
+        std::string heldList;
+        for (int i = 0; i < tasks; ++i) {
+            TaskView& v = views[static_cast<size_t>(i)];
+            const int expected = plan.job.tiles > 0 ? 1 : plan.job.TaskFrames(i).Count();
+            if (!v.ended) {
+                const fs::path file = TaskRecordPath(plan.farmDir, jobId, i);
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(file, ec);
+                if (!ec && size != v.recordSize) {
+                    v.record = ReadTaskRecord(file);
+                    v.recordSize = size;
+                }
+                if (v.record.exitStatus) {
+                    v.ended = true;
+                    v.failure = RecordFailure(v.record, expected, unit);
+                    // A task cancelled or out of time may still write its exit line.
+                    const auto it = byIndex.find(i);
+                    if (!v.failure.empty() && it != byIndex.end() && it->second.Finished() &&
+                        it->second.state != "COMPLETED" && it->second.state != "FAILED")
+                        v.failure = it->second.state + ", " + v.failure;
+                }
+            }
+            if (!v.ended && answer != SlurmAnswer::UNREACHABLE) {
+                const auto it = byIndex.find(i);
+                const bool gone = it == byIndex.end() || it->second.Finished();
+                // Slurm may say a task ended a moment before its exit line can be read.
+                if (gone && ++v.unrecordedPolls >= 3) {
+                    v.ended = true;
+                    if (it == byIndex.end()) {
+                        v.failure = "ended without its exit line; Slurm no longer knows it";
+                    } else {
+                        const TaskState& t = it->second;
+                        v.failure = t.state + " before it ended (Slurm: exit " +
+                                    std::to_string(t.exitCode) +
+                                    (t.signal ? ", signal " + std::to_string(t.signal) : "") + ")";
+                    }
+                    v.failure += ", " + std::to_string(v.record.frames.size()) + " of " +
+                                 std::to_string(expected) + " " + unit + " recorded";
+                } else if (!gone) {
+                    v.unrecordedPolls = 0;
+                    if (it->second.Held()) {
+                        if (held++ == 0) heldList = it->second.reason + ": task";
+                        if (heldList.size() < 200) heldList += " " + std::to_string(i);
+                    } else if (it->second.state == "PENDING") {
+                        ++waiting;
+                    } else {
+                        ++running;
+                    }
+                }
+            }
+            if (v.ended) ++ended;
+            std::set<int> frames;
+            for (const TaskRecord::Frame& f : v.record.frames) frames.insert(f.frame);
+            recorded += static_cast<int>(frames.size());
         }
-        const std::string line = std::to_string(done.size()) + "/" +
-                                 std::to_string(plan.files.size()) + " " + unit +
-                                 " done; tasks: " + std::to_string(running) + " running, " +
-                                 std::to_string(waiting) + " waiting";
+        const int total = static_cast<int>(plan.files.size());
+        const std::string line = std::to_string(recorded) + "/" + std::to_string(total) + " " +
+                                 unit + " done; tasks: " + std::to_string(running) + " running, " +
+                                 std::to_string(waiting) + " waiting" +
+                                 (held ? ", " + std::to_string(held) + " held" : "");
+        // Held tasks never start by themselves: who holds them and what releases them.
+        if (held && heldList != heldShown)
+            std::cerr << "plughost farm: " << held << (held == 1 ? " task" : " tasks")
+                      << " held by Slurm (" << heldList << "): scontrol release " << jobId
+                      << " lets " << (held == 1 ? "it" : "them") << " run\n";
+        heldShown = heldList;
         if (line != shown) {
-            const std::chrono::duration<double> t = std::chrono::steady_clock::now() - start;
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, " (%.1f s)", t.count());
-            std::cout << "plughost farm: " << line << seconds << std::endl;
+            char elapsed[32];
+            std::snprintf(elapsed, sizeof elapsed, " (%.1f s)", seconds());
+            std::cout << "plughost farm: " << line << elapsed << std::endl;
             shown = line;
         }
-        // A task cancelled before it started leaves no record: once nothing is left to run,
-        // the indices missing are those.
-        if (!states.empty() && finished == static_cast<int>(states.size())) {
-            std::set<int> known;
-            for (const TaskState& t : states) known.insert(t.index);
-            for (int i = 0; i < tasks; ++i)
-                if (!known.count(i)) states.push_back({i, "CANCELLED", 0, 0});
-            break;
+        if (ended == tasks) break;
+        if (waitLimit > 0 && seconds() >= waitLimit) {
+            std::vector<std::string> failures;
+            for (const TaskView& v : views) failures.push_back(v.failure);
+            ReportFailures(plan, jobId, failures);
+            std::cerr << "plughost farm: stopped waiting after " << waitLimit
+                      << " s (--wait-limit): " << recorded << "/" << total << " " << unit
+                      << " done, " << (tasks - ended) << (tasks - ended == 1 ? " task" : " tasks")
+                      << " not ended; the job goes on, and plughost "
+                      << "farm --attach " << jobId << " follows it again\n";
+            return 1;
         }
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    int failed = 0;
-    for (const TaskState& t : states) {
-        if (!t.Failed()) continue;
-        ++failed;
-        std::string what = "task " + std::to_string(t.index);
-        if (plan.job.tiles > 0)
-            what += " (band " + std::to_string(t.index + 1) + ")";
-        else if (t.index < tasks)
-            what += " (frames " + plan.job.TaskFrames(t.index).Text() + ")";
-        what += " " + t.state + ", exit " + std::to_string(t.exitCode);
-        if (t.signal) what += " signal " + std::to_string(t.signal);
-        std::cerr << "plughost farm: " << what << ": "
-                  << LastLogLine(plan.farmDir / ("task_" + std::to_string(t.index) + ".log"))
-                  << "\n";
-    }
-    if (failed) return 1;
+    std::vector<std::string> failures;
+    for (const TaskView& v : views) failures.push_back(v.failure);
+    if (ReportFailures(plan, jobId, failures)) return 1;
     if (plan.job.tiles > 0) {
         std::string error;
         if (!JoinBands(Utf8Path(plan.job.output), plan.job.tiles, &error)) return Fail(error);
@@ -311,11 +569,95 @@ int Follow(const Plan& plan, const std::string& jobId) {
     }
     return 0;
 }
+// Held while one plughost farm checks and submits to a farm folder, so a second one waits
+// and then sees the first one's job.
+class SubmitLock {
+public:
+    bool Take(const fs::path& farmDir, std::string* error) {
+        fd_ = open((farmDir / "submit.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ < 0) {
+            *error = "cannot write the farm folder " + PathToUtf8(farmDir);
+            return false;
+        }
+        for (int tries = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tries) {
+            if (tries == 1200) {
+                *error = "another plughost farm has been submitting to " + PathToUtf8(farmDir) +
+                         " for a minute";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    void Release() {
+        if (fd_ >= 0) close(fd_);
+        fd_ = -1;
+    }
+    ~SubmitLock() { Release(); }
+    SubmitLock() = default;
+    SubmitLock(const SubmitLock&) = delete;
+    SubmitLock& operator=(const SubmitLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The jobs the last submission to the farm folder made (FARM/jobs: their numbers), refused
+// while any of them has a task that has not ended.
+bool NoLiveJob(const Plan& plan, std::string* error) {
+    std::ifstream in(plan.farmDir / "jobs");
+    for (std::string id; in >> id;) {
+        if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::vector<TaskState> states;
+        std::string why;
+        const SlurmAnswer answer = TaskStates(id, states, &why);
+        if (answer == SlurmAnswer::FORGOTTEN) continue;
+        const std::string where =
+            plan.job.output + " (farm folder " + PathToUtf8(plan.farmDir) + ")";
+        if (answer == SlurmAnswer::UNREACHABLE) {
+            *error = "cannot tell whether job " + id + " still renders into " + where + ": " + why;
+            return false;
+        }
+        if (std::any_of(states.begin(), states.end(),
+                        [](const TaskState& t) { return !t.Finished(); })) {
+            *error = "job " + id + " still renders into " + where +
+                     ": wait for it to end, or cancel it with scancel " + id;
+            return false;
+        }
+    }
+    return true;
+}
+
+// The farm folder of a job the controller knows: the folder it was submitted from.
+bool FarmDirOfJob(const std::string& jobId, fs::path& farmDir, std::string* error) {
+    const ProgramResult r = RunProgram({"squeue", "-h", "-j", jobId, "-o", "%Z"}, "");
+    const std::string dir = LastLine(r.out);
+    if (r.status != 0 || dir.empty()) {
+        *error = "Slurm knows no job " + jobId + " (" + SlurmSays(r, "squeue") +
+                 "): give its folder, plughost farm --status FARM or --attach JOB --farm-dir FARM";
+        return false;
+    }
+    farmDir = Utf8Path(dir);
+    return true;
+}
 #endif
 
 int RunFarm(FarmOptions o) {
     Plan plan;
     std::string error;
+#if !defined(_WIN32)
+    if (!o.status.empty() || !o.attach.empty()) {
+        fs::path farmDir = Utf8Path(Absolute(o.status.empty() ? o.farmDir : o.status));
+        if (!o.attach.empty() && o.farmDir.empty() && !FarmDirOfJob(o.attach, farmDir, &error))
+            return Fail(error);
+        std::string jobId;
+        if (!ReadPlan(farmDir, plan, jobId, &error)) return Fail(error);
+        if (!o.attach.empty() && jobId != o.attach)
+            return Fail("the last job submitted from " + PathToUtf8(farmDir) + " is " + jobId +
+                        ", not " + o.attach);
+        return o.status.empty() ? Follow(plan, jobId, o.waitLimit) : Status(plan, jobId);
+    }
+#endif
     if (!MakePlan(o, plan, &error)) return Fail(error);
 #if defined(_WIN32)
     return Fail("submits to Slurm, which runs on Linux: this Windows build has no farm");
@@ -326,10 +668,42 @@ int RunFarm(FarmOptions o) {
     if (!fs::is_directory(outputDir) || !CanAccess(outputDir, W_OK))
         return Fail("cannot write the output folder " + PathToUtf8(outputDir));
     std::error_code ec;
-    fs::create_directories(plan.farmDir, ec);
-    if (!fs::is_directory(plan.farmDir) || !CanAccess(plan.farmDir, W_OK))
+    bool writable = true;
+    for (const char* sub : {"tasks", "frames", "logs"}) {
+        fs::create_directories(plan.farmDir / sub, ec);
+        writable =
+            writable && fs::is_directory(plan.farmDir / sub) && CanAccess(plan.farmDir / sub, W_OK);
+    }
+    if (!writable || !CanAccess(plan.farmDir, W_OK))
         return Fail("cannot write the farm folder " + PathToUtf8(plan.farmDir));
+    SubmitLock lock;
+    if (!lock.Take(plan.farmDir, &error) || (!o.dryRun && !NoLiveJob(plan, &error)))
+        return Fail(error);
     if (!TryTaskCommand(plan, &error)) return Fail(error);
+    std::ostream& notes = o.dryRun ? std::cerr : std::cout;
+    std::string note;
+    if (plan.job.tiles == 0 && o.tasks == 0 && o.framesPerTask == 0 && o.minTaskSeconds > 0 &&
+        plan.job.frames.Count() > 1) {
+        std::vector<std::string> sinfo = {"sinfo", "-h", "-o", "%P %C"};
+        if (!o.partition.empty()) sinfo.insert(sinfo.end(), {"-p", o.partition});
+        const ProgramResult partitions = RunProgram(sinfo, "", 3);
+        const int cpus =
+            partitions.status == 0
+                ? ParsePartitionCpus(partitions.out,
+                                     o.partition.empty()
+                                         ? std::string()
+                                         : o.partition.substr(0, o.partition.find(',')))
+                : 0;
+        if (!SizeChunks(plan, o.minTaskSeconds, cpus, note, &error)) return Fail(error);
+        notes << "plughost farm: " << note << std::endl;
+    }
+    // Slurm's default where the controller does not say (a --dry-run away from the cluster).
+    const ProgramResult config = RunProgram({"scontrol", "show", "config"}, "");
+    const int told = config.status == 0 ? ParseMaxArraySize(config.out) : -1;
+    note.clear();
+    if (!FitArrayLimit(plan.job, told >= 0 ? told : 1001, &note, &error)) return Fail(error);
+    if (!note.empty())
+        notes << "plughost farm: " << note << (told >= 0 ? "" : ", Slurm's default") << std::endl;
     const std::string script = JobScript(plan.job);
     if (!io::WriteFileReplacing(plan.farmDir / "job.sh", script.data(), script.size(), &error))
         return Fail(error);
@@ -341,30 +715,49 @@ int RunFarm(FarmOptions o) {
         if (!io::WriteFileReplacing(plan.farmDir / "join.sh", join.data(), join.size(), &error))
             return Fail(error);
     }
+    // By job and task: a rerun never writes over the logs of the run before.
+    const std::string taskLog = LogOption(plan.job, "logs/%A_%a.log");
+    const std::string joinLog = LogOption(plan.job, "logs/%j_join.log");
     if (o.dryRun) {
         std::cout << script;
         std::cerr << "plughost farm: wrote " << PathToUtf8(plan.farmDir / "job.sh")
                   << "; submit it with: cd " << ShellQuote(PathToUtf8(plan.farmDir))
-                  << " && sbatch job.sh"
-                  << (joinJob ? " and then sbatch --dependency=afterok:JOB join.sh" : "") << "\n";
+                  << " && sbatch " << ShellQuote(taskLog) << " job.sh"
+                  << (joinJob ? " and then sbatch --dependency=afterok:JOB " + ShellQuote(joinLog) +
+                                    " join.sh"
+                              : "")
+                  << "\n";
         return 0;
     }
     std::string jobId;
-    if (!Submit(plan, {"job.sh"}, jobId, &error)) return Fail(error);
+    if (!Submit(plan, {taskLog, "job.sh"}, jobId, &error)) return Fail(error);
+    std::string jobs = jobId + "\n";
+    const std::string planText = PlanText(plan, jobId);
+    if (!io::WriteFileReplacing(plan.farmDir / "jobs", jobs.data(), jobs.size(), &error) ||
+        !io::WriteFileReplacing(plan.farmDir / "plan", planText.data(), planText.size(), &error)) {
+        RunProgram({"scancel", jobId}, "");
+        return Fail(error + " (job " + jobId + " cancelled)");
+    }
     std::cout << "plughost farm: job " << jobId << ", " << plan.job.Tasks() << " tasks, logs in "
-              << PathToUtf8(plan.farmDir) << std::endl;
+              << PathToUtf8(plan.farmDir / "logs") << std::endl;
     if (joinJob) {
         std::string joinId;
-        if (!Submit(plan, {"--dependency=afterok:" + jobId, "--kill-on-invalid-dep=yes", "join.sh"},
-                    joinId, &error)) {
+        if (!Submit(
+                plan,
+                {"--dependency=afterok:" + jobId, "--kill-on-invalid-dep=yes", joinLog, "join.sh"},
+                joinId, &error)) {
             RunProgram({"scancel", jobId}, "");
             return Fail(error + " (job " + jobId + " cancelled)");
         }
         std::cout << "plughost farm: job " << joinId << " joins the bands into " << plan.job.output
                   << " once every band is done" << std::endl;
+        jobs += joinId + "\n";
+        if (!io::WriteFileReplacing(plan.farmDir / "jobs", jobs.data(), jobs.size(), &error))
+            return Fail(error);
     }
+    lock.Release();
     if (!o.wait) return 0;
-    return Follow(plan, jobId);
+    return Follow(plan, jobId, o.waitLimit);
 #endif
 }
 
@@ -380,8 +773,7 @@ void AddFarmCommand(CLI::App& app) {
     cmd->add_option("--key", o->keys, "With --preview: animation key FRAME:NAME=VALUE");
     cmd->add_option("-o,--output", o->output,
                     "Picture name the frames are numbered from (anim.png: anim_0040.png), on "
-                    "storage every node shares")
-        ->required();
+                    "storage every node shares");
     cmd->add_option("-s,--size", o->size, "Picture size WIDTHxHEIGHT")->capture_default_str();
     cmd->add_option("--samples", o->samples, "Samples per pixel side")
         ->check(CLI::Range(1, 16))
@@ -392,8 +784,15 @@ void AddFarmCommand(CLI::App& app) {
         ->check(CLI::Range(1, PLUGHOST_MAX_TILES));
     cmd->add_option("--tasks", o->tasks, "Array tasks to spread the frames over")
         ->check(CLI::Range(1, 100000));
-    cmd->add_option("--frames-per-task", o->framesPerTask, "Frames each task renders (default 1)")
+    cmd->add_option("--frames-per-task", o->framesPerTask,
+                    "Frames each task renders (default: from --min-task-seconds)")
         ->check(CLI::Range(1, 200001));
+    cmd->add_option("--min-task-seconds", o->minTaskSeconds,
+                    "Without --tasks or --frames-per-task: frames enough that each task lasts "
+                    "this long, from a probe frame timed before submitting (0: one a task; "
+                    "Slurm starts some ten tasks a second)")
+        ->check(CLI::Range(0.0, 86400.0))
+        ->capture_default_str();
     cmd->add_option("--threads", o->threads, "Render threads per task, the CPUs each asks for")
         ->check(CLI::Range(1, 1024))
         ->capture_default_str();
@@ -405,8 +804,19 @@ void AddFarmCommand(CLI::App& app) {
     cmd->add_option("--farm-dir", o->farmDir,
                     "Folder of the job script and the task logs (default: NAME.farm beside "
                     "the output), on shared storage");
+    AddWranglerOptions(cmd, o->wrangler);
     cmd->add_flag("--skip-existing", o->skipExisting, "Tasks leave frames already written alone");
     cmd->add_flag("--dry-run", o->dryRun, "Write and print the job script, submit nothing");
+    cmd->add_option("--wait-limit", o->waitLimit,
+                    "With --wait or --attach: stop following after this many seconds, saying "
+                    "what is done and what is left")
+        ->check(CLI::Range(1, 100000000));
+    cmd->add_option("--attach", o->attach,
+                    "Follow job JOBID, submitted earlier, as --wait would (its farm folder from "
+                    "Slurm, or --farm-dir)");
+    cmd->add_option("--status", o->status,
+                    "Print the state of the last job submitted from farm folder DIR, from its "
+                    "records alone (no Slurm); non-zero until every task ended well");
     cmd->add_flag("--wait", o->wait,
                   "Follow the tasks to the end: progress by frames done, one line per failed "
                   "task, non-zero exit if any failed");

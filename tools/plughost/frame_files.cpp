@@ -1,6 +1,8 @@
 #include "frame_files.h"
 
 #include "render_command.h"
+#include "sha256.h"
+#include "task_record.h"
 
 #include <hostapp/plugins/plugin_library.h>
 
@@ -16,6 +18,9 @@ void AddFrameOptions(CLI::App* cmd, FrameOptions& options, bool countForm) {
                     "NAME.bandIIofNN.png (plughost join-bands puts them together)");
     cmd->add_flag("--skip-existing", options.skipExisting,
                   "Leave the files of frames already written alone");
+    // Between plughost farm and its tasks; no user's option.
+    cmd->add_option("--task-record", options.taskRecord)->group("");
+    cmd->add_option("--frame-records", options.frameRecords)->group("");
 }
 
 bool PlanFrames(const FrameOptions& options, bool countForm, int singleFrame,
@@ -23,6 +28,8 @@ bool PlanFrames(const FrameOptions& options, bool countForm, int singleFrame,
                 std::string* error) {
     plan = {};
     plan.skipExisting = options.skipExisting;
+    plan.taskRecord = Utf8Path(options.taskRecord);
+    plan.frameRecords = Utf8Path(options.frameRecords);
     if (!options.tile.empty()) {
         if (!ParseTileBand(options.tile, height, plan.band, error)) return false;
         plan.banded = true;
@@ -41,6 +48,36 @@ bool PlanFrames(const FrameOptions& options, bool countForm, int singleFrame,
     return true;
 }
 
+namespace {
+
+FrameRecord Wanted(const FramePlan& plan, const render::RenderSettings& settings, int frame) {
+    FrameRecord r;
+    r.size = std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    r.samples = settings.samplesPerSide;
+    r.scene = plan.sceneDigest;
+    r.frame = frame;
+    r.band = plan.banded ? std::to_string(plan.band.index) + "/" + std::to_string(plan.band.count)
+                         : "whole";
+    return r;
+}
+
+// The picture's records, with the digest of the file as it is on the storage: its own (for
+// one it wrote) and its line in the task record.
+bool Record(const FramePlan& plan, const render::RenderSettings& settings,
+            const FramePlan::Item& item, bool kept, std::string* error) {
+    if (plan.taskRecord.empty() && plan.frameRecords.empty()) return true;
+    FrameRecord record = Wanted(plan, settings, item.frame);
+    record.sha256 = FileSha256Hex(item.file, error);
+    if (record.sha256.empty()) return false;
+    if (!kept && !plan.frameRecords.empty() &&
+        !WriteFrameRecord(plan.frameRecords, item.file, record, error))
+        return false;
+    return plan.taskRecord.empty() ||
+           AppendFrameLine(plan.taskRecord, item.frame, record.sha256, kept, item.file, error);
+}
+
+}  // namespace
+
 bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const FramePlan& plan,
                   std::string* error) {
     if (plan.banded) {
@@ -52,15 +89,26 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         const FramePlan::Item& item = plan.items[k];
         std::error_code ec;
         if (plan.skipExisting && std::filesystem::is_regular_file(item.file, ec)) {
-            std::cout << PathToUtf8(item.file) << ": there already, left alone\n";
-            continue;
+            const std::string other = plan.frameRecords.empty()
+                                          ? std::string()
+                                          : FrameRecordMismatch(plan.frameRecords, item.file,
+                                                                Wanted(plan, settings, item.frame));
+            if (other.empty()) {
+                std::cout << PathToUtf8(item.file) << ": there already, left alone\n";
+                if (!Record(plan, settings, item, true, error)) return false;
+                continue;
+            }
+            std::cout << PathToUtf8(item.file) << ": there already, rendered again (" << other
+                      << ")\n";
         }
         settings.time = FrameToTicks(item.frame);
         // Which of the range's frames the progress is of.
         const std::string note =
             count > 1 ? "frame " + std::to_string(k + 1) + " of " + std::to_string(count)
                       : std::string();
-        if (!RenderToPng(scene, settings, item.file, error, note)) return false;
+        if (!RenderToPng(scene, settings, item.file, error, note) ||
+            !Record(plan, settings, item, false, error))
+            return false;
         // A farm task's log then shows each frame as it is written.
         std::cout.flush();
     }

@@ -16,6 +16,8 @@ struct FrameOptions {
     std::string frames;  // empty: the command's single frame
     std::string tile;    // empty: the whole picture
     bool skipExisting = false;
+    std::string taskRecord;    // a farm task's record (task_record.h), to add each frame to
+    std::string frameRecords;  // the folder of the frames' records
 };
 // countForm: --frames also takes N for frames 0 to N-1.
 void AddFrameOptions(CLI::App* cmd, FrameOptions& options, bool countForm);
@@ -29,6 +31,9 @@ struct FramePlan {
     bool banded = false;
     TileBand band;
     bool skipExisting = false;
+    std::filesystem::path taskRecord;    // empty: none
+    std::filesystem::path frameRecords;  // empty: none; then --skip-existing keeps any file
+    std::string sceneDigest;             // what the command renders, for the frames' records
 };
 // The frames to render and their files for a picture height rows tall: one frame to output
 // unless --frames names a range (files numbered by frame); with --tile each file is the
@@ -38,6 +43,8 @@ bool PlanFrames(const FrameOptions& options, bool countForm, int singleFrame,
                 std::string* error);
 
 // Renders every item of the plan at its frame, leaving a file that is there alone when the
-// plan says so (one line on standard output each); false at the first failure.
+// plan says so (one line on standard output each; with frame records only a file whose
+// record says it is this picture), records each file written where the plan says; false at
+// the first failure.
 bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const FramePlan& plan,
                   std::string* error);

@@ -35,6 +35,20 @@ FrameRange FarmJob::TaskFrames(int task) const {
     return {frames.At(i0), frames.At(i1), frames.step};
 }
 
+bool FitArrayLimit(FarmJob& job, int maxArraySize, std::string* note, std::string* error) {
+    if (job.Tasks() <= maxArraySize) return true;
+    const std::string limit =
+        "the cluster takes at most " + std::to_string(maxArraySize) + " tasks a job (MaxArraySize)";
+    if (maxArraySize < 1) return Fail(error, "the cluster takes no job arrays (MaxArraySize 0)");
+    if (job.tiles > 0) return Fail(error, "--tiles " + std::to_string(job.tiles) + ": " + limit);
+    const int count = job.frames.Count();
+    job.framesPerTask = (count + maxArraySize - 1) / maxArraySize;
+    if (note)
+        *note = std::to_string(count) + " frames as " + std::to_string(job.Tasks()) +
+                " tasks of up to " + std::to_string(job.framesPerTask) + " frames: " + limit;
+    return true;
+}
+
 std::string ShellQuote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) {
@@ -80,16 +94,31 @@ bool CheckTimeLimit(const std::string& limit, std::string* error) {
                            "DAYS-HOURS[:MINUTES[:SECONDS]]");
 }
 
+bool SlurmLiteralPath(const std::string& path, std::string& literal, std::string* error) {
+    // Slurm reads a backslash in a log path as "substitute nothing" and drops it.
+    if (path.find('\\') != std::string::npos)
+        return Fail(error, "the farm folder " + path +
+                               " holds a '\\', which Slurm drops from log paths: give a "
+                               "--farm-dir without one");
+    literal.clear();
+    for (char c : path) literal += c == '%' ? std::string("%%") : std::string(1, c);
+    return true;
+}
+
+std::string LogOption(const FarmJob& job, const std::string& name) {
+    std::string literal;
+    SlurmLiteralPath(job.farmDir + "/", literal, nullptr);
+    return "--output=" + literal + name;
+}
+
 namespace {
 
-// What every script asks for first: the name, one process of threads CPUs, the log.
-std::string Directives(const FarmJob& job, const std::string& suffix, int threads,
-                       const std::string& log) {
+// What every script asks for first: the name, one process of threads CPUs. The log is
+// sbatch's --output (LogOption): no user path on a directive line.
+std::string Directives(const FarmJob& job, const std::string& suffix, int threads) {
     std::string s = "#SBATCH --job-name=" + job.jobName + suffix + "\n";
     s += "#SBATCH --ntasks=1\n";
     s += "#SBATCH --cpus-per-task=" + std::to_string(threads) + "\n";
-    // Relative to the folder the job is submitted from: no user path on a directive line.
-    s += "#SBATCH --output=" + log + "\n";
     if (!job.partition.empty()) s += "#SBATCH --partition=" + job.partition + "\n";
     if (!job.timeLimit.empty()) s += "#SBATCH --time=" + job.timeLimit + "\n";
     return s;
@@ -101,7 +130,13 @@ std::string JoinScript(const FarmJob& job) {
     std::string s = "#!/bin/sh\n";
     s += "# plughost farm: joins the " + std::to_string(job.tiles) + " bands of frame " +
          std::to_string(job.frames.first) + " into one picture.\n";
-    s += Directives(job, "-join", 1, "join.log");
+    s += Directives(job, "-join", 1);
+    // Charged as the bands are, with their environment; the rest is the array's alone.
+    WranglerOptions charged;
+    charged.account = job.wrangler.account;
+    charged.qos = job.wrangler.qos;
+    charged.exportVars = job.wrangler.exportVars;
+    s += WranglerDirectives(charged);
     s += "exec " + ShellQuote(job.plughost) + " join-bands " + ShellQuote(job.output) +
          " --tiles " + std::to_string(job.tiles) + "\n";
     return s;
@@ -117,10 +152,20 @@ std::string JobScript(const FarmJob& job) {
     else
         s += "# plughost farm: frames " + job.frames.Text() + " as " + std::to_string(tasks) +
              " tasks of up to " + std::to_string(job.framesPerTask) + " frames.\n";
-    s += "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n";
-    s += Directives(job, "", job.threads, "task_%a.log");
-    s += "set -eu\n";
+    s += "#SBATCH --array=0-" + std::to_string(tasks - 1) +
+         (job.wrangler.maxRunning > 0 ? "%" + std::to_string(job.wrangler.maxRunning) : "") + "\n";
+    s += Directives(job, "", job.threads);
+    s += WranglerDirectives(job.wrangler);
+    // No -e: the exit line must follow plughost whatever it ends with.
+    s += "set -u\n";
     s += "task=${SLURM_ARRAY_TASK_ID:?runs as a task of a Slurm job array}\n";
+    s += "job=${SLURM_ARRAY_JOB_ID:?runs as a task of a Slurm job array}\n";
+    s += "record=" + ShellQuote(job.farmDir + "/tasks/") + "\"${job}_${task}.rec\"\n";
+    s += "if ! printf 'plughost task\\njob %s\\ntask %s\\nnode %s\\n' \"$job\" \"$task\" "
+         "\"${SLURMD_NODENAME:-$(hostname)}\" >\"$record\"; then\n";
+    s += "  echo \"plughost farm: cannot write the task record $record\" >&2\n";
+    s += "  exit 1\n";
+    s += "fi\n";
     std::string frames;
     if (job.tiles > 0) {
         frames = "--frame=" + std::to_string(job.frames.first) + " --tile=\"$((task + 1))/" +
@@ -137,11 +182,23 @@ std::string JobScript(const FarmJob& job) {
         frames = "--frames=\"$((" + a + " + i0 * " + step + "))-$((" + a + " + i1 * " + step +
                  ")):" + step + "\"";
     }
-    s += "exec " + ShellQuote(job.plughost);
+    s += ShellQuote(job.plughost);
     for (const std::string& arg : job.command) s += " " + ShellQuote(arg);
     for (const std::string& arg : job.picture) s += " " + ShellQuote(arg);
     s += " -t " + std::to_string(job.threads) + " " + frames;
     if (job.skipExisting) s += " --skip-existing";
-    s += " -o " + ShellQuote(job.output) + "\n";
+    s += " --task-record \"$record\" --frame-records " + ShellQuote(job.farmDir + "/frames") +
+         " -o " + ShellQuote(job.output) + "\n";
+    s += "status=$?\n";
+    if (job.wrangler.requeue > 0) {
+        // Run again, the record begun anew, while the retries last; Slurm counts them.
+        s += "if [ \"$status\" -ne 0 ] && [ \"${SLURM_RESTART_COUNT:-0}\" -lt " +
+             std::to_string(job.wrangler.requeue) + " ]; then\n";
+        s += "  printf 'requeued after exit %s\\n' \"$status\" >>\"$record\"\n";
+        s += "  scontrol requeue \"$SLURM_JOB_ID\" && exit \"$status\"\n";
+        s += "fi\n";
+    }
+    s += "printf 'exit %s\\n' \"$status\" >>\"$record\"\n";
+    s += "exit \"$status\"\n";
     return s;
 }

@@ -6,6 +6,7 @@
 #include "frame_files.h"
 #include "param_names.h"
 #include "render_command.h"
+#include "sha256.h"
 
 #include <hostapp/core/ref_ptr.h>
 #include <sdk/bitmap.h>
@@ -233,6 +234,15 @@ int RunPreview(const PreviewOptions& o) {
     if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
     FramePlan plan;
     if (!PlanFrames(o.frames, true, frame, out, settings.height, plan, &error)) return Fail(error);
+    // The frames' records name the preview by everything that makes it.
+    std::string identity = "preview";
+    for (const auto* list : {&o.sets, &o.keys, &o.wrapSets, &o.maps, &o.mapSets}) {
+        identity += '\n';
+        for (const std::string& word : *list) identity += word + '\0';
+    }
+    identity += "\n" + o.className + (o.wrap ? "\nwrapped" : "");
+    plan.sceneDigest =
+        Sha256Hex(reinterpret_cast<const std::uint8_t*>(identity.data()), identity.size());
     settings.threads = CapThreads(o.picture.threads, "preview");
     settings.samplesPerSide = o.picture.samples;
 

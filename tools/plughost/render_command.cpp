@@ -3,6 +3,8 @@
 #include "command_failure.h"
 #include "demo_scene.h"
 #include "frame_files.h"
+#include "missing_classes.h"
+#include "sha256.h"
 
 #include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
@@ -336,8 +338,10 @@ struct RenderOptions {
 
 constexpr CommandFailure Fail{"render"};
 
-bool WriteSceneFile(render::Scene& scene, const std::filesystem::path& file, std::string* error) {
-    SceneSaveResult saved = SaveScene({&scene});
+bool WriteSceneFile(const RenderHost& host, render::Scene& scene, const std::filesystem::path& file,
+                    std::string* error) {
+    SceneSaveResult saved =
+        SaveScene({&scene}, [&host](const ClassDesc* cd) { return host.LibraryOf(cd); });
     if (!saved.ok) return Refuse(error, "cannot save the scene: " + saved.error);
     return io::WriteFileReplacing(file, saved.bytes.data(), saved.bytes.size(), error);
 }
@@ -356,6 +360,11 @@ int RunRender(const RenderOptions& o) {
     FramePlan plan;
     if (!PlanFrames(o.frames, false, frame, output, settings.height, plan, &error))
         return Fail(error);
+    // The frames' records name the scene by its bytes.
+    const std::string identity =
+        o.scene.empty() ? "demo scene" : "scene file " + FileSha256Hex(Utf8Path(o.scene), nullptr);
+    plan.sceneDigest =
+        Sha256Hex(reinterpret_cast<const std::uint8_t*>(identity.data()), identity.size());
     settings.threads = CapThreads(o.picture.threads, "render");
     settings.time = FrameToTicks(frame);
     settings.samplesPerSide = o.picture.samples;
@@ -368,20 +377,23 @@ int RunRender(const RenderOptions& o) {
         RefPtr<render::Scene> scene = MakeRef<render::Scene>();
         if (!BuildDemoScene(host, *scene, &error))
             status = Fail("cannot build the demo scene: " + error);
-        if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
+        if (!status && !o.save.empty() && !WriteSceneFile(host, *scene, Utf8Path(o.save), &error))
             status = Fail(error);
         if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
         return status;
     }
     SceneLoadResult loaded = LoadSceneFile(Utf8Path(o.scene));
     if (!loaded.ok) return Fail("cannot load " + o.scene + ": " + loaded.error);
+    // Without those objects the picture would be another one, and look finished.
+    if (const std::string missing = MissingClassesLine(loaded, o.scene); !missing.empty())
+        return Fail("cannot render: " + missing);
     render::Scene* scene = nullptr;
     for (ReferenceTarget* r : loaded.roots.List())
         if (r && r->ClassID() == render::RENDER_SCENE_CLASS_ID)
             scene = static_cast<render::Scene*>(r);
     if (!scene) status = Fail(o.scene + " holds no render scene");
     if (!status && !CheckBitmaps(scene, settings.time, &error)) status = Fail(error);
-    if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
+    if (!status && !o.save.empty() && !WriteSceneFile(host, *scene, Utf8Path(o.save), &error))
         status = Fail(error);
     if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
     return status;

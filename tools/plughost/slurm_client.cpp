@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <map>
 #include <sstream>
 
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #endif
 
 namespace {
@@ -72,6 +75,11 @@ bool TaskState::Finished() const {
                                           [&](const char* s) { return state == s; });
 }
 
+bool TaskState::Held() const {
+    return state == "PENDING" &&
+           (reason.starts_with("JobHeld") || reason.find("_held") != std::string::npos);
+}
+
 bool TaskState::Failed() const {
     return Finished() && (state != "COMPLETED" || exitCode != 0 || signal != 0);
 }
@@ -90,6 +98,10 @@ std::vector<TaskState> ParseScontrolJobs(const std::string& text) {
                 t.state = w.substr(9);
             else if (w.starts_with("ExitCode="))
                 SplitExit(std::string_view(w).substr(9), t);
+            else if (w.starts_with("NodeList=") && w != "NodeList=(null)")
+                t.node = w.substr(9);
+            else if (w.starts_with("Reason="))
+                t.reason = w.substr(7);
         }
         if (!indices.empty() && !t.state.empty()) AddTasks(tasks, ExpandIndices(indices), t);
     }
@@ -116,6 +128,48 @@ std::vector<TaskState> ParseSacctJobs(const std::string& text) {
     return Values(tasks);
 }
 
+int ParseMaxArraySize(const std::string& text) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key, eq, value;
+        if (!(words >> key >> eq >> value) || key != "MaxArraySize" || eq != "=") continue;
+        const int n = ToInt(value, -1);
+        return n >= 0 && std::to_string(n) == value ? n : -1;
+    }
+    return -1;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseSinfoDownNodes(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> down;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t bar = line.find('|');
+        if (bar == std::string::npos || bar == 0) continue;
+        const std::string state = line.substr(bar + 1);
+        const bool silent = !state.empty() && state.back() == '*';
+        if (silent || state.starts_with("down") || state.starts_with("drain") ||
+            state.starts_with("fail"))
+            down.emplace_back(line.substr(0, bar), state);
+    }
+    return down;
+}
+
+int ParsePartitionCpus(const std::string& text, const std::string& partition) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string name, cpus;
+        if (!(words >> name >> cpus)) continue;
+        const bool isDefault = name.back() == '*';
+        if (isDefault) name.pop_back();
+        if (partition.empty() ? !isDefault : name != partition) continue;
+        const size_t slash = cpus.rfind('/');
+        return slash == std::string::npos ? 0 : std::max(0, ToInt(cpus.substr(slash + 1)));
+    }
+    return 0;
+}
+
 std::string LastLine(const std::string& text) {
     std::istringstream lines(text);
     std::string last;
@@ -127,7 +181,8 @@ std::string LastLine(const std::string& text) {
 }
 
 #if !defined(_WIN32)
-ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd) {
+ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string& cwd,
+                         double timeoutSeconds) {
     ProgramResult r;
     int outPipe[2], errPipe[2];
     if (argv.empty() || pipe2(outPipe, O_CLOEXEC) != 0) return r;
@@ -159,8 +214,23 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
     pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
     std::string* sinks[2] = {&r.out, &r.err};
     int open = 2;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<long>(timeoutSeconds * 1000));
+    bool timedOut = false;
     while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
+        int wait = -1;
+        if (timeoutSeconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                timedOut = true;
+                kill(pid, SIGKILL);
+                break;
+            }
+            wait = static_cast<int>(left.count()) + 1;
+        }
+        const int ready = poll(fds, 2, wait);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -183,10 +253,16 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const std::string
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (timedOut) {
+        r.status = 124;
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", timeoutSeconds);
+        r.err += "\n" + argv[0] + " did not answer in " + seconds + " s";
+    }
     return r;
 }
 #else
-ProgramResult RunProgram(const std::vector<std::string>&, const std::string&) {
+ProgramResult RunProgram(const std::vector<std::string>&, const std::string&, double) {
     ProgramResult r;
     r.status = 127;
     r.err = "running programs is not built on Windows";

@@ -93,6 +93,20 @@ RefSlotKinds::Derivation DeriveKinds(ClassDesc& cd) {
     return derived;  // the holder deletes the object and the probes
 }
 
+std::string ClassNameOf(SClass_ID sc, Class_ID id) {
+    ClassDesc* cd = FindClassDesc(sc, id);
+    const MCHAR* name = cd ? cd->NonLocalizedClassName() : nullptr;
+    return name ? MSTR(name).ToUTF8() : std::string();
+}
+
+std::string Article(const std::string& noun) {
+    return (!noun.empty() && std::string("aeiou").find(noun[0]) != std::string::npos ? "an "
+                                                                                     : "a ") +
+           noun;
+}
+
+}  // namespace
+
 std::string SuperClassName(SClass_ID sc) {
     switch (sc) {
         case MATERIAL_CLASS_ID: return "material";
@@ -110,20 +124,6 @@ std::string SuperClassName(SClass_ID sc) {
         }
     }
 }
-
-std::string ClassNameOf(SClass_ID sc, Class_ID id) {
-    ClassDesc* cd = FindClassDesc(sc, id);
-    const MCHAR* name = cd ? cd->NonLocalizedClassName() : nullptr;
-    return name ? MSTR(name).ToUTF8() : std::string();
-}
-
-std::string Article(const std::string& noun) {
-    return (!noun.empty() && std::string("aeiou").find(noun[0]) != std::string::npos ? "an "
-                                                                                     : "a ") +
-           noun;
-}
-
-}  // namespace
 
 RefSlotKind RefSlotKinds::Of(ReferenceMaker& maker, ClassDesc& cd, int i) {
     RefSlotKind kind;

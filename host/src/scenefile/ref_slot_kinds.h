@@ -53,5 +53,8 @@ std::string DescribeLayout(const BlockLayout& layout);
 // does not know, so target is null.
 std::string RefSlotMisfit(const RefSlotKind& kind, ReferenceTarget* target, bool unknownClass);
 
+// "texture map", for messages.
+std::string SuperClassName(SClass_ID sc);
+
 // "material (Standard)", for messages.
 std::string DescribeObject(ReferenceTarget& t);

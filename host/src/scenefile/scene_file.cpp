@@ -7,6 +7,7 @@
 #include "ref_slot_kinds.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -44,6 +45,26 @@ bool ParseIndexList(const std::vector<std::uint8_t>& bytes, std::vector<std::int
     for (std::uint32_t k = 0; k < n; ++k)
         out[k] = static_cast<std::int32_t>(ReadLE32(bytes.data() + 4 + 4 * k));
     return true;
+}
+
+// A recorded name as it may go into a one-line message: control characters dropped, at
+// most 100 bytes, never a cut-off UTF-8 sequence.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if (c >= 0x20 && c != 0x7F) out += static_cast<char>(c);
+    if (out.size() > 100) {
+        std::size_t end = 100;
+        while (end > 0 && (static_cast<unsigned char>(out[end]) & 0xC0) == 0x80) --end;
+        out.resize(end);
+    }
+    return out;
+}
+
+std::string Hex(ULONG word) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(word));
+    return text;
 }
 
 struct LoadedObject {
@@ -86,6 +107,7 @@ public:
         result.ok = true;
         result.obsolete = in_.Obsolete();
         result.skippedObjects = skipped_;
+        result.missingClasses = std::move(missing_);
         return result;
     }
 
@@ -161,6 +183,8 @@ private:
         if (objects_.size() >= SCENE_MAX_OBJECTS) return Fail("too many objects");
         Entry e;
         bool classSeen = false, refsSeen = false, skip = false;
+        MissingClass absent;
+        bool isMissing = false;
         std::vector<std::uint8_t> bytes;
         IOResult r;
         while ((r = in_.OpenChunk()) == IO_OK) {
@@ -176,6 +200,9 @@ private:
                 if (!cd || sclass == UTILITY_CLASS_ID) {
                     skip = true;
                     ++skipped_;
+                    isMissing = !cd;
+                    absent.superClassID = sclass;
+                    absent.classID = cid;
                 } else {
                     void* made = cd->Create(TRUE);
                     auto* target =
@@ -186,6 +213,12 @@ private:
                     e.loaded.desc = cd;
                     e.slot = holder_.Add(target);
                 }
+            } else if (id == SCENE_OBJECT_ORIGIN_CHUNK) {
+                if (!ReadAll(in_, bytes)) return Fail("bad class origin chunk");
+                const std::string text(bytes.begin(), bytes.end());
+                const std::size_t zero = text.find('\0');
+                absent.className = Printable(text.substr(0, zero));
+                if (zero != std::string::npos) absent.library = Printable(text.substr(zero + 1));
             } else if (id == SCENE_OBJECT_REFS_CHUNK) {
                 if (refsSeen || !ReadAll(in_, bytes) || !ParseIndexList(bytes, e.loaded.refs))
                     return Fail("bad reference list");
@@ -208,8 +241,21 @@ private:
         }
         if (r != IO_END) return Fail("corrupt chunk structure");
         if (!classSeen) return Fail("object without class");
+        if (isMissing) NoteMissing(absent);
         objects_.push_back(std::move(e));
         return true;
+    }
+
+    void NoteMissing(const MissingClass& absent) {
+        for (MissingClass& m : missing_) {
+            if (m.superClassID != absent.superClassID || m.classID != absent.classID) continue;
+            if (m.className.empty()) m.className = absent.className;
+            if (m.library.empty()) m.library = absent.library;
+            ++m.objects;
+            return;
+        }
+        missing_.push_back(absent);
+        missing_.back().objects = 1;
     }
 
     // Parents before children (which also refuses cycles), so that every
@@ -278,12 +324,28 @@ private:
     std::vector<std::int32_t> roots_;
     RefSlotKinds kinds_;
     int skipped_ = 0;
+    std::vector<MissingClass> missing_;
     std::string error_;
 };
 
 }  // namespace
 
-SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots) {
+std::string DescribeMissingClasses(const std::vector<MissingClass>& missing) {
+    std::string text;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        const MissingClass& m = missing[i];
+        if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
+        text += "class ";
+        text += m.className.empty() ? "ID " + Hex(m.classID.PartA()) + " " + Hex(m.classID.PartB())
+                                    : "\"" + m.className + "\"";
+        text += " (" + SuperClassName(m.superClassID) + ")";
+        if (!m.library.empty()) text += " from " + m.library;
+    }
+    return text;
+}
+
+SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots,
+                          const ClassLibraryName& libraryOf) {
     SceneSaveResult result;
     std::unordered_map<ReferenceTarget*, std::int32_t> index;
     std::vector<ReferenceTarget*> objects;
@@ -313,6 +375,14 @@ SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots) {
         PutU32(bytes, cid.PartA());
         PutU32(bytes, cid.PartB());
         WriteChunk(out, SCENE_OBJECT_CLASS_CHUNK, bytes);
+        // What a host without the class can name it by.
+        if (ClassDesc* cd = FindClassDesc(t->SuperClassID(), cid)) {
+            const MCHAR* name = cd->NonLocalizedClassName();
+            const std::string text = (name ? MSTR(name).ToUTF8() : std::string()) + '\0' +
+                                     (libraryOf ? libraryOf(cd) : std::string());
+            bytes.assign(text.begin(), text.end());
+            WriteChunk(out, SCENE_OBJECT_ORIGIN_CHUNK, bytes);
+        }
         bytes.clear();
         int n = t->NumRefs();
         PutU32(bytes, static_cast<std::uint32_t>(n));
@@ -345,8 +415,9 @@ SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots) {
 }
 
 SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
-                              const std::vector<ReferenceTarget*>& roots) {
-    SceneSaveResult result = SaveScene(roots);
+                              const std::vector<ReferenceTarget*>& roots,
+                              const ClassLibraryName& libraryOf) {
+    SceneSaveResult result = SaveScene(roots, libraryOf);
     if (!result.ok) return result;
     // Never in place: a crash or a full disk mid-save keeps the previous scene.
     std::string error;

@@ -7,10 +7,14 @@
 #include "job_script.h"
 #include "plughost_runner.h"
 #include "png_scratch_dir.h"
+#include "sha256.h"
 #include "slurm_client.h"
+#include "task_record.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -28,7 +32,8 @@ protected:
     // Runs the job script as array task `task` does, in the folder it is submitted from.
     static void RunTask(const fs::path& farmDir, int task) {
         const ProgramResult r =
-            RunProgram({"env", "SLURM_ARRAY_TASK_ID=" + std::to_string(task), "sh", "job.sh"},
+            RunProgram({"env", "SLURM_ARRAY_JOB_ID=41",
+                        "SLURM_ARRAY_TASK_ID=" + std::to_string(task), "sh", "job.sh"},
                        farmDir.string());
         ASSERT_EQ(r.status, 0) << "task " << task << ": " << r.err;
     }
@@ -65,12 +70,15 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
     ASSERT_EQ(r.status, 0) << r.err;
     const fs::path farmDir = dir_ / "out" / "anim.farm";
     EXPECT_EQ(FileBytes(farmDir / "job.sh"), r.out);
-    for (const char* line :
-         {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=3\n",
-          "#SBATCH --partition=render-a,render_b\n", "#SBATCH --time=1-02:30\n",
-          "#SBATCH --job-name=shot.12\n", "#SBATCH --output=task_%a.log\n", " -t 3 "})
+    for (const char* line : {"#SBATCH --array=0-2\n", "#SBATCH --cpus-per-task=3\n",
+                             "#SBATCH --partition=render-a,render_b\n", "#SBATCH --time=1-02:30\n",
+                             "#SBATCH --job-name=shot.12\n", " -t 3 "})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
     EXPECT_FALSE(fs::exists(farmDir / "check.png"));
+    EXPECT_EQ(r.out.find("--output"), std::string::npos) << "no user path on a directive line";
+    EXPECT_NE(r.err.find("sbatch '--output=" + farmDir.string() + "/logs/%A_%a.log' job.sh"),
+              std::string::npos)
+        << r.err;
 
     // Frames 1, 4, 7, 10, 13 in chunks of two: tasks 0, 1, 2.
     for (int task = 0; task < 3; ++task) RunTask(farmDir, task);
@@ -82,14 +90,301 @@ TEST_F(PlughostFarm, EachTaskOfTheScriptRendersItsChunkAsOneProcessWould) {
         const fs::path file =
             dir_ / "out" /
             ("anim_" + std::string(f < 10 ? "000" : "00") + std::to_string(f) + ".png");
-        if (f % 3 == 1)
+        if (f % 3 == 1) {
+            // Each task's record holds the frame with the digest of its file.
+            const TaskRecord record = ReadTaskRecord(TaskRecordPath(farmDir, "41", (f - 1) / 6));
+            const std::string bytes = FileBytes(file);
+            const auto line =
+                std::find_if(record.frames.begin(), record.frames.end(),
+                             [f](const TaskRecord::Frame& x) { return x.frame == f; });
+            ASSERT_NE(line, record.frames.end()) << f;
+            EXPECT_EQ(line->sha256,
+                      Sha256Hex(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            EXPECT_FALSE(line->kept);
+            EXPECT_EQ(record.exitStatus, 0);
             EXPECT_EQ(FileBytes(file),
                       FileBytes(dir_ / ("one_" + std::string(f < 10 ? "000" : "00") +
                                         std::to_string(f) + ".png")))
                 << file;
-        else
+        } else {
             EXPECT_FALSE(fs::exists(file)) << file;
+        }
     }
+    for (int task = 0; task < 3; ++task)
+        EXPECT_EQ(ReadTaskRecord(TaskRecordPath(farmDir, "41", task)).frames.size(),
+                  task < 2 ? 2u : 1u);
+}
+
+TEST_F(PlughostFarm, ChunksAreSizedFromATimedProbeUnlessTheTasksAreGiven) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* array;  // the job's array directive
+        bool probed;
+    } cases[] = {
+        // Frames of a millisecond: one task holds them all.
+        {{}, "#SBATCH --array=0-0\n", true},
+        {{"--min-task-seconds", "0"}, "#SBATCH --array=0-39\n", false},
+        {{"--tasks", "8"}, "#SBATCH --array=0-7\n", false},
+        {{"--frames-per-task", "10"}, "#SBATCH --array=0-3\n", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--frames", "0-39", "-s", "8x6", "-o", P("a.png")};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const PlughostOutcome r = DryRun(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.out.find(c.array), std::string::npos) << c.array << " in\n" << r.out;
+        EXPECT_EQ(r.err.find("a frame takes about") != std::string::npos, c.probed) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "a.farm" / ("check_" + std::to_string(getpid()) + ".png")));
+    }
+}
+
+TEST_F(PlughostFarm, AWranglersRequestsBecomeDirectivesOfTheirOwn) {
+    const PlughostOutcome r = DryRun({"--frames",
+                                      "0-9",
+                                      "--tasks",
+                                      "5",
+                                      "--mem",
+                                      "2G",
+                                      "--exclusive",
+                                      "--account",
+                                      "shot_12",
+                                      "--qos",
+                                      "high",
+                                      "--nice",
+                                      "50",
+                                      "--hold",
+                                      "--after",
+                                      "17",
+                                      "--after",
+                                      "18_2",
+                                      "--max-running",
+                                      "2",
+                                      "--requeue",
+                                      "3",
+                                      "--signal-before-limit",
+                                      "120",
+                                      "--sbatch-arg",
+                                      "--comment=plates,v2",
+                                      "--sbatch-arg",
+                                      "--no-kill",
+                                      "-s",
+                                      "8x6",
+                                      "-o",
+                                      P("a.png")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* line :
+         {"#SBATCH --array=0-4%2\n", "#SBATCH --mem=2G\n", "#SBATCH --exclusive\n",
+          "#SBATCH --account=shot_12\n", "#SBATCH --qos=high\n", "#SBATCH --nice=50\n",
+          "#SBATCH --hold\n", "#SBATCH --dependency=afterok:17:18_2\n", "#SBATCH --requeue\n",
+          "#SBATCH --signal=TERM@120\n", "#SBATCH --comment=plates,v2\n", "#SBATCH --no-kill\n",
+          "#SBATCH --export=NIL,PATH,HOME,", "-lt 3 ]", "scontrol requeue"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << " in\n" << r.out;
+    const PlughostOutcome plain =
+        DryRun({"--frames", "0-1", "--export", "ALL", "-s", "8x6", "-o", P("b.png")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("#SBATCH --export=ALL\n"), std::string::npos) << plain.out;
+    for (const char* absent : {"--hold", "--requeue", "--dependency", "--array=0-1%", "--mem"})
+        EXPECT_EQ(plain.out.find(absent), std::string::npos) << absent << " in\n" << plain.out;
+
+    // A task that fails (its output folder went away) where no controller can requeue it
+    // still ends its record.
+    fs::create_directories(dir_ / "gone");
+    ASSERT_EQ(DryRun({"--preview", "Grainfield", "--frames", "0-0", "--requeue", "2", "-s", "8x6",
+                      "-o", P("gone/c.png"), "--farm-dir", P("c.farm")})
+                  .status,
+              0);
+    fs::remove_all(dir_ / "gone");
+    const ProgramResult task =
+        RunProgram({"env", "-u", "SLURM_CONF", "SLURM_ARRAY_JOB_ID=9", "SLURM_ARRAY_TASK_ID=0",
+                    "SLURM_JOB_ID=10", "sh", "job.sh"},
+                   (dir_ / "c.farm").string());
+    EXPECT_NE(task.status, 0);
+    const TaskRecord record = ReadTaskRecord(TaskRecordPath(dir_ / "c.farm", "9", 0));
+    EXPECT_TRUE(record.exitStatus.has_value() && *record.exitStatus != 0) << task.err;
+}
+
+TEST_F(PlughostFarm, SkipExistingKeepsOnlyWhatTheRecordSaysIsThisJobsPicture) {
+    const std::vector<std::string> base = {"--preview", "Grainfield", "--set",     "Phase=0.5",
+                                           "-s",        "24x18",      "--samples", "1"};
+    const auto with = [&base](std::vector<std::string> changed) {
+        std::vector<std::string> args = base;
+        for (size_t i = 0; i + 1 < changed.size(); i += 2) {
+            const auto at = std::find(args.begin(), args.end(), changed[i]);
+            if (at != args.end()) *(at + 1) = changed[i + 1];
+        }
+        return args;
+    };
+    // Frame 2 as the earlier job rendered it, then a job asking for what each case asks.
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* says;  // null: left alone
+        bool tamper = false;
+    } cases[] = {
+        {"the same picture", base, nullptr},
+        {"another size", with({"-s", "32x24"}), "its record says 24x18, not 32x24"},
+        {"other samples", with({"--samples", "2"}), "its record says samples 1, not 2"},
+        {"another scene", with({"--set", "Phase=0.7"}), "its record is of another scene"},
+        {"a file changed since", base, "the file changed since its record", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir_ / "out");
+        fs::create_directories(dir_ / "out");
+        std::vector<std::string> first = base;
+        first.insert(first.end(), {"--frames", "2-2", "-o", P("out/a.png")});
+        ASSERT_EQ(DryRun(first).status, 0) << c.name;
+        RunTask(dir_ / "out" / "a.farm", 0);
+        if (c.tamper) std::ofstream(dir_ / "out" / "a_0002.png", std::ios::app) << "x";
+        std::vector<std::string> again = c.args;
+        again.insert(again.end(), {"--frames", "2-2", "-o", P("out/a.png"), "--skip-existing"});
+        ASSERT_EQ(DryRun(again).status, 0) << c.name;
+        const ProgramResult task =
+            RunProgram({"env", "SLURM_ARRAY_JOB_ID=42", "SLURM_ARRAY_TASK_ID=0", "sh", "job.sh"},
+                       (dir_ / "out" / "a.farm").string());
+        ASSERT_EQ(task.status, 0) << c.name << ": " << task.err;
+        const TaskRecord record = ReadTaskRecord(TaskRecordPath(dir_ / "out" / "a.farm", "42", 0));
+        ASSERT_EQ(record.frames.size(), 1u) << c.name;
+        EXPECT_EQ(record.frames[0].kept, c.says == nullptr) << c.name;
+        if (c.says) {
+            EXPECT_NE(task.out.find(std::string("rendered again (") + c.says), std::string::npos)
+                << c.name << ": " << task.out;
+            std::vector<std::string> one = c.args;
+            one.insert(one.end(), {"--frame", "2", "-o", P("one.png")});
+            one.erase(one.begin());
+            one.insert(one.begin(), "preview");
+            ASSERT_EQ(Plughost(one).status, 0) << c.name;
+            EXPECT_EQ(FileBytes(dir_ / "out" / "a_0002.png"), FileBytes(dir_ / "one.png"))
+                << c.name;
+        } else {
+            EXPECT_NE(task.out.find("left alone"), std::string::npos) << task.out;
+        }
+    }
+
+    // The bands of a frame at another size than the earlier job's are all rendered again.
+    std::vector<std::string> bands = base;
+    bands.insert(bands.end(), {"--tiles", "3", "-o", P("out/b.png")});
+    ASSERT_EQ(DryRun(bands).status, 0);
+    for (int task = 0; task < 3; ++task) RunTask(dir_ / "out" / "b.farm", task);
+    bands = with({"-s", "30x21"});
+    bands.insert(bands.end(), {"--tiles", "3", "-o", P("out/b.png"), "--skip-existing"});
+    ASSERT_EQ(DryRun(bands).status, 0);
+    for (int task = 0; task < 3; ++task) RunTask(dir_ / "out" / "b.farm", task);
+    ASSERT_EQ(RunProgram({"sh", "join.sh"}, (dir_ / "out" / "b.farm").string()).status, 0);
+    ASSERT_EQ(Plughost({"preview", "Grainfield", "--set", "Phase=0.5", "-s", "30x21", "--samples",
+                        "1", "-o", P("whole.png")})
+                  .status,
+              0);
+    EXPECT_EQ(FileBytes(dir_ / "out" / "b.png"), FileBytes(dir_ / "whole.png"));
+}
+
+TEST(SlurmPaths, APathReachesSlurmWithNothingToSubstitute) {
+    const struct {
+        const char* path;
+        const char* literal;  // null: refused
+    } cases[] = {
+        {"/shared/shot 12/a.farm", "/shared/shot 12/a.farm"},
+        {"/shared/pct 50%a %j done/a.farm", "/shared/pct 50%%a %%j done/a.farm"},
+        {"/%%/%", "/%%%%/%%"},
+        {"/shared/back\\slash", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string literal, error;
+        EXPECT_EQ(SlurmLiteralPath(c.path, literal, &error), c.literal != nullptr) << c.path;
+        if (c.literal)
+            EXPECT_EQ(literal, c.literal);
+        else
+            EXPECT_NE(error.find("--farm-dir"), std::string::npos) << error;
+    }
+}
+
+TEST(SlurmAnswers, TheArrayStaysWithinMaxArraySize) {
+    EXPECT_EQ(ParseMaxArraySize("AuthType                = auth/none\n"
+                                "MaxArraySize            = 1001\nMaxJobCount = 10000\n"),
+              1001);
+    EXPECT_EQ(ParseMaxArraySize("MaxArraySizeX = 4\n"), -1);
+    EXPECT_EQ(ParseMaxArraySize("MaxArraySize = 12x\n"), -1);
+    EXPECT_EQ(ParseMaxArraySize(""), -1);
+    const std::string partitions = "render 0/64/0/64\ndebug* 3/11/0/14\nodd 1/2/3\n";
+    EXPECT_EQ(ParsePartitionCpus(partitions, ""), 14);
+    EXPECT_EQ(ParsePartitionCpus(partitions, "render"), 64);
+    EXPECT_EQ(ParsePartitionCpus(partitions, "debug"), 14);
+    EXPECT_EQ(ParsePartitionCpus(partitions, "none"), 0);
+    EXPECT_EQ(ParsePartitionCpus("", ""), 0);
+
+    const struct {
+        int frames, framesPerTask, tiles, limit;
+        int tasks;  // after fitting; 0: refused
+        bool noted;
+    } cases[] = {
+        {1001, 1, 0, 1001, 1001, false}, {1002, 1, 0, 1001, 501, true},
+        {1500, 1, 0, 1001, 750, true},   {40, 1, 0, 16, 14, true},
+        {40, 5, 0, 16, 8, false},        {1, 0, 8, 8, 8, false},
+        {1, 0, 9, 8, 0, false},          {3, 1, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        FarmJob job;
+        job.frames = {0, c.frames - 1, 1};
+        job.framesPerTask = c.framesPerTask;
+        job.tiles = c.tiles;
+        std::string note, error;
+        const bool ok = FitArrayLimit(job, c.limit, &note, &error);
+        EXPECT_EQ(ok, c.tasks > 0) << c.frames << " frames, limit " << c.limit;
+        if (!ok) {
+            EXPECT_NE(error.find("MaxArraySize"), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(job.Tasks(), c.tasks) << c.frames << " frames, limit " << c.limit;
+        EXPECT_LE(job.Tasks(), c.limit);
+        EXPECT_EQ(!note.empty(), c.noted) << note;
+        if (c.noted) {
+            EXPECT_NE(note.find("(MaxArraySize)"), std::string::npos) << note;
+        }
+    }
+}
+
+TEST(Sha256, KnownDigests) {
+    const std::string million(1000000, 'a');
+    const std::pair<std::string, const char*> cases[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& [text, digest] : cases)
+        EXPECT_EQ(Sha256Hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                  digest)
+            << text.size() << " bytes";
+}
+
+TEST_F(PlughostFarm, ATaskRecordIsReadForWhatItSurelySays) {
+    const std::string sha(64, 'a');
+    struct Case {
+        const char* name;
+        std::string text;
+        size_t frames;
+        std::optional<int> exit;
+    } cases[] = {
+        {"whole",
+         "plughost task\njob 4\ntask 0\nnode n1\nframe 3 " + sha + " written a_0003.png\nframe 4 " +
+             sha + " kept a b.png\nexit 0\n",
+         2, 0},
+        {"killed mid-line", "plughost task\nframe 3 " + sha + " written a.png\nframe 4 aaa", 1,
+         std::nullopt},
+        {"exit line cut short", "frame 3 " + sha + " written a.png\nexit 1", 1, std::nullopt},
+        {"odd lines passed over",
+         "frame x " + sha + " written a\nframe 3 abc written a\nframe 3 " + sha +
+             " lost a\nexit one\nexit 2\n",
+         0, 2},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(dir_ / "r.rec", std::ios::binary) << c.text;
+        const TaskRecord r = ReadTaskRecord(dir_ / "r.rec");
+        EXPECT_TRUE(r.found) << c.name;
+        EXPECT_EQ(r.frames.size(), c.frames) << c.name;
+        EXPECT_EQ(r.exitStatus, c.exit) << c.name;
+    }
+    EXPECT_FALSE(ReadTaskRecord(dir_ / "none.rec").found);
 }
 
 TEST_F(PlughostFarm, NamesThatAShellWouldReadAsCommandsReachPlughostAsTheyAre) {
@@ -151,6 +446,14 @@ TEST_F(PlughostFarm, OptionsATaskCouldNotUseAreRefusedBeforeAnythingIsWritten) {
         {{P("missing.drs"), "--frames", "0-3"}, "cannot read the scene file"},
         {{P("garbage.drs"), "--preview", "Grainfield", "--frames", "0-3"}, "give one"},
         {{"--frames", "0-3", "-s", "0x3"}, "at least 1x1"},
+        {{"--frames", "0-3", "--mem", "4X"}, "--mem \"4X\" must be"},
+        {{"--frames", "0-3", "--account", "a b"}, "--account \"a b\" must be"},
+        {{"--frames", "0-3", "--qos", "q\n#SBATCH --uid=0"}, "--qos"},
+        {{"--frames", "0-3", "--after", "12;x"}, "--after \"12;x\" must be a job number"},
+        {{"--frames", "0-3", "--export", "PATH=/tmp"}, "--export \"PATH=/tmp\" must be"},
+        {{"--frames", "0-3", "--sbatch-arg", "--uid=0 --gid=0"}, "--sbatch-arg"},
+        {{"--frames", "0-3", "--sbatch-arg", "-x"}, "--sbatch-arg \"-x\" must be --NAME"},
+        {{"--frames", "0-3", "--sbatch-arg", "--comment=$(reboot)"}, "--sbatch-arg"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -178,6 +481,25 @@ TEST(SlurmAnswers, TaskStatesFromScontrolAndSacct) {
         "JobId=13 ArrayJobId=12 ArrayTaskId=0 JobState=COMPLETED Reason=None ExitCode=0:0\n"
         "JobId=12 ArrayJobId=12 ArrayTaskId=6-7,9%2 JobState=PENDING Reason=JobArrayTaskLimit "
         "ExitCode=0:0\n";
+    const std::vector<TaskState> placed = ParseScontrolJobs(
+        "JobId=17 ArrayJobId=12 ArrayTaskId=5 JobState=RUNNING Reason=None NodeList=n2\n"
+        "JobId=18 ArrayJobId=12 ArrayTaskId=8 JobState=PENDING "
+        "Reason=launch_failed_requeued_held NodeList=(null)\n"
+        "JobId=12 ArrayJobId=12 ArrayTaskId=9-10 JobState=PENDING Reason=JobHeldUser\n"
+        "JobId=19 ArrayJobId=12 ArrayTaskId=11 JobState=PENDING Reason=Resources\n");
+    ASSERT_EQ(placed.size(), 5u);
+    EXPECT_EQ(placed[0].node, "n2");
+    EXPECT_EQ(placed[1].node, "");
+    const bool held[] = {false, true, true, true, false};
+    for (size_t i = 0; i < placed.size(); ++i)
+        EXPECT_EQ(placed[i].Held(), held[i]) << placed[i].index << " " << placed[i].reason;
+    const auto down = ParseSinfoDownNodes(
+        "n1|idle\nn2|idle*\nn3|down*\nn4|drained\nn5|mixed\n"
+        "n6|allocated*\nbad line\n|down\n");
+    ASSERT_EQ(down.size(), 4u);
+    EXPECT_EQ(down[0], std::make_pair(std::string("n2"), std::string("idle*")));
+    EXPECT_EQ(down[2].first, "n4");
+    EXPECT_EQ(down[3].first, "n6");
     const std::vector<TaskState> s = ParseScontrolJobs(scontrol);
     ASSERT_EQ(s.size(), 7u);
     struct Want {
@@ -213,6 +535,13 @@ TEST(SlurmAnswers, TaskStatesFromScontrolAndSacct) {
     EXPECT_EQ(LastLine("first\nsbatch: error: Invalid partition name specified\n\n  \n"),
               "sbatch: error: Invalid partition name specified");
     EXPECT_EQ(LastLine("one line without an end"), "one line without an end");
+
+    // A program that does not answer in time is ended, and says so.
+    const ProgramResult slow = RunProgram({"sh", "-c", "echo started; exec sleep 30"}, "", 0.2);
+    EXPECT_EQ(slow.status, 124);
+    EXPECT_EQ(slow.out, "started\n");
+    EXPECT_EQ(LastLine(slow.err), "sh did not answer in 0.2 s");
+    EXPECT_EQ(RunProgram({"sh", "-c", "exit 3"}, "", 5).status, 3);
     EXPECT_EQ(LastLine(""), "");
 }
 #endif

@@ -10,7 +10,10 @@
 // constructor made is freed), then runs the post-load callbacks by priority. Damaged,
 // truncated or hostile input gives an error result and frees everything made on the way.
 // Objects of classes the directory does not know are skipped: references to them load as
-// none and they are counted in skippedObjects.
+// none, they are counted in skippedObjects, and their classes are listed in missingClasses
+// with the name and library the file recorded for them (SCENE_OBJECT_ORIGIN_CHUNK; files
+// from before it name neither). A scene loaded with missing classes no longer holds what
+// it could not load, so saving it again would drop those objects for good: callers refuse.
 //
 // Every restored reference is checked against what its slot may hold (RefSlotKind: the
 // maker's declaration, or what a fresh object of its class shows): an object of the wrong
@@ -31,6 +34,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <set>
@@ -45,6 +49,9 @@ constexpr USHORT_ID SCENE_OBJECT_CHUNK = 0x0010;
 constexpr USHORT_ID SCENE_OBJECT_CLASS_CHUNK = 0x0011;
 constexpr USHORT_ID SCENE_OBJECT_REFS_CHUNK = 0x0012;
 constexpr USHORT_ID SCENE_OBJECT_DATA_CHUNK = 0x0013;
+// The class's name and the file name of the library it came from, UTF-8, a zero byte
+// between; either may be empty. Only for messages: the IDs alone identify the class.
+constexpr USHORT_ID SCENE_OBJECT_ORIGIN_CHUNK = 0x0014;
 constexpr USHORT_ID SCENE_ROOTS_CHUNK = 0x0020;
 constexpr std::uint32_t SCENE_MAGIC = 0x53585244;  // "DRXS"
 constexpr std::uint32_t SCENE_FORMAT_VERSION = 1;
@@ -181,19 +188,39 @@ private:
     std::unique_ptr<ObjectHolder> holder_;
 };
 
+// A class the file's objects need and the class directory lacks.
+struct MissingClass {
+    SClass_ID superClassID = 0;
+    Class_ID classID;
+    std::string className;  // as the file recorded it, UTF-8; empty when it did not
+    std::string library;    // the library's file name, likewise
+    int objects = 0;        // how many of the file's objects are of it
+};
+// One phrase for a list of them: class "Grainfield" (texture map) from Grainfield.so, ...
+HOST_API std::string DescribeMissingClasses(const std::vector<MissingClass>& missing);
+
 struct SceneLoadResult {
     bool ok = false;
     // Empty on failure. A root of a skipped class, or saved as none, is null.
     SceneRoots roots;
     bool obsolete = false;  // some loaded data was converted or repaired
     int skippedObjects = 0;
-    std::string error;  // UTF-8, empty on success
+    std::vector<MissingClass> missingClasses;  // in the order the file first needs them
+    std::string error;                         // UTF-8, empty on success
 };
 
-// Stores roots (null entries allowed) and everything they reference, each object once.
-HOST_API SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots);
+// The file name of the library a class came from, for the file to record; empty for the
+// host's own classes or when unknown.
+class ClassDesc;
+using ClassLibraryName = std::function<std::string(const ClassDesc*)>;
+
+// Stores roots (null entries allowed) and everything they reference, each object once,
+// with each class's name and, when libraryOf is given, its library.
+HOST_API SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots,
+                                   const ClassLibraryName& libraryOf = {});
 HOST_API SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
-                                       const std::vector<ReferenceTarget*>& roots);
+                                       const std::vector<ReferenceTarget*>& roots,
+                                       const ClassLibraryName& libraryOf = {});
 HOST_API SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size);
 HOST_API SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes);
 HOST_API SceneLoadResult LoadSceneFile(const std::filesystem::path& path);
