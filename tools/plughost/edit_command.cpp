@@ -21,6 +21,7 @@
 #include "clipboard_command.h"
 #include "command_failure.h"
 #include "demo_scene.h"
+#include "option_forms.h"
 #include "panel_controls.h"
 #include "param_names.h"
 #include "render_command.h"
@@ -544,10 +545,12 @@ void AddEditCommand(CLI::App& app) {
                     "Class name (Grainfield, \"Utility Material\", \"Swatch Bin\") or a scene "
                     "file (.drs)")
         ->required();
-    cmd->add_option("--object", options->object,
-                    "Of a scene file: which material or map to edit, counted from 0")
+    WholeNumberIn(cmd->add_option("--object", options->object,
+                                  "Of a scene file: which material or map to edit, counted from 0"),
+                  0, SCENE_MAX_OBJECTS - 1)
         ->capture_default_str();
-    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE before editing");
+    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE before editing")
+        ->check(SettingForm());
     cmd->add_option("--save", options->save, "Scene file to write when the main window closes");
     cmd->add_flag("--layout", options->layout,
                   "List every control's place on the screen once the windows are up");

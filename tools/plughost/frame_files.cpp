@@ -1,5 +1,6 @@
 #include "frame_files.h"
 
+#include "option_forms.h"
 #include "render_command.h"
 
 #include <hostapp/plugins/plugin_library.h>
@@ -10,10 +11,12 @@ void AddFrameOptions(CLI::App* cmd, FrameOptions& options, bool countForm) {
     cmd->add_option("--frames", options.frames,
                     std::string(countForm ? "Frames N (0 to N-1), " : "Frames ") +
                         "A-B or A-B:STEP (30 a second), one file each numbered by the frame: "
-                        "-o anim.png writes anim_0040.png for frame 40");
+                        "-o anim.png writes anim_0040.png for frame 40")
+        ->check(FrameRangeForm(countForm));
     cmd->add_option("--tile", options.tile,
                     "Band I/N: the I-th of N horizontal bands of the picture, from the top, to "
-                    "NAME.bandIIofNN.png (plughost join-bands puts them together)");
+                    "NAME.bandIIofNN.png (plughost join-bands puts them together)")
+        ->check(TileForm());
     cmd->add_flag("--skip-existing", options.skipExisting,
                   "Leave the files of frames already written alone");
 }

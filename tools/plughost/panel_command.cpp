@@ -20,6 +20,7 @@
 #include "command_failure.h"
 #include "demo_scene.h"
 #include "font_file.h"
+#include "option_forms.h"
 #include "param_names.h"
 #include "panel_controls.h"
 #include "render_command.h"
@@ -248,7 +249,8 @@ void AddPanelCommand(CLI::App& app) {
                     "Class name, such as Grainfield or \"Utility Material\"")
         ->required();
     cmd->add_option("-o,--output", options->output, "PNG file to write")->capture_default_str();
-    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)");
+    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)")
+        ->check(SettingForm());
     cmd->add_option("--font", options->font, "TrueType font for the texts")->capture_default_str();
     cmd->add_flag("--describe", options->describe,
                   "Also list every control (ID, class, dialog units, text, state)");

@@ -4,6 +4,7 @@
 #include "command_failure.h"
 #include "demo_scene.h"
 #include "frame_files.h"
+#include "option_forms.h"
 #include "param_names.h"
 #include "render_command.h"
 
@@ -30,7 +31,6 @@ struct PreviewOptions {
     std::vector<std::string> maps;
     std::vector<std::string> mapSets;
     std::string frame = "0";
-    bool frameGiven = false;
     FrameOptions frames;
 };
 
@@ -42,14 +42,6 @@ bool AddSetting(ParameterSetter& setter, const std::string& name, const std::str
     std::string warning;
     if (!setter.Add(name, value, error, &warning)) return false;
     if (!warning.empty()) std::cerr << "plughost preview: warning: " << warning << "\n";
-    return true;
-}
-
-bool SplitSetting(const std::string& s, std::string& name, std::string& value) {
-    size_t eq = s.find('=');
-    if (eq == std::string::npos || eq == 0) return false;
-    name = s.substr(0, eq);
-    value = s.substr(eq + 1);
     return true;
 }
 
@@ -230,7 +222,6 @@ int RunPreview(const PreviewOptions& o) {
     if (!CheckOutputFile(out, &error)) return Fail(error);
     int frame = 0;
     if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
-    if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
     FramePlan plan;
     if (!PlanFrames(o.frames, true, frame, out, settings.height, plan, &error)) return Fail(error);
     settings.threads = CapThreads(o.picture.threads, "preview");
@@ -276,24 +267,30 @@ void AddPreviewCommand(CLI::App& app) {
                     "Class name, such as Grainfield or \"Utility Material\"")
         ->required();
     AddPictureOptions(cmd, options->picture);
-    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)");
-    cmd->add_option("--key", options->keys, "Animation key FRAME:NAME=VALUE");
+    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)")
+        ->check(SettingForm());
+    cmd->add_option("--key", options->keys, "Animation key FRAME:NAME=VALUE")->check(KeyForm());
     cmd->add_flag("--wrap", options->wrap,
                   "Put the host's standard material in the sub-material slot");
     cmd->add_option("--wrap-set", options->wrapSets,
                     "Setting of the wrapped standard material NAME=VALUE: Diffuse, Ambient, "
                     "Specular (r,g,b), Glossiness, SpecularLevel, Opacity (0 to 1); implies "
-                    "--wrap");
+                    "--wrap")
+        ->check(SettingForm());
     cmd->add_option("--map", options->maps,
                     "Map slot SLOT=CLASS (a texture map, such as Grainfield) or SLOT=FILE.png "
-                    "(a bitmap map); slots by name, such as Bump or \"Color 1\", or number");
+                    "(a bitmap map); slots by name, such as Bump or \"Color 1\", or number")
+        ->check(MapForm());
     cmd->add_option("--map-set", options->mapSets,
-                    "Parameter of the map given to a slot: SLOT:NAME=VALUE");
-    cmd->add_option("-f,--frame", options->frame, "Frame to render, 30 a second")
-        ->capture_default_str();
+                    "Parameter of the map given to a slot: SLOT:NAME=VALUE")
+        ->check(MapSettingForm());
+    CLI::Option* frame =
+        cmd->add_option("-f,--frame", options->frame, "Frame to render, 30 a second")
+            ->check(FrameForm())
+            ->capture_default_str();
     AddFrameOptions(cmd, options->frames, true);
-    cmd->callback([options, cmd] {
-        options->frameGiven = cmd->count("--frame") > 0;
+    frame->excludes(cmd->get_option("--frames"));
+    cmd->callback([options] {
         if (const int status = RunPreview(*options); status != 0) throw CLI::RuntimeError(status);
     });
 }

@@ -3,6 +3,7 @@
 #include "command_failure.h"
 #include "demo_scene.h"
 #include "frame_files.h"
+#include "option_forms.h"
 
 #include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
@@ -44,6 +45,12 @@ bool Refuse(std::string* error, const std::string& why) {
     return false;
 }
 
+// The same, saying which way the text was refused.
+bool Refuse(std::string* error, TextFault* fault, TextFault kind, const std::string& why) {
+    if (fault) *fault = kind;
+    return Refuse(error, why);
+}
+
 // Digits only: no sign, space or anything after them; false past `limit`.
 bool ParseCount(std::string_view text, std::int64_t limit, std::int64_t& value, bool& tooLarge) {
     tooLarge = false;
@@ -68,29 +75,30 @@ std::string Clock(double seconds) {
 
 }  // namespace
 
-bool ParseSize(const std::string& text, int& width, int& height, std::string* error) {
+bool ParseSize(const std::string& text, int& width, int& height, std::string* error,
+               TextFault* fault) {
     const std::string limits = "at most " + std::to_string(PLUGHOST_MAX_SIDE) +
                                " pixels each way and " + std::to_string(PLUGHOST_MAX_PIXELS) +
                                " pixels in all";
+    const std::string form = "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480";
     const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return Refuse(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
+    if (x == std::string::npos) return Refuse(error, fault, TextFault::FORM, form);
     std::int64_t w = 0, h = 0;
     bool wLarge = false, hLarge = false;
     const bool wOk = ParseCount(std::string_view(text).substr(0, x), PLUGHOST_MAX_SIDE, w, wLarge);
     const bool hOk = ParseCount(std::string_view(text).substr(x + 1), PLUGHOST_MAX_SIDE, h, hLarge);
-    if (wLarge || hLarge) return Refuse(error, "size \"" + text + "\" is too large: " + limits);
-    if (!wOk || !hOk)
-        return Refuse(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
-    if (w < 1 || h < 1) return Refuse(error, "size \"" + text + "\" must be at least 1x1");
-    if (w * h > PLUGHOST_MAX_PIXELS)
-        return Refuse(error, "size \"" + text + "\" is too large: " + limits);
+    if ((!wOk && !wLarge) || (!hOk && !hLarge)) return Refuse(error, fault, TextFault::FORM, form);
+    if ((wOk && w < 1) || (hOk && h < 1))
+        return Refuse(error, fault, TextFault::FORM, "size \"" + text + "\" must be at least 1x1");
+    if (wLarge || hLarge || w * h > PLUGHOST_MAX_PIXELS)
+        return Refuse(error, fault, TextFault::VALUE,
+                      "size \"" + text + "\" is too large: " + limits);
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
 }
 
-bool ParseFrame(const std::string& text, int& frame, std::string* error) {
+bool ParseFrame(const std::string& text, int& frame, std::string* error, TextFault* fault) {
     const std::string_view digits =
         !text.empty() && text[0] == '-' ? std::string_view(text).substr(1) : text;
     std::int64_t value = 0;
@@ -98,7 +106,8 @@ bool ParseFrame(const std::string& text, int& frame, std::string* error) {
     const std::string range =
         std::to_string(-PLUGHOST_MAX_FRAME) + " to " + std::to_string(PLUGHOST_MAX_FRAME);
     if (!ParseCount(digits, PLUGHOST_MAX_FRAME, value, tooLarge))
-        return Refuse(error, "frame \"" + text + "\" must be a whole number from " + range);
+        return Refuse(error, fault, tooLarge ? TextFault::VALUE : TextFault::FORM,
+                      "frame \"" + text + "\" must be a whole number from " + range);
     frame = static_cast<int>(digits.size() == text.size() ? value : -value);
     return true;
 }
@@ -137,12 +146,12 @@ void AddPictureOptions(CLI::App* cmd, PictureOptions& options) {
     cmd->add_option("-s,--size", options.size,
                     "Picture size WIDTHxHEIGHT, at most " + std::to_string(PLUGHOST_MAX_SIDE) +
                         " each way and " + std::to_string(PLUGHOST_MAX_PIXELS) + " pixels")
+        ->check(SizeForm())
         ->capture_default_str();
-    cmd->add_option("-t,--threads", options.threads,
-                    "Render threads (0: every core; more than the cores are capped)")
-        ->check(CLI::Range(0, 1024));
-    cmd->add_option("--samples", options.samples, "Samples per pixel side")
-        ->check(CLI::Range(1, 16))
+    WholeNumberIn(cmd->add_option("-t,--threads", options.threads,
+                                  "Render threads (0: every core; more than the cores are capped)"),
+                  0, 1024);
+    WholeNumberIn(cmd->add_option("--samples", options.samples, "Samples per pixel side"), 1, 16)
         ->capture_default_str();
 }
 
@@ -323,7 +332,6 @@ struct RenderOptions {
     std::string scene;
     PictureOptions picture{"render.png", "480x360"};
     std::string frame = "0";
-    bool frameGiven = false;
     FrameOptions frames;
     std::string save;
 };
@@ -342,7 +350,6 @@ int RunRender(const RenderOptions& o) {
     int frame = 0;
     if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
     if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
-    if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
     const std::filesystem::path output = Utf8Path(o.picture.output);
     if (!CheckOutputFile(output, &error)) return Fail(error);
     if (!o.save.empty() && !CheckOutputFile(Utf8Path(o.save), &error, OutputKind::SCENE))
@@ -390,14 +397,16 @@ void AddRenderCommand(CLI::App& app) {
     cmd->add_option("scene", options->scene,
                     "Scene file to render (default: the built-in demo scene)");
     AddPictureOptions(cmd, options->picture);
-    cmd->add_option("-f,--frame", options->frame,
-                    "Frame to render, 30 a second, from " + std::to_string(-PLUGHOST_MAX_FRAME) +
-                        " to " + std::to_string(PLUGHOST_MAX_FRAME))
-        ->capture_default_str();
+    CLI::Option* frame = cmd->add_option("-f,--frame", options->frame,
+                                         "Frame to render, 30 a second, from " +
+                                             std::to_string(-PLUGHOST_MAX_FRAME) + " to " +
+                                             std::to_string(PLUGHOST_MAX_FRAME))
+                             ->check(FrameForm())
+                             ->capture_default_str();
     AddFrameOptions(cmd, options->frames, false);
+    frame->excludes(cmd->get_option("--frames"));
     cmd->add_option("--save", options->save, "Also write the rendered scene to this scene file");
-    cmd->callback([options, cmd] {
-        options->frameGiven = cmd->count("--frame") > 0;
+    cmd->callback([options] {
         if (const int status = RunRender(*options); status != 0) throw CLI::RuntimeError(status);
     });
 }

@@ -3,6 +3,8 @@
 // counts and output files, rendering to a file with progress on standard error, and the
 // one-line summary on standard output.
 #pragma once
+#include "command_failure.h"
+
 #include <CLI/CLI.hpp>
 #include <hostapp/render/renderer.h>
 
@@ -20,10 +22,14 @@ inline constexpr std::int64_t PLUGHOST_MAX_PIXELS = std::int64_t{1} << 24;
 // Frame numbers the commands accept, either way of 0.
 inline constexpr int PLUGHOST_MAX_FRAME = 100000;
 
-// "WxH" into width and height; false with a one-line reason naming the limits.
-bool ParseSize(const std::string& text, int& width, int& height, std::string* error);
-// A whole frame number within PLUGHOST_MAX_FRAME, nothing before or after it.
-bool ParseFrame(const std::string& text, int& frame, std::string* error);
+// "WxH" into width and height, each a whole number from 1; false with a one-line reason
+// naming the limits, and in *fault whether the text was no size or one past the limits.
+bool ParseSize(const std::string& text, int& width, int& height, std::string* error,
+               TextFault* fault = nullptr);
+// A whole frame number within PLUGHOST_MAX_FRAME, nothing before or after it; *fault as for
+// ParseSize.
+bool ParseFrame(const std::string& text, int& frame, std::string* error,
+                TextFault* fault = nullptr);
 // What an output file holds, and so the extension its name must end in.
 enum class OutputKind {
     PICTURE,  // .png

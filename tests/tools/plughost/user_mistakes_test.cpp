@@ -208,8 +208,7 @@ TEST_F(UserMistakes, NamesAreMatchedWithoutCaseLikeClassNames) {
 TEST_F(UserMistakes, ExitStatusIsDocumentedInTheHelp) {
     PlughostOutcome help = Plughost({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Exit status: 0 success; 1 a refusal or failure while running"),
-              std::string::npos)
+    EXPECT_NE(help.out.find("Exit status: 0 success; 1 a value or file refused"), std::string::npos)
         << help.out;
     EXPECT_NE(help.out.find("2 a usage error"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("params"), std::string::npos) << help.out;
