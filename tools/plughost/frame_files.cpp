@@ -5,6 +5,8 @@
 
 #include <hostapp/plugins/plugin_library.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 
 void AddFrameOptions(CLI::App* cmd, FrameOptions& options, bool countForm) {
@@ -51,10 +53,18 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         settings.bandRows = plan.band.rows;
     }
     const std::size_t count = plan.items.size();
+    const auto leftAlone = [&plan](const FramePlan::Item& item) {
+        std::error_code ec;
+        return plan.skipExisting && std::filesystem::is_regular_file(item.file, ec);
+    };
+    // For the whole range's estimate: the frames still to come and what those done took.
+    RangeSoFar range;
+    for (const FramePlan::Item& item : plan.items) range.framesAfter += leftAlone(item) ? 0 : 1;
+    double seconds = 0.0;
+    int rendered = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const FramePlan::Item& item = plan.items[k];
-        std::error_code ec;
-        if (plan.skipExisting && std::filesystem::is_regular_file(item.file, ec)) {
+        if (leftAlone(item)) {
             std::cout << PathToUtf8(item.file) << ": there already, left alone\n";
             continue;
         }
@@ -63,7 +73,12 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         const std::string note =
             count > 1 ? "frame " + std::to_string(k + 1) + " of " + std::to_string(count)
                       : std::string();
-        if (!RenderToPng(scene, settings, item.file, error, note)) return false;
+        range.framesAfter = std::max(range.framesAfter - 1, 0);
+        range.secondsPerFrame = rendered > 0 ? seconds / rendered : 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        if (!RenderToPng(scene, settings, item.file, error, note, range)) return false;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++rendered;
         // A farm task's log then shows each frame as it is written.
         std::cout.flush();
     }

@@ -35,6 +35,18 @@ bool TakeNumber(std::string_view& text, bool signAllowed, long long& value) {
     return true;
 }
 
+// "dir/NAME.EXT" as "dir/NAMEsuffix.EXT". Only the file name is replaced: joining the folder
+// again would put the platform's separator after a folder written with another (Windows:
+// "out/run\anim_0000.png").
+std::filesystem::path WithNameSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path name = file.stem();
+    name += suffix;
+    name += file.extension();
+    std::filesystem::path p = file;
+    p.replace_filename(name);
+    return p;
+}
+
 }  // namespace
 
 std::string FrameRange::Text() const {
@@ -89,10 +101,7 @@ std::filesystem::path FramePath(const std::filesystem::path& file, int frame) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, frame < 0 ? "_-%04d" : "_%04d",
                   frame < 0 ? -frame : frame);
-    std::filesystem::path p = file.parent_path() / file.stem();
-    p += suffix;
-    p += file.extension();
-    return p;
+    return WithNameSuffix(file, suffix);
 }
 
 bool ParseTileBand(const std::string& text, int height, TileBand& band, std::string* error,
@@ -122,13 +131,24 @@ bool ParseTileBand(const std::string& text, int height, TileBand& band, std::str
 std::filesystem::path BandPath(const std::filesystem::path& file, int index, int count) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".band%02dof%02d", index, count);
-    std::filesystem::path p = file.parent_path() / file.stem();
-    p += suffix;
-    p += file.extension();
-    return p;
+    return WithNameSuffix(file, suffix);
 }
 
 bool JoinBands(const std::filesystem::path& file, int count, std::string* error) {
+    // Every band that is not there, in one line: a farm that lost several tasks shows them all.
+    std::string missing;
+    int missingCount = 0;
+    for (int i = 1; i <= count; ++i) {
+        std::error_code ec;
+        const std::filesystem::path part = BandPath(file, i, count);
+        if (std::filesystem::exists(part, ec) || ec) continue;
+        missing += (missing.empty() ? "" : ", ") + PathToUtf8(part.filename());
+        ++missingCount;
+    }
+    if (missingCount > 0)
+        return Fail(error, std::to_string(missingCount) + " of the " + std::to_string(count) +
+                               " bands " + (missingCount == 1 ? "is" : "are") + " missing beside " +
+                               PathToUtf8(file.filename()) + ": " + missing);
     int width = 0, height = 0;
     std::vector<std::vector<std::uint8_t>> bands;
     std::vector<int> heights;

@@ -25,7 +25,8 @@ struct FrameRange {
 bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range, std::string* error,
                      TextFault* fault = nullptr);
 
-// "dir/anim.png" and frame 40 give "dir/anim_0040.png" (frame -3: "anim_-0003.png").
+// "dir/anim.png" and frame 40 give "dir/anim_0040.png" (frame -3: "anim_-0003.png"); the
+// folder part stays as written, separators and all.
 std::filesystem::path FramePath(const std::filesystem::path& file, int frame);
 
 struct TileBand {
@@ -43,5 +44,6 @@ inline constexpr int PLUGHOST_MAX_TILES = 1024;
 // Band I of N of frame file "anim.png": "anim.band03of08.png".
 std::filesystem::path BandPath(const std::filesystem::path& file, int index, int count);
 // Reads bands 1 to count of file, checks they stack into one picture (same width, rows as
-// ParseTileBand gives them) and writes file from them; false with a one-line reason.
+// ParseTileBand gives them) and writes file from them; false with a one-line reason, which
+// names every band that is missing.
 bool JoinBands(const std::filesystem::path& file, int count, std::string* error);

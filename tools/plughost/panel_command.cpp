@@ -164,7 +164,7 @@ struct PanelOptions {
 
 constexpr CommandFailure Fail{"panel"};
 
-// Lists (when asked) and draws the pages to the output file.
+// Lists (when asked) and draws the pages to the output file, then says so in one line.
 int Show(const PanelOptions& o, const std::vector<panel_view::Page>& pages) {
     if (o.describe) std::cout << panel_view::Describe(pages);
     panel_view::Picture picture;
@@ -172,6 +172,8 @@ int Show(const PanelOptions& o, const std::vector<panel_view::Page>& pages) {
     if (!panel_view::Draw(pages, o.font, picture, &error) ||
         !io::WritePngFile(Utf8Path(o.output), picture.width, picture.height, picture.rgb, &error))
         return Fail(error);
+    std::cout << o.output << ": " << picture.width << "x" << picture.height << ", " << pages.size()
+              << (pages.size() == 1 ? " page" : " pages") << "\n";
     return 0;
 }
 

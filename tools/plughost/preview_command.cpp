@@ -7,6 +7,8 @@
 #include "option_forms.h"
 #include "param_names.h"
 #include "render_command.h"
+#include "scene_input.h"
+#include "suggest.h"
 
 #include <hostapp/core/ref_ptr.h>
 #include <sdk/bitmap.h>
@@ -15,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -94,17 +97,23 @@ bool SetStandard(StdMat* m, const std::string& setting, std::string* error) {
     }
     if (key == "glossiness" || key == "specularlevel" || key == "opacity") {
         std::optional<float> f = ParseFraction(value);
-        if (!f || *f < 0.0f || *f > 1.0f) {
-            *error = "value \"" + value + "\" for " + name + " must be a number from 0 to 1";
+        if (!f || !std::isfinite(*f)) {
+            *error = "value \"" + value + "\" for " + name + " must be a finite number";
             return false;
         }
-        if (key == "glossiness") m->SetGlossiness(*f, 0);
-        if (key == "specularlevel") m->SetShinStr(*f, 0);
-        if (key == "opacity") m->SetOpacity(*f, 0);
+        // Clamped as --set clamps a value past the panel's range.
+        const float kept = std::clamp(*f, 0.0f, 1.0f);
+        if (kept != *f)
+            std::cerr << "plughost preview: warning: " << name << "=" << value
+                      << " is outside the panel's range 0 to 1: using " << kept << "\n";
+        if (key == "glossiness") m->SetGlossiness(kept, 0);
+        if (key == "specularlevel") m->SetShinStr(kept, 0);
+        if (key == "opacity") m->SetOpacity(kept, 0);
         return true;
     }
-    *error = "unknown standard material setting \"" + name +
-             "\" (known: Diffuse, Ambient, Specular, Glossiness, SpecularLevel, Opacity)";
+    *error = "unknown standard material setting \"" + name + "\"" +
+             SuggestionFor(name, {"Diffuse", "Ambient", "Specular", "Glossiness", "SpecularLevel",
+                                  "Opacity"});
     return false;
 }
 
@@ -229,25 +238,30 @@ int RunPreview(const PreviewOptions& o) {
 
     Preview p;
     if (!p.host.Start(&error)) return Fail(error);
-    RefPtr<ReferenceTarget> obj(CreateByName(p.host, o.className, 0, &error));
-    if (!obj) return Fail(error);
-    const SClass_ID sc = obj->SuperClassID();
-    if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID)
-        return Fail("class \"" + o.className + "\" is neither a texture map nor a material");
-    p.object = static_cast<MtlBase*>(obj.get());
-    RefPtr<render::Scene> scene = MakeRef<render::Scene>();
-    // The scene owns the sample's material, and through it every map, from here on.
-    Mtl* mtl = nullptr;
-    if (sc == TEXMAP_CLASS_ID) {
-        StdMat* std = NewDefaultStdMat();
-        if (!std) return Fail("out of memory");
-        std->SetSubTexmap(ID_DI, static_cast<Texmap*>(obj.release()));
-        std->EnableMap(ID_DI, TRUE);
-        mtl = std;
+    RefPtr<ReferenceTarget> made;
+    // A scene file's objects (one edit --save wrote): the first material or map is shown.
+    SceneRoots roots;
+    if (IsSceneFileName(o.className)) {
+        SceneLoadResult loaded = ReadSceneFile(o.className);
+        if (!loaded.ok) return Fail(loaded.error);
+        roots = std::move(loaded.roots);
+        const std::vector<MtlBase*> editable = EditableObjects(roots);
+        if (editable.empty()) return Fail(o.className + " holds no material or texture map");
+        p.object = editable.front();
     } else {
-        mtl = static_cast<Mtl*>(obj.release());
+        made.reset(CreateByName(p.host, o.className, 0, &error));
+        if (!made) return Fail(error);
+        const SClass_ID sc = made->SuperClassID();
+        if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID)
+            return Fail("class \"" + o.className + "\" is neither a texture map nor a material");
+        p.object = static_cast<MtlBase*>(made.get());
     }
+    RefPtr<render::Scene> scene = MakeRef<render::Scene>();
+    Mtl* mtl = SampleMaterial(p.object, &error);
+    if (!mtl) return Fail(error);
     BuildPreviewScene(*scene, mtl);
+    // The scene owns the sample's material, and through it every map, from here on.
+    if (made) p.object = static_cast<MtlBase*>(made.release());
 
     int status = 0;
     // Maps before settings, so a setting given turns a switch that assigning a map turned.
@@ -264,7 +278,8 @@ void AddPreviewCommand(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand(
         "preview", "Render a material-editor sample of a plug-in class to a PNG");
     cmd->add_option("class", options->className,
-                    "Class name, such as Grainfield or \"Utility Material\"")
+                    "Class name, such as Grainfield or \"Utility Material\", or a scene file "
+                    "(.drs) holding a material or map, as edit --save writes")
         ->required();
     AddPictureOptions(cmd, options->picture);
     cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)")

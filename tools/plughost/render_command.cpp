@@ -4,6 +4,7 @@
 #include "demo_scene.h"
 #include "frame_files.h"
 #include "option_forms.h"
+#include "scene_input.h"
 
 #include <hostapp/plugins/plugin_library.h>
 #include <hostapp/io/png_file.h>
@@ -186,35 +187,56 @@ ProgressTerminal StandardErrorTerminal() {
     return t;
 }
 
+namespace {
+
+// The terminal's line: the most that fits in room columns, least wanted first left out.
+std::string ProgressLine(const std::string& label, int done, int total, const std::string& times,
+                         const std::string& whole, size_t room) {
+    const int percent = done * 100 / total;
+    char padded[16];
+    std::snprintf(padded, sizeof padded, "%3d%%", percent);
+    const std::string prefix = label.empty() ? "" : label + " ";
+    const std::string tail = "] " + std::string(padded) + "  " + times + whole;
+    const size_t besideBar = prefix.size() + 1 + tail.size();
+    if (besideBar + 10 <= room) {
+        const int bar = static_cast<int>(std::min<size_t>(40, room - besideBar));
+        const int filled = done * bar / total;
+        return prefix + "[" + std::string(static_cast<size_t>(filled), '#') +
+               std::string(static_cast<size_t>(bar - filled), ' ') + tail;
+    }
+    const std::string shown = std::to_string(percent) + "%";
+    for (const std::string& line :
+         {prefix + shown + "  " + times + whole, prefix + shown + "  " + times, prefix + shown})
+        if (line.size() <= room) return line;
+    // Only the label and the percentage: the label's start goes, its frame stays.
+    const std::string end = " " + shown;
+    if (room <= end.size() + 2) return shown.substr(0, room);
+    return ".." + label.substr(label.size() - (room - end.size() - 2)) + end;
+}
+
+}  // namespace
+
 void RenderProgress::Update(int done, int total, double elapsedSeconds) {
     if (total <= 0 || !out_) return;
     done = std::clamp(done, 0, total);
     const double left = done > 0 ? elapsedSeconds * (total - done) / done : 0.0;
+    // The frames after this one take what the range's frames took so far, or this one's time.
+    const double perFrame =
+        range_.secondsPerFrame > 0.0 ? range_.secondsPerFrame : elapsedSeconds + left;
+    const double wholeLeft = left + range_.framesAfter * perFrame;
     if (terminal_.terminal) {
         // Each redraw costs a write to the terminal: a console may take milliseconds.
         if (done < total && barShown_ && elapsedSeconds - lastDraw_ < kRedrawSeconds) return;
         lastDraw_ = elapsedSeconds;
-        char tail[96];
-        std::snprintf(tail, sizeof tail, "] %3d%%  %s elapsed, %s left", done * 100 / total,
-                      Clock(elapsedSeconds).c_str(), done > 0 ? Clock(left).c_str() : "?");
-        // The line stays within the terminal, one column spare, so it never wraps: the bar
-        // narrows first, then the label goes, then the times.
-        const int room = std::max(terminal_.columns - 1, 8);
-        std::string label = label_.empty() ? "" : label_ + " ";
-        int bar = std::min(40, room - static_cast<int>(label.size() + std::strlen(tail)) - 1);
-        if (bar < 10) {
-            label.clear();
-            bar = std::min(40, room - static_cast<int>(std::strlen(tail)) - 1);
-        }
-        std::string line;
-        if (bar >= 10) {
-            const int filled = done * bar / total;
-            line = label + "[" + std::string(static_cast<size_t>(filled), '#') +
-                   std::string(static_cast<size_t>(bar - filled), ' ') + tail;
-        } else {
-            line = std::to_string(done * 100 / total) + "%";
-        }
-        if (line.size() > static_cast<size_t>(room)) line.resize(static_cast<size_t>(room));
+        const std::string times = Clock(elapsedSeconds) + " elapsed, " +
+                                  (done > 0 ? Clock(left) : std::string("?")) + " left";
+        const std::string whole =
+            range_.framesAfter > 0
+                ? ", all frames " + (done > 0 ? Clock(wholeLeft) : std::string("?")) + " left"
+                : std::string();
+        // The line stays within the terminal, one column spare, so it never wraps.
+        const size_t room = static_cast<size_t>(std::max(terminal_.columns - 1, 8));
+        std::string line = ProgressLine(label_, done, total, times, whole, room);
         // Without escape sequences a shorter line is padded over the longer one before it.
         const size_t drawn = line.size();
         if (!terminal_.vt && drawn < lastWidth_) line.append(lastWidth_ - drawn, ' ');
@@ -229,8 +251,11 @@ void RenderProgress::Update(int done, int total, double elapsedSeconds) {
     const int tenths = done * 10 / total;
     if (tenths <= tenthsShown_ || elapsedSeconds < quietSeconds_) return;
     tenthsShown_ = tenths;
-    std::fprintf(out_, "%s: %3d%% after %s, about %s left\n", label_.c_str(), tenths * 10,
+    std::fprintf(out_, "%s: %3d%% after %s, about %s left", label_.c_str(), tenths * 10,
                  Clock(elapsedSeconds).c_str(), Clock(left).c_str());
+    if (range_.framesAfter > 0)
+        std::fprintf(out_, ", all frames about %s left", Clock(wholeLeft).c_str());
+    std::fputc('\n', out_);
     std::fflush(out_);
 }
 
@@ -306,11 +331,13 @@ private:
 
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
                  const std::filesystem::path& file, std::string* error,
-                 const std::string& progressNote) {
+                 const std::string& progressNote, const RangeSoFar& range) {
     if (!CheckOutputFile(file, error)) return false;
     std::string label = PathToUtf8(file.filename());
     if (!progressNote.empty()) label += " (" + progressNote + ")";
-    ProgressDrawer drawer(RenderProgress(stderr, StandardErrorTerminal(), label));
+    RenderProgress progress(stderr, StandardErrorTerminal(), label);
+    progress.SetRange(range);
+    ProgressDrawer drawer(std::move(progress));
     settings.progress = [&drawer](int done, int total) { drawer.Report(done, total); };
     render::Image image;
     render::RenderStats stats;
@@ -374,13 +401,24 @@ int RunRender(const RenderOptions& o) {
         if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
         return status;
     }
-    SceneLoadResult loaded = LoadSceneFile(Utf8Path(o.scene));
-    if (!loaded.ok) return Fail("cannot load " + o.scene + ": " + loaded.error);
+    SceneLoadResult loaded = ReadSceneFile(o.scene);
+    if (!loaded.ok) return Fail(loaded.error);
     render::Scene* scene = nullptr;
     for (ReferenceTarget* r : loaded.roots.List())
         if (r && r->ClassID() == render::RENDER_SCENE_CLASS_ID)
             scene = static_cast<render::Scene*>(r);
-    if (!scene) status = Fail(o.scene + " holds no render scene");
+    // A file edit --save wrote holds the edited object: it is shown as preview shows it, in
+    // a scene of its own that goes before the file's objects.
+    RefPtr<render::Scene> sample;
+    const std::vector<MtlBase*> editable = EditableObjects(loaded.roots);
+    if (!scene && !editable.empty()) {
+        sample = MakeRef<render::Scene>();
+        Mtl* mtl = SampleMaterial(editable.front(), &error);
+        if (!mtl) return Fail(error);
+        BuildPreviewScene(*sample, mtl);
+        scene = sample.get();
+    }
+    if (!scene) status = Fail(o.scene + " holds no render scene, material or texture map");
     if (!status && !CheckBitmaps(scene, settings.time, &error)) status = Fail(error);
     if (!status && !o.save.empty() && !WriteSceneFile(*scene, Utf8Path(o.save), &error))
         status = Fail(error);

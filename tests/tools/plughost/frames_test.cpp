@@ -108,9 +108,10 @@ TEST(FrameRange, FilesAreNumberedByTheFrameBesideTheName) {
         {"anim.png", 12345, "anim_12345.png"},
         {"a.b/anim.v2.png", 7, "a.b/anim.v2_0007.png"},
     };
+    // As text: the folder keeps the separator it was written with (Windows takes both).
     for (const Case& c : cases)
-        EXPECT_EQ(FramePath(c.file, c.frame), fs::path(c.named)) << c.file << " " << c.frame;
-    EXPECT_EQ(BandPath("out/anim_0040.png", 3, 8), fs::path("out/anim_0040.band03of08.png"));
+        EXPECT_EQ(FramePath(c.file, c.frame).string(), c.named) << c.file << " " << c.frame;
+    EXPECT_EQ(BandPath("out/anim_0040.png", 3, 8).string(), "out/anim_0040.band03of08.png");
 }
 
 TEST(TileBand, BandsCoverEveryRowOnceInOrder) {
@@ -226,7 +227,10 @@ TEST_F(PlughostFrames, BandsThatDoNotStackAreRefused) {
     } cases[] = {
         {"wide.png", "21 pixels wide, the bands before it 20"},
         {"tall.png", "holds 4 rows where band 2"},
-        {"gap.png", "gap.band02of03.png"},
+        {"gap.png", "1 of the 3 bands is missing beside gap.png: gap.band02of03.png"},
+        {"lost.png",
+         "3 of the 3 bands are missing beside lost.png: lost.band01of03.png, "
+         "lost.band02of03.png, lost.band03of03.png"},
     };
     for (const Case& c : cases) {
         const PlughostOutcome r = Plughost({"join-bands", P(c.name), "--tiles", "3"});
