@@ -1,6 +1,7 @@
 #include "noise_class_desc.h"
 
 #include "noise.h"
+#include "noise_params.h"
 #include "resource.h"
 
 #include <drox/plugin_module.h>
@@ -22,6 +23,10 @@ const MCHAR* NoiseClassDesc::NonLocalizedClassName() { return GetResourceString(
 SClass_ID NoiseClassDesc::SuperClassID() { return TEXMAP_CLASS_ID; }
 Class_ID NoiseClassDesc::ClassID() { return NOISE_CLASS_ID; }
 const MCHAR* NoiseClassDesc::Category() { return TEXMAP_CAT_3D; }
+int NoiseClassDesc::NumInterfaces() { return 1; }
+FPInterface* NoiseClassDesc::GetInterfaceAt(int i) {
+    return i == 0 ? GetNoiseParamDescription() : nullptr;
+}
 
 float NoiseClassDesc::PluginVersion() { return 2.04f; }
 WStr NoiseClassDesc::BuildDate() { return WStr(_M("Jun  3 2023")); }

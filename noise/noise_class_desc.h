@@ -15,6 +15,9 @@ public:
     SClass_ID SuperClassID() override;
     Class_ID ClassID() override;
     const MCHAR* Category() override;
+    // One published interface: the parameter description (noise_params.h).
+    int NumInterfaces() override;
+    FPInterface* GetInterfaceAt(int i) override;
 
     float PluginVersion() override;
     WStr BuildDate() override;

@@ -1,6 +1,7 @@
 #include "null_mtl_class_desc.h"
 
 #include "null_mtl.h"
+#include "null_mtl_params.h"
 
 #include <drox/plugin_module.h>
 
@@ -20,6 +21,10 @@ const MCHAR* NullMtlClassDesc::NonLocalizedClassName() { return _M("Utility Mate
 SClass_ID NullMtlClassDesc::SuperClassID() { return MATERIAL_CLASS_ID; }
 Class_ID NullMtlClassDesc::ClassID() { return NULL_MTL_CLASS_ID; }
 const MCHAR* NullMtlClassDesc::Category() { return _M(""); }
+int NullMtlClassDesc::NumInterfaces() { return 1; }
+FPInterface* NullMtlClassDesc::GetInterfaceAt(int i) {
+    return i == 0 ? GetNullMtlParamDescription() : nullptr;
+}
 
 float NullMtlClassDesc::PluginVersion() { return 2.07f; }
 WStr NullMtlClassDesc::BuildDate() { return WStr(_M("May 29 2023")); }

@@ -8,7 +8,6 @@
 #include "param_names.h"
 #include "render_command.h"
 #include "scene_input.h"
-#include "suggest.h"
 
 #include <hostapp/core/ref_ptr.h>
 #include <sdk/bitmap.h>
@@ -16,11 +15,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 
 namespace {
 
@@ -54,69 +50,6 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// "1,0.5,0" as a colour.
-std::optional<Color> ParseColor(const std::string& s) {
-    float c[3];
-    const char* p = s.data();
-    const char* end = s.data() + s.size();
-    for (int i = 0; i < 3; ++i) {
-        auto [next, ec] = std::from_chars(p, end, c[i]);
-        if (ec != std::errc() || next == p) return std::nullopt;
-        p = next;
-        if (i < 2 && (p == end || *p++ != ',')) return std::nullopt;
-    }
-    if (p != end) return std::nullopt;
-    return Color(c[0], c[1], c[2]);
-}
-
-std::optional<float> ParseFraction(const std::string& s) {
-    float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    return v;
-}
-
-// The wrapped standard material's settings by name.
-bool SetStandard(StdMat* m, const std::string& setting, std::string* error) {
-    std::string name, value;
-    if (!SplitSetting(setting, name, value)) {
-        *error = "wrap setting \"" + setting + "\" must be NAME=VALUE";
-        return false;
-    }
-    const std::string key = Lower(name);
-    if (key == "diffuse" || key == "ambient" || key == "specular") {
-        std::optional<Color> c = ParseColor(value);
-        if (!c) {
-            *error = "value \"" + value + "\" for " + name + " must be three numbers r,g,b";
-            return false;
-        }
-        if (key == "diffuse") m->SetDiffuse(*c, 0);
-        if (key == "ambient") m->SetAmbient(*c, 0);
-        if (key == "specular") m->SetSpecular(*c, 0);
-        return true;
-    }
-    if (key == "glossiness" || key == "specularlevel" || key == "opacity") {
-        std::optional<float> f = ParseFraction(value);
-        if (!f || !std::isfinite(*f)) {
-            *error = "value \"" + value + "\" for " + name + " must be a finite number";
-            return false;
-        }
-        // Clamped as --set clamps a value past the panel's range.
-        const float kept = std::clamp(*f, 0.0f, 1.0f);
-        if (kept != *f)
-            std::cerr << "plughost preview: warning: " << name << "=" << value
-                      << " is outside the panel's range 0 to 1: using " << kept << "\n";
-        if (key == "glossiness") m->SetGlossiness(kept, 0);
-        if (key == "specularlevel") m->SetShinStr(kept, 0);
-        if (key == "opacity") m->SetOpacity(kept, 0);
-        return true;
-    }
-    *error = "unknown standard material setting \"" + name + "\"" +
-             SuggestionFor(name, {"Diffuse", "Ambient", "Specular", "Glossiness", "SpecularLevel",
-                                  "Opacity"});
-    return false;
-}
-
 bool IsPngName(const std::string& s) { return s.size() > 4 && Lower(s).ends_with(".png"); }
 
 struct Preview {
@@ -140,9 +73,16 @@ struct Preview {
             return false;
         }
         static_cast<Mtl*>(object)->SetSubMtl(0, standard);
-        for (const std::string& s : o.wrapSets)
-            if (!SetStandard(standard, s, &error)) return false;
-        return true;
+        // By the names the standard material describes, clamped as --set clamps.
+        ParameterSetter setter(standard);
+        for (const std::string& s : o.wrapSets) {
+            std::string name, value;
+            if (!SplitSetting(s, name, value) || !AddSetting(setter, name, value, &error)) {
+                error = "--wrap-set: " + error;
+                return false;
+            }
+        }
+        return setter.Apply(0, false, &error);
     }
 
     bool Maps(const PreviewOptions& o) {
@@ -288,9 +228,9 @@ void AddPreviewCommand(CLI::App& app) {
     cmd->add_flag("--wrap", options->wrap,
                   "Put the host's standard material in the sub-material slot");
     cmd->add_option("--wrap-set", options->wrapSets,
-                    "Setting of the wrapped standard material NAME=VALUE: Diffuse, Ambient, "
-                    "Specular (r,g,b), Glossiness, SpecularLevel, Opacity (0 to 1); implies "
-                    "--wrap")
+                    "Parameter of the wrapped standard material NAME=VALUE, such as "
+                    "Diffuse=0.8,0.2,0.1 or Opacity=0.5 (plughost params Standard lists them); "
+                    "implies --wrap")
         ->check(SettingForm());
     cmd->add_option("--map", options->maps,
                     "Map slot SLOT=CLASS (a texture map, such as Grainfield) or SLOT=FILE.png "

@@ -126,7 +126,7 @@ TEST_F(PlughostCommands, BadInputGivesOneLineAndNoFile) {
         {{"preview", "Utility Material", "--map-set", "Bump:NoiseSize=3", "-o", P("x.png")},
          "no --map given"},
         {{"preview", "Utility Material", "--wrap-set", "Shine=1", "-o", P("x.png")},
-         "unknown standard material setting"},
+         "--wrap-set: unknown parameter \"Shine\""},
         {{"preview", "Utility Material", "--wrap-set", "Opacity=nan", "-o", P("x.png")},
          "must be a finite number"},
         {{"preview", "Utility Material", "--set", "RayLevelLow=1.5", "-o", P("x.png")},

@@ -131,7 +131,7 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"edit", "Grainfeld", "--no-window"},
          "unknown class \"Grainfeld\"; did you mean Grainfield?"},
         {{"preview", "Utility Material", "--wrap-set", "Difuse=1,0,0", "-o", P("x.png")},
-         "unknown standard material setting \"Difuse\"; did you mean Diffuse?"},
+         "--wrap-set: unknown parameter \"Difuse\"; did you mean Diffuse?"},
         {{"params", "Grainfeld"}, "did you mean Grainfield?"},
         // With nothing near, the classes a user can pick; never the host's parts.
         {{"params", "Nothing"},
