@@ -38,27 +38,30 @@ constexpr int PARAM_DESC_OWN_VALUE = -1;
 // ParamDesc::low and high of a parameter whose panel sets no range.
 constexpr double PARAM_DESC_NO_LIMIT = std::numeric_limits<double>::infinity();
 
+// One parameter. Members after index have defaults, so a table may name only what it sets:
+//   {.name = _M("Size"), .type = PARAM_DESC_FLOAT, .ref = 0, .index = 2, .low = 0.001,
+//    .high = 1e6, .defaultValue = {10.0f}, .animatable = TRUE}
 struct ParamDesc {
-    const MCHAR* name;  // "NoiseSize"
-    ParamDescType type;
+    const MCHAR* name = nullptr;  // "NoiseSize"
+    ParamDescType type = PARAM_DESC_FLOAT;
     // The reference that holds the parameter block and the entry's index in it; or
     // PARAM_DESC_OWN_VALUE and the number GetOwnValue and SetOwnValue take.
-    int ref;
-    int index;
+    int ref = PARAM_DESC_OWN_VALUE;
+    int index = 0;
     // The range the panel's control allows; a value past it is clamped to it, as the
     // panel clamps a typed one. -PARAM_DESC_NO_LIMIT to PARAM_DESC_NO_LIMIT for none; a
     // choice without a range takes only the indices of its choices.
-    double low;
-    double high;
+    double low = -PARAM_DESC_NO_LIMIT;
+    double high = PARAM_DESC_NO_LIMIT;
     // What Reset gives: the value, or the three of a colour or point.
-    float defaultValue[3];
+    float defaultValue[3] = {0.0f, 0.0f, 0.0f};
     // Whether the value takes animation keys (block entries only).
-    BOOL animatable;
+    BOOL animatable = FALSE;
     // PARAM_DESC_CHOICE: the label of each value, numChoices of them.
-    const MCHAR* const* choices;
-    int numChoices;
+    const MCHAR* const* choices = nullptr;
+    int numChoices = 0;
     // A short note for listings ("the panel shows it x 100, in percent"), or null.
-    const MCHAR* note;
+    const MCHAR* note = nullptr;
 };
 
 class IParamDescription : public FPInterface {
