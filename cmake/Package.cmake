@@ -7,9 +7,10 @@
 #
 # Components: "plugins" (the three plug-ins, the maker's library, the package's read-me, the
 # licence and the notices of the compiler runtime the Windows libraries carry),
-# "host" (plughost and the host library) and, only when asked for, "development" (the
-# Windows import libraries). The CPack ZIP holds the plugins component only:
-# what a user adds to an installed host.
+# "host" (plughost, the host library, and the plug-ins' folder with the three plug-ins and
+# the maker's library in it: a host to try a new plug-in in, beside the shipped ones) and,
+# only when asked for, "development" (the Windows import libraries). The CPack ZIP holds the
+# plugins component only: what a user adds to an installed host.
 if(WIN32)
   set(DROX_INSTALL_BINDIR .)
   set(DROX_INSTALL_LIBDIR .)
@@ -29,15 +30,25 @@ if(NOT WIN32)
   set_target_properties(droxlib PROPERTIES INSTALL_RPATH "$ORIGIN")
 endif()
 
-install(TARGETS ${DROX_PLUGIN_TARGETS}
-  LIBRARY DESTINATION ${DROX_INSTALL_PLUGINDIR} COMPONENT plugins
-  RUNTIME DESTINATION ${DROX_INSTALL_PLUGINDIR} COMPONENT plugins)
+foreach(component plugins host)
+  install(TARGETS ${DROX_PLUGIN_TARGETS}
+    LIBRARY DESTINATION ${DROX_INSTALL_PLUGINDIR} COMPONENT ${component}
+    RUNTIME DESTINATION ${DROX_INSTALL_PLUGINDIR} COMPONENT ${component})
+  install(TARGETS droxlib
+    LIBRARY DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT ${component}
+    RUNTIME DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT ${component})
+endforeach()
 install(TARGETS droxlib
-  LIBRARY DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT plugins
-  RUNTIME DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT plugins
   ARCHIVE DESTINATION ${DROX_INSTALL_LIBDIR} COMPONENT development EXCLUDE_FROM_ALL)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/package-readme.txt
-  DESTINATION . RENAME README.txt COMPONENT plugins)
+# The read-me with the line ends of the system the package is for.
+if(WIN32)
+  set(readme_newlines CRLF)
+else()
+  set(readme_newlines UNIX)
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/docs/package-readme.txt ${CMAKE_BINARY_DIR}/package_readme/README.txt
+  @ONLY NEWLINE_STYLE ${readme_newlines})
+install(FILES ${CMAKE_BINARY_DIR}/package_readme/README.txt DESTINATION . COMPONENT plugins)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT plugins)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/third-party-notices.txt
   DESTINATION . RENAME THIRD-PARTY-NOTICES.txt COMPONENT plugins)

@@ -7,7 +7,9 @@
 #                                  into each plug-in (an archive would drop the unreferenced exports)
 #   lib/                           the host library to link (Windows: its import library alone)
 #   bin/drox-rc                    Linux only: the resource compiler for a plug-in's .rc script
-#   lib/cmake/DroxHostSdk/         the CMake package: find_package(DroxHostSdk)
+#   lib/cmake/DroxHostSdk/         the CMake package: find_package(DroxHostSdk); Windows: also
+#                                  toolchain-mingw.cmake, the cross build's toolchain file,
+#                                  which finds the package by itself
 #
 # The package's targets are written by hand rather than exported from the build, so they do
 # not depend on how the host library is put together inside this tree.
@@ -26,6 +28,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/common/plugin_module.cpp
   DESTINATION ${DROX_SDK_DATADIR}/frame COMPONENT sdk EXCLUDE_FROM_ALL)
 if(WIN32)
   install(TARGETS host ARCHIVE DESTINATION lib COMPONENT sdk EXCLUDE_FROM_ALL)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-sdk.cmake
+    DESTINATION ${DROX_SDK_CMAKEDIR} RENAME toolchain-mingw.cmake COMPONENT sdk EXCLUDE_FROM_ALL)
 else()
   install(DIRECTORY ${DROX_SDK_PLATFORM_HEADERS}/
     DESTINATION ${DROX_SDK_INCLUDEDIR}/platform COMPONENT sdk EXCLUDE_FROM_ALL

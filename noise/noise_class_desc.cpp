@@ -1,6 +1,7 @@
 #include "noise_class_desc.h"
 
 #include "noise.h"
+#include "noise_params.h"
 #include "resource.h"
 
 #include <drox/plugin_class_desc.h>
@@ -17,6 +18,7 @@ constexpr drox::PluginClass kGrainfield{
     .category = drox::HostText(&TEXMAP_CAT_3D),
     .isPublic = 1,
     .create = CreateNoise,
+    .parameters = GetNoiseParamDescription,
     .maker = drox::MakerValues{.pluginVersion = 2.04f,
                                .buildDate = _M("Jun  3 2023"),
                                .copyright = _M("Grainfield \u00A9 1999-2023 Drox Studio, Inc.")},

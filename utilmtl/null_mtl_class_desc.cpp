@@ -1,6 +1,7 @@
 #include "null_mtl_class_desc.h"
 
 #include "null_mtl.h"
+#include "null_mtl_params.h"
 
 #include <drox/plugin_class_desc.h>
 #include <drox/plugin_module.h>
@@ -17,6 +18,7 @@ constexpr drox::PluginClass kOvercoat{
     .category = drox::Literal(_M("")),
     .isPublic = 1,
     .create = CreateNullMtl,
+    .parameters = GetNullMtlParamDescription,
     .maker = drox::MakerValues{.pluginVersion = 2.07f,
                                .buildDate = _M("May 29 2023"),
                                .copyright = _M("Overcoat \u00A9 1998-2023 Drox Studio, Inc.")},

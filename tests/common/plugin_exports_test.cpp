@@ -4,6 +4,7 @@
 
 #include <drox/drox_class_desc.h>
 #include <hostapp/core/class_directory.h>
+#include <sdk/paramdesc.h>
 
 #include <gtest/gtest.h>
 
@@ -90,10 +91,13 @@ TEST_P(PluginLibraryTest, DescriptorReportsTheClassIdentity) {
     const MCHAR* category = cd->Category();
     ASSERT_NE(category, nullptr) << "a category, if empty, is still a string";
     EXPECT_EQ(Units(category), want.category.value_or(Host3DMapCategory()));
-    // Everything else keeps the host's defaults.
+    // Everything else keeps the host's defaults, but for one published interface: the
+    // texture map and the material describe their parameters.
     EXPECT_EQ(cd->OkToCreate(), TRUE);
-    EXPECT_EQ(cd->NumInterfaces(), 0);
-    EXPECT_EQ(cd->GetInterfaceAt(0), nullptr);
+    const bool describes = want.superClass != UTILITY_CLASS_ID;
+    EXPECT_EQ(cd->NumInterfaces(), describes ? 1 : 0);
+    EXPECT_EQ(GetParamDescription(cd) != nullptr, describes);
+    EXPECT_EQ(cd->GetInterfaceAt(describes ? 1 : 0), nullptr);
 }
 
 TEST_P(PluginLibraryTest, HostCopiedWhatTheLibraryAnswered) {

@@ -1,11 +1,12 @@
-// Parameters of plug-in objects by the names the command line uses (NoiseSize, Color1,
-// RayLevelLow, ...): a table per class of where each lives and the range its panel control
-// allows, since the blocks address their parameters by index and not every class answers
-// the block's name query. Names are matched without regard to case. A class without a table
-// (a plug-in from elsewhere) has its parameter block's entries named by index: "0", "1", ...
-// Values in a block are set in the block; values outside it (NoiseType, LockToWorld) as a
-// user sets them, by clicking their controls on the object's editor panel, opened for the
-// purpose in a material editor of its own and closed again.
+// Parameters of objects by the names the command line uses (NoiseSize, Color1,
+// RayLevelLow, ...), as each class describes them through the SDK's parameter description
+// (sdk/paramdesc.h): where each lives, the range its panel control allows, whether it takes
+// keys. A texture map's coordinates and output stages describe theirs too (Tiling,
+// OutputAmount), offered beside the map's own. Names are matched without regard to case. A
+// class that describes nothing (a plug-in from elsewhere) has its parameter block's entries
+// named by index: "0", "1", ...; the host's bitmap map offers its file name.
+// Values in a block are set in the block; values the object keeps itself (NoiseType,
+// LockToWorld) through the description, as the object's panel sets them.
 // A value outside the panel's range is clamped to it, as the panel's spinner clamps a typed
 // value, with a warning; NaN and infinities are refused.
 // Threads: user-interface thread only.
@@ -34,8 +35,11 @@ struct ParameterInfo {
 std::vector<ParameterInfo> DescribeParameters(ReferenceTarget* target);
 // The names --set takes for target.
 std::vector<std::string> ParameterNames(ReferenceTarget* target);
+// Whether target's class describes no parameters, so they go by block index.
+bool ParametersByIndex(ReferenceTarget* target);
 
-// The map slot names of a map or material, in slot order (a number where it gives none).
+// The map slot names of a map or material, in slot order: its own, else its description's,
+// else the slot's number.
 std::vector<std::string> SlotNames(MtlBase* obj);
 // The slot named (compared without case, spaces and a trailing "map") or numbered slot;
 // -1 with a reason that suggests the nearest slots.

@@ -2,6 +2,7 @@
 
 #include "command_failure.h"
 #include "demo_scene.h"
+#include "option_forms.h"
 #include "param_names.h"
 #include "render_command.h"
 
@@ -104,7 +105,7 @@ private:
     int offered_ = 0;
 };
 
-// The --bitmap files by slot, and the --noise slots checked; a failure's status, or 0.
+// The --bitmap files by slot; a failure's status, or 0.
 int ReadSlots(const ClipboardOptions& o, std::map<int, std::string>& bitmapFiles) {
     for (const std::string& b : o.bitmaps) {
         const std::size_t eq = b.find('=');
@@ -112,9 +113,6 @@ int ReadSlots(const ClipboardOptions& o, std::map<int, std::string>& bitmapFiles
         if (eq == std::string::npos || !ParseSlot(b.substr(0, eq), slot))
             return Fail("bitmap \"" + b + "\" must be SLOT=FILE with a slot from 0 to 14");
         bitmapFiles[slot] = b.substr(eq + 1);
-    }
-    for (int slot : o.noiseSlots) {
-        if (slot < 0 || slot >= SWATCHBIN_NUM_SLOTS) return Fail("slots run from 0 to 14");
     }
     return 0;
 }
@@ -210,10 +208,15 @@ void AddClipboardCommand(CLI::App& app) {
     auto options = std::make_shared<ClipboardOptions>();
     CLI::App* cmd = app.add_subcommand(
         "clipboard", "Open the Swatch Bin utility, drop maps into its slots, list the slots");
-    cmd->add_option("--noise", options->noiseSlots, "Drop a new Grainfield into slot N (0-14)");
+    CLI::Option* noise = WholeNumberIn(
+        cmd->add_option("--noise", options->noiseSlots, "Drop a new Grainfield into slot N"), 0,
+        SWATCHBIN_NUM_SLOTS - 1);
     cmd->add_option("--set", options->sets,
-                    "Grainfield parameter NAME=VALUE for every --noise map (colours as r,g,b)");
-    cmd->add_option("--bitmap", options->bitmaps, "Drop a bitmap map on a PNG file: SLOT=FILE");
+                    "Grainfield parameter NAME=VALUE for every --noise map (colours as r,g,b)")
+        ->check(SettingForm())
+        ->needs(noise);
+    cmd->add_option("--bitmap", options->bitmaps, "Drop a bitmap map on a PNG file: SLOT=FILE")
+        ->check(BitmapForm());
     cmd->callback([options] {
         if (int status = RunClipboard(*options)) throw CLI::RuntimeError(status);
     });

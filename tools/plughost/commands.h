@@ -8,5 +8,3 @@ void AddInfoCommand(CLI::App& app);
 
 // params CLASS [--json]: the parameters a user can set on the class, and its map slots.
 void AddParamsCommand(CLI::App& app);
-
-inline constexpr int PLUGHOST_USAGE_ERROR = 2;

@@ -10,22 +10,23 @@
 #include <hostapp/ui/ui_driver.h>
 #include <hostapp/ui/utilities_panel.h>
 #include <sdk/hold.h>
-#include <sdk/stdmat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <set>
 
+#include "class_lookup.h"
 #include "clipboard_command.h"
 #include "command_failure.h"
 #include "demo_scene.h"
 #include "missing_classes.h"
+#include "option_forms.h"
 #include "panel_controls.h"
 #include "param_names.h"
 #include "render_command.h"
+#include "scene_input.h"
 
 namespace {
 
@@ -40,20 +41,6 @@ struct EditOptions {
 
 constexpr CommandFailure Fail{"edit"};
 
-bool IsSceneFileName(const std::string& s) {
-    return s.size() > 4 && s.compare(s.size() - 4, 4, ".drs") == 0;
-}
-
-// The materials and texture maps of a loaded scene, each once, depth first from the roots:
-// what --object counts.
-void CollectEditable(ReferenceTarget* t, std::set<ReferenceTarget*>& seen,
-                     std::vector<MtlBase*>& out) {
-    if (!t || !seen.insert(t).second) return;
-    const SClass_ID sc = t->SuperClassID();
-    if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID) out.push_back(static_cast<MtlBase*>(t));
-    for (int i = 0; i < t->NumRefs(); ++i) CollectEditable(t->GetReference(i), seen, out);
-}
-
 // The edited object and what keeps it: a preview scene that references it, and for an
 // object from a scene file, that file's roots.
 struct Edited {
@@ -67,7 +54,7 @@ struct Edited {
     bool Load(const EditOptions& o, std::string* error) {
         if (!host.Start(error)) return false;
         if (IsSceneFileName(o.target)) {
-            SceneLoadResult loaded = LoadSceneFile(Utf8Path(o.target));
+            SceneLoadResult loaded = ReadSceneFile(o.target);
             if (!loaded.ok) {
                 *error = loaded.error;
                 return false;
@@ -82,9 +69,7 @@ struct Edited {
                 std::cerr << "plughost edit: warning: " << missing << "; they are left out\n";
             }
             roots = std::move(loaded.roots);
-            std::set<ReferenceTarget*> seen;
-            std::vector<MtlBase*> editable;
-            for (ReferenceTarget* r : roots.List()) CollectEditable(r, seen, editable);
+            const std::vector<MtlBase*> editable = EditableObjects(roots);
             if (o.object < 0 || o.object >= static_cast<int>(editable.size())) {
                 *error = "--object " + std::to_string(o.object) + ": the scene holds " +
                          std::to_string(editable.size()) + " materials and maps (0 to " +
@@ -100,7 +85,7 @@ struct Edited {
                 if (!utility || !(object = MapSource(error))) return false;
                 return Preview(error);
             }
-            ReferenceTarget* made = host.Create(o.target, 0, error);
+            ReferenceTarget* made = CreateByName(host, o.target, 0, error);
             if (!made) return false;
             const SClass_ID sc = made->SuperClassID();
             if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID) {
@@ -132,19 +117,8 @@ struct Edited {
 
     bool Preview(std::string* error) {
         scene = MakeRef<render::Scene>();
-        Mtl* mtl = nullptr;
-        if (object->SuperClassID() == TEXMAP_CLASS_ID) {
-            StdMat* standard = NewDefaultStdMat();
-            if (!standard) {
-                *error = "out of memory";
-                return false;
-            }
-            standard->SetSubTexmap(ID_DI, static_cast<Texmap*>(object));
-            standard->EnableMap(ID_DI, TRUE);
-            mtl = standard;
-        } else {
-            mtl = static_cast<Mtl*>(object);
-        }
+        Mtl* mtl = SampleMaterial(object, error);
+        if (!mtl) return false;
         BuildPreviewScene(*scene, mtl);
         return true;
     }
@@ -645,10 +619,12 @@ void AddEditCommand(CLI::App& app) {
                     "Class name (Grainfield, \"Utility Material\", \"Swatch Bin\") or a scene "
                     "file (.drs)")
         ->required();
-    cmd->add_option("--object", options->object,
-                    "Of a scene file: which material or map to edit, counted from 0")
+    WholeNumberIn(cmd->add_option("--object", options->object,
+                                  "Of a scene file: which material or map to edit, counted from 0"),
+                  0, SCENE_MAX_OBJECTS - 1)
         ->capture_default_str();
-    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE before editing");
+    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE before editing")
+        ->check(SettingForm());
     cmd->add_option("--save", options->save, "Scene file to write when the main window closes");
     cmd->add_flag("--layout", options->layout,
                   "List every control's place on the screen once the windows are up");

@@ -3,6 +3,7 @@
 #include "command_failure.h"
 #include "frame_range.h"
 #include "job_script.h"
+#include "option_forms.h"
 #include "render_command.h"
 #include "slurm_client.h"
 #include "task_record.h"
@@ -113,22 +114,19 @@ void ListFiles(Plan& plan) {
 }
 
 bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
-    const auto fail = [error](const std::string& why) {
-        *error = why;
-        return false;
-    };
     FarmJob& job = plan.job;
     int width = 0, height = 0;
-    if (o.output.empty()) return fail("-o NAME.png is needed: the frames are numbered from it");
+    if (o.output.empty())
+        throw UsageError("-o NAME.png is needed: the frames are numbered from it");
     if (!ParseSize(o.size, width, height, error)) return false;
     if (!o.scene.empty() && !o.previewClass.empty())
-        return fail("a scene file or --preview CLASS: give one");
+        throw UsageError("a scene file or --preview CLASS: give one");
     if (o.previewClass.empty() && (!o.sets.empty() || !o.keys.empty()))
-        return fail("--set and --key go with --preview CLASS");
+        throw UsageError("--set and --key go with --preview CLASS");
     if (!o.previewClass.empty() && o.previewClass.front() == '-')
-        return fail("class \"" + o.previewClass + "\" is no class name");
+        throw UsageError("class \"" + o.previewClass + "\" is no class name");
     if (o.tiles > 0) {
-        if (!o.frames.empty()) return fail("--tiles renders one --frame, not --frames");
+        if (!o.frames.empty()) throw UsageError("--tiles renders one --frame, not --frames");
         int frame = 0;
         if (!ParseFrame(o.frame.empty() ? "0" : o.frame, frame, error)) return false;
         TileBand band;
@@ -136,11 +134,12 @@ bool MakePlan(const FarmOptions& o, Plan& plan, std::string* error) {
         job.frames = {frame, frame, 1};
         job.tiles = o.tiles;
     } else {
-        if (!o.frame.empty()) return fail("--frame goes with --tiles; a range is --frames A-B");
-        if (o.frames.empty()) return fail("--frames A-B (or --tiles N) is needed");
+        if (!o.frame.empty())
+            throw UsageError("--frame goes with --tiles; a range is --frames A-B");
+        if (o.frames.empty()) throw UsageError("--frames A-B (or --tiles N) is needed");
         if (!ParseFrameRange(o.frames, false, job.frames, error)) return false;
         if (o.tasks > 0 && o.framesPerTask > 0)
-            return fail("--tasks and --frames-per-task: give one");
+            throw UsageError("--tasks and --frames-per-task: give one");
         const int count = job.frames.Count();
         job.framesPerTask = o.framesPerTask > 0 ? o.framesPerTask
                             : o.tasks > 0       ? (count + o.tasks - 1) / o.tasks
@@ -769,32 +768,36 @@ void AddFarmCommand(CLI::App& app) {
         "farm", "Render frames (or the bands of one frame) as a Slurm job array");
     cmd->add_option("scene", o->scene, "Scene file to render (default: the demo scene)");
     cmd->add_option("--preview", o->previewClass, "Render a preview of this class instead");
-    cmd->add_option("--set", o->sets, "With --preview: parameter NAME=VALUE");
-    cmd->add_option("--key", o->keys, "With --preview: animation key FRAME:NAME=VALUE");
+    cmd->add_option("--set", o->sets, "With --preview: parameter NAME=VALUE")->check(SettingForm());
+    cmd->add_option("--key", o->keys, "With --preview: animation key FRAME:NAME=VALUE")
+        ->check(KeyForm());
     cmd->add_option("-o,--output", o->output,
                     "Picture name the frames are numbered from (anim.png: anim_0040.png), on "
                     "storage every node shares");
-    cmd->add_option("-s,--size", o->size, "Picture size WIDTHxHEIGHT")->capture_default_str();
-    cmd->add_option("--samples", o->samples, "Samples per pixel side")
-        ->check(CLI::Range(1, 16))
+    cmd->add_option("-s,--size", o->size, "Picture size WIDTHxHEIGHT")
+        ->check(SizeForm())
         ->capture_default_str();
-    cmd->add_option("--frames", o->frames, "Frames A-B or A-B:STEP");
-    cmd->add_option("--frame", o->frame, "With --tiles: the frame (default 0)");
-    cmd->add_option("--tiles", o->tiles, "Render one frame as N bands, one a task, and join them")
-        ->check(CLI::Range(1, PLUGHOST_MAX_TILES));
-    cmd->add_option("--tasks", o->tasks, "Array tasks to spread the frames over")
-        ->check(CLI::Range(1, 100000));
-    cmd->add_option("--frames-per-task", o->framesPerTask,
-                    "Frames each task renders (default: from --min-task-seconds)")
-        ->check(CLI::Range(1, 200001));
+    WholeNumberIn(cmd->add_option("--samples", o->samples, "Samples per pixel side"), 1, 16)
+        ->capture_default_str();
+    cmd->add_option("--frames", o->frames, "Frames A-B or A-B:STEP")->check(FrameRangeForm(false));
+    cmd->add_option("--frame", o->frame, "With --tiles: the frame (default 0)")->check(FrameForm());
+    WholeNumberIn(cmd->add_option("--tiles", o->tiles,
+                                  "Render one frame as N bands, one a task, and join them"),
+                  1, PLUGHOST_MAX_TILES);
+    WholeNumberIn(cmd->add_option("--tasks", o->tasks, "Array tasks to spread the frames over"), 1,
+                  100000);
+    WholeNumberIn(cmd->add_option("--frames-per-task", o->framesPerTask,
+                                  "Frames each task renders (default: from --min-task-seconds)"),
+                  1, 200001);
     cmd->add_option("--min-task-seconds", o->minTaskSeconds,
                     "Without --tasks or --frames-per-task: frames enough that each task lasts "
                     "this long, from a probe frame timed before submitting (0: one a task; "
                     "Slurm starts some ten tasks a second)")
         ->check(CLI::Range(0.0, 86400.0))
         ->capture_default_str();
-    cmd->add_option("--threads", o->threads, "Render threads per task, the CPUs each asks for")
-        ->check(CLI::Range(1, 1024))
+    WholeNumberIn(
+        cmd->add_option("--threads", o->threads, "Render threads per task, the CPUs each asks for"),
+        1, 1024)
         ->capture_default_str();
     cmd->add_option("--partition", o->partition, "Slurm partition (default: the cluster's)");
     cmd->add_option("--time", o->timeLimit, "Time limit per task, such as 30 or 1:30:00");
@@ -831,9 +834,8 @@ void AddJoinBandsCommand(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand(
         "join-bands", "Join the bands render --tile wrote (NAME.bandIIofNN.png) into NAME.png");
     cmd->add_option("output", *output, "The frame's picture, NAME.png")->required();
-    cmd->add_option("--tiles", *tiles, "How many bands")
-        ->required()
-        ->check(CLI::Range(1, PLUGHOST_MAX_TILES));
+    WholeNumberIn(cmd->add_option("--tiles", *tiles, "How many bands")->required(), 1,
+                  PLUGHOST_MAX_TILES);
     cmd->callback([output, tiles] {
         std::string error;
         const fs::path file = Utf8Path(*output);

@@ -1,21 +1,26 @@
 #include "frame_files.h"
 
+#include "option_forms.h"
 #include "render_command.h"
 #include "sha256.h"
 #include "task_record.h"
 
 #include <hostapp/plugins/plugin_library.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 
 void AddFrameOptions(CLI::App* cmd, FrameOptions& options, bool countForm) {
     cmd->add_option("--frames", options.frames,
                     std::string(countForm ? "Frames N (0 to N-1), " : "Frames ") +
                         "A-B or A-B:STEP (30 a second), one file each numbered by the frame: "
-                        "-o anim.png writes anim_0040.png for frame 40");
+                        "-o anim.png writes anim_0040.png for frame 40")
+        ->check(FrameRangeForm(countForm));
     cmd->add_option("--tile", options.tile,
                     "Band I/N: the I-th of N horizontal bands of the picture, from the top, to "
-                    "NAME.bandIIofNN.png (plughost join-bands puts them together)");
+                    "NAME.bandIIofNN.png (plughost join-bands puts them together)")
+        ->check(TileForm());
     cmd->add_flag("--skip-existing", options.skipExisting,
                   "Leave the files of frames already written alone");
     // Between plughost farm and its tasks; no user's option.
@@ -85,30 +90,47 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         settings.bandRows = plan.band.rows;
     }
     const std::size_t count = plan.items.size();
+    // Whether a frame already written is left alone: with --skip-existing, when its record
+    // (if the farm keeps them) says it is this job's picture; `why` says what differs.
+    const auto leftAlone = [&](const FramePlan::Item& item, std::string* why) {
+        std::error_code ec;
+        if (!plan.skipExisting || !std::filesystem::is_regular_file(item.file, ec)) return false;
+        const std::string other = plan.frameRecords.empty()
+                                      ? std::string()
+                                      : FrameRecordMismatch(plan.frameRecords, item.file,
+                                                            Wanted(plan, settings, item.frame));
+        if (why) *why = other;
+        return other.empty();
+    };
+    // For the whole range's estimate: the frames still to come and what those done took.
+    RangeSoFar range;
+    for (const FramePlan::Item& item : plan.items)
+        range.framesAfter += leftAlone(item, nullptr) ? 0 : 1;
+    double seconds = 0.0;
+    int rendered = 0;
     for (std::size_t k = 0; k < count; ++k) {
         const FramePlan::Item& item = plan.items[k];
-        std::error_code ec;
-        if (plan.skipExisting && std::filesystem::is_regular_file(item.file, ec)) {
-            const std::string other = plan.frameRecords.empty()
-                                          ? std::string()
-                                          : FrameRecordMismatch(plan.frameRecords, item.file,
-                                                                Wanted(plan, settings, item.frame));
-            if (other.empty()) {
-                std::cout << PathToUtf8(item.file) << ": there already, left alone\n";
-                if (!Record(plan, settings, item, true, error)) return false;
-                continue;
-            }
+        std::string other;
+        if (leftAlone(item, &other)) {
+            std::cout << PathToUtf8(item.file) << ": there already, left alone\n";
+            if (!Record(plan, settings, item, true, error)) return false;
+            continue;
+        }
+        if (!other.empty())
             std::cout << PathToUtf8(item.file) << ": there already, rendered again (" << other
                       << ")\n";
-        }
         settings.time = FrameToTicks(item.frame);
         // Which of the range's frames the progress is of.
         const std::string note =
             count > 1 ? "frame " + std::to_string(k + 1) + " of " + std::to_string(count)
                       : std::string();
-        if (!RenderToPng(scene, settings, item.file, error, note) ||
-            !Record(plan, settings, item, false, error))
-            return false;
+        range.framesAfter = std::max(range.framesAfter - 1, 0);
+        range.secondsPerFrame = rendered > 0 ? seconds / rendered : 0.0;
+        const auto start = std::chrono::steady_clock::now();
+        if (!RenderToPng(scene, settings, item.file, error, note, range)) return false;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++rendered;
+        if (!Record(plan, settings, item, false, error)) return false;
         // A farm task's log then shows each frame as it is written.
         std::cout.flush();
     }

@@ -16,6 +16,11 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
+bool Fail(std::string* error, TextFault* fault, TextFault kind, const std::string& why) {
+    if (fault) *fault = kind;
+    return Fail(error, why);
+}
+
 // A whole number, optionally signed, read from the front of text; false when none is there.
 bool TakeNumber(std::string_view& text, bool signAllowed, long long& value) {
     const char* begin = text.data();
@@ -30,6 +35,18 @@ bool TakeNumber(std::string_view& text, bool signAllowed, long long& value) {
     return true;
 }
 
+// "dir/NAME.EXT" as "dir/NAMEsuffix.EXT". Only the file name is replaced: joining the folder
+// again would put the platform's separator after a folder written with another (Windows:
+// "out/run\anim_0000.png").
+std::filesystem::path WithNameSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path name = file.stem();
+    name += suffix;
+    name += file.extension();
+    std::filesystem::path p = file;
+    p.replace_filename(name);
+    return p;
+}
+
 }  // namespace
 
 std::string FrameRange::Text() const {
@@ -38,35 +55,44 @@ std::string FrameRange::Text() const {
     return text;
 }
 
-bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range,
-                     std::string* error) {
+bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range, std::string* error,
+                     TextFault* fault) {
     const std::string form = countForm ? "N (frames 0 to N-1), A-B or A-B:STEP" : "A-B or A-B:STEP";
     const std::string bad = "frames \"" + text + "\" must be " + form + ", frames from " +
                             std::to_string(-PLUGHOST_MAX_FRAME) + " to " +
                             std::to_string(PLUGHOST_MAX_FRAME);
+    const auto malformed = [&] { return Fail(error, fault, TextFault::FORM, bad); };
+    const auto pastLimits = [&] { return Fail(error, fault, TextFault::VALUE, bad); };
     std::string_view rest = text;
     long long first = 0, last = 0, step = 1;
-    if (!TakeNumber(rest, true, first)) return Fail(error, bad);
+    if (!TakeNumber(rest, true, first)) return malformed();
     if (rest.empty()) {
-        if (!countForm || first < 1 || first > PLUGHOST_MAX_FRAME + 1) return Fail(error, bad);
+        if (!countForm || first < 1) return malformed();
+        if (first > PLUGHOST_MAX_FRAME + 1) return pastLimits();
         range = {0, static_cast<int>(first - 1), 1};
         return true;
     }
-    if (rest.front() != '-') return Fail(error, bad);
+    if (rest.front() != '-') return malformed();
     rest.remove_prefix(1);
-    if (!TakeNumber(rest, true, last)) return Fail(error, bad);
+    if (!TakeNumber(rest, true, last)) return malformed();
     if (!rest.empty()) {
-        if (rest.front() != ':') return Fail(error, bad);
+        if (rest.front() != ':') return malformed();
         rest.remove_prefix(1);
-        if (!TakeNumber(rest, false, step) || !rest.empty()) return Fail(error, bad);
+        if (!TakeNumber(rest, false, step) || !rest.empty()) return malformed();
     }
     const auto outside = [](long long f) {
         return f < -PLUGHOST_MAX_FRAME || f > PLUGHOST_MAX_FRAME;
     };
-    if (outside(first) || outside(last)) return Fail(error, bad);
-    if (last < first) return Fail(error, "frames \"" + text + "\" end before they start");
-    if (step < 1 || step > 2 * PLUGHOST_MAX_FRAME)
-        return Fail(error, "frames \"" + text + "\": the step must be at least 1");
+    if (outside(first) || outside(last)) return pastLimits();
+    if (last < first)
+        return Fail(error, fault, TextFault::FORM, "frames \"" + text + "\" end before they start");
+    if (step < 1)
+        return Fail(error, fault, TextFault::FORM,
+                    "frames \"" + text + "\": the step must be at least 1");
+    if (step > 2 * PLUGHOST_MAX_FRAME)
+        return Fail(error, fault, TextFault::VALUE,
+                    "frames \"" + text + "\": the step must be at most " +
+                        std::to_string(2 * PLUGHOST_MAX_FRAME));
     range = {static_cast<int>(first), static_cast<int>(last), static_cast<int>(step)};
     return true;
 }
@@ -75,25 +101,24 @@ std::filesystem::path FramePath(const std::filesystem::path& file, int frame) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, frame < 0 ? "_-%04d" : "_%04d",
                   frame < 0 ? -frame : frame);
-    std::filesystem::path p = file.parent_path() / file.stem();
-    p += suffix;
-    p += file.extension();
-    return p;
+    return WithNameSuffix(file, suffix);
 }
 
-bool ParseTileBand(const std::string& text, int height, TileBand& band, std::string* error) {
+bool ParseTileBand(const std::string& text, int height, TileBand& band, std::string* error,
+                   TextFault* fault) {
     const std::string bad =
         "tile \"" + text + "\" must be I/N, band I of N from the top, 1 <= I <= N";
     std::string_view rest = text;
     long long index = 0, count = 0;
     if (!TakeNumber(rest, false, index) || rest.empty() || rest.front() != '/')
-        return Fail(error, bad);
+        return Fail(error, fault, TextFault::FORM, bad);
     rest.remove_prefix(1);
     if (!TakeNumber(rest, false, count) || !rest.empty() || index < 1 || index > count)
-        return Fail(error, bad);
+        return Fail(error, fault, TextFault::FORM, bad);
     if (count > PLUGHOST_MAX_TILES || count > height)
-        return Fail(error, "tile \"" + text + "\": at most " + std::to_string(PLUGHOST_MAX_TILES) +
-                               " bands, and no more than the picture has rows");
+        return Fail(error, fault, TextFault::VALUE,
+                    "tile \"" + text + "\": at most " + std::to_string(PLUGHOST_MAX_TILES) +
+                        " bands, and no more than the picture has rows");
     band.index = static_cast<int>(index);
     band.count = static_cast<int>(count);
     // Band i starts at row floor(i * height / count): every band holds at least one row.
@@ -106,13 +131,24 @@ bool ParseTileBand(const std::string& text, int height, TileBand& band, std::str
 std::filesystem::path BandPath(const std::filesystem::path& file, int index, int count) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".band%02dof%02d", index, count);
-    std::filesystem::path p = file.parent_path() / file.stem();
-    p += suffix;
-    p += file.extension();
-    return p;
+    return WithNameSuffix(file, suffix);
 }
 
 bool JoinBands(const std::filesystem::path& file, int count, std::string* error) {
+    // Every band that is not there, in one line: a farm that lost several tasks shows them all.
+    std::string missing;
+    int missingCount = 0;
+    for (int i = 1; i <= count; ++i) {
+        std::error_code ec;
+        const std::filesystem::path part = BandPath(file, i, count);
+        if (std::filesystem::exists(part, ec) || ec) continue;
+        missing += (missing.empty() ? "" : ", ") + PathToUtf8(part.filename());
+        ++missingCount;
+    }
+    if (missingCount > 0)
+        return Fail(error, std::to_string(missingCount) + " of the " + std::to_string(count) +
+                               " bands " + (missingCount == 1 ? "is" : "are") + " missing beside " +
+                               PathToUtf8(file.filename()) + ": " + missing);
     int width = 0, height = 0;
     std::vector<std::vector<std::uint8_t>> bands;
     std::vector<int> heights;

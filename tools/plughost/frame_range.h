@@ -4,6 +4,8 @@
 // the I-th of N horizontal strips, rows split as evenly as whole rows allow.
 // Threads: any; nothing is shared.
 #pragma once
+#include "command_failure.h"
+
 #include <filesystem>
 #include <string>
 
@@ -17,11 +19,14 @@ struct FrameRange {
 };
 
 // "A-B" or "A-B:STEP", frames within PLUGHOST_MAX_FRAME, A <= B, STEP at least 1; with
-// countForm also "N" for frames 0 to N-1. False with a one-line reason.
-bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range,
-                     std::string* error);
+// countForm also "N" for frames 0 to N-1. False with a one-line reason, and in *fault whether
+// the text was of no such form (frames that end before they start included) or one past the
+// limits.
+bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range, std::string* error,
+                     TextFault* fault = nullptr);
 
-// "dir/anim.png" and frame 40 give "dir/anim_0040.png" (frame -3: "anim_-0003.png").
+// "dir/anim.png" and frame 40 give "dir/anim_0040.png" (frame -3: "anim_-0003.png"); the
+// folder part stays as written, separators and all.
 std::filesystem::path FramePath(const std::filesystem::path& file, int frame);
 
 struct TileBand {
@@ -31,11 +36,14 @@ struct TileBand {
     int rows = 0;  // rows it holds
 };
 // "I/N" with 1 <= I <= N <= height and N at most PLUGHOST_MAX_TILES; the band's rows in a
-// picture height rows tall.
-bool ParseTileBand(const std::string& text, int height, TileBand& band, std::string* error);
+// picture height rows tall. *fault as for ParseFrameRange: I outside 1 to N is no band of
+// the form, N past the limits a value refused.
+bool ParseTileBand(const std::string& text, int height, TileBand& band, std::string* error,
+                   TextFault* fault = nullptr);
 inline constexpr int PLUGHOST_MAX_TILES = 1024;
 // Band I of N of frame file "anim.png": "anim.band03of08.png".
 std::filesystem::path BandPath(const std::filesystem::path& file, int index, int count);
 // Reads bands 1 to count of file, checks they stack into one picture (same width, rows as
-// ParseTileBand gives them) and writes file from them; false with a one-line reason.
+// ParseTileBand gives them) and writes file from them; false with a one-line reason, which
+// names every band that is missing.
 bool JoinBands(const std::filesystem::path& file, int count, std::string* error);

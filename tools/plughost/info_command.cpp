@@ -180,14 +180,18 @@ int RunInfo(bool json, const std::vector<std::string>& paths) {
     int status = 0;
     if (json) std::cout << "[";
     bool first = true;
+    // Every library stays loaded until the end, so a class ID an earlier one has is seen as
+    // the other commands see it.
+    PluginSet libraries;
     for (const std::filesystem::path& file : files) {
-        PluginLoadResult loaded = LoadPluginLibrary(file);
-        if (!loaded) {
-            status = Fail(loaded.message);
+        std::string error;
+        std::vector<std::string> skipped;
+        if (!libraries.Load(file, &error, &skipped)) {
+            status = Fail(error);
             continue;
         }
-        const LibraryFacts facts = Gather(*loaded.library);
-        loaded.library.reset();
+        for (const std::string& line : skipped) std::cerr << "plughost info: " << line << "\n";
+        const LibraryFacts facts = Gather(libraries.Library(libraries.NumLibraries() - 1));
         if (json) {
             std::cout << (first ? "\n" : ",\n");
             WriteJson(std::cout, facts);

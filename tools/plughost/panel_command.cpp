@@ -20,6 +20,7 @@
 #include "command_failure.h"
 #include "demo_scene.h"
 #include "font_file.h"
+#include "option_forms.h"
 #include "param_names.h"
 #include "panel_controls.h"
 #include "render_command.h"
@@ -163,7 +164,7 @@ struct PanelOptions {
 
 constexpr CommandFailure Fail{"panel"};
 
-// Lists (when asked) and draws the pages to the output file.
+// Lists (when asked) and draws the pages to the output file, then says so in one line.
 int Show(const PanelOptions& o, const std::vector<panel_view::Page>& pages) {
     if (o.describe) std::cout << panel_view::Describe(pages);
     panel_view::Picture picture;
@@ -171,6 +172,8 @@ int Show(const PanelOptions& o, const std::vector<panel_view::Page>& pages) {
     if (!panel_view::Draw(pages, o.font, picture, &error) ||
         !io::WritePngFile(Utf8Path(o.output), picture.width, picture.height, picture.rgb, &error))
         return Fail(error);
+    std::cout << o.output << ": " << picture.width << "x" << picture.height << ", " << pages.size()
+              << (pages.size() == 1 ? " page" : " pages") << "\n";
     return 0;
 }
 
@@ -248,7 +251,8 @@ void AddPanelCommand(CLI::App& app) {
                     "Class name, such as Grainfield or \"Utility Material\"")
         ->required();
     cmd->add_option("-o,--output", options->output, "PNG file to write")->capture_default_str();
-    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)");
+    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)")
+        ->check(SettingForm());
     cmd->add_option("--font", options->font, "TrueType font for the texts")->capture_default_str();
     cmd->add_flag("--describe", options->describe,
                   "Also list every control (ID, class, dialog units, text, state)");

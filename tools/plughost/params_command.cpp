@@ -6,6 +6,7 @@
 #include "param_names.h"
 #include "text_output.h"
 
+#include <hostapp/core/class_directory.h>
 #include <hostapp/plugins/plugin_library.h>
 
 #include <algorithm>
@@ -112,14 +113,19 @@ int RunParams(const std::string& className, bool json) {
     }
     ReferenceTarget* obj = CreateByName(host, className, 0, &error);
     if (!obj) return Fail(error);
-    MSTR shown;
-    obj->GetClassName(shown, true);
+    // The descriptor's name: an object need not answer one of its own.
     const SClass_ID sc = obj->SuperClassID();
+    ClassDesc* desc = FindClassDesc(sc, obj->ClassID());
+    MSTR shown;
+    if (desc && desc->ClassName())
+        shown = MSTR(desc->ClassName());
+    else
+        obj->GetClassName(shown, true);
     const bool editable = sc == TEXMAP_CLASS_ID || sc == MATERIAL_CLASS_ID;
     const std::vector<ParameterInfo> params = DescribeParameters(obj);
     const std::vector<std::string> slots =
         editable ? SlotNames(static_cast<MtlBase*>(obj)) : std::vector<std::string>{};
-    const bool indexed = !params.empty() && params.front().name == "0";
+    const bool indexed = ParametersByIndex(obj);
     if (json)
         WriteJson(shown.ToUTF8(), sc, params, slots, indexed);
     else

@@ -1,9 +1,11 @@
 #include "plughost_app.h"
 
 #include "clipboard_command.h"
+#include "command_failure.h"
 #include "commands.h"
 #include "edit_command.h"
 #include "farm_command.h"
+#include "option_forms.h"
 #include "panel_command.h"
 #include "preview_command.h"
 #include "render_command.h"
@@ -53,10 +55,12 @@ int RunPlughost(int argc, const char* const* argv) {
         // Options start with '-' on every platform, so "/home/x.drs" is a path under Wine.
         app.allow_windows_style_options(false);
         app.footer(
-            "Exit status: 0 success; 1 a refusal or failure while running (an unknown class or "
-            "parameter, a bad value, a file that cannot be read or written); 2 a usage error "
-            "of the command line (an unknown command or option, a missing or malformed "
-            "argument).");
+            "Exit status: 0 success; 1 a value or file refused (a number outside its range, "
+            "an unknown class, parameter or map slot, a value a parameter does not take, a "
+            "file that cannot be read or written, a failure while running); 2 a usage error, "
+            "the command line not written as the commands take it (an unknown command or "
+            "option, a missing argument, a value not of its option's form such as -s 10 or "
+            "--frames 1-4x, options that exclude or need each other).");
         app.set_version_flag("--version", PlughostVersion());
         app.require_subcommand(1);
         AddInfoCommand(app);
@@ -68,14 +72,15 @@ int RunPlughost(int argc, const char* const* argv) {
         AddFarmCommand(app);
         AddJoinBandsCommand(app);
         AddParamsCommand(app);
+        // Ranges once the whole line is read: a mistyped option goes before a value.
+        app.parse_complete_callback([&app] { CheckValueRanges(app); });
         if (!CheckCommandWord(app, argc, argv)) return PLUGHOST_USAGE_ERROR;
         try {
             app.parse(argc, argv);
         } catch (const CLI::RuntimeError& e) {
             return e.get_exit_code();
         } catch (const CLI::ParseError& e) {
-            const int code = app.exit(e);
-            return code == 0 ? 0 : PLUGHOST_USAGE_ERROR;
+            return ReportParseError(app, e);
         }
         return 0;
     } catch (const std::bad_alloc&) {

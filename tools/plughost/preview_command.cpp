@@ -4,8 +4,11 @@
 #include "command_failure.h"
 #include "demo_scene.h"
 #include "frame_files.h"
+#include "missing_classes.h"
+#include "option_forms.h"
 #include "param_names.h"
 #include "render_command.h"
+#include "scene_input.h"
 #include "sha256.h"
 
 #include <hostapp/core/ref_ptr.h>
@@ -14,10 +17,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 
 namespace {
 
@@ -31,7 +32,6 @@ struct PreviewOptions {
     std::vector<std::string> maps;
     std::vector<std::string> mapSets;
     std::string frame = "0";
-    bool frameGiven = false;
     FrameOptions frames;
 };
 
@@ -46,75 +46,10 @@ bool AddSetting(ParameterSetter& setter, const std::string& name, const std::str
     return true;
 }
 
-bool SplitSetting(const std::string& s, std::string& name, std::string& value) {
-    size_t eq = s.find('=');
-    if (eq == std::string::npos || eq == 0) return false;
-    name = s.substr(0, eq);
-    value = s.substr(eq + 1);
-    return true;
-}
-
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
-}
-
-// "1,0.5,0" as a colour.
-std::optional<Color> ParseColor(const std::string& s) {
-    float c[3];
-    const char* p = s.data();
-    const char* end = s.data() + s.size();
-    for (int i = 0; i < 3; ++i) {
-        auto [next, ec] = std::from_chars(p, end, c[i]);
-        if (ec != std::errc() || next == p) return std::nullopt;
-        p = next;
-        if (i < 2 && (p == end || *p++ != ',')) return std::nullopt;
-    }
-    if (p != end) return std::nullopt;
-    return Color(c[0], c[1], c[2]);
-}
-
-std::optional<float> ParseFraction(const std::string& s) {
-    float v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
-    return v;
-}
-
-// The wrapped standard material's settings by name.
-bool SetStandard(StdMat* m, const std::string& setting, std::string* error) {
-    std::string name, value;
-    if (!SplitSetting(setting, name, value)) {
-        *error = "wrap setting \"" + setting + "\" must be NAME=VALUE";
-        return false;
-    }
-    const std::string key = Lower(name);
-    if (key == "diffuse" || key == "ambient" || key == "specular") {
-        std::optional<Color> c = ParseColor(value);
-        if (!c) {
-            *error = "value \"" + value + "\" for " + name + " must be three numbers r,g,b";
-            return false;
-        }
-        if (key == "diffuse") m->SetDiffuse(*c, 0);
-        if (key == "ambient") m->SetAmbient(*c, 0);
-        if (key == "specular") m->SetSpecular(*c, 0);
-        return true;
-    }
-    if (key == "glossiness" || key == "specularlevel" || key == "opacity") {
-        std::optional<float> f = ParseFraction(value);
-        if (!f || *f < 0.0f || *f > 1.0f) {
-            *error = "value \"" + value + "\" for " + name + " must be a number from 0 to 1";
-            return false;
-        }
-        if (key == "glossiness") m->SetGlossiness(*f, 0);
-        if (key == "specularlevel") m->SetShinStr(*f, 0);
-        if (key == "opacity") m->SetOpacity(*f, 0);
-        return true;
-    }
-    *error = "unknown standard material setting \"" + name +
-             "\" (known: Diffuse, Ambient, Specular, Glossiness, SpecularLevel, Opacity)";
-    return false;
 }
 
 bool IsPngName(const std::string& s) { return s.size() > 4 && Lower(s).ends_with(".png"); }
@@ -140,9 +75,16 @@ struct Preview {
             return false;
         }
         static_cast<Mtl*>(object)->SetSubMtl(0, standard);
-        for (const std::string& s : o.wrapSets)
-            if (!SetStandard(standard, s, &error)) return false;
-        return true;
+        // By the names the standard material describes, clamped as --set clamps.
+        ParameterSetter setter(standard);
+        for (const std::string& s : o.wrapSets) {
+            std::string name, value;
+            if (!SplitSetting(s, name, value) || !AddSetting(setter, name, value, &error)) {
+                error = "--wrap-set: " + error;
+                return false;
+            }
+        }
+        return setter.Apply(0, false, &error);
     }
 
     bool Maps(const PreviewOptions& o) {
@@ -231,7 +173,6 @@ int RunPreview(const PreviewOptions& o) {
     if (!CheckOutputFile(out, &error)) return Fail(error);
     int frame = 0;
     if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
-    if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
     FramePlan plan;
     if (!PlanFrames(o.frames, true, frame, out, settings.height, plan, &error)) return Fail(error);
     // The frames' records name the preview by everything that makes it.
@@ -248,25 +189,33 @@ int RunPreview(const PreviewOptions& o) {
 
     Preview p;
     if (!p.host.Start(&error)) return Fail(error);
-    RefPtr<ReferenceTarget> obj(CreateByName(p.host, o.className, 0, &error));
-    if (!obj) return Fail(error);
-    const SClass_ID sc = obj->SuperClassID();
-    if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID)
-        return Fail("class \"" + o.className + "\" is neither a texture map nor a material");
-    p.object = static_cast<MtlBase*>(obj.get());
-    RefPtr<render::Scene> scene = MakeRef<render::Scene>();
-    // The scene owns the sample's material, and through it every map, from here on.
-    Mtl* mtl = nullptr;
-    if (sc == TEXMAP_CLASS_ID) {
-        StdMat* std = NewDefaultStdMat();
-        if (!std) return Fail("out of memory");
-        std->SetSubTexmap(ID_DI, static_cast<Texmap*>(obj.release()));
-        std->EnableMap(ID_DI, TRUE);
-        mtl = std;
+    RefPtr<ReferenceTarget> made;
+    // A scene file's objects (one edit --save wrote): the first material or map is shown.
+    SceneRoots roots;
+    if (IsSceneFileName(o.className)) {
+        SceneLoadResult loaded = ReadSceneFile(o.className);
+        if (!loaded.ok) return Fail(loaded.error);
+        // Without those objects the picture would be another one, and look finished.
+        if (const std::string missing = MissingClassesLine(loaded, o.className); !missing.empty())
+            return Fail("cannot preview: " + missing);
+        roots = std::move(loaded.roots);
+        const std::vector<MtlBase*> editable = EditableObjects(roots);
+        if (editable.empty()) return Fail(o.className + " holds no material or texture map");
+        p.object = editable.front();
     } else {
-        mtl = static_cast<Mtl*>(obj.release());
+        made.reset(CreateByName(p.host, o.className, 0, &error));
+        if (!made) return Fail(error);
+        const SClass_ID sc = made->SuperClassID();
+        if (sc != TEXMAP_CLASS_ID && sc != MATERIAL_CLASS_ID)
+            return Fail("class \"" + o.className + "\" is neither a texture map nor a material");
+        p.object = static_cast<MtlBase*>(made.get());
     }
+    RefPtr<render::Scene> scene = MakeRef<render::Scene>();
+    Mtl* mtl = SampleMaterial(p.object, &error);
+    if (!mtl) return Fail(error);
     BuildPreviewScene(*scene, mtl);
+    // The scene owns the sample's material, and through it every map, from here on.
+    if (made) p.object = static_cast<MtlBase*>(made.release());
 
     int status = 0;
     // Maps before settings, so a setting given turns a switch that assigning a map turned.
@@ -283,27 +232,34 @@ void AddPreviewCommand(CLI::App& app) {
     CLI::App* cmd = app.add_subcommand(
         "preview", "Render a material-editor sample of a plug-in class to a PNG");
     cmd->add_option("class", options->className,
-                    "Class name, such as Grainfield or \"Utility Material\"")
+                    "Class name, such as Grainfield or \"Utility Material\", or a scene file "
+                    "(.drs) holding a material or map, as edit --save writes")
         ->required();
     AddPictureOptions(cmd, options->picture);
-    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)");
-    cmd->add_option("--key", options->keys, "Animation key FRAME:NAME=VALUE");
+    cmd->add_option("--set", options->sets, "Parameter NAME=VALUE (colours as r,g,b)")
+        ->check(SettingForm());
+    cmd->add_option("--key", options->keys, "Animation key FRAME:NAME=VALUE")->check(KeyForm());
     cmd->add_flag("--wrap", options->wrap,
                   "Put the host's standard material in the sub-material slot");
     cmd->add_option("--wrap-set", options->wrapSets,
-                    "Setting of the wrapped standard material NAME=VALUE: Diffuse, Ambient, "
-                    "Specular (r,g,b), Glossiness, SpecularLevel, Opacity (0 to 1); implies "
-                    "--wrap");
+                    "Parameter of the wrapped standard material NAME=VALUE, such as "
+                    "Diffuse=0.8,0.2,0.1 or Opacity=0.5 (plughost params Standard lists them); "
+                    "implies --wrap")
+        ->check(SettingForm());
     cmd->add_option("--map", options->maps,
                     "Map slot SLOT=CLASS (a texture map, such as Grainfield) or SLOT=FILE.png "
-                    "(a bitmap map); slots by name, such as Bump or \"Color 1\", or number");
+                    "(a bitmap map); slots by name, such as Bump or \"Color 1\", or number")
+        ->check(MapForm());
     cmd->add_option("--map-set", options->mapSets,
-                    "Parameter of the map given to a slot: SLOT:NAME=VALUE");
-    cmd->add_option("-f,--frame", options->frame, "Frame to render, 30 a second")
-        ->capture_default_str();
+                    "Parameter of the map given to a slot: SLOT:NAME=VALUE")
+        ->check(MapSettingForm());
+    CLI::Option* frame =
+        cmd->add_option("-f,--frame", options->frame, "Frame to render, 30 a second")
+            ->check(FrameForm())
+            ->capture_default_str();
     AddFrameOptions(cmd, options->frames, true);
-    cmd->callback([options, cmd] {
-        options->frameGiven = cmd->count("--frame") > 0;
+    frame->excludes(cmd->get_option("--frames"));
+    cmd->callback([options] {
         if (const int status = RunPreview(*options); status != 0) throw CLI::RuntimeError(status);
     });
 }

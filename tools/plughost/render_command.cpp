@@ -4,6 +4,8 @@
 #include "demo_scene.h"
 #include "frame_files.h"
 #include "missing_classes.h"
+#include "option_forms.h"
+#include "scene_input.h"
 #include "sha256.h"
 
 #include <hostapp/plugins/plugin_library.h>
@@ -46,6 +48,12 @@ bool Refuse(std::string* error, const std::string& why) {
     return false;
 }
 
+// The same, saying which way the text was refused.
+bool Refuse(std::string* error, TextFault* fault, TextFault kind, const std::string& why) {
+    if (fault) *fault = kind;
+    return Refuse(error, why);
+}
+
 // Digits only: no sign, space or anything after them; false past `limit`.
 bool ParseCount(std::string_view text, std::int64_t limit, std::int64_t& value, bool& tooLarge) {
     tooLarge = false;
@@ -70,29 +78,30 @@ std::string Clock(double seconds) {
 
 }  // namespace
 
-bool ParseSize(const std::string& text, int& width, int& height, std::string* error) {
+bool ParseSize(const std::string& text, int& width, int& height, std::string* error,
+               TextFault* fault) {
     const std::string limits = "at most " + std::to_string(PLUGHOST_MAX_SIDE) +
                                " pixels each way and " + std::to_string(PLUGHOST_MAX_PIXELS) +
                                " pixels in all";
+    const std::string form = "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480";
     const size_t x = text.find_first_of("xX");
-    if (x == std::string::npos)
-        return Refuse(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
+    if (x == std::string::npos) return Refuse(error, fault, TextFault::FORM, form);
     std::int64_t w = 0, h = 0;
     bool wLarge = false, hLarge = false;
     const bool wOk = ParseCount(std::string_view(text).substr(0, x), PLUGHOST_MAX_SIDE, w, wLarge);
     const bool hOk = ParseCount(std::string_view(text).substr(x + 1), PLUGHOST_MAX_SIDE, h, hLarge);
-    if (wLarge || hLarge) return Refuse(error, "size \"" + text + "\" is too large: " + limits);
-    if (!wOk || !hOk)
-        return Refuse(error, "size \"" + text + "\" must be WIDTHxHEIGHT, such as 640x480");
-    if (w < 1 || h < 1) return Refuse(error, "size \"" + text + "\" must be at least 1x1");
-    if (w * h > PLUGHOST_MAX_PIXELS)
-        return Refuse(error, "size \"" + text + "\" is too large: " + limits);
+    if ((!wOk && !wLarge) || (!hOk && !hLarge)) return Refuse(error, fault, TextFault::FORM, form);
+    if ((wOk && w < 1) || (hOk && h < 1))
+        return Refuse(error, fault, TextFault::FORM, "size \"" + text + "\" must be at least 1x1");
+    if (wLarge || hLarge || w * h > PLUGHOST_MAX_PIXELS)
+        return Refuse(error, fault, TextFault::VALUE,
+                      "size \"" + text + "\" is too large: " + limits);
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
 }
 
-bool ParseFrame(const std::string& text, int& frame, std::string* error) {
+bool ParseFrame(const std::string& text, int& frame, std::string* error, TextFault* fault) {
     const std::string_view digits =
         !text.empty() && text[0] == '-' ? std::string_view(text).substr(1) : text;
     std::int64_t value = 0;
@@ -100,7 +109,8 @@ bool ParseFrame(const std::string& text, int& frame, std::string* error) {
     const std::string range =
         std::to_string(-PLUGHOST_MAX_FRAME) + " to " + std::to_string(PLUGHOST_MAX_FRAME);
     if (!ParseCount(digits, PLUGHOST_MAX_FRAME, value, tooLarge))
-        return Refuse(error, "frame \"" + text + "\" must be a whole number from " + range);
+        return Refuse(error, fault, tooLarge ? TextFault::VALUE : TextFault::FORM,
+                      "frame \"" + text + "\" must be a whole number from " + range);
     frame = static_cast<int>(digits.size() == text.size() ? value : -value);
     return true;
 }
@@ -139,12 +149,12 @@ void AddPictureOptions(CLI::App* cmd, PictureOptions& options) {
     cmd->add_option("-s,--size", options.size,
                     "Picture size WIDTHxHEIGHT, at most " + std::to_string(PLUGHOST_MAX_SIDE) +
                         " each way and " + std::to_string(PLUGHOST_MAX_PIXELS) + " pixels")
+        ->check(SizeForm())
         ->capture_default_str();
-    cmd->add_option("-t,--threads", options.threads,
-                    "Render threads (0: every core; more than the cores are capped)")
-        ->check(CLI::Range(0, 1024));
-    cmd->add_option("--samples", options.samples, "Samples per pixel side")
-        ->check(CLI::Range(1, 16))
+    WholeNumberIn(cmd->add_option("-t,--threads", options.threads,
+                                  "Render threads (0: every core; more than the cores are capped)"),
+                  0, 1024);
+    WholeNumberIn(cmd->add_option("--samples", options.samples, "Samples per pixel side"), 1, 16)
         ->capture_default_str();
 }
 
@@ -179,35 +189,56 @@ ProgressTerminal StandardErrorTerminal() {
     return t;
 }
 
+namespace {
+
+// The terminal's line: the most that fits in room columns, least wanted first left out.
+std::string ProgressLine(const std::string& label, int done, int total, const std::string& times,
+                         const std::string& whole, size_t room) {
+    const int percent = done * 100 / total;
+    char padded[16];
+    std::snprintf(padded, sizeof padded, "%3d%%", percent);
+    const std::string prefix = label.empty() ? "" : label + " ";
+    const std::string tail = "] " + std::string(padded) + "  " + times + whole;
+    const size_t besideBar = prefix.size() + 1 + tail.size();
+    if (besideBar + 10 <= room) {
+        const int bar = static_cast<int>(std::min<size_t>(40, room - besideBar));
+        const int filled = done * bar / total;
+        return prefix + "[" + std::string(static_cast<size_t>(filled), '#') +
+               std::string(static_cast<size_t>(bar - filled), ' ') + tail;
+    }
+    const std::string shown = std::to_string(percent) + "%";
+    for (const std::string& line :
+         {prefix + shown + "  " + times + whole, prefix + shown + "  " + times, prefix + shown})
+        if (line.size() <= room) return line;
+    // Only the label and the percentage: the label's start goes, its frame stays.
+    const std::string end = " " + shown;
+    if (room <= end.size() + 2) return shown.substr(0, room);
+    return ".." + label.substr(label.size() - (room - end.size() - 2)) + end;
+}
+
+}  // namespace
+
 void RenderProgress::Update(int done, int total, double elapsedSeconds) {
     if (total <= 0 || !out_) return;
     done = std::clamp(done, 0, total);
     const double left = done > 0 ? elapsedSeconds * (total - done) / done : 0.0;
+    // The frames after this one take what the range's frames took so far, or this one's time.
+    const double perFrame =
+        range_.secondsPerFrame > 0.0 ? range_.secondsPerFrame : elapsedSeconds + left;
+    const double wholeLeft = left + range_.framesAfter * perFrame;
     if (terminal_.terminal) {
         // Each redraw costs a write to the terminal: a console may take milliseconds.
         if (done < total && barShown_ && elapsedSeconds - lastDraw_ < kRedrawSeconds) return;
         lastDraw_ = elapsedSeconds;
-        char tail[96];
-        std::snprintf(tail, sizeof tail, "] %3d%%  %s elapsed, %s left", done * 100 / total,
-                      Clock(elapsedSeconds).c_str(), done > 0 ? Clock(left).c_str() : "?");
-        // The line stays within the terminal, one column spare, so it never wraps: the bar
-        // narrows first, then the label goes, then the times.
-        const int room = std::max(terminal_.columns - 1, 8);
-        std::string label = label_.empty() ? "" : label_ + " ";
-        int bar = std::min(40, room - static_cast<int>(label.size() + std::strlen(tail)) - 1);
-        if (bar < 10) {
-            label.clear();
-            bar = std::min(40, room - static_cast<int>(std::strlen(tail)) - 1);
-        }
-        std::string line;
-        if (bar >= 10) {
-            const int filled = done * bar / total;
-            line = label + "[" + std::string(static_cast<size_t>(filled), '#') +
-                   std::string(static_cast<size_t>(bar - filled), ' ') + tail;
-        } else {
-            line = std::to_string(done * 100 / total) + "%";
-        }
-        if (line.size() > static_cast<size_t>(room)) line.resize(static_cast<size_t>(room));
+        const std::string times = Clock(elapsedSeconds) + " elapsed, " +
+                                  (done > 0 ? Clock(left) : std::string("?")) + " left";
+        const std::string whole =
+            range_.framesAfter > 0
+                ? ", all frames " + (done > 0 ? Clock(wholeLeft) : std::string("?")) + " left"
+                : std::string();
+        // The line stays within the terminal, one column spare, so it never wraps.
+        const size_t room = static_cast<size_t>(std::max(terminal_.columns - 1, 8));
+        std::string line = ProgressLine(label_, done, total, times, whole, room);
         // Without escape sequences a shorter line is padded over the longer one before it.
         const size_t drawn = line.size();
         if (!terminal_.vt && drawn < lastWidth_) line.append(lastWidth_ - drawn, ' ');
@@ -222,8 +253,11 @@ void RenderProgress::Update(int done, int total, double elapsedSeconds) {
     const int tenths = done * 10 / total;
     if (tenths <= tenthsShown_ || elapsedSeconds < quietSeconds_) return;
     tenthsShown_ = tenths;
-    std::fprintf(out_, "%s: %3d%% after %s, about %s left\n", label_.c_str(), tenths * 10,
+    std::fprintf(out_, "%s: %3d%% after %s, about %s left", label_.c_str(), tenths * 10,
                  Clock(elapsedSeconds).c_str(), Clock(left).c_str());
+    if (range_.framesAfter > 0)
+        std::fprintf(out_, ", all frames about %s left", Clock(wholeLeft).c_str());
+    std::fputc('\n', out_);
     std::fflush(out_);
 }
 
@@ -299,11 +333,13 @@ private:
 
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
                  const std::filesystem::path& file, std::string* error,
-                 const std::string& progressNote) {
+                 const std::string& progressNote, const RangeSoFar& range) {
     if (!CheckOutputFile(file, error)) return false;
     std::string label = PathToUtf8(file.filename());
     if (!progressNote.empty()) label += " (" + progressNote + ")";
-    ProgressDrawer drawer(RenderProgress(stderr, StandardErrorTerminal(), label));
+    RenderProgress progress(stderr, StandardErrorTerminal(), label);
+    progress.SetRange(range);
+    ProgressDrawer drawer(std::move(progress));
     settings.progress = [&drawer](int done, int total) { drawer.Report(done, total); };
     settings.rgb8Only = true;
     render::Image image;
@@ -331,7 +367,6 @@ struct RenderOptions {
     std::string scene;
     PictureOptions picture{"render.png", "480x360"};
     std::string frame = "0";
-    bool frameGiven = false;
     FrameOptions frames;
     std::string save;
 };
@@ -352,7 +387,6 @@ int RunRender(const RenderOptions& o) {
     int frame = 0;
     if (!ParseSize(o.picture.size, settings.width, settings.height, &error)) return Fail(error);
     if (!ParseFrame(o.frame, frame, &error)) return Fail(error);
-    if (o.frameGiven && !o.frames.frames.empty()) return Fail("--frame and --frames: give one");
     const std::filesystem::path output = Utf8Path(o.picture.output);
     if (!CheckOutputFile(output, &error)) return Fail(error);
     if (!o.save.empty() && !CheckOutputFile(Utf8Path(o.save), &error, OutputKind::SCENE))
@@ -382,8 +416,8 @@ int RunRender(const RenderOptions& o) {
         if (!status && !RenderFrames(*scene, settings, plan, &error)) status = Fail(error);
         return status;
     }
-    SceneLoadResult loaded = LoadSceneFile(Utf8Path(o.scene));
-    if (!loaded.ok) return Fail("cannot load " + o.scene + ": " + loaded.error);
+    SceneLoadResult loaded = ReadSceneFile(o.scene);
+    if (!loaded.ok) return Fail(loaded.error);
     // Without those objects the picture would be another one, and look finished.
     if (const std::string missing = MissingClassesLine(loaded, o.scene); !missing.empty())
         return Fail("cannot render: " + missing);
@@ -391,7 +425,18 @@ int RunRender(const RenderOptions& o) {
     for (ReferenceTarget* r : loaded.roots.List())
         if (r && r->ClassID() == render::RENDER_SCENE_CLASS_ID)
             scene = static_cast<render::Scene*>(r);
-    if (!scene) status = Fail(o.scene + " holds no render scene");
+    // A file edit --save wrote holds the edited object: it is shown as preview shows it, in
+    // a scene of its own that goes before the file's objects.
+    RefPtr<render::Scene> sample;
+    const std::vector<MtlBase*> editable = EditableObjects(loaded.roots);
+    if (!scene && !editable.empty()) {
+        sample = MakeRef<render::Scene>();
+        Mtl* mtl = SampleMaterial(editable.front(), &error);
+        if (!mtl) return Fail(error);
+        BuildPreviewScene(*sample, mtl);
+        scene = sample.get();
+    }
+    if (!scene) status = Fail(o.scene + " holds no render scene, material or texture map");
     if (!status && !CheckBitmaps(scene, settings.time, &error)) status = Fail(error);
     if (!status && !o.save.empty() && !WriteSceneFile(host, *scene, Utf8Path(o.save), &error))
         status = Fail(error);
@@ -408,14 +453,16 @@ void AddRenderCommand(CLI::App& app) {
     cmd->add_option("scene", options->scene,
                     "Scene file to render (default: the built-in demo scene)");
     AddPictureOptions(cmd, options->picture);
-    cmd->add_option("-f,--frame", options->frame,
-                    "Frame to render, 30 a second, from " + std::to_string(-PLUGHOST_MAX_FRAME) +
-                        " to " + std::to_string(PLUGHOST_MAX_FRAME))
-        ->capture_default_str();
+    CLI::Option* frame = cmd->add_option("-f,--frame", options->frame,
+                                         "Frame to render, 30 a second, from " +
+                                             std::to_string(-PLUGHOST_MAX_FRAME) + " to " +
+                                             std::to_string(PLUGHOST_MAX_FRAME))
+                             ->check(FrameForm())
+                             ->capture_default_str();
     AddFrameOptions(cmd, options->frames, false);
+    frame->excludes(cmd->get_option("--frames"));
     cmd->add_option("--save", options->save, "Also write the rendered scene to this scene file");
-    cmd->callback([options, cmd] {
-        options->frameGiven = cmd->count("--frame") > 0;
+    cmd->callback([options] {
         if (const int status = RunRender(*options); status != 0) throw CLI::RuntimeError(status);
     });
 }

@@ -3,6 +3,8 @@
 // counts and output files, rendering to a file with progress on standard error, and the
 // one-line summary on standard output.
 #pragma once
+#include "command_failure.h"
+
 #include <CLI/CLI.hpp>
 #include <hostapp/render/renderer.h>
 
@@ -20,10 +22,14 @@ inline constexpr std::int64_t PLUGHOST_MAX_PIXELS = std::int64_t{1} << 24;
 // Frame numbers the commands accept, either way of 0.
 inline constexpr int PLUGHOST_MAX_FRAME = 100000;
 
-// "WxH" into width and height; false with a one-line reason naming the limits.
-bool ParseSize(const std::string& text, int& width, int& height, std::string* error);
-// A whole frame number within PLUGHOST_MAX_FRAME, nothing before or after it.
-bool ParseFrame(const std::string& text, int& frame, std::string* error);
+// "WxH" into width and height, each a whole number from 1; false with a one-line reason
+// naming the limits, and in *fault whether the text was no size or one past the limits.
+bool ParseSize(const std::string& text, int& width, int& height, std::string* error,
+               TextFault* fault = nullptr);
+// A whole frame number within PLUGHOST_MAX_FRAME, nothing before or after it; *fault as for
+// ParseSize.
+bool ParseFrame(const std::string& text, int& frame, std::string* error,
+                TextFault* fault = nullptr);
 // What an output file holds, and so the extension its name must end in.
 enum class OutputKind {
     PICTURE,  // .png
@@ -63,10 +69,19 @@ struct ProgressTerminal {
 // What the standard error stream is.
 ProgressTerminal StandardErrorTerminal();
 
+// Where a frame of a range stands: the frames still to render after it, and the seconds the
+// range's frames rendered so far took each (0 before the first is done).
+struct RangeSoFar {
+    int framesAfter = 0;
+    double secondsPerFrame = 0.0;
+};
+
 // Progress of one render. On a terminal a bar redrawn in place, with the label, the time
-// elapsed and the time left, at most ten times a second and never wider than the terminal;
-// otherwise one line per tenth of the tiles, once the render has run for quietSeconds (short
-// renders stay silent).
+// elapsed and the time left (and the whole range's, for a frame of a range), at most ten
+// times a second and never wider than the terminal: the bar goes first as the terminal
+// narrows, then the range's time, then the frame's; the label (the file and the frame)
+// stays, cut at its start only where nothing else is left; otherwise one line per tenth of
+// the tiles, once the render has run for quietSeconds (short renders stay silent).
 class RenderProgress {
 public:
     RenderProgress(std::FILE* out, bool terminal, std::string label, double quietSeconds = 1.0)
@@ -76,6 +91,8 @@ public:
                    double quietSeconds = 1.0)
         : out_(out), terminal_(terminal), label_(std::move(label)), quietSeconds_(quietSeconds) {}
     void Update(int done, int total, double elapsedSeconds);
+    // The range this render's frame belongs to; none by default.
+    void SetRange(const RangeSoFar& range) { range_ = range; }
     // Clears a bar a render left unfinished (it failed or was stopped), so the reason
     // printed next starts a line of its own.
     void End();
@@ -87,6 +104,7 @@ private:
     ProgressTerminal terminal_;
     std::string label_;
     double quietSeconds_;
+    RangeSoFar range_;
     int tenthsShown_ = 0;
     bool barShown_ = false;
     bool barOnLine_ = false;  // drawn and not yet cleared
@@ -95,7 +113,8 @@ private:
 };
 
 // Renders and writes file, with progress on standard error labelled with the file's name
-// and the note ("frame 2 of 10"); false with a one-line reason.
+// and the note ("frame 2 of 10") and, for a frame of a range, the range's estimate; false
+// with a one-line reason.
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
                  const std::filesystem::path& file, std::string* error,
-                 const std::string& progressNote = {});
+                 const std::string& progressNote = {}, const RangeSoFar& range = {});

@@ -10,6 +10,7 @@
 #pragma once
 #include <drox/drox_class_desc.h>
 #include <drox/resource_string.h>
+#include <sdk/paramdesc.h>
 #include <sdk/plugapi.h>
 #include <sdk/wstr.h>
 
@@ -53,6 +54,8 @@ struct PluginClass {
     int isPublic = 0;  // 1: the class shows in the host's browsers
     // A new object (or the library's one static object); null when there is no memory.
     void* (*create)(BOOL loading) = nullptr;
+    // The class's parameter description, its one published interface; null for none.
+    IParamDescription* (*parameters)() = nullptr;
     std::optional<MakerValues> maker;
 };
 
@@ -127,6 +130,17 @@ public:
     }
     const MCHAR* Category() override {
         return class_desc_detail::Answer<C, &PluginClass::category>();
+    }
+    int NumInterfaces() override {
+        constexpr bool published = C.parameters != nullptr;
+        return published ? 1 : 0;
+    }
+    FPInterface* GetInterfaceAt(int i) override {
+        constexpr auto parameters = C.parameters;
+        if constexpr (parameters != nullptr) {
+            if (i == 0) return parameters();
+        }
+        return nullptr;
     }
 };
 

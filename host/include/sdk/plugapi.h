@@ -1,5 +1,5 @@
-// Class descriptors: what a plug-in library tells the host about its one class, and the
-// five entry points every plug-in library exports.
+// Class descriptors: what a plug-in library tells the host about its one class, the optional
+// interfaces a descriptor publishes, and the five entry points every plug-in library exports.
 //
 // A descriptor is a constant-initialised static of its library; the host never deletes it.
 // Threads: descriptor queries run on the user-interface thread.
@@ -8,7 +8,29 @@
 #include "types.h"
 #include "wstr.h"
 
-class FPInterface;
+// Names a published interface: two 32-bit words, chosen once, like a class ID.
+class Interface_ID {
+public:
+    constexpr Interface_ID() = default;
+    constexpr Interface_ID(ULONG a, ULONG b) : a_(a), b_(b) {}
+    constexpr ULONG PartA() const { return a_; }
+    constexpr ULONG PartB() const { return b_; }
+    constexpr bool operator==(const Interface_ID&) const = default;
+
+private:
+    ULONG a_ = 0;
+    ULONG b_ = 0;
+};
+
+// An optional interface a class descriptor publishes (sdk/paramdesc.h has one): the host
+// finds it by its ID and casts it to the interface that ID names. Owned by the library and
+// alive while it is loaded; user-interface thread.
+class FPInterface {
+public:
+    virtual ~FPInterface() = default;
+    // Which interface this is.
+    virtual Interface_ID GetID() = 0;
+};
 
 class ClassDesc {
 public:
@@ -42,15 +64,23 @@ public:
     virtual const MCHAR* InternalName() { return nullptr; }
     // The library's module handle; this host never asks (the frame keeps hInstance).
     virtual HINSTANCE HInstance() { return nullptr; }
-    // Published function interfaces: none here, and this host never asks for them.
+    // Published interfaces: none by default. A class publishes one by answering these two
+    // (a library's interfaces are constant-initialised statics, as its descriptor is); the
+    // host asks for them through GetInterface, after the library has loaded.
     virtual int NumInterfaces() { return numInterfaces_; }
     // Interface i of NumInterfaces, null outside; the descriptor keeps it.
     virtual FPInterface* GetInterfaceAt(int i) {
         return i >= 0 && i < numInterfaces_ ? interfaces_[i] : nullptr;
     }
+    // The published interface with that ID, or null.
+    FPInterface* GetInterface(Interface_ID id) {
+        for (int i = 0; i < NumInterfaces(); ++i)
+            if (FPInterface* fp = GetInterfaceAt(i); fp && fp->GetID() == id) return fp;
+        return nullptr;
+    }
 
 private:
-    // The published function interfaces; this host publishes none.
+    // The interfaces published through the base's own table; this host fills it for none.
     FPInterface** interfaces_ = nullptr;
     int numInterfaces_ = 0;
 };

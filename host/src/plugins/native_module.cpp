@@ -2,6 +2,11 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #else
 #include <dlfcn.h>
 #include <elf.h>
@@ -47,6 +52,62 @@ std::string SystemMessage(DWORD code, const std::filesystem::path& file) {
         if (c == '\r' || c == '\n') c = ' ';
     return message;
 }
+// T read from bytes at offset; false when it is not all inside.
+template <class T>
+bool ReadAt(const std::vector<char>& bytes, std::size_t offset, T& value) {
+    if (offset > bytes.size() || sizeof(T) > bytes.size() - offset) return false;
+    std::memcpy(&value, bytes.data() + offset, sizeof(T));
+    return true;
+}
+
+// The first library file imports that the loader cannot find, or empty. "Module not found"
+// for a file that is there means one of its imports is missing, and the system's text does
+// not say which: the import table does.
+std::string MissingImport(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+    IMAGE_DOS_HEADER dos{};
+    IMAGE_NT_HEADERS64 nt{};
+    if (!ReadAt(bytes, 0, dos) || dos.e_magic != IMAGE_DOS_SIGNATURE || dos.e_lfanew < 0 ||
+        !ReadAt(bytes, static_cast<std::size_t>(dos.e_lfanew), nt) ||
+        nt.Signature != IMAGE_NT_SIGNATURE ||
+        nt.OptionalHeader.Magic != IMAGE_NT_OPTIONAL_HDR64_MAGIC)
+        return {};
+    const std::size_t sections = static_cast<std::size_t>(dos.e_lfanew) +
+                                 offsetof(IMAGE_NT_HEADERS64, OptionalHeader) +
+                                 nt.FileHeader.SizeOfOptionalHeader;
+    // Where the section holding rva keeps it in the file; 0 for none.
+    const auto inFile = [&](DWORD rva) -> std::size_t {
+        for (WORD i = 0; i < nt.FileHeader.NumberOfSections; ++i) {
+            IMAGE_SECTION_HEADER s{};
+            if (!ReadAt(bytes, sections + i * sizeof s, s)) return 0;
+            const DWORD size =
+                s.Misc.VirtualSize > s.SizeOfRawData ? s.Misc.VirtualSize : s.SizeOfRawData;
+            if (rva >= s.VirtualAddress && rva - s.VirtualAddress < size)
+                return s.PointerToRawData + (rva - s.VirtualAddress);
+        }
+        return 0;
+    };
+    const DWORD table =
+        nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    const std::size_t first = table ? inFile(table) : 0;
+    for (std::size_t k = 0; first && k < 1024; ++k) {
+        IMAGE_IMPORT_DESCRIPTOR entry{};
+        if (!ReadAt(bytes, first + k * sizeof entry, entry) || entry.Name == 0) break;
+        const std::size_t at = inFile(entry.Name);
+        if (at == 0 || at >= bytes.size()) continue;
+        const std::string name(bytes.data() + at, strnlen(bytes.data() + at, bytes.size() - at));
+        // Sets of the system's own API are no files to find.
+        if (name.empty() || name.starts_with("api-ms-") || name.starts_with("ext-ms-")) continue;
+        if (GetModuleHandleA(name.c_str())) continue;
+        HMODULE found = LoadLibraryExA(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        if (!found) return name;
+        FreeLibrary(found);
+    }
+    return {};
+}
+
 }  // namespace
 
 NativeModule OpenNativeModule(const std::filesystem::path& file, std::string& reason) {
@@ -55,9 +116,11 @@ NativeModule OpenNativeModule(const std::filesystem::path& file, std::string& re
     SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &oldMode);
     HMODULE module = LoadLibraryW(file.c_str());
     const DWORD code = GetLastError();
+    const std::string missing = !module && code == ERROR_MOD_NOT_FOUND ? MissingImport(file) : "";
     SetThreadErrorMode(oldMode, nullptr);
     if (module == nullptr) {
         reason = SystemMessage(code, file);
+        if (!missing.empty()) reason += " (" + missing + ", which it imports, is not found)";
         return {};
     }
     return {module, module};

@@ -13,7 +13,8 @@ struct NativeModule {
     HINSTANCE instance = nullptr;
 };
 
-// On failure the module's handle is null and reason says why.
+// On failure the module's handle is null and reason says why (on Windows, which library it
+// imports is missing, when that is why).
 NativeModule OpenNativeModule(const std::filesystem::path& file, std::string& reason);
 void* NativeModuleExport(const NativeModule& module, const char* name);
 void CloseNativeModule(NativeModule& module);

@@ -2,6 +2,7 @@
 // Blinn shading from a cache that Update fills.
 #include <sdk/iparamb.h>
 #include <sdk/lightdesc.h>
+#include <sdk/paramdesc.h>
 #include <sdk/stdmat.h>
 #include <hostapp/core/class_directory.h>
 
@@ -252,7 +253,37 @@ private:
     int twoSided_ = 0, mapOn_ = 0;
 };
 
-HostClassDesc<StdMtl> stdMtlDesc(_M("Standard"), MATERIAL_CLASS_ID, DMTL_CLASS_ID, 1);
+// What a tool may set on the material by name. The material has no panel: colours and
+// fractions take 0 to 1, the index of refraction any value.
+constexpr ParamDesc Entry(const MCHAR* name, ParamDescType type, int index, double low, double high,
+                          float d0, float d1 = 0.0f, float d2 = 0.0f) {
+    const BOOL animatable = type == PARAM_DESC_FLOAT || type == PARAM_DESC_COLOR;
+    return {name, type, kRefBlock, index, low, high, {d0, d1, d2}, animatable, nullptr, 0, nullptr};
+}
+constexpr ParamDesc STD_PARAMS[] = {
+    Entry(_M("Ambient"), PARAM_DESC_COLOR, SP_AMBIENT, 0, 1, 0.2f, 0.2f, 0.2f),
+    Entry(_M("Diffuse"), PARAM_DESC_COLOR, SP_DIFFUSE, 0, 1, 0.5f, 0.5f, 0.5f),
+    Entry(_M("Specular"), PARAM_DESC_COLOR, SP_SPECULAR, 0, 1, 1.0f, 1.0f, 1.0f),
+    Entry(_M("Glossiness"), PARAM_DESC_FLOAT, SP_GLOSSINESS, 0, 1, 0.25f),
+    Entry(_M("SpecularLevel"), PARAM_DESC_FLOAT, SP_SPEC_LEVEL, 0, 1, 0.0f),
+    Entry(_M("Opacity"), PARAM_DESC_FLOAT, SP_OPACITY, 0, 1, 1.0f),
+    Entry(_M("IOR"), PARAM_DESC_FLOAT, SP_IOR, -PARAM_DESC_NO_LIMIT, PARAM_DESC_NO_LIMIT, 1.5f),
+    Entry(_M("DiffuseMapAmount"), PARAM_DESC_FLOAT, SP_DIFFUSE_AMOUNT, 0, 1, 1.0f),
+    Entry(_M("TwoSided"), PARAM_DESC_SWITCH, SP_TWO_SIDED, 0, 1, 0.0f),
+    Entry(_M("DiffuseMapOn"), PARAM_DESC_SWITCH, SP_DIFFUSE_MAP_ON, 0, 1, 0.0f),
+};
+static_assert(std::size(STD_PARAMS) == SP_COUNT);
+ParamDescTable stdParams(STD_PARAMS);
+
+// The material's descriptor publishes its description.
+class StdMtlClassDesc : public HostClassDesc<StdMtl> {
+public:
+    using HostClassDesc::HostClassDesc;
+    int NumInterfaces() override { return 1; }
+    FPInterface* GetInterfaceAt(int i) override { return i == 0 ? &stdParams : nullptr; }
+};
+
+StdMtlClassDesc stdMtlDesc(_M("Standard"), MATERIAL_CLASS_ID, DMTL_CLASS_ID, 1);
 HostClassRegistrar stdMtlRegistrar(&stdMtlDesc);
 
 }  // namespace

@@ -1,11 +1,14 @@
 // What the host's texture stages share: one parameter block as reference 0 and the only
-// sub-anim, a validity cached until the block changes, and an editor rollup that each stage
-// builds (MakePanel) and that hears of changes made elsewhere.
+// sub-anim, a validity cached until the block changes, an editor rollup that each stage
+// builds (MakePanel) and that hears of changes made elsewhere, and a descriptor that
+// publishes the stage's parameter description.
 #pragma once
 #include <sdk/imtl.h>
 #include <sdk/iparamb.h>
 
+#include <core/host_class_desc.h>
 #include <mtl/mtl_chunks.h>
+#include <sdk/paramdesc.h>
 #include "stage_panel.h"
 
 template <class Stage>
@@ -73,4 +76,19 @@ protected:
     IParamBlock* pblock_ = nullptr;
     Interval ivalid_;
     StagePanel* panel_ = nullptr;
+};
+
+// A stage class's descriptor: the host's, publishing the stage's parameter description.
+template <class Stage>
+class StageClassDesc : public HostClassDesc<Stage> {
+public:
+    StageClassDesc(const MCHAR* name, SClass_ID superClass, Class_ID id,
+                   IParamDescription* description)
+        : HostClassDesc<Stage>(name, superClass, id), description_(description) {}
+
+    int NumInterfaces() override { return 1; }
+    FPInterface* GetInterfaceAt(int i) override { return i == 0 ? description_ : nullptr; }
+
+private:
+    IParamDescription* description_;
 };

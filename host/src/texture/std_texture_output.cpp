@@ -3,7 +3,10 @@
 #include <hostapp/texture/texture_stages.h>
 
 #include <core/host_class_desc.h>
+#include <sdk/paramdesc.h>
 #include "pblock_stage.h"
+
+#include <iterator>
 
 namespace {
 
@@ -186,7 +189,63 @@ private:
     bool passThrough_ = true;  // amount 1, level 1, offset 0
 };
 
-HostClassDesc<StdTexOut> texOutClassDesc(_M("Output"), TEXOUTPUT_CLASS_ID, STD_TEXOUT_CLASS_ID);
+// What a tool may set on the stage by name, with the ranges of the rollup's spinners.
+constexpr int TEXOUT_OWN_INVERT = 0;
+constexpr const MCHAR* kOnOutput = _M("on the Output rollup");
+
+constexpr ParamDesc FloatParam(const MCHAR* name, int index, double low, double high, float d) {
+    return {name, PARAM_DESC_FLOAT, 0, index,    low, high, {d, 0.0f, 0.0f},
+            TRUE, nullptr,          0, kOnOutput};
+}
+constexpr ParamDesc InvertParam() {
+    return {_M("Invert"),
+            PARAM_DESC_SWITCH,
+            PARAM_DESC_OWN_VALUE,
+            TEXOUT_OWN_INVERT,
+            0,
+            1,
+            {0.0f, 0.0f, 0.0f},
+            FALSE,
+            nullptr,
+            0,
+            kOnOutput};
+}
+constexpr ParamDesc TEXOUT_PARAMS[] = {
+    FloatParam(_M("OutputAmount"), TEXOUT_PB_OUTPUT_AMOUNT, 0.0, 1.0e6, 1.0f),
+    FloatParam(_M("RGBLevel"), TEXOUT_PB_RGB_LEVEL, 0.0, 100.0, 1.0f),
+    FloatParam(_M("RGBOffset"), TEXOUT_PB_RGB_OFFSET, -100.0, 100.0, 0.0f),
+    InvertParam(),
+};
+
+class TexOutParamDescription : public ParamDescTable {
+public:
+    constexpr TexOutParamDescription() : ParamDescTable(TEXOUT_PARAMS) {}
+    BOOL GetOwnValue(ReferenceTarget* object, int index, int& value) override {
+        TextureOutput* out = Stage(object);
+        if (!out || index != TEXOUT_OWN_INVERT) return FALSE;
+        value = out->GetInvert() ? 1 : 0;
+        return TRUE;
+    }
+    BOOL SetOwnValue(ReferenceTarget* object, int index, int value) override {
+        TextureOutput* out = Stage(object);
+        if (!out || index != TEXOUT_OWN_INVERT || (value != 0 && value != 1)) return FALSE;
+        out->SetInvert(value);
+        out->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        return TRUE;
+    }
+
+private:
+    static TextureOutput* Stage(ReferenceTarget* object) {
+        return object && object->ClassID() == STD_TEXOUT_CLASS_ID
+                   ? static_cast<TextureOutput*>(object)
+                   : nullptr;
+    }
+};
+
+TexOutParamDescription texOutParams;
+
+StageClassDesc<StdTexOut> texOutClassDesc(_M("Output"), TEXOUTPUT_CLASS_ID, STD_TEXOUT_CLASS_ID,
+                                          &texOutParams);
 
 // The scene loader recreates stages by class identity.
 HostClassRegistrar texOutClassDescRegistrar(&texOutClassDesc);

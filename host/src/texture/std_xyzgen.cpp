@@ -3,7 +3,10 @@
 #include <hostapp/texture/texture_stages.h>
 
 #include <core/host_class_desc.h>
+#include <sdk/paramdesc.h>
 #include "pblock_stage.h"
+
+#include <iterator>
 
 namespace {
 
@@ -210,7 +213,84 @@ private:
     }
 };
 
-HostClassDesc<StdXYZGen> xyzGenClassDesc(_M("Coordinates"), XYZGEN_CLASS_ID, STD_XYZGEN_CLASS_ID);
+// What a tool may set on the stage by name: the block's offset and tiling, and the source
+// and map channel the stage keeps itself, with the ranges of the rollup's controls.
+enum XYZGenOwnValue : int { XYZGEN_OWN_SOURCE = 0, XYZGEN_OWN_CHANNEL = 1 };
+constexpr const MCHAR* XYZ_SOURCES[] = {_M("Object XYZ"), _M("World XYZ"),
+                                        _M("Explicit Map Channel")};
+constexpr const MCHAR* kOnCoordinates = _M("on the Coordinates rollup");
+
+constexpr ParamDesc PointParam(const MCHAR* name, int index, float d) {
+    return {name, PARAM_DESC_POINT3, 0, index,         -1.0e6, 1.0e6, {d, d, d},
+            TRUE, nullptr,           0, kOnCoordinates};
+}
+constexpr ParamDesc SourceParam() {
+    // A list: no range, only its entries.
+    return {_M("Source"),
+            PARAM_DESC_CHOICE,
+            PARAM_DESC_OWN_VALUE,
+            XYZGEN_OWN_SOURCE,
+            -PARAM_DESC_NO_LIMIT,
+            PARAM_DESC_NO_LIMIT,
+            {XYZ_OBJECT, 0.0f, 0.0f},
+            FALSE,
+            XYZ_SOURCES,
+            static_cast<int>(std::size(XYZ_SOURCES)),
+            kOnCoordinates};
+}
+constexpr ParamDesc ChannelParam() {
+    return {_M("MapChannel"),
+            PARAM_DESC_INT,
+            PARAM_DESC_OWN_VALUE,
+            XYZGEN_OWN_CHANNEL,
+            1,
+            MAX_MAP_CHANNEL,
+            {1.0f, 0.0f, 0.0f},
+            FALSE,
+            nullptr,
+            0,
+            kOnCoordinates};
+}
+constexpr ParamDesc XYZGEN_PARAMS[] = {
+    PointParam(_M("Offset"), XYZGEN_PB_OFFSET, 0.0f),
+    PointParam(_M("Tiling"), XYZGEN_PB_TILING, 1.0f),
+    SourceParam(),
+    ChannelParam(),
+};
+
+class XYZGenParamDescription : public ParamDescTable {
+public:
+    constexpr XYZGenParamDescription() : ParamDescTable(XYZGEN_PARAMS) {}
+    BOOL GetOwnValue(ReferenceTarget* object, int index, int& value) override {
+        XYZGen* xyz = Stage(object);
+        if (!xyz || (index != XYZGEN_OWN_SOURCE && index != XYZGEN_OWN_CHANNEL)) return FALSE;
+        value = index == XYZGEN_OWN_SOURCE ? xyz->GetCoordSystem() : xyz->GetMapChannel();
+        return TRUE;
+    }
+    BOOL SetOwnValue(ReferenceTarget* object, int index, int value) override {
+        XYZGen* xyz = Stage(object);
+        if (!xyz) return FALSE;
+        if (index == XYZGEN_OWN_SOURCE && value >= XYZ_OBJECT && value <= XYZ_UVW)
+            xyz->SetCoordSystem(value);
+        else if (index == XYZGEN_OWN_CHANNEL && value >= 1 && value <= MAX_MAP_CHANNEL)
+            xyz->SetMapChannel(value);
+        else
+            return FALSE;
+        xyz->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        return TRUE;
+    }
+
+private:
+    static XYZGen* Stage(ReferenceTarget* object) {
+        return object && object->ClassID() == STD_XYZGEN_CLASS_ID ? static_cast<XYZGen*>(object)
+                                                                  : nullptr;
+    }
+};
+
+XYZGenParamDescription xyzGenParams;
+
+StageClassDesc<StdXYZGen> xyzGenClassDesc(_M("Coordinates"), XYZGEN_CLASS_ID, STD_XYZGEN_CLASS_ID,
+                                          &xyzGenParams);
 
 // The scene loader recreates stages by class identity.
 HostClassRegistrar xyzGenClassDescRegistrar(&xyzGenClassDesc);

@@ -4,6 +4,7 @@
 #include "plughost_runner.h"
 #include "png_scratch_dir.h"
 
+#include <hostapp/plugins/plugin_library.h>
 #include <hostapp/render/renderer.h>
 
 #include <cstdlib>
@@ -111,7 +112,7 @@ TEST_F(PlughostCommands, BadInputGivesOneLineAndNoFile) {
         std::vector<std::string> args;
         const char* says;
     } cases[] = {
-        {{"render", P("missing.drs"), "-o", P("x.png")}, "cannot load"},
+        {{"render", P("missing.drs"), "-o", P("x.png")}, "cannot read"},
         {{"render", P("garbage.drs"), "-o", P("x.png")}, "cannot load"},
         {{"render", "-s", "64", "-o", P("x.png")}, "WIDTHxHEIGHT"},
         {{"render", "-s", "64x48junk", "-o", P("x.png")}, "WIDTHxHEIGHT"},
@@ -149,9 +150,9 @@ TEST_F(PlughostCommands, BadInputGivesOneLineAndNoFile) {
         {{"preview", "Utility Material", "--map-set", "Bump:NoiseSize=3", "-o", P("x.png")},
          "no --map given"},
         {{"preview", "Utility Material", "--wrap-set", "Shine=1", "-o", P("x.png")},
-         "unknown standard material setting"},
-        {{"preview", "Utility Material", "--wrap-set", "Opacity=2", "-o", P("x.png")},
-         "from 0 to 1"},
+         "--wrap-set: unknown parameter \"Shine\""},
+        {{"preview", "Utility Material", "--wrap-set", "Opacity=nan", "-o", P("x.png")},
+         "must be a finite number"},
         {{"preview", "Utility Material", "--set", "RayLevelLow=1.5", "-o", P("x.png")},
          "whole number"},
         {{"preview", "Bitmap", "--set", "FileName=" + P("missing.png"), "-o", P("x.png")},
@@ -267,6 +268,64 @@ TEST_F(PlughostCommands, UtilityMaterialWrapsTheStandardMaterialAndTakesMapsInIt
     EXPECT_EQ(ReadPicture(dir_ / "switched.png"), ReadPicture(dir_ / "plainwrap.png"))
         << "a setting given turns off the switch the map turned on";
 }
+
+// What edit --save writes, one material or map, renders and previews as preview shows the
+// class with the same settings.
+TEST_F(PlughostCommands, ASceneEditSavedRendersAndPreviewsOnThePreviewGeometry) {
+    for (const char* className : {"Grainfield", "Utility Material"}) {
+        SCOPED_TRACE(className);
+        const std::string setting =
+            std::string(className) == "Grainfield" ? "Levels=5" : "Color=0.2,0.6,0.1";
+        PlughostOutcome saved = Plughost(
+            {"edit", className, "--no-window", "--set", setting, "--save", P("edited.drs")});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        const std::vector<std::string> size{"-s", "24x18"};
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"render", P("edited.drs"), "-o", P("render.png")},
+              {"preview", P("edited.drs"), "-o", P("preview.png")},
+              {"preview", className, "--set", setting, "-o", P("class.png")}}) {
+            std::vector<std::string> all = args;
+            all.insert(all.end(), size.begin(), size.end());
+            PlughostOutcome r = Plughost(all);
+            ASSERT_EQ(r.status, 0) << args[0] << ": " << r.err;
+        }
+        EXPECT_EQ(ReadPicture(dir_ / "render.png"), ReadPicture(dir_ / "class.png"));
+        EXPECT_EQ(ReadPicture(dir_ / "preview.png"), ReadPicture(dir_ / "class.png"));
+    }
+}
+
+// info loads every library it lists before it lets any go, so a class ID taken by an earlier
+// one is reported as every other command reports it.
+TEST_F(PlughostCommands, InfoReportsAClassIdAnEarlierLibraryHas) {
+    const fs::path library =
+        DefaultPluginFolder() / (std::string("Grainfield") + kPluginLibrarySuffix);
+    const fs::path first = dir_ / (std::string("first") + kPluginLibrarySuffix);
+    const fs::path second = dir_ / (std::string("second") + kPluginLibrarySuffix);
+    fs::copy_file(library, first);
+    fs::copy_file(library, second);
+    PlughostOutcome r = Plughost({"info", first.string(), second.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "plughost info: " + PathToUtf8(second) +
+                         ": class \"Grainfield\" (class ID 0x7C904D20, 0x05233275) is not used: " +
+                         PathToUtf8(first) +
+                         ", loaded first, has a class with that ID and keeps it\n");
+    EXPECT_NE(r.out.find(PathToUtf8(second)), std::string::npos) << "still listed";
+}
+
+#if defined(_WIN32)
+// The system says only "module not found" for a library whose own file is there.
+TEST_F(PlughostCommands, ALibraryWhoseImportIsMissingIsRefusedNamingTheImport) {
+    const fs::path fixture = DefaultPluginFolder().parent_path() / "plughost_fixtures" /
+                             (std::string("needs_absent_plugin") + kPluginLibrarySuffix);
+    PlughostOutcome r = Plughost({"info", PathToUtf8(fixture)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(": cannot be loaded: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("(absent_dependency.dll, which it imports, is not found)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.ErrLines(), 1) << r.err;
+}
+#endif
 
 #if !defined(_WIN32) && !defined(DROX_SANITIZED_BUILD)
 // The program itself under an address-space limit too small for the picture asked for: its

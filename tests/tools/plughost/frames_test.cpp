@@ -65,11 +65,14 @@ TEST(FrameRange, RefusesWhatIsNoRangeInOneLine) {
         const char* text;
         bool countForm;
         const char* says;
+        TextFault fault = TextFault::FORM;
     } cases[] = {
         {"7", false, "must be A-B or A-B:STEP"},
         {"0", true, "N (frames 0 to N-1)"},
+        {"100002", true, "N (frames 0 to N-1)", TextFault::VALUE},
         {"5-3", false, "end before they start"},
         {"1-2:0", false, "step must be at least 1"},
+        {"0-1:200001", false, "step must be at most 200000", TextFault::VALUE},
         {"1-2:-1", false, "must be A-B"},
         {"1-2:", false, "must be A-B"},
         {"1-", false, "must be A-B"},
@@ -78,16 +81,18 @@ TEST(FrameRange, RefusesWhatIsNoRangeInOneLine) {
         {"1 -2", false, "must be A-B"},
         {"1-2junk", false, "must be A-B"},
         {"a-b", false, "must be A-B"},
-        {"0-100001", false, "-100000 to 100000"},
-        {"-100001-0", false, "-100000 to 100000"},
-        {"99999999999999999999-1", false, "-100000 to 100000"},
+        {"0-100001", false, "-100000 to 100000", TextFault::VALUE},
+        {"-100001-0", false, "-100000 to 100000", TextFault::VALUE},
+        {"99999999999999999999-1", false, "-100000 to 100000", TextFault::VALUE},
     };
     for (const Case& c : cases) {
         FrameRange r;
         std::string error;
-        EXPECT_FALSE(ParseFrameRange(c.text, c.countForm, r, &error)) << c.text;
+        TextFault fault = c.fault == TextFault::FORM ? TextFault::VALUE : TextFault::FORM;
+        EXPECT_FALSE(ParseFrameRange(c.text, c.countForm, r, &error, &fault)) << c.text;
         EXPECT_NE(error.find(c.says), std::string::npos) << c.text << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+        EXPECT_EQ(fault, c.fault) << c.text;
     }
 }
 
@@ -103,9 +108,10 @@ TEST(FrameRange, FilesAreNumberedByTheFrameBesideTheName) {
         {"anim.png", 12345, "anim_12345.png"},
         {"a.b/anim.v2.png", 7, "a.b/anim.v2_0007.png"},
     };
+    // As text: the folder keeps the separator it was written with (Windows takes both).
     for (const Case& c : cases)
-        EXPECT_EQ(FramePath(c.file, c.frame), fs::path(c.named)) << c.file << " " << c.frame;
-    EXPECT_EQ(BandPath("out/anim_0040.png", 3, 8), fs::path("out/anim_0040.band03of08.png"));
+        EXPECT_EQ(FramePath(c.file, c.frame).string(), c.named) << c.file << " " << c.frame;
+    EXPECT_EQ(BandPath("out/anim_0040.png", 3, 8).string(), "out/anim_0040.band03of08.png");
 }
 
 TEST(TileBand, BandsCoverEveryRowOnceInOrder) {
@@ -129,11 +135,18 @@ TEST(TileBand, BandsCoverEveryRowOnceInOrder) {
 }
 
 TEST(TileBand, RefusesBandsThatAreNone) {
-    for (const char* text : {"0/3", "4/3", "1/0", "3", "1/3x", "/3", "-1/3", "1/50", "1/2000"}) {
+    const std::pair<const char*, TextFault> cases[] = {
+        {"0/3", TextFault::FORM},  {"4/3", TextFault::FORM},   {"1/0", TextFault::FORM},
+        {"3", TextFault::FORM},    {"1/3x", TextFault::FORM},  {"/3", TextFault::FORM},
+        {"-1/3", TextFault::FORM}, {"1/50", TextFault::VALUE}, {"1/2000", TextFault::VALUE},
+    };
+    for (const auto& [text, kind] : cases) {
         TileBand band;
         std::string error;
-        EXPECT_FALSE(ParseTileBand(text, 49, band, &error)) << text;
+        TextFault fault = kind == TextFault::FORM ? TextFault::VALUE : TextFault::FORM;
+        EXPECT_FALSE(ParseTileBand(text, 49, band, &error, &fault)) << text;
         EXPECT_NE(error.find("tile \""), std::string::npos) << text << ": " << error;
+        EXPECT_EQ(fault, kind) << text;
     }
 }
 
@@ -214,7 +227,10 @@ TEST_F(PlughostFrames, BandsThatDoNotStackAreRefused) {
     } cases[] = {
         {"wide.png", "21 pixels wide, the bands before it 20"},
         {"tall.png", "holds 4 rows where band 2"},
-        {"gap.png", "gap.band02of03.png"},
+        {"gap.png", "1 of the 3 bands is missing beside gap.png: gap.band02of03.png"},
+        {"lost.png",
+         "3 of the 3 bands are missing beside lost.png: lost.band01of03.png, "
+         "lost.band02of03.png, lost.band03of03.png"},
     };
     for (const Case& c : cases) {
         const PlughostOutcome r = Plughost({"join-bands", P(c.name), "--tiles", "3"});

@@ -113,20 +113,54 @@ TEST(RenderProgress, OnATerminalAtMostTenRedrawsASecondAndTheLastAlways) {
     EXPECT_NE(text.find("100%"), std::string::npos) << "the finished bar is drawn";
 }
 
-TEST(RenderProgress, TheBarFitsTheTerminalAndNamesTheFrame) {
-    for (int columns : {120, 80, 50, 30, 12}) {
+TEST(RenderProgress, TheBarFitsTheTerminalAndNamesTheFileAndFrameAtAnyWidth) {
+    const std::string label = "anim_0002.png (frame 3 of 10)";
+    for (int columns : {120, 80, 50, 40, 34, 30, 12}) {
         Captured out;
         ASSERT_NE(out.file, nullptr);
-        RenderProgress progress(out.file, ProgressTerminal{true, columns, true},
-                                "anim_0002.png (frame 3 of 10)");
+        RenderProgress progress(out.file, ProgressTerminal{true, columns, true}, label);
         for (int done = 1; done <= 20; ++done) progress.Update(done, 20, done * 0.5);
-        for (const std::string& line : Redraws(out.Text()))
+        const std::vector<std::string> lines = Redraws(out.Text());
+        ASSERT_GE(lines.size(), 2u) << columns;
+        for (const std::string& line : lines)
             EXPECT_LT(line.size(), static_cast<size_t>(columns)) << columns << ": " << line;
+        // The last line is the clearing; the one before it the finished bar.
+        const std::string& last = lines[lines.size() - 2];
         if (columns >= 80) {
-            EXPECT_NE(out.Text().find("anim_0002.png (frame 3 of 10) ["), std::string::npos)
-                << out.Text();
+            EXPECT_TRUE(last.starts_with(label + " [")) << last;
+        }
+        if (columns >= 64) {
+            EXPECT_NE(last.find("elapsed"), std::string::npos) << last;
+        }
+        EXPECT_NE(last.find("100%"), std::string::npos) << columns << ": " << last;
+        if (columns >= 36) {
+            EXPECT_TRUE(last.starts_with(label + " ")) << columns << ": " << last;
+        } else {
+            // Narrower, the file's name goes from its start; the frame and the share stay.
+            EXPECT_TRUE(last.ends_with(columns >= 30 ? "of 10) 100%" : "10) 100%"))
+                << columns << ": " << last;
         }
     }
+}
+
+TEST(RenderProgress, AFrameOfARangeShowsTheWholeRangesTimeLeft) {
+    // Frame 3 of 10: seven more to come, the two done took 10 s each.
+    const RangeSoFar range{7, 10.0};
+    Captured bar;
+    ASSERT_NE(bar.file, nullptr);
+    RenderProgress onTerminal(bar.file, ProgressTerminal{true, 120, true}, "a_0002.png");
+    onTerminal.SetRange(range);
+    onTerminal.Update(1, 4, 2.0);  // 2 s in, 6 s of this frame left, then 70 s
+    EXPECT_NE(bar.Text().find("0:02 elapsed, 0:06 left, all frames 1:16 left"), std::string::npos)
+        << bar.Text();
+    Captured lines;
+    ASSERT_NE(lines.file, nullptr);
+    RenderProgress offTerminal(lines.file, false, "a_0002.png", 0.0);
+    // Before any frame is done, the others are taken to last as long as this one.
+    offTerminal.SetRange(RangeSoFar{2, 0.0});
+    offTerminal.Update(5, 10, 4.0);
+    EXPECT_EQ(lines.Text(),
+              "a_0002.png:  50% after 0:04, about 0:04 left, all frames about 0:20 left\n");
 }
 
 TEST(RenderProgress, WithoutEscapeSequencesPlainCarriageReturnsAndSpaces) {

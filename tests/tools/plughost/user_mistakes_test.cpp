@@ -45,7 +45,7 @@ protected:
 
 struct Refusal {
     std::vector<std::string> args;
-    const char* says;
+    std::string says;
     int status = 1;
 };
 
@@ -79,6 +79,7 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
     const std::string cut = Write("cut.ttf", font);
     const std::string notFont = Write("words.ttf", std::string(2000, 'x'));
     fs::create_directories(dir_ / "folder.png");
+    fs::create_directories(dir_ / "folder.drs");
     fs::create_directories(dir_ / "stale.png.part");
     // A PNG header declaring a picture past the limits, and nothing after it.
     std::string huge("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x75\x30\0\0\x75\x30\x08\x02\0\0\0", 29);
@@ -118,8 +119,19 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", P(".drs")}, "must be named .drs"},
         {{"render", "-s", "8x6", "-o", P("stale.png")}, "stale.png.part is in the way"},
         // An absolute path is a path on every platform, never a Windows-style option.
-        {{"render", P("nosuch.drs"), "-s", "8x6", "-o", P("x.png")}, "cannot load"},
-        {{"render", "/no/such/scene.drs", "-s", "8x6", "-o", P("x.png")}, "cannot load"},
+        {{"render", P("nosuch.drs"), "-s", "8x6", "-o", P("x.png")},
+         "cannot read " + P("nosuch.drs") + ": No such file or directory"},
+        {{"render", "/no/such/scene.drs", "-s", "8x6", "-o", P("x.png")},
+         "cannot read /no/such/scene.drs: No such file or directory"},
+        {{"render", dir_.string() + "/folder.drs", "-s", "8x6", "-o", P("x.png")},
+         "cannot read " + dir_.string() + "/folder.drs: Is a directory"},
+        {{"edit", Write("cut.drs", "DRXS"), "--no-window"},
+         "cannot load " + P("cut.drs") + ": not a scene file"},
+        {{"preview", P("nosuch.drs"), "-o", P("x.png")}, "cannot read " + P("nosuch.drs")},
+        {{"edit", "Grainfeld", "--no-window"},
+         "unknown class \"Grainfeld\"; did you mean Grainfield?"},
+        {{"preview", "Utility Material", "--wrap-set", "Difuse=1,0,0", "-o", P("x.png")},
+         "--wrap-set: unknown parameter \"Difuse\"; did you mean Diffuse?"},
         {{"params", "Grainfeld"}, "did you mean Grainfield?"},
         // With nothing near, the classes a user can pick; never the host's parts.
         {{"params", "Nothing"},
@@ -184,12 +196,26 @@ TEST_F(UserMistakes, ValuesPastThePanelsLimitsAreClampedWithOneWarningNamingTheR
         EXPECT_EQ(same.err, "") << c.same;
         EXPECT_EQ(ReadPicture(dir_ / "clamped.png"), ReadPicture(dir_ / "same.png")) << c.setting;
     }
+    // The wrapped standard material's fractions are clamped the same way.
+    PlughostOutcome opacity = Plughost({"preview", "Utility Material", "--wrap-set", "Opacity=2",
+                                        "-s", "20x15", "-o", P("clamped.png")});
+    ASSERT_EQ(opacity.status, 0) << opacity.err;
+    EXPECT_EQ(
+        opacity.err,
+        "plughost preview: warning: Opacity=2 is outside the panel's range 0 to 1: using 1\n");
+    ASSERT_EQ(Plughost({"preview", "Utility Material", "--wrap-set", "Opacity=1", "-s", "20x15",
+                        "-o", P("same.png")})
+                  .status,
+              0);
+    EXPECT_EQ(ReadPicture(dir_ / "clamped.png"), ReadPicture(dir_ / "same.png"));
     // The panel then shows what the render used.
     PlughostOutcome panel = Plughost({"panel", "Grainfield", "--set", "NoiseType=1", "--set",
                                       "Levels=200", "--describe", "-o", P("panel.png")});
     EXPECT_EQ(panel.status, 0) << panel.err;
     EXPECT_NE(panel.out.find("1058 SpinnerControl 202,22,7,10 \"\" value=100"), std::string::npos)
         << panel.out;
+    EXPECT_NE(panel.out.find("\n" + P("panel.png") + ": "), std::string::npos)
+        << "the picture written is named";
 }
 
 TEST_F(UserMistakes, NamesAreMatchedWithoutCaseLikeClassNames) {
@@ -208,8 +234,7 @@ TEST_F(UserMistakes, NamesAreMatchedWithoutCaseLikeClassNames) {
 TEST_F(UserMistakes, ExitStatusIsDocumentedInTheHelp) {
     PlughostOutcome help = Plughost({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("Exit status: 0 success; 1 a refusal or failure while running"),
-              std::string::npos)
+    EXPECT_NE(help.out.find("Exit status: 0 success; 1 a value or file refused"), std::string::npos)
         << help.out;
     EXPECT_NE(help.out.find("2 a usage error"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("params"), std::string::npos) << help.out;
