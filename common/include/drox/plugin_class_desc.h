@@ -131,16 +131,15 @@ public:
     const MCHAR* Category() override {
         return class_desc_detail::Answer<C, &PluginClass::category>();
     }
+    // Compared at run time: a sanitizer build cannot compare a function's address at compile
+    // time.
     int NumInterfaces() override {
-        constexpr bool published = C.parameters != nullptr;
-        return published ? 1 : 0;
+        constexpr auto parameters = C.parameters;
+        return parameters != nullptr ? 1 : 0;
     }
     FPInterface* GetInterfaceAt(int i) override {
         constexpr auto parameters = C.parameters;
-        if constexpr (parameters != nullptr) {
-            if (i == 0) return parameters();
-        }
-        return nullptr;
+        return parameters != nullptr && i == 0 ? parameters() : nullptr;
     }
 };
 
