@@ -7,6 +7,7 @@
 #include "panel_command.h"
 #include "preview_command.h"
 #include "render_command.h"
+#include "scene_command.h"
 #include "suggest.h"
 
 #include <sdk/types.h>
@@ -68,6 +69,7 @@ int RunPlughost(int argc, const char* const* argv) {
         AddFarmCommand(app);
         AddJoinBandsCommand(app);
         AddParamsCommand(app);
+        AddSceneCommand(app);
         if (!CheckCommandWord(app, argc, argv)) return PLUGHOST_USAGE_ERROR;
         try {
             app.parse(argc, argv);
