@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The farm stage of scripts/test.sh: on a private one-node Slurm cluster
-# (scripts/slurm-cluster.sh), plughost farm renders a keyed Grainfield animation of 32 frames
-# as 8 array tasks and one frame as 8 bands, and every file must equal, byte for byte, what
-# one process renders. One task is then cancelled mid-frame and a rerun with
-# --skip-existing must complete the animation. Last, the cluster is taken down and nothing
-# it started may still run. Needs the native build (build/default).
+# The farm stage of scripts/test.sh, on a private two-node Slurm cluster
+# (scripts/slurm-cluster.sh) whose controller forgets finished jobs within seconds: a keyed
+# Grainfield animation of 32 frames as 8 array tasks, and one frame as 8 bands, each file
+# equal, byte for byte, to what one process renders; a task cancelled mid-frame and a rerun
+# with --skip-existing; a plughost whose libraries go away between tasks; two submissions
+# to one output at once; a held job followed with --wait-limit, read with --status, and a
+# job after it; a node daemon killed and started again; % in the output folder; a plan past
+# MaxArraySize; Slurm's refusal; the controller killed mid-job. Last, the cluster is taken
+# down and nothing it started may still run. Needs the native build (build/default).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 plughost=$root/build/default/bin/plughost

@@ -479,7 +479,9 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
                 const fs::path file = TaskRecordPath(plan.farmDir, jobId, i);
                 std::error_code ec;
                 const std::uintmax_t size = fs::file_size(file, ec);
-                if (!ec && size != v.recordSize) {
+                // Once Slurm says the task ended, read it whatever its size seemed: on
+                // shared storage a size can be stale, opening the file never is.
+                if ((!ec && size != v.recordSize) || v.unrecordedPolls > 0) {
                     v.record = ReadTaskRecord(file);
                     v.recordSize = size;
                 }

@@ -9,6 +9,7 @@
 #include "panel_command.h"
 #include "preview_command.h"
 #include "render_command.h"
+#include "scene_command.h"
 #include "suggest.h"
 
 #include <sdk/types.h>
@@ -72,6 +73,7 @@ int RunPlughost(int argc, const char* const* argv) {
         AddFarmCommand(app);
         AddJoinBandsCommand(app);
         AddParamsCommand(app);
+        AddSceneCommand(app);
         // Ranges once the whole line is read: a mistyped option goes before a value.
         app.parse_complete_callback([&app] { CheckValueRanges(app); });
         if (!CheckCommandWord(app, argc, argv)) return PLUGHOST_USAGE_ERROR;

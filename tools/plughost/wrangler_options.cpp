@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
+#include <string_view>
 
 namespace {
 
@@ -18,8 +18,57 @@ std::string Shown(std::string value) {
     return "\"" + value + "\"";
 }
 
-bool Matches(const std::string& value, const char* pattern) {
-    return value.size() <= 200 && std::regex_match(value, std::regex(pattern));
+// 1 to most characters, each a letter, a digit or one of marks.
+bool Word(std::string_view s, std::size_t most, std::string_view marks) {
+    return !s.empty() && s.size() <= most && std::all_of(s.begin(), s.end(), [&](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               marks.find(c) != std::string_view::npos;
+    });
+}
+
+bool Digits(std::string_view s, std::size_t most) {
+    return !s.empty() && s.size() <= most && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// MEGABYTES, or a number with K, M, G or T.
+bool Memory(std::string_view s) {
+    if (!s.empty() && std::string_view("KMGT").find(s.back()) != std::string_view::npos)
+        s.remove_suffix(1);
+    return Digits(s, 9);
+}
+
+// JOB or JOB_TASK.
+bool JobNumber(std::string_view s) {
+    const std::size_t under = s.find('_');
+    return Digits(s.substr(0, under), 12) &&
+           (under == std::string_view::npos || Digits(s.substr(under + 1), 7));
+}
+
+// ALL, NONE, NIL, or names between commas, after ALL or NIL if need be.
+bool Exports(std::string_view s) {
+    if (s == "ALL" || s == "NONE" || s == "NIL") return true;
+    if (s.starts_with("ALL,") || s.starts_with("NIL,")) s.remove_prefix(4);
+    while (true) {
+        const std::string_view name = s.substr(0, s.find(','));
+        if (!Word(name, 64, "_") || std::isdigit(static_cast<unsigned char>(name[0])) != 0)
+            return false;
+        if (name.size() == s.size()) return true;
+        s.remove_prefix(name.size() + 1);
+    }
+}
+
+// --NAME or --NAME=VALUE: a lowercase name, a value of plain marks.
+bool SbatchArgument(std::string_view s) {
+    if (!s.starts_with("--") || s.size() > 200) return false;
+    s.remove_prefix(2);
+    const std::size_t eq = s.find('=');
+    const std::string_view name = s.substr(0, eq);
+    const bool nameOk = !name.empty() && std::islower(static_cast<unsigned char>(name[0])) != 0 &&
+                        std::all_of(name.begin(), name.end(),
+                                    [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; });
+    return nameOk && (eq == std::string_view::npos || Word(s.substr(eq + 1), 200, "_.,:@%+/=-"));
 }
 
 }  // namespace
@@ -60,23 +109,21 @@ void AddWranglerOptions(CLI::App* cmd, WranglerOptions& o) {
 }
 
 bool CheckWranglerOptions(const WranglerOptions& o, std::string* error) {
-    if (!o.mem.empty() && !Matches(o.mem, "[0-9]{1,9}[KMGT]?"))
+    if (!o.mem.empty() && !Memory(o.mem))
         return Fail(error,
                     "--mem " + Shown(o.mem) + " must be MEGABYTES or a number with K, M, G or T");
     for (const auto& [name, value] : {std::pair{"--account", &o.account}, {"--qos", &o.qos}})
-        if (!value->empty() && !Matches(*value, "[A-Za-z0-9_.-]{1,64}"))
+        if (!value->empty() && !Word(*value, 64, "_.-"))
             return Fail(error, std::string(name) + " " + Shown(*value) +
                                    " must be 1 to 64 letters, digits, '_', '.' or '-'");
     for (const std::string& job : o.after)
-        if (!Matches(job, "[0-9]{1,12}(_[0-9]{1,7})?"))
+        if (!JobNumber(job))
             return Fail(error, "--after " + Shown(job) + " must be a job number (or JOB_TASK)");
-    if (!o.exportVars.empty() &&
-        !Matches(o.exportVars,
-                 "ALL|NONE|NIL|((ALL|NIL),)?[A-Za-z_][A-Za-z0-9_]*(,[A-Za-z_][A-Za-z0-9_]*)*"))
+    if (!o.exportVars.empty() && !Exports(o.exportVars))
         return Fail(error, "--export " + Shown(o.exportVars) +
                                " must be ALL, NONE or variable names between commas");
     for (const std::string& arg : o.sbatch)
-        if (!Matches(arg, "--[a-z][a-z-]*(=[A-Za-z0-9_.,:@%+/=-]+)?"))
+        if (!SbatchArgument(arg))
             return Fail(error, "--sbatch-arg " + Shown(arg) +
                                    " must be --NAME or --NAME=VALUE, the value letters, digits "
                                    "and _.,:@%+/=- only");

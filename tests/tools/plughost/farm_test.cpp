@@ -454,6 +454,11 @@ TEST_F(PlughostFarm, OptionsATaskCouldNotUseAreRefusedBeforeAnythingIsWritten) {
         {{"--frames", "0-3", "--sbatch-arg", "--uid=0 --gid=0"}, "--sbatch-arg"},
         {{"--frames", "0-3", "--sbatch-arg", "-x"}, "--sbatch-arg \"-x\" must be --NAME"},
         {{"--frames", "0-3", "--sbatch-arg", "--comment=$(reboot)"}, "--sbatch-arg"},
+        {{"--frames", "0-3", "--sbatch-arg", "--Uid=0"}, "--sbatch-arg"},
+        {{"--frames", "0-3", "--mem", "G"}, "--mem"},
+        {{"--frames", "0-3", "--after", "12_"}, "--after"},
+        {{"--frames", "0-3", "--export", "ALL,1X"}, "--export"},
+        {{"--frames", "0-3", "--export", "PATH,"}, "--export"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;

@@ -1,8 +1,8 @@
 // A scene whose classes no loaded library provides: plughost run from a folder of its own
 // whose plugins/ is empty or holds a damaged library. A render refuses naming each class
 // and the library the file says it came from, the farm's check refuses before anything is
-// submitted, a task whose libraries went away after the check fails, an edit warns once,
-// and a save is refused rather than writing the scene without those objects.
+// submitted, a task whose libraries went away after the check fails, an edit or a listing
+// warns once, and a save is refused rather than writing the scene without those objects.
 // Linux only: the program is copied and run as a process of its own.
 #if !defined(_WIN32)
 #include "plughost_runner.h"
@@ -87,6 +87,16 @@ TEST_F(MissingClasses, AnEditWarnsOnceAndASaveIsRefused) {
     EXPECT_EQ(save.status, 1);
     EXPECT_EQ(Lines(save.err), 1) << save.err;
     EXPECT_NE(save.err.find("cannot --save"), std::string::npos) << save.err;
+    EXPECT_FALSE(fs::exists(dir_ / "s.drs"));
+
+    const ProgramResult list = Run({"scene", P("scene.drs")});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(Lines(list.err), 1) << list.err;
+    EXPECT_NE(list.err.find("warning: "), std::string::npos) << list.err;
+    const ProgramResult write = Run({"scene", P("scene.drs"), "-o", P("s.drs")});
+    EXPECT_EQ(write.status, 1);
+    EXPECT_EQ(Lines(write.err), 1) << write.err;
+    EXPECT_NE(write.err.find("\"Grainfield\""), std::string::npos) << write.err;
     EXPECT_FALSE(fs::exists(dir_ / "s.drs"));
 
     // With the libraries back, the same file saves and renders as before.
