@@ -1,6 +1,7 @@
 #include "edit_command.h"
 
 #include <hostapp/core/class_directory.h>
+#include <hostapp/ui/color_picker.h>
 #include <hostapp/ui/dialog_messages.h>
 #include <hostapp/ui/material_editor.h>
 #include <hostapp/paramblock/param_block_writes.h>
@@ -460,6 +461,7 @@ private:
                         static_cast<long>(r.bottom - r.top));
             PrintControls("floater:" + panel_view::Utf8(panel_view::WindowTextOf(floater)),
                           floater);
+            if (IsPicker(floater)) PrintPicker(floater);
         }
         std::printf("ready %d\n", layouts_);
         std::fflush(stdout);
@@ -472,6 +474,27 @@ private:
         GetWindowRect(window_, &main);
         SetWindowPos(floater, nullptr, main.right + 8, main.top + 40, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    static bool IsPicker(HWND w) {
+        MCHAR cls[32] = {0};
+        GetClassNameW(w, cls, 32);
+        return MSTR(cls) == MSTR(kColorPickerClassName);
+    }
+
+    // A colour picker's field and hue bar in screen pixels, and the colour it shows.
+    static void PrintPicker(HWND picker) {
+        auto print = [picker](const char* name, RECT r) {
+            POINT at{r.left, r.top};
+            ClientToScreen(picker, &at);
+            std::printf(" %s %ld %ld %ld %ld", name, static_cast<long>(at.x),
+                        static_cast<long>(at.y), static_cast<long>(r.right - r.left),
+                        static_cast<long>(r.bottom - r.top));
+        };
+        std::printf("picker \"%s\"", panel_view::Utf8(panel_view::WindowTextOf(picker)).c_str());
+        print("field", kPickerField);
+        print("hue", kPickerHueBar);
+        std::printf("\n");
     }
 
     // Whether the floaters open differ from the last look.
@@ -491,8 +514,10 @@ private:
             },
             reinterpret_cast<LPARAM>(&search));
         const bool changed = search.found != floaters_;
+        // A colour picker stays beside its swatch.
         for (HWND w : search.found)
-            if (std::find(floaters_.begin(), floaters_.end(), w) == floaters_.end()) Place(w);
+            if (std::find(floaters_.begin(), floaters_.end(), w) == floaters_.end() && !IsPicker(w))
+                Place(w);
         floaters_ = std::move(search.found);
         return changed;
     }
