@@ -347,6 +347,9 @@ private:
                 GetWindowRect(GetParent(e->RollupDialog(i)), &r);
                 stamp = stamp * 13 + r.top * 2 + (IsWindowVisible(e->RollupDialog(i)) ? 1 : 0);
             }
+        if (panels_.utilities)
+            stamp = stamp * 19 + (panels_.utilities->OpenedUtility() ? 1 : 0) +
+                    (IsWindowVisible(panels_.utilities->UtilityListWindow()) ? 2 : 0);
         // Where the keyboard is, and what is typed there before it is applied.
         const HWND focus = GetFocus();
         stamp =
@@ -450,10 +453,14 @@ private:
                     static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
         PrintEditor("main", panels_.main);
         PrintEditor("side", panels_.side);
-        if (panels_.utilities)
+        if (panels_.utilities) {
             for (int i = 0; i < panels_.utilities->RollupCount(); ++i)
                 PrintControls("utility:" + panels_.utilities->RollupTitle(i).ToUTF8(),
                               panels_.utilities->RollupDialog(i));
+            // With no utility open, the list of those to open again.
+            const HWND list = panels_.utilities->UtilityListWindow();
+            if (IsWindowVisible(list)) PrintControls("utilities", list);
+        }
         for (HWND floater : floaters_) {
             GetWindowRect(floater, &r);
             std::printf("window floater %ld %ld %ld %ld\n", static_cast<long>(r.left),

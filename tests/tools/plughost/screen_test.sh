@@ -490,6 +490,22 @@ case "$scenario" in
     finish
     expect_saved Color1=1,0,1 Color2=1,1,1
     ;;
+  utilities)
+    start "Swatch Bin"
+    panel="utility:Swatch Bin"
+    click "$panel" 1002 # Floater
+    click "$panel" 1001 # the utility's Close
+    read -r -a w <<<"$(layout | awk '$1 == "window" && $2 == "floater" {print $3, $4, $5; exit}')"
+    [ -n "${w[0]:-}" ] || fail "the floater did not open"
+    before=$(layouts)
+    xdotool mousemove $((w[0] + w[2] - 10)) $((w[1] + 10)) click 1 # the floater's close box
+    settle "$before"
+    layout | grep -q '^window floater' && fail "the floater did not close"
+    [ "$(text_of utilities 1000)" = "Swatch Bin" ] || fail "the utilities panel does not list the Swatch Bin"
+    click utilities 1000
+    control_line "$panel" 1002 | grep -q . || fail "a click in the list did not open the utility again"
+    finish
+    ;;
   utility)
     start "Utility Material"
     page="main:Paramters"
