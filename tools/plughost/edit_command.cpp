@@ -342,6 +342,10 @@ private:
         GetWindowRect(window_, &main);
         stamp = stamp * 11 + (main.right - main.left) * 4099 + (main.bottom - main.top);
         for (MaterialEditor* e : {panels_.main, panels_.side})
+            if (e)
+                stamp = stamp * 23 + static_cast<long long>(
+                                         reinterpret_cast<std::uintptr_t>(e->Thing()) & 0xFFFFF);
+        for (MaterialEditor* e : {panels_.main, panels_.side})
             for (int i = 0; e && i < e->RollupCount(); ++i) {
                 RECT r{};
                 GetWindowRect(GetParent(e->RollupDialog(i)), &r);

@@ -490,6 +490,28 @@ case "$scenario" in
     finish
     expect_saved Color1=1,0,1 Color2=1,1,1
     ;;
+  maps)
+    start Grainfield
+    page="main:Noise Parameters"
+    click "$page" 1051 # the empty first map button
+    browser="floater:Map Browser"
+    layout | grep -q "^control \"$browser\" " || fail "no map browser opened"
+    entry=$(layout | grep "^control \"$browser\" .*\"Grainfield\"$" | sed -E 's/^control "[^"]*" //' |
+      awk '{print $1; exit}')
+    [ -n "$entry" ] || fail "the map browser offers no Grainfield"
+    layout | grep -q "^control \"$browser\" .*\"None\"$" || fail "the map browser offers no None"
+    snapshot browser
+    click "$browser" "$entry"
+    layout | grep -q "^control \"$browser\" " && fail "the browser stayed open after the pick"
+    [ "$(text_of "$page" 1051)" != None ] || fail "the picked map is not in the slot"
+    click "$page" 1051 # the filled button: the map's own panel, below the way back
+    control_line "main:Parent" 1001 | grep -q "Go to Parent" || fail "no way back to the parent"
+    click "main:Parent" 1001
+    control_line "main:Parent" 1001 | grep -q . && fail "still below the parent"
+    [ "$(text_of "$page" 1051)" != None ] || fail "back at the parent, the slot is empty"
+    finish
+    tr -d '\r' <"$out" | grep -q '^map 0=(none)$' && fail "the saved texmap has no map in slot 0"
+    ;;
   utilities)
     start "Swatch Bin"
     panel="utility:Swatch Bin"
