@@ -1,6 +1,7 @@
 #include "edit_command.h"
 
 #include <hostapp/core/class_directory.h>
+#include <hostapp/ui/color_picker.h>
 #include <hostapp/ui/dialog_messages.h>
 #include <hostapp/ui/material_editor.h>
 #include <hostapp/paramblock/param_block_writes.h>
@@ -328,11 +329,18 @@ private:
         GetWindowRect(window_, &main);
         stamp = stamp * 11 + (main.right - main.left) * 4099 + (main.bottom - main.top);
         for (MaterialEditor* e : {panels_.main, panels_.side})
+            if (e)
+                stamp = stamp * 23 + static_cast<long long>(
+                                         reinterpret_cast<std::uintptr_t>(e->Thing()) & 0xFFFFF);
+        for (MaterialEditor* e : {panels_.main, panels_.side})
             for (int i = 0; e && i < e->RollupCount(); ++i) {
                 RECT r{};
                 GetWindowRect(GetParent(e->RollupDialog(i)), &r);
                 stamp = stamp * 13 + r.top * 2 + (IsWindowVisible(e->RollupDialog(i)) ? 1 : 0);
             }
+        if (panels_.utilities)
+            stamp = stamp * 19 + (panels_.utilities->OpenedUtility() ? 1 : 0) +
+                    (IsWindowVisible(panels_.utilities->UtilityListWindow()) ? 2 : 0);
         // Where the keyboard is, and what is typed there before it is applied.
         const HWND focus = GetFocus();
         stamp =
@@ -436,10 +444,14 @@ private:
                     static_cast<long>(r.right - r.left), static_cast<long>(r.bottom - r.top));
         PrintEditor("main", panels_.main);
         PrintEditor("side", panels_.side);
-        if (panels_.utilities)
+        if (panels_.utilities) {
             for (int i = 0; i < panels_.utilities->RollupCount(); ++i)
                 PrintControls("utility:" + panels_.utilities->RollupTitle(i).ToUTF8(),
                               panels_.utilities->RollupDialog(i));
+            // With no utility open, the list of those to open again.
+            const HWND list = panels_.utilities->UtilityListWindow();
+            if (IsWindowVisible(list)) PrintControls("utilities", list);
+        }
         for (HWND floater : floaters_) {
             GetWindowRect(floater, &r);
             std::printf("window floater %ld %ld %ld %ld\n", static_cast<long>(r.left),
@@ -447,6 +459,7 @@ private:
                         static_cast<long>(r.bottom - r.top));
             PrintControls("floater:" + panel_view::Utf8(panel_view::WindowTextOf(floater)),
                           floater);
+            if (IsPicker(floater)) PrintPicker(floater);
         }
         std::printf("ready %d\n", layouts_);
         std::fflush(stdout);
@@ -459,6 +472,27 @@ private:
         GetWindowRect(window_, &main);
         SetWindowPos(floater, nullptr, main.right + 8, main.top + 40, 0, 0,
                      SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    static bool IsPicker(HWND w) {
+        MCHAR cls[32] = {0};
+        GetClassNameW(w, cls, 32);
+        return MSTR(cls) == MSTR(kColorPickerClassName);
+    }
+
+    // A colour picker's field and hue bar in screen pixels, and the colour it shows.
+    static void PrintPicker(HWND picker) {
+        auto print = [picker](const char* name, RECT r) {
+            POINT at{r.left, r.top};
+            ClientToScreen(picker, &at);
+            std::printf(" %s %ld %ld %ld %ld", name, static_cast<long>(at.x),
+                        static_cast<long>(at.y), static_cast<long>(r.right - r.left),
+                        static_cast<long>(r.bottom - r.top));
+        };
+        std::printf("picker \"%s\"", panel_view::Utf8(panel_view::WindowTextOf(picker)).c_str());
+        print("field", kPickerField);
+        print("hue", kPickerHueBar);
+        std::printf("\n");
     }
 
     // Whether the floaters open differ from the last look.
@@ -478,8 +512,10 @@ private:
             },
             reinterpret_cast<LPARAM>(&search));
         const bool changed = search.found != floaters_;
+        // A colour picker stays beside its swatch.
         for (HWND w : search.found)
-            if (std::find(floaters_.begin(), floaters_.end(), w) == floaters_.end()) Place(w);
+            if (std::find(floaters_.begin(), floaters_.end(), w) == floaters_.end() && !IsPicker(w))
+                Place(w);
         floaters_ = std::move(search.found);
         return changed;
     }

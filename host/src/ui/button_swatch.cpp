@@ -1,5 +1,5 @@
-// The custom button (click, drag and drop, tooltip request) and the colour swatch with
-// its colour picker.
+// The custom button (click, drag and drop, tooltip request) and the colour swatch, which
+// opens its colour picker (color_picker.cpp).
 #include <cstdlib>
 #include <iterator>
 
@@ -166,101 +166,17 @@ LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
     }
 }
 
-namespace {
-
-struct PickerState {
-    HWND swatch = nullptr;
-    bool down = false;
-    bool moved = false;
-    COLORREF start = 0;
-    COLORREF pressed = 0;
-};
-
-void OpenPicker(HWND swatch, SwatchState* s) {
-    if (s->picker || !s->active) return;
-    HWND top = swatch;
-    while (GetWindowLongW(top, GWL_STYLE) & WS_CHILD) top = GetParent(top);
-    s->picker = CreateWindowExW(WS_EX_TOOLWINDOW, kColorPickerClass, s->title.c_str(),
-                                WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 272, 300, top, nullptr,
-                                nullptr, nullptr);
-    if (PickerState* p = StateOf<PickerState>(s->picker)) p->swatch = swatch;
-}
-
-// Sets the swatch's colour; reports it when it changed or when the pick is final.
-void ApplyColor(HWND swatch, COLORREF c, WORD final) {
-    SwatchState* s = StateOf<SwatchState>(swatch);
-    if (!s) return;
-    const bool changed = s->color != c;
-    s->color = c;
-    InvalidateRect(swatch, nullptr, FALSE);
-    if (changed) NotifyParent(swatch, CC_COLOR_CHANGE, final);
-}
-
-}  // namespace
-
 LRESULT CALLBACK ColorSwatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SwatchState* s = StateOf<SwatchState>(hwnd);
     switch (msg) {
         case CCM_GET_PICKER: return s ? reinterpret_cast<LRESULT>(s->picker) : 0;
         case WM_LBUTTONUP:
-            if (s && IsWindowEnabled(hwnd)) OpenPicker(hwnd, s);
+            if (s && IsWindowEnabled(hwnd)) OpenColorPicker(hwnd);
             return 0;
         case WM_DESTROY:
             if (s && s->picker) DestroyWindow(s->picker);
             return 0;
         default: return CreateOrDestroy<SwatchState>(hwnd, msg, wParam, lParam);
-    }
-}
-
-LRESULT CALLBACK ColorPickerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    PickerState* p = StateOf<PickerState>(hwnd);
-    const POINT pt = PointOf(lParam);
-    HWND swatch = p ? p->swatch : nullptr;
-    SwatchState* s = StateOf<SwatchState>(swatch);
-    switch (msg) {
-        case WM_LBUTTONDOWN:
-            if (!p || !s) return 0;
-            p->down = true;
-            p->moved = false;
-            p->start = s->color;
-            p->pressed = PickerColorAt(pt.x, pt.y);
-            SetCapture(hwnd);
-            return 0;
-        case WM_MOUSEMOVE:
-            if (!p || !s || !p->down) return 0;
-            if (!p->moved) {
-                p->moved = true;
-                NotifyParent(swatch, CC_COLOR_BUTTONDOWN, 0);
-                ApplyColor(swatch, p->pressed, 0);
-            }
-            ApplyColor(swatch, PickerColorAt(pt.x, pt.y), 0);
-            return 0;
-        case WM_LBUTTONUP:
-            if (!p || !s || !p->down) return 0;
-            p->down = false;
-            if (GetCapture() == hwnd) ReleaseCapture();
-            if (p->moved) {
-                ApplyColor(swatch, PickerColorAt(pt.x, pt.y), 0);
-                NotifyParent(swatch, CC_COLOR_BUTTONUP, 1);
-            } else {
-                ApplyColor(swatch, PickerColorAt(pt.x, pt.y), 1);
-            }
-            return 0;
-        case WM_RBUTTONDOWN:
-            if (!p || !s || !p->down) return 0;
-            p->down = false;
-            if (GetCapture() == hwnd) ReleaseCapture();
-            if (p->moved) {
-                s->color = p->start;
-                InvalidateRect(swatch, nullptr, FALSE);
-                NotifyParent(swatch, CC_COLOR_BUTTONUP, 0);
-            }
-            return 0;
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
-        case WM_DESTROY:
-            if (s && s->picker == hwnd) s->picker = nullptr;
-            return 0;
-        default: return CreateOrDestroy<PickerState>(hwnd, msg, wParam, lParam);
     }
 }
 

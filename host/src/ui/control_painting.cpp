@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace hostui {
@@ -143,17 +144,9 @@ void PaintSwatch(HWND hwnd, HDC dc, RECT r) {
     DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT);
 }
 
-// The picker's client area, each pixel the colour a press there picks.
-void PaintPicker(HDC dc, RECT r) {
-    const int w = r.right, h = r.bottom;
-    if (w <= 0 || h <= 0) return;
-    std::vector<DWORD> bits(static_cast<std::size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = PickerColorAt(x, y);
-            bits[static_cast<std::size_t>(y) * w + x] =
-                (static_cast<DWORD>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
-        }
+void Pixels(HDC dc, const RECT& at, const std::vector<DWORD>& bits) {
+    const LONG w = at.right - at.left;
+    const LONG h = at.bottom - at.top;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;
@@ -161,8 +154,65 @@ void PaintPicker(HDC dc, RECT r) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
+    SetDIBitsToDevice(dc, at.left, at.top, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0,
                       static_cast<UINT>(h), bits.data(), &info, DIB_RGB_COLORS);
+}
+
+DWORD Bits(COLORREF c) {
+    return (static_cast<DWORD>(GetRValue(c)) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+}
+
+void Patch(HDC dc, const RECT& r, COLORREF c) {
+    const HBRUSH brush = CreateSolidBrush(c);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
+// The field of the hue shown and the hue bar, each pixel the colour a press there picks,
+// with marks where the colour is; the new colour beside the old.
+void PaintPicker(HWND hwnd, HDC dc) {
+    const PickerState* p = StateOf<PickerState>(hwnd);
+    if (!p) return;
+    RECT client{0, 0, 0, 0};
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    std::vector<DWORD> field(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+            field[static_cast<std::size_t>(y) * 256 + x] = Bits(RgbOf(Hsv{
+                p->hsv.h, static_cast<float>(x) / 255.0f, 1.0f - static_cast<float>(y) / 255.0f}));
+    Pixels(dc, kPickerField, field);
+    const LONG barWidth = kPickerHueBar.right - kPickerHueBar.left;
+    std::vector<DWORD> bar(static_cast<std::size_t>(barWidth) * 256);
+    for (int y = 0; y < 256; ++y)
+        for (LONG x = 0; x < barWidth; ++x)
+            bar[static_cast<std::size_t>(y) * barWidth + x] =
+                Bits(RgbOf(Hsv{static_cast<float>(y) / 255.0f * 360.0f, 1.0f, 1.0f}));
+    Pixels(dc, kPickerHueBar, bar);
+    // A ring at the colour in the field, a line at the hue on the bar.
+    const int cx = kPickerField.left + static_cast<int>(std::lround(p->hsv.s * 255.0f));
+    const int cy = kPickerField.top + static_cast<int>(std::lround((1.0f - p->hsv.v) * 255.0f));
+    const HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    const HGDIOBJ oldPen =
+        SelectObject(dc, GetStockObject(p->hsv.v > 0.5f ? BLACK_PEN : WHITE_PEN));
+    Ellipse(dc, cx - 4, cy - 4, cx + 5, cy + 5);
+    const int hy = kPickerHueBar.top + static_cast<int>(std::lround(p->hsv.h / 360.0f * 255.0f));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    MoveToEx(dc, kPickerHueBar.left - 3, hy, nullptr);
+    LineTo(dc, kPickerHueBar.right + 3, hy);
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    Patch(dc, kPickerNewColor, p->color);
+    Patch(dc, kPickerOldColor, p->original);
+    RECT both{kPickerNewColor.left, kPickerNewColor.top, kPickerOldColor.right,
+              kPickerOldColor.bottom};
+    DrawEdge(dc, &both, EDGE_SUNKEN, BF_RECT);
+    RECT label{kPickerNewColor.left, kPickerNewColor.bottom + 2, kPickerNewColor.right,
+               kPickerNewColor.bottom + 18};
+    DrawText(dc, hwnd, Text(_M("new")), label, DT_CENTER);
+    label.left = kPickerOldColor.left;
+    label.right = kPickerOldColor.right;
+    DrawText(dc, hwnd, Text(_M("old")), label, DT_CENTER);
 }
 
 void Paint(HWND hwnd, HDC dc) {
@@ -177,7 +227,7 @@ void Paint(HWND hwnd, HDC dc) {
     else if (HasClass(hwnd, kColorSwatchClass))
         PaintSwatch(hwnd, dc, r);
     else if (HasClass(hwnd, kColorPickerClass))
-        PaintPicker(dc, r);
+        PaintPicker(hwnd, dc);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sdk/custcont.h"
+#include "hostapp/ui/color_picker.h"
 
 namespace hostui {
 
@@ -14,7 +15,7 @@ inline constexpr const MCHAR* kCustEditClass = _M("CustEdit");
 inline constexpr const MCHAR* kSpinnerClass = _M("SpinnerControl");
 inline constexpr const MCHAR* kCustButtonClass = _M("CustButton");
 inline constexpr const MCHAR* kColorSwatchClass = _M("ColorSwatch");
-inline constexpr const MCHAR* kColorPickerClass = _M("HostColorPicker");
+inline constexpr const MCHAR* kColorPickerClass = kColorPickerClassName;
 
 // Private messages (the host's own range).
 constexpr UINT CCM_EDIT_LINK = WM_USER + 0x700;          // wParam: spinner window of the edit box
@@ -140,17 +141,37 @@ void SpinnerMakeInt(HWND spinner, bool isInt);
 // v rounded to the nearest integer, Limited to the int range.
 int RoundToInt(double v);
 
-// The colour under a point of the picker: 256 x 256 cells of red (x) and green (y),
-// each a 16 x 16 tile of blue values.
-constexpr int kPickerLastPixel = 256 * 16 - 1;  // each way
-inline COLORREF PickerColorAt(int x, int y) {
-    const int cx = x < 0 ? 0 : (x > kPickerLastPixel ? kPickerLastPixel : x);
-    const int cy = y < 0 ? 0 : (y > kPickerLastPixel ? kPickerLastPixel : y);
-    return RGB(cx / 16, cy / 16, (cx % 16) * 16 + cy % 16);
-}
-inline POINT PickerPointOf(COLORREF c) {
-    const int b = GetBValue(c);
-    return POINT{GetRValue(c) * 16 + b / 16, GetGValue(c) * 16 + b % 16};
-}
+// The picker's controls: spinners (their edit boxes ten above) for red, green, blue, hue,
+// saturation and value, in that order.
+inline constexpr int kPickerFirstSpinner = 100;
+inline constexpr int kPickerFirstEdit = 110;
+
+// What a colour is as a hue (degrees, 0 to 360), saturation and value (0 to 1).
+struct Hsv {
+    float h = 0.0f;
+    float s = 0.0f;
+    float v = 0.0f;
+};
+Hsv HsvOf(COLORREF c);
+COLORREF RgbOf(const Hsv& c);
+
+struct PickerState {
+    HWND swatch = nullptr;
+    COLORREF original = 0;  // as the picker opened: Cancel puts it back
+    COLORREF color = 0;
+    Hsv hsv;       // kept apart from the colour, so that a grey keeps its hue
+    int drag = 0;  // 1 in the field, 2 on the hue bar, 0 none
+    bool moved = false;
+    COLORREF start = 0;
+    bool spinning = false;  // one of its spinners held
+    bool showing = false;   // its spinners being set from the colour
+};
+
+// Opens the swatch's picker beside it, or brings the open one forward.
+void OpenColorPicker(HWND swatch);
+// Private messages of the picker, for the drivers: the colour wParam as the pointer in the
+// field shows it, lParam the gesture (a PickerGesture).
+constexpr UINT CCM_PICKER_POINT = WM_USER + 0x705;
+enum PickerGesture { kPickerClick, kPickerPress, kPickerMove, kPickerRelease, kPickerCancelDrag };
 
 }  // namespace hostui

@@ -182,8 +182,13 @@ HWND OpenPicker(HWND swatch) {
     return reinterpret_cast<HWND>(SendMessageW(swatch, hostui::CCM_GET_PICKER, 0, 0));
 }
 
+// The pointer in the picker's field where it shows the colour.
+void PointAt(HWND picker, COLORREF rgb, hostui::PickerGesture gesture) {
+    SendMessageW(picker, hostui::CCM_PICKER_POINT, rgb & 0xFFFFFFu, gesture);
+}
+
 void ClosePicker(HWND picker) {
-    if (IsWindow(picker)) SendMessageW(picker, WM_CLOSE, 0, 0);
+    if (IsWindow(picker)) SendMessageW(GetDlgItem(picker, IDOK), BM_CLICK, 0, 0);
 }
 
 }  // namespace
@@ -191,9 +196,7 @@ void ClosePicker(HWND picker) {
 void PickColor(HWND swatch, COLORREF rgb) {
     HWND picker = OpenPicker(swatch);
     if (picker) {
-        const POINT p = hostui::PickerPointOf(rgb & 0xFFFFFFu);
-        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, At(p.x, p.y));
-        SendMessageW(picker, WM_LBUTTONUP, 0, At(p.x, p.y));
+        PointAt(picker, rgb, hostui::kPickerClick);
         ClosePicker(picker);
     }
     Pump();
@@ -203,14 +206,14 @@ void DragColor(HWND swatch, COLORREF rgb, bool cancel) {
     HWND picker = OpenPicker(swatch);
     IColorSwatch* s = GetIColorSwatch(swatch);
     if (picker && s) {
-        const POINT from = hostui::PickerPointOf(s->GetColor());
-        const POINT to = hostui::PickerPointOf(rgb & 0xFFFFFFu);
-        SendMessageW(picker, WM_LBUTTONDOWN, MK_LBUTTON, At(from.x, from.y));
-        SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON,
-                     At((from.x + to.x) / 2, (from.y + to.y) / 2));
-        SendMessageW(picker, WM_MOUSEMOVE, MK_LBUTTON, At(to.x, to.y));
-        if (cancel) SendMessageW(picker, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, At(to.x, to.y));
-        SendMessageW(picker, WM_LBUTTONUP, 0, At(to.x, to.y));
+        const COLORREF from = s->GetColor();
+        const COLORREF halfway =
+            RGB((GetRValue(from) + GetRValue(rgb)) / 2, (GetGValue(from) + GetGValue(rgb)) / 2,
+                (GetBValue(from) + GetBValue(rgb)) / 2);
+        PointAt(picker, from, hostui::kPickerPress);
+        PointAt(picker, halfway, hostui::kPickerMove);
+        PointAt(picker, rgb, hostui::kPickerMove);
+        PointAt(picker, rgb, cancel ? hostui::kPickerCancelDrag : hostui::kPickerRelease);
         ClosePicker(picker);
     }
     if (s) ReleaseIColorSwatch(s);

@@ -2,9 +2,14 @@
 
 #include "rollup_host.h"
 
+#include <algorithm>
+
 namespace {
 
 const MCHAR* const kMainClass = _M("HostMainWindow");
+const MCHAR* const kListClass = _M("HostUtilityList");
+constexpr int kFirstListButton = 1000;
+constexpr UINT kOpenListed = WM_APP + 1;  // wParam: the index in the list
 
 // The host's interface while one runs; the design names this one global.
 Interface*& CoreInterface() {
@@ -36,22 +41,74 @@ UtilitiesPanel::UtilitiesPanel() {
 }
 
 UtilitiesPanel::~UtilitiesPanel() {
-    CloseUtility();
+    EndUtility();
     DropRollups();
     DestroyWindow(mainWindow_);
     if (CoreInterface() == this) CoreInterface() = previousCore_;
 }
 
 void UtilitiesPanel::OpenUtility(UtilityObj* utility) {
-    CloseUtility();
+    EndUtility();
+    if (list_) ShowWindow(list_, SW_HIDE);
     open_ = utility;
-    if (open_) open_->BeginEditParams(this, this);
+    if (!open_) return;
+    open_->BeginEditParams(this, this);
+    const bool known = std::any_of(known_.begin(), known_.end(),
+                                   [utility](const Known& k) { return k.utility == utility; });
+    if (!known)
+        known_.push_back(Known{utility, RollupCount() > 0 ? RollupTitle(0) : MSTR(_M("Utility"))});
 }
 
 void UtilitiesPanel::CloseUtility() {
+    EndUtility();
+    ShowList();
+}
+
+void UtilitiesPanel::EndUtility() {
     UtilityObj* u = open_;
     open_ = nullptr;
     if (u) u->EndEditParams(this, this);
+}
+
+// A button for each utility opened here, top to bottom.
+void UtilitiesPanel::ShowList() {
+    if (open_ || known_.empty()) return;
+    if (list_) DestroyWindow(list_);
+    RegisterHostWindowClass(kListClass, ListProc, static_cast<int>(sizeof(void*)));
+    RECT r{0, 0, 0, 0};
+    GetClientRect(commandPanel_, &r);
+    const int rows = static_cast<int>(known_.size());
+    list_ = CreateWindowExW(0, kListClass, _M("Utilities"), WS_CHILD | WS_VISIBLE, 0, 0, r.right,
+                            8 + rows * 28, commandPanel_, nullptr, nullptr, nullptr);
+    if (!list_) return;
+    SetWindowLongPtrW(list_, 0, reinterpret_cast<LONG_PTR>(this));
+    for (int i = 0; i < rows; ++i) {
+        HWND b = CreateWindowExW(
+            0, _M("Button"), known_[static_cast<std::size_t>(i)].name.data(),
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 8, 8 + i * 28, r.right - 16, 24,
+            list_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstListButton + i)), nullptr,
+            nullptr);
+#ifdef _WIN32
+        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
+                     FALSE);
+#else
+        static_cast<void>(b);
+#endif
+    }
+}
+
+// A click opens the utility once the click is over, as the list goes with it.
+LRESULT CALLBACK UtilitiesPanel::ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<UtilitiesPanel*>(GetWindowLongPtrW(hwnd, 0));
+    if (self && msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+        PostMessageW(hwnd, kOpenListed, static_cast<WPARAM>(LOWORD(wParam) - kFirstListButton), 0);
+        return 0;
+    }
+    if (self && msg == kOpenListed && wParam < self->known_.size()) {
+        self->OpenUtility(self->known_[wParam].utility);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
 void UtilitiesPanel::SetTime(TimeValue t, BOOL) { time_ = t; }

@@ -228,3 +228,28 @@ TEST(MaterialEditorPages, AStackTallerThanTheEditorScrollsByBarAndWheel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UtilitiesPanelFlow, AClosedUtilityIsListedAndAClickOpensItAgain) {
+    CloseButtonUtility u;  // outlives the panel
+    UtilitiesPanel panel;
+    EXPECT_EQ(panel.UtilityListWindow(), nullptr) << "nothing to list before a utility opened";
+    ui_driver::OpenUtility(panel, &u);
+    ui_driver::Click(GetDlgItem(u.page, IDC_PUSH));  // the utility's own Close
+    ASSERT_EQ(panel.OpenedUtility(), nullptr);
+    EXPECT_EQ(panel.RollupCount(), 0);
+    const HWND list = panel.UtilityListWindow();
+    ASSERT_TRUE(IsWindowVisible(list));
+    const HWND entry = GetWindow(list, GW_CHILD);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(WindowText(entry), Text(_M("Swatch Bin"))) << "named by its page's title";
+    EXPECT_EQ(GetWindow(entry, GW_HWNDNEXT), nullptr) << "once";
+    ui_driver::Click(entry);
+    EXPECT_EQ(panel.OpenedUtility(), &u);
+    EXPECT_EQ(u.begins, 2);
+    EXPECT_EQ(panel.RollupCount(), 1);
+    EXPECT_FALSE(IsWindowVisible(list)) << "no list while a utility is open";
+}
+
+}  // namespace

@@ -156,6 +156,22 @@ snapshot() {
     END { print r + 0, b + 0 }')"
   import -window root -crop "${box[0]}x${box[1]}+0+0" +repage "$work/$1.png" 2>/dev/null
 }
+# A click in a colour picker's field or hue bar, at x and y counted in the part's pixels.
+picker_click() {
+  local before part
+  before=$(layouts)
+  read -r -a part <<<"$(layout | awk -v head="picker \"$1\" " 'index($0, head) == 1' |
+    sed -E 's/^picker "[^"]*" //' | awk -v p="$2" '{ for (i = 1; i < NF; i++) if ($i == p) print $(i + 1), $(i + 2) }')"
+  [ -n "${part[0]:-}" ] || fail "no picker $1"
+  xdotool mousemove $((part[0] + $3)) $((part[1] + $4)) click 1
+  settle "$before"
+}
+# A picker's red, green and blue, as its spinners show them.
+expect_rgb() {
+  local got
+  got="$(text_of "floater:$1" 110),$(text_of "floater:$1" 111),$(text_of "floater:$1" 112)"
+  [ "$got" = "$2" ] || fail "the picker $1 shows $got, expected $2 ${3:-}"
+}
 # A spinner's upper or lower arrow clicked, or held down for the seconds given.
 arrow() {
   local before line
@@ -433,6 +449,83 @@ case "$scenario" in
     settle "$before"
     [ "$(column_field main scroll)" = 96 ] || fail "two notches scrolled $(column_field main scroll) pixels"
     [ "$(top_of "$page" 1050)" = $((top - 96)) ] || fail "Size did not move up with the panel"
+    finish
+    ;;
+  picker)
+    start Grainfield
+    page="main:Noise Parameters"
+    click "$page" 1047 # Low Color's swatch
+    click "$page" 1048 # High Color's
+    [ "$(layout | grep -c '^window floater')" = 2 ] || fail "two swatches opened no two pickers"
+    read -r -a one <<<"$(layout | awk '$1 == "window" && $2 == "floater" {print $3, $4; exit}')"
+    read -r -a two <<<"$(layout | awk '$1 == "window" && $2 == "floater" {n++; if (n == 2) print $3, $4}')"
+    [ "${one[*]}" != "${two[*]}" ] || fail "the second picker opened on top of the first"
+    read -r -a swatch <<<"$(control_line "$page" 1047 | sed -E 's/^control "[^"]*" //' | awk '{print $3, $4, $5}')"
+    read -r -a box <<<"$(layout | grep -A1000 '^window floater' | grep -m1 -B1000 'floater:Color 1' | grep '^window floater' | tail -1 | awk '{print $3, $4, $5}')"
+    [ "${box[0]}" -ge $((swatch[0] + swatch[2])) ] || [ $((box[0] + box[2])) -le "${swatch[0]}" ] ||
+      fail "the picker is not beside its swatch"
+    click "$page" 1047 # again: the same picker, brought forward
+    [ "$(layout | grep -c '^window floater')" = 2 ] || fail "a second click opened another picker"
+    picker_click "Color 1" hue 8 0       # hue 0
+    picker_click "Color 1" field 255 0   # full saturation and value
+    expect_rgb "Color 1" 255,0,0
+    picker_click "Color 1" field 0 0
+    expect_rgb "Color 1" 255,255,255
+    picker_click "Color 1" field 128 128
+    expect_rgb "Color 1" 127,63,63
+    snapshot picker
+    for field in "110 255" "111 0" "112 255"; do # red, green and blue typed
+      read -r id value <<<"$field"
+      double_click "floater:Color 1" "$id"
+      keys type "$value"
+      keys key Return
+    done
+    expect_rgb "Color 1" 255,0,255
+    click "floater:Color 1" 1 # OK
+    click "$page" 1048 # High Color's picker, behind the main window since its click, forward
+    picker_click "Color 2" field 255 0
+    expect_rgb "Color 2" 255,0,0
+    keys key Escape # the colour it opened with, and closed
+    [ "$(layout | grep -c '^window floater')" = 0 ] || fail "the pickers did not close"
+    finish
+    expect_saved Color1=1,0,1 Color2=1,1,1
+    ;;
+  maps)
+    start Grainfield
+    page="main:Noise Parameters"
+    click "$page" 1051 # the empty first map button
+    browser="floater:Map Browser"
+    layout | grep -q "^control \"$browser\" " || fail "no map browser opened"
+    entry=$(layout | grep "^control \"$browser\" .*\"Grainfield\"$" | sed -E 's/^control "[^"]*" //' |
+      awk '{print $1; exit}')
+    [ -n "$entry" ] || fail "the map browser offers no Grainfield"
+    layout | grep -q "^control \"$browser\" .*\"None\"$" || fail "the map browser offers no None"
+    snapshot browser
+    click "$browser" "$entry"
+    layout | grep -q "^control \"$browser\" " && fail "the browser stayed open after the pick"
+    [ "$(text_of "$page" 1051)" != None ] || fail "the picked map is not in the slot"
+    click "$page" 1051 # the filled button: the map's own panel, below the way back
+    control_line "main:Parent" 1001 | grep -q "Go to Parent" || fail "no way back to the parent"
+    click "main:Parent" 1001
+    control_line "main:Parent" 1001 | grep -q . && fail "still below the parent"
+    [ "$(text_of "$page" 1051)" != None ] || fail "back at the parent, the slot is empty"
+    finish
+    tr -d '\r' <"$out" | grep -q '^map 0=(none)$' && fail "the saved texmap has no map in slot 0"
+    ;;
+  utilities)
+    start "Swatch Bin"
+    panel="utility:Swatch Bin"
+    click "$panel" 1002 # Floater
+    click "$panel" 1001 # the utility's Close
+    read -r -a w <<<"$(layout | awk '$1 == "window" && $2 == "floater" {print $3, $4, $5; exit}')"
+    [ -n "${w[0]:-}" ] || fail "the floater did not open"
+    before=$(layouts)
+    xdotool mousemove $((w[0] + w[2] - 10)) $((w[1] + 10)) click 1 # the floater's close box
+    settle "$before"
+    layout | grep -q '^window floater' && fail "the floater did not close"
+    [ "$(text_of utilities 1000)" = "Swatch Bin" ] || fail "the utilities panel does not list the Swatch Bin"
+    click utilities 1000
+    control_line "$panel" 1002 | grep -q . || fail "a click in the list did not open the utility again"
     finish
     ;;
   utility)
