@@ -28,7 +28,12 @@ log=$work/edit.log
 xvfb_pid=
 wine_started=
 cleanup() {
-  if [ -n "$wine_started" ]; then "$(dirname "$WINE")/wineserver" -k 2>/dev/null || true; fi
+  if [ -n "$wine_started" ]; then
+    "$(dirname "$WINE")/wineserver" -k 2>/dev/null || true
+    # The copied prefix goes (it is as large as the one it came from); logs and pictures stay.
+    "$(dirname "$WINE")/wineserver" -w 2>/dev/null || true
+    rm -rf "$work/wineprefix"
+  fi
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
     wait "$xvfb_pid" 2>/dev/null
@@ -59,6 +64,14 @@ export DISPLAY=:$display
 
 # shellcheck source=../../../scripts/wine-env.sh
 . "$root/scripts/wine-env.sh"
+# Each scenario runs in a prefix of its own (one Wine desktop each), copied from one made
+# once for all of them: making a prefix takes most of a scenario's time.
+template=$3/wineprefix
+drox_wine_env "$template" screen || fail "no Wine prefix"
+(
+  flock 9
+  cp -a "$template" "$work/wineprefix"
+) 9>"$template.lock" || fail "no copy of the Wine prefix"
 drox_wine_env "$work/wineprefix" screen || fail "no Wine prefix"
 wine_started=1
 
