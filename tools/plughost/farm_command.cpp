@@ -415,6 +415,17 @@ int Status(const Plan& plan, const std::string& jobId) {
     return failed || open ? 1 : 0;
 }
 
+// How often the records and Slurm are read: a finished frame shows soon, and a controller
+// other users share is not flooded with queries.
+constexpr std::chrono::milliseconds kPollInterval{250};
+// An unreachable controller is said after this long (a poll or two may be missed on a busy
+// one), then again at each repeat, with the count of tries.
+constexpr double kUnreachableSaidAfterSeconds = 3;
+constexpr double kUnreachableRepeatSeconds = 10;
+// Slurm may say a task ended a moment before its exit line can be read: this many polls
+// without it and the task has ended without one.
+constexpr int kPollsForAnExitLine = 3;
+
 int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
     const int tasks = plan.job.Tasks();
     const char* unit = plan.job.tiles > 0 ? "bands" : "frames";
@@ -437,9 +448,9 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
         if (answer == SlurmAnswer::UNREACHABLE) {
             ++unreachableTries;
             if (unreachableSince < 0) unreachableSince = seconds();
-            // Said within seconds, then every ten seconds with the count of tries.
-            if (seconds() - unreachableSince >= 3 &&
-                (unreachableShown < 0 || seconds() - unreachableShown >= 10)) {
+            if (seconds() - unreachableSince >= kUnreachableSaidAfterSeconds &&
+                (unreachableShown < 0 ||
+                 seconds() - unreachableShown >= kUnreachableRepeatSeconds)) {
                 unreachableShown = seconds();
                 std::cerr << "plughost farm: the controller does not answer (" << unreachableTries
                           << " tries in " << static_cast<int>(seconds() - unreachableSince)
@@ -498,8 +509,7 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
             if (!v.ended && answer != SlurmAnswer::UNREACHABLE) {
                 const auto it = byIndex.find(i);
                 const bool gone = it == byIndex.end() || it->second.Finished();
-                // Slurm may say a task ended a moment before its exit line can be read.
-                if (gone && ++v.unrecordedPolls >= 3) {
+                if (gone && ++v.unrecordedPolls >= kPollsForAnExitLine) {
                     v.ended = true;
                     if (it == byIndex.end()) {
                         v.failure = "ended without its exit line; Slurm no longer knows it";
@@ -557,7 +567,7 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
                       << "farm --attach " << jobId << " follows it again\n";
             return 1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        std::this_thread::sleep_for(kPollInterval);
     }
     std::vector<std::string> failures;
     for (const TaskView& v : views) failures.push_back(v.failure);
@@ -572,6 +582,10 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
 }
 // Held while one plughost farm checks and submits to a farm folder, so a second one waits
 // and then sees the first one's job.
+// Another submission's turn on the lock is waited for this long, asked at this interval.
+constexpr std::chrono::seconds kSubmitLockPatience{60};
+constexpr std::chrono::milliseconds kSubmitLockRetry{50};
+
 class SubmitLock {
 public:
     bool Take(const fs::path& farmDir, std::string* error) {
@@ -581,12 +595,12 @@ public:
             return false;
         }
         for (int tries = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0; ++tries) {
-            if (tries == 1200) {
+            if (tries == kSubmitLockPatience / kSubmitLockRetry) {
                 *error = "another plughost farm has been submitting to " + PathToUtf8(farmDir) +
                          " for a minute";
                 return false;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::this_thread::sleep_for(kSubmitLockRetry);
         }
         return true;
     }
