@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "list_button.h"
 #include "rollup_host.h"
 
 namespace {
@@ -204,16 +205,8 @@ void MaterialEditor::Browse(MtlBase* owner, int slot, bool material) {
     SetWindowLongPtrW(browser_, 0, reinterpret_cast<LONG_PTR>(this));
     for (int i = 0; i < rows; ++i) {
         ClassDesc* cd = browsed_[static_cast<std::size_t>(i)];
-        HWND b = CreateWindowExW(
-            0, _M("Button"), cd ? cd->ClassName() : _M("None"),
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 8, 8 + i * 28, 184, 24, browser_,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstEntry + i)), nullptr, nullptr);
-#ifdef _WIN32
-        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                     FALSE);
-#else
-        static_cast<void>(b);
-#endif
+        hostui::CreateListButton(browser_, cd ? cd->ClassName() : _M("None"), i, 184,
+                                 kFirstEntry + i);
     }
     ShowWindow(browser_, SW_SHOW);
 }

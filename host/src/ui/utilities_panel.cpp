@@ -1,5 +1,6 @@
 #include "hostapp/ui/utilities_panel.h"
 
+#include "list_button.h"
 #include "rollup_host.h"
 
 #include <algorithm>
@@ -83,17 +84,8 @@ void UtilitiesPanel::ShowList() {
     if (!list_) return;
     SetWindowLongPtrW(list_, 0, reinterpret_cast<LONG_PTR>(this));
     for (int i = 0; i < rows; ++i) {
-        HWND b = CreateWindowExW(
-            0, _M("Button"), known_[static_cast<std::size_t>(i)].name.data(),
-            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 8, 8 + i * 28, r.right - 16, 24,
-            list_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstListButton + i)), nullptr,
-            nullptr);
-#ifdef _WIN32
-        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)),
-                     FALSE);
-#else
-        static_cast<void>(b);
-#endif
+        hostui::CreateListButton(list_, known_[static_cast<std::size_t>(i)].name.data(), i,
+                                 r.right - 16, kFirstListButton + i);
     }
 }
 
