@@ -6,7 +6,8 @@
 #   rc_script_fuzz      the resource compiler on any script text;
 #   png_decode_fuzz     the PNG reader, the one decoder of both platforms;
 #   plughost_args_fuzz  plughost's command line, with the real plug-ins;
-# and the seed writers make_corpus, make_plugin_seeds and make_png_seeds. The host library and the
+#   font_fuzz           the panel pictures' font check and rasteriser;
+# and the seed writers make_corpus, make_plugin_seeds, make_png_seeds and make_font_seeds. The host library and the
 # plug-ins are built by CMake in <out-dir>/cmake with coverage instrumentation, so the
 # fuzzer sees into them.
 #   fuzz/build.sh [out-dir]            build (default: build/fuzz)
@@ -30,5 +31,5 @@ cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDROX_BENCH=
   -DCMAKE_BUILD_RPATH="$runtime" >/dev/null
 cmake --build "$out/cmake" -j"${DROX_FUZZ_JOBS:-6}" --target host Grainfield Overcoat Swatchbin \
   scene_loader_fuzz plugin_scene_fuzz png_decode_fuzz rc_script_fuzz make_corpus make_plugin_seeds \
-  make_png_seeds plughost_args_fuzz
+  make_png_seeds plughost_args_fuzz font_fuzz make_font_seeds
 echo "built the fuzz targets in $out/cmake/bin"

@@ -7,7 +7,8 @@
 #   rc_script_fuzz     from every resource script in the tree;
 #   png_decode_fuzz    from the generated PNG corpus (make_png_seeds), each kept case then
 #                      run once more in a process of its own;
-#   plughost_args_fuzz from nothing: plughost's command line, its outputs in a scratch folder.
+#   plughost_args_fuzz from nothing: plughost's command line, its outputs in a scratch folder;
+#   font_fuzz          from the tests' font (make_font_seeds), for at most 15 seconds.
 # plugin_scene_fuzz fails on any input that takes more than a second (its render is 8 x 6).
 # A crash leaves its input under build/fuzz/ and fails the stage. A find of plughost_args_fuzz
 # becomes a test case with
@@ -30,7 +31,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0}
 export DROX_PLUGIN_DIR=$bin/plugins
 export DROX_SOURCE_ROOT=$root
 mkdir -p "$out/work" "$out/plugin_work" "$out/plugin_seeds" "$out/rc_work" "$out/rc_seeds" \
-  "$out/png_work" "$out/png_seeds" "$out/args_work"
+  "$out/png_work" "$out/png_seeds" "$out/args_work" "$out/font_work" "$out/font_seeds"
 # Every resource script in the tree, named by its folder so equal names do not collide.
 while IFS= read -r script; do
   rel=${script#"$root"/}
@@ -38,6 +39,7 @@ while IFS= read -r script; do
 done < <(find "$root" -name '*.rc' -not -path "$root/build/*" -not -path "$root/.git/*")
 "$bin/make_plugin_seeds" "$out/plugin_seeds"
 "$bin/make_png_seeds" "$out/png_seeds"
+"$bin/make_font_seeds" "$out/font_seeds"
 "$bin/scene_loader_fuzz" -max_total_time="$seconds" -print_final_stats=1 \
   -artifact_prefix="$out/" "$out/work" "$root/fuzz/corpus"
 "$bin/plugin_scene_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=1 \
@@ -55,3 +57,6 @@ for case in "$out"/png_work/* "$out"/png_seeds/*; do
 done
 "$bin/plughost_args_fuzz" -max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 \
   -timeout=30 -close_fd_mask=3 -artifact_prefix="$out/args_" "$out/args_work"
+# Bounded below the others: the font path is small and its inputs short.
+"$bin/font_fuzz" -max_total_time="$((seconds < 15 ? seconds : 15))" -print_final_stats=1 \
+  -rss_limit_mb=2048 -timeout=2 -artifact_prefix="$out/font_" "$out/font_work" "$out/font_seeds"

@@ -147,8 +147,14 @@ bool Draw(const std::vector<Page>&, const std::string&, Picture&, std::string* e
 #endif
 
 // Wine's own stand-in for the dialog font: its widths are those the templates are laid out
-// for under Wine, so what fits there fits here.
-const char* DefaultFontFile() { return "/usr/share/wine/fonts/tahoma.ttf"; }
+// for under Wine, so what fits there fits here. Windows draws with its dialog font.
+const char* DefaultFontFile() {
+#ifdef _WIN32
+    return "";
+#else
+    return "/usr/share/wine/fonts/tahoma.ttf";
+#endif
+}
 
 }  // namespace panel_view
 
@@ -207,7 +213,7 @@ int RunUtilityPanel(const PanelOptions& o, ClassDesc* cd) {
 int RunPanel(const PanelOptions& o) {
     std::string error;
     if (!CheckOutputFile(Utf8Path(o.output), &error)) return Fail(error);
-    if (PANEL_TRUETYPE && !CheckFontFile(Utf8Path(o.font), &error)) return Fail(error);
+    if (!o.font.empty() && !CheckFontFile(Utf8Path(o.font), &error)) return Fail(error);
     RenderHost host;
     if (!host.Start(&error)) return Fail(error);
     ClassDesc* cd = FindClassNamed(o.className);

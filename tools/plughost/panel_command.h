@@ -53,12 +53,12 @@ struct Picture {
 };
 
 // Draws the pages as panel_layout.h places them: natively each control from its state with
-// the TrueType font in fontFile; on Windows what the window system draws for each control
-// (fontFile unused). False with a one-line reason.
+// the TrueType font in fontFile; on Windows what the window system draws for each control,
+// in fontFile's font when one is given. False with a one-line reason.
 bool Draw(const std::vector<Page>& pages, const std::string& fontFile, Picture& picture,
           std::string* error);
 
-// The font the pictures use by default.
+// The font the pictures use by default (none on Windows: the dialog font).
 const char* DefaultFontFile();
 
 }  // namespace panel_view

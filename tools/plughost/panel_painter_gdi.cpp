@@ -2,13 +2,63 @@
 // frame (its title bar), page and control is asked to print itself (WM_PRINT) at its place,
 // since printing a page does not take its child controls along everywhere (Wine's headless
 // driver among them); a floater's frame and caption are the system's own drawing routines.
+// A font file given is checked as natively, then lent to the window system for this process
+// alone and set on every page and control while they print.
 #include "panel_command.h"
 
 #ifdef _WIN32
+#include <utility>
+
+#include "font_file.h"
 #include "panel_layout.h"
+#include "render_command.h"
 
 namespace panel_view {
 namespace {
+
+// The given font, added privately, as the font of the pages' windows; each gets its own
+// font back when this goes.
+class LentFont {
+public:
+    ~LentFont() {
+        for (const auto& [w, old] : windows_)
+            SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(old), FALSE);
+        if (font_) DeleteObject(font_);
+        if (added_) RemoveFontResourceExW(path_.c_str(), FR_PRIVATE, nullptr);
+    }
+
+    bool Load(const std::string& file, std::string* error) {
+        std::vector<unsigned char> bytes;
+        if (!ReadFontFile(Utf8Path(file), bytes, error)) return false;
+        const std::u16string family = FontFamilyName(bytes);
+        path_ = Utf8Path(file).wstring();
+        added_ = !family.empty() && AddFontResourceExW(path_.c_str(), FR_PRIVATE, nullptr) > 0;
+        if (!added_) {
+            if (error)
+                *error = "cannot use the font " + file + ": the window system does not take it";
+            return false;
+        }
+        const std::wstring face(family.begin(), family.end());
+        // The native painter's line: 11 pixels from ascent to descent.
+        font_ = CreateFontW(11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_TT_ONLY_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH,
+                            face.substr(0, LF_FACESIZE - 1).c_str());
+        if (!font_ && error) *error = "cannot use the font " + file + ": no font made of it";
+        return font_ != nullptr;
+    }
+
+    void SetOn(HWND w) {
+        const auto old = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+        windows_.emplace_back(w, old);
+        SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    }
+
+private:
+    std::wstring path_;
+    bool added_ = false;
+    HFONT font_ = nullptr;
+    std::vector<std::pair<HWND, HFONT>> windows_;
+};
 
 constexpr UINT kPrintAll = PRF_CLIENT | PRF_NONCLIENT | PRF_ERASEBKGND | PRF_CHILDREN;
 
@@ -52,12 +102,20 @@ void PrintAt(HDC dc, HWND w, int x, int y, UINT what) {
 
 }  // namespace
 
-bool Draw(const std::vector<Page>& pages, const std::string&, Picture& picture,
+bool Draw(const std::vector<Page>& pages, const std::string& fontFile, Picture& picture,
           std::string* error) {
     const PictureLayout layout = LayOut(pages);
     if (layout.width <= 0 || layout.height <= 0) {
         if (error) *error = "the panel has no rollups to draw";
         return false;
+    }
+    LentFont lent;
+    if (!fontFile.empty()) {
+        if (!lent.Load(fontFile, error)) return false;
+        for (const Page& p : pages) {
+            lent.SetOn(p.dialog);
+            for (HWND c : Children(p.dialog)) lent.SetOn(c);
+        }
     }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

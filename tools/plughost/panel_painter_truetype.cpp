@@ -13,22 +13,7 @@
 #include "font_file.h"
 #include "panel_layout.h"
 #include "render_command.h"
-
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wshadow"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
-#endif
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#include <stb/stb_truetype.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "truetype_face.h"
 
 namespace panel_view {
 namespace {
@@ -39,15 +24,13 @@ public:
     Canvas(int w, int h) : w_(w), h_(h), rgb_(static_cast<std::size_t>(w) * h * 3, 0) {}
 
     bool LoadFont(const std::string& file, std::string* error) {
-        if (!ReadFontFile(Utf8Path(file), fontData_, error)) return false;
-        const int offset = stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
-        if (offset < 0 || !stbtt_InitFont(&font_, fontData_.data(), offset)) {
-            if (error) *error = "cannot use the font " + file + ": not a TrueType font it can read";
+        std::vector<unsigned char> bytes;
+        if (!ReadFontFile(Utf8Path(file), bytes, error)) return false;
+        std::string why;
+        if (!face_.Load(std::move(bytes), static_cast<float>(kFontPixels), &why)) {
+            if (error) *error = "cannot use the font " + file + ": " + why;
             return false;
         }
-        scale_ = stbtt_ScaleForPixelHeight(&font_, kFontPixels);
-        int descent = 0, gap = 0;
-        stbtt_GetFontVMetrics(&font_, &ascent_, &descent, &gap);
         return true;
     }
 
@@ -64,41 +47,24 @@ public:
     }
     int TextWidth(const Text& t) const {
         float x = 0.0f;
-        for (MCHAR ch : t) {
-            int advance = 0, bearing = 0;
-            stbtt_GetCodepointHMetrics(&font_, ch, &advance, &bearing);
-            x += static_cast<float>(advance) * scale_;
-        }
+        for (MCHAR ch : t) x += face_.Advance(static_cast<char32_t>(ch));
         return static_cast<int>(x + 0.5f);
     }
     // One line at (x, y), y the top of the line; clipped to clip.
     void Line(const Text& t, int x, int y, COLORREF c, RECT clip) {
         float pen = static_cast<float>(x);
-        const int baseline = y + static_cast<int>(static_cast<float>(ascent_) * scale_ + 0.5f);
+        const int baseline = y + static_cast<int>(face_.Ascent() + 0.5f);
         for (MCHAR ch : t) {
-            int advance = 0, bearing = 0;
-            stbtt_GetCodepointHMetrics(&font_, ch, &advance, &bearing);
-            // A glyph far larger than the line is a broken font's: skipped, never allocated.
-            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            stbtt_GetCodepointBitmapBox(&font_, ch, scale_, scale_, &x0, &y0, &x1, &y1);
-            if (x1 - x0 > kMaxGlyphPixels || y1 - y0 > kMaxGlyphPixels) {
-                pen += static_cast<float>(advance) * scale_;
-                continue;
-            }
-            int gw = 0, gh = 0, ox = 0, oy = 0;
-            unsigned char* glyph =
-                stbtt_GetCodepointBitmap(&font_, scale_, scale_, ch, &gw, &gh, &ox, &oy);
-            if (!glyph) gw = gh = 0;
-            const int left = static_cast<int>(pen + 0.5f) + ox;
-            for (int j = 0; j < gh; ++j)
-                for (int i = 0; i < gw; ++i) {
-                    const int px = left + i, py = baseline + oy + j;
+            const GlyphBitmap glyph = face_.Draw(static_cast<char32_t>(ch));
+            const int left = static_cast<int>(pen + 0.5f) + glyph.left;
+            for (int j = 0; j < glyph.height; ++j)
+                for (int i = 0; i < glyph.width; ++i) {
+                    const int px = left + i, py = baseline + glyph.top + j;
                     if (px < clip.left || px >= clip.right || py < clip.top || py >= clip.bottom)
                         continue;
-                    Put(px, py, c, glyph[j * gw + i]);
+                    Put(px, py, c, glyph.coverage[static_cast<std::size_t>(j) * glyph.width + i]);
                 }
-            stbtt_FreeBitmap(glyph, nullptr);
-            pen += static_cast<float>(advance) * scale_;
+            pen += face_.Advance(static_cast<char32_t>(ch));
         }
     }
     // Text in r, word-wrapped when it does not fit; align 0 left, 1 centre, 2 right.
@@ -147,7 +113,6 @@ public:
     std::vector<std::uint8_t>& Pixels() { return rgb_; }
 
     static constexpr int kFontPixels = 11;
-    static constexpr int kMaxGlyphPixels = 16 * kFontPixels;
 
 private:
     void Put(LONG x, LONG y, COLORREF c, int alpha) {
@@ -160,10 +125,7 @@ private:
 
     int w_, h_;
     std::vector<std::uint8_t> rgb_;
-    std::vector<unsigned char> fontData_;
-    stbtt_fontinfo font_{};
-    float scale_ = 1.0f;
-    int ascent_ = 0;
+    TrueTypeFace face_;
 };
 
 // Wine's default system colours (button face, highlight, shadow, text, grey text), so the

@@ -1,118 +1,18 @@
 // Font files checked before the rasteriser reads them: every way a file can lie about its
 // tables is refused with a reason, and a sound font passes.
 #include "font_file.h"
+#include "panel_command.h"
+#include "tiny_font.h"
+#include "truetype_face.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace {
-
-// A smallest TrueType font: two glyphs (an empty one and a triangle), format 4 character
-// map for 'A'. Tables are written in the order the directory lists them.
-struct TinyFont {
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::pair<std::string, std::size_t>> tableAt;  // tag, directory record
-
-    static void Put16(std::vector<std::uint8_t>& b, std::uint32_t v) {
-        b.push_back(static_cast<std::uint8_t>(v >> 8));
-        b.push_back(static_cast<std::uint8_t>(v));
-    }
-    static void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
-        Put16(b, v >> 16);
-        Put16(b, v & 0xFFFF);
-    }
-    static void Set16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-        b[at] = static_cast<std::uint8_t>(v >> 8);
-        b[at + 1] = static_cast<std::uint8_t>(v);
-    }
-    static void Set32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-        Set16(b, at, v >> 16);
-        Set16(b, at + 2, v & 0xFFFF);
-    }
-
-    // Where a table's bytes begin.
-    std::size_t Table(const std::string& tag) const {
-        for (const auto& [t, record] : tableAt)
-            if (t == tag) {
-                return (static_cast<std::size_t>(bytes[record + 8]) << 24) |
-                       (static_cast<std::size_t>(bytes[record + 9]) << 16) |
-                       (static_cast<std::size_t>(bytes[record + 10]) << 8) | bytes[record + 11];
-            }
-        return 0;
-    }
-    std::size_t Record(const std::string& tag) const {
-        for (const auto& [t, record] : tableAt)
-            if (t == tag) return record;
-        return 0;
-    }
-
-    TinyFont() {
-        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> tables;
-        std::vector<std::uint8_t> head(54, 0);
-        Set16(head, 18, 1000);  // units per em
-        Set16(head, 50, 0);     // short glyph locations
-        tables.push_back({"head", head});
-        std::vector<std::uint8_t> hhea(36, 0);
-        Set16(hhea, 4, 800);
-        Set16(hhea, 6, static_cast<std::uint16_t>(-200));
-        Set16(hhea, 34, 2);
-        tables.push_back({"hhea", hhea});
-        std::vector<std::uint8_t> maxp(6, 0);
-        Set16(maxp, 4, 2);
-        tables.push_back({"maxp", maxp});
-        std::vector<std::uint8_t> hmtx;
-        for (int i = 0; i < 2; ++i) Put16(hmtx, 500), Put16(hmtx, 0);
-        tables.push_back({"hmtx", hmtx});
-        // Glyph 1: one contour of three on-curve points.
-        std::vector<std::uint8_t> glyf;
-        Put16(glyf, 1);
-        for (int v : {0, 0, 500, 700}) Put16(glyf, static_cast<std::uint32_t>(v));
-        Put16(glyf, 2);  // end point of the contour
-        Put16(glyf, 0);  // no instructions
-        for (int i = 0; i < 3; ++i) glyf.push_back(1);
-        for (int x : {0, 250, 250}) Put16(glyf, static_cast<std::uint32_t>(x));
-        for (int y : {0, 700, -700}) Put16(glyf, static_cast<std::uint32_t>(y));
-        while (glyf.size() % 2) glyf.push_back(0);
-        tables.push_back({"glyf", glyf});
-        std::vector<std::uint8_t> loca;
-        for (std::uint32_t off : {0u, 0u, static_cast<std::uint32_t>(glyf.size())})
-            Put16(loca, off / 2);
-        tables.push_back({"loca", loca});
-        std::vector<std::uint8_t> cmap;
-        Put16(cmap, 0);
-        Put16(cmap, 1);
-        Put16(cmap, 3), Put16(cmap, 1), Put32(cmap, 12);
-        const std::size_t sub = cmap.size();
-        Put16(cmap, 4), Put16(cmap, 0), Put16(cmap, 0);
-        Put16(cmap, 4), Put16(cmap, 4), Put16(cmap, 1), Put16(cmap, 0);  // two segments
-        Put16(cmap, 'A'), Put16(cmap, 0xFFFF), Put16(cmap, 0);
-        Put16(cmap, 'A'), Put16(cmap, 0xFFFF);
-        Put16(cmap, static_cast<std::uint16_t>(1 - 'A')), Put16(cmap, 1);
-        Put16(cmap, 0), Put16(cmap, 0);
-        Set16(cmap, sub + 2, static_cast<std::uint32_t>(cmap.size() - sub));
-        tables.push_back({"cmap", cmap});
-
-        Put32(bytes, 0x00010000);
-        Put16(bytes, static_cast<std::uint32_t>(tables.size()));
-        Put16(bytes, 0), Put16(bytes, 0), Put16(bytes, 0);
-        std::size_t at = 12 + 16 * tables.size();
-        for (const auto& [tag, data] : tables) {
-            tableAt.push_back({tag, bytes.size()});
-            for (char c : tag) bytes.push_back(static_cast<std::uint8_t>(c));
-            Put32(bytes, 0);
-            Put32(bytes, static_cast<std::uint32_t>(at));
-            Put32(bytes, static_cast<std::uint32_t>(data.size()));
-            at += (data.size() + 3) & ~std::size_t{3};
-        }
-        for (const auto& [tag, data] : tables) {
-            bytes.insert(bytes.end(), data.begin(), data.end());
-            while (bytes.size() % 4) bytes.push_back(0);
-        }
-    }
-};
 
 bool Passes(const std::vector<std::uint8_t>& bytes, std::string* why) {
     return CheckFontBytes(bytes.data(), bytes.size(), why);
@@ -150,18 +50,71 @@ TEST(FontFile, ASoundFontPassesAndEachLieIsRefused) {
          "shorter than the glyphs"},
         {"a location past the glyph table",
          [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("loca") + 4, 0x7000); },
-         "outside its table"},
+         "outside the 'glyf' table"},
+        {"locations going backwards",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("loca"), 14); }, "go backwards"},
+        {"a table listed twice",
+         [](TinyFont& f) {
+             for (int k = 0; k < 4; ++k) f.bytes[f.Record("maxp") + k] = "head"[k];
+         },
+         "'head' listed twice"},
+        {"metrics for fewer glyphs",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("hhea") + 34, 4); },
+         "hmtx: horizontal metrics shorter"},
         {"a character map past its table",
          [](TinyFont& f) { TinyFont::Set32(f.bytes, f.Table("cmap") + 8, 0x10000); },
          "character map outside"},
         {"segments past the character map",
          [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("cmap") + 12 + 6, 400); },
-         "shorter than its segments"},
+         "reads outside its map"},
+        {"a search range past the segments",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("cmap") + 12 + 12, 0x400); },
+         "reads outside its map"},
+        {"a character mapped past the glyphs",
+         [](TinyFont& f) {
+             TinyFont::Set16(f.bytes, f.Table("cmap") + 12 + 24,
+                             static_cast<std::uint16_t>(5 - 'A'));
+         },
+         "a glyph the font lacks"},
+        {"a character map the rasteriser cannot read",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("cmap") + 12, 2); }, "format 2"},
+        {"no Unicode character map",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("cmap") + 4, 1); },
+         "no Unicode character map"},
+        {"an inverted glyph box",
+         [](TinyFont& f) {
+             TinyFont::Set16(f.bytes, f.Table("glyf") + 8, static_cast<std::uint16_t>(-100));
+         },
+         "glyf: glyph 1's box is inverted"},
+        {"a box far larger than the line",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("glyf") + 6, 30000); },
+         "box reaches beyond 16000 units"},
+        {"points far outside the line",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("glyf") + 17, 20000); },
+         "points lie beyond"},
+        {"contour ends going backwards",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("glyf"), 2); },
+         "contour end points do not increase"},
+        {"instructions past the glyph",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("glyf") + 12, 0x1000); },
+         "instructions outside"},
+        {"more flags than the glyph holds",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("glyf") + 10, 2000); },
+         "flags outside"},
+        {"more coordinates than the glyph holds",
+         [](TinyFont& f) { TinyFont::Set16(f.bytes, f.Table("glyf") + 10, 4); },
+         "coordinates outside"},
+        {"a contour of one off-curve point",
+         [](TinyFont& f) {
+             TinyFont::Set16(f.bytes, f.Table("glyf") + 10, 0);
+             f.bytes[f.Table("glyf") + 14] = 0;
+         },
+         "one off-curve point"},
         {"a composite made of itself",
          [](TinyFont& f) {
              const std::size_t g = f.Table("glyf");
              TinyFont::Set16(f.bytes, g, 0xFFFF);       // composite
-             TinyFont::Set16(f.bytes, g + 10, 0x0001);  // word arguments, no more parts
+             TinyFont::Set16(f.bytes, g + 10, 0x0003);  // word offsets, no more parts
              TinyFont::Set16(f.bytes, g + 12, 1);       // glyph 1: itself
          },
          "refer to themselves"},
@@ -169,10 +122,27 @@ TEST(FontFile, ASoundFontPassesAndEachLieIsRefused) {
          [](TinyFont& f) {
              const std::size_t g = f.Table("glyf");
              TinyFont::Set16(f.bytes, g, 0xFFFF);
-             TinyFont::Set16(f.bytes, g + 10, 0x0001);
+             TinyFont::Set16(f.bytes, g + 10, 0x0003);
              TinyFont::Set16(f.bytes, g + 12, 9);
          },
          "names no glyph"},
+        {"a composite placed by matching points",
+         [](TinyFont& f) {
+             const std::size_t g = f.Table("glyf");
+             TinyFont::Set16(f.bytes, g, 0xFFFF);
+             TinyFont::Set16(f.bytes, g + 10, 0x0001);
+             TinyFont::Set16(f.bytes, g + 12, 0);
+         },
+         "matching points"},
+        {"a component moved far outside the line",
+         [](TinyFont& f) {
+             const std::size_t g = f.Table("glyf");
+             TinyFont::Set16(f.bytes, g, 0xFFFF);
+             TinyFont::Set16(f.bytes, g + 10, 0x0003);
+             TinyFont::Set16(f.bytes, g + 12, 0);
+             TinyFont::Set16(f.bytes, g + 14, 30000);
+         },
+         "components reach beyond"},
     };
     for (const auto& c : cases) {
         TinyFont f;
@@ -182,3 +152,23 @@ TEST(FontFile, ASoundFontPassesAndEachLieIsRefused) {
         EXPECT_NE(why.find(c.says), std::string::npos) << c.what << ": " << why;
     }
 }
+
+#if PANEL_TRUETYPE
+// What passes the check the rasteriser draws: the triangle, the composite of it, and nothing
+// for a character the map lacks.
+TEST(FontFile, TheRasteriserDrawsWhatPasses) {
+    const TinyFont font;
+    TrueTypeFace face;
+    std::string why;
+    ASSERT_TRUE(face.Load(font.bytes, 11.0f, &why)) << why;
+    EXPECT_FLOAT_EQ(face.Advance(U'A'), 5.5f);
+    for (char32_t ch : {U'A', U'B'}) {
+        const GlyphBitmap g = face.Draw(ch);
+        EXPECT_GT(g.width, 3) << static_cast<int>(ch);
+        EXPECT_GT(g.height, 5) << static_cast<int>(ch);
+        EXPECT_GT(*std::max_element(g.coverage.begin(), g.coverage.end()), 200);
+    }
+    EXPECT_GT(face.Draw(U'B').left, face.Draw(U'A').left);
+    EXPECT_TRUE(face.Draw(U'C').coverage.empty());
+}
+#endif
