@@ -4,6 +4,7 @@
 #pragma once
 #include <hostapp/core/class_directory.h>
 #include <sdk/ioapi.h>
+#include <sdk/paramdesc.h>
 
 #include <cstdint>
 
@@ -81,8 +82,16 @@ protected:
     }
 };
 
+// The block's two values by name, as a plug-in describes its parameters.
+constexpr ParamDesc kSceneTestParams[] = {
+    {.name = _M("Size"), .type = PARAM_DESC_FLOAT, .ref = SceneTestNode::kBlockRef, .index = 0},
+    {.name = _M("Tint"), .type = PARAM_DESC_COLOR, .ref = SceneTestNode::kBlockRef, .index = 1},
+};
+
 class SceneTestNodeDesc : public ClassDesc {
 public:
+    int NumInterfaces() override { return 1; }
+    FPInterface* GetInterfaceAt(int i) override { return i == 0 ? &params_ : nullptr; }
     int IsPublic() override { return 0; }
     void* Create(BOOL) override { return new SceneTestNode(); }
     const MCHAR* ClassName() override { return _M("SceneTestNode"); }
@@ -90,6 +99,9 @@ public:
     SClass_ID SuperClassID() override { return REF_TARGET_CLASS_ID; }
     Class_ID ClassID() override { return SceneTestNode::kClassID; }
     const MCHAR* Category() override { return _M(""); }
+
+private:
+    ParamDescTable params_{kSceneTestParams};
 };
 
 // A node whose Load hands its block to the host's converter, so that loading also runs

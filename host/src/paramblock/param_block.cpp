@@ -3,6 +3,7 @@
 #include <hostapp/paramblock/param_block_writes.h>
 
 #include <hostapp/core/class_directory.h>
+#include <hostapp/scenefile/scene_file.h>
 #include <sdk/hold.h>
 #include <sdk/ioapi.h>
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -112,6 +114,28 @@ ParamValue ReadValue(const std::uint8_t*& p) {
     for (float& f : v.f) f = Get<float>(p);
     v.i = Get<int>(p);
     return v;
+}
+
+// The floats a parameter of type t uses: one for a float, three for a colour or point.
+int FloatsOf(ParamType t) {
+    return t == TYPE_FLOAT ? 1 : (t == TYPE_RGBA || t == TYPE_POINT3) ? 3 : 0;
+}
+
+// What makes a value unfit for any scene, as a phrase: "holds NaN", "holds an infinity at
+// tick 160"; empty for finite values.
+std::string UnfitPhrase(ParamType type, const ParamController& c) {
+    const auto phrase = [&](const ParamValue& v) -> std::string {
+        for (int k = 0; k < FloatsOf(type); ++k) {
+            if (std::isnan(v.f[k])) return "holds NaN";
+            if (std::isinf(v.f[k])) return v.f[k] > 0 ? "holds infinity" : "holds -infinity";
+        }
+        return {};
+    };
+    if (std::string p = phrase(c.value); !p.empty()) return p;
+    for (const ParamKey& key : c.keys)
+        if (std::string p = phrase(key.v); !p.empty())
+            return p + " in its key at tick " + std::to_string(key.t);
+    return {};
 }
 
 HostClassDesc<ParamBlock> paramBlockDesc(_M("ParamBlock"), PARAMETER_BLOCK_CLASS_ID,
@@ -421,6 +445,15 @@ IOResult ParamBlock::Load(ILoad* iload) {
                                                       return a.t == b.t;
                                                   }),
                                       s.ctrl.keys.end());
+                    // Named by its holder once references are restored; elsewhere refused.
+                    if (std::string unfit = UnfitPhrase(s.type, s.ctrl); !unfit.empty()) {
+                        auto* scene = dynamic_cast<MemoryLoad*>(iload);
+                        if (scene)
+                            scene->NoteUnfitValue(this, static_cast<int>(loaded.size()),
+                                                  std::move(unfit));
+                        else
+                            r = IO_ERROR;
+                    }
                     loaded.push_back(std::move(s));
                 }
             }

@@ -2,6 +2,7 @@
 #include <hostapp/core/class_directory.h>
 #include <hostapp/io/safe_write.h>
 #include <hostapp/scenefile/scene_file.h>
+#include <sdk/paramdesc.h>
 
 #include "object_holder.h"
 #include "ref_slot_kinds.h"
@@ -79,7 +80,7 @@ public:
 
     SceneLoadResult Run() {
         SceneLoadResult result;
-        if (!ReadFrame() || !RestoreReferences()) {
+        if (!ReadFrame() || !RestoreReferences() || !NoUnfitValue()) {
             result.error = error_;
             return result;  // holder_ and in_ free the objects and the callbacks not run
         }
@@ -143,6 +144,50 @@ private:
             }
         }
         return true;
+    }
+
+    // A NaN or an infinity a Load met, named by the object whose reference holds it (or the
+    // holder itself when none does) and by the parameter's name.
+    bool NoUnfitValue() {
+        const MemoryLoad::UnfitValue& unfit = in_.Unfit();
+        if (!unfit.holder) return true;
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            ReferenceTarget* maker = objects_[i].loaded.object;
+            if (!maker) continue;
+            for (int s = 0; s < maker->NumRefs(); ++s)
+                if (maker->GetReference(s) == unfit.holder)
+                    return Fail("object " + std::to_string(i) + ", " + DescribeObject(*maker) +
+                                ": " + ValueName(*objects_[i].loaded.desc, s, unfit) + " " +
+                                unfit.what);
+        }
+        for (std::size_t i = 0; i < objects_.size(); ++i)
+            if (objects_[i].loaded.object == unfit.holder)
+                return Fail("object " + std::to_string(i) + ", " + DescribeObject(*unfit.holder) +
+                            ": value " + std::to_string(unfit.index) + " " + unfit.what);
+        return Fail("a value " + unfit.what);
+    }
+
+    // The name the class gives value index of the block in its slot: its description's (when
+    // the block has the layout the description is of), else the one the object answers the
+    // block with, else the value's place.
+    std::string ValueName(ClassDesc& cd, int slot, const MemoryLoad::UnfitValue& unfit) {
+        auto* block = unfit.holder->SuperClassID() == PARAMETER_BLOCK_CLASS_ID
+                          ? static_cast<IParamBlock*>(unfit.holder)
+                          : nullptr;
+        const BlockLayout* fresh = kinds_.FreshBlock(cd, slot);
+        auto* described = static_cast<IParamDescription*>(cd.GetInterface(PARAM_DESC_INTERFACE));
+        if (block && described && fresh && LayoutOf(*block) == *fresh) {
+            for (int k = 0; k < described->NumParamDescs(); ++k) {
+                const ParamDesc* d = described->GetParamDesc(k);
+                if (d && d->name && d->ref == slot && d->index == unfit.index)
+                    return MSTR(d->name).ToUTF8();
+            }
+        }
+        if (block) {
+            const MSTR name = block->GetParamName(unfit.index);
+            if (name.data() && name.data()[0]) return Printable(name.ToUTF8());
+        }
+        return "parameter " + std::to_string(unfit.index) + " of reference " + std::to_string(slot);
     }
 
     bool ReadFrame() {

@@ -115,6 +115,18 @@ public:
         if (refusal_.empty()) refusal_ = std::move(why);
     }
     const std::string& Refusal() const { return refusal_; }
+    // A value no scene may hold (a NaN or an infinity) that an object's Load met, as the
+    // index of the value in holder and a phrase ("holds NaN"). Refused once references are
+    // restored, when the object holding holder can name the value; the first is kept.
+    struct UnfitValue {
+        ReferenceTarget* holder = nullptr;
+        int index = 0;
+        std::string what;
+    };
+    void NoteUnfitValue(ReferenceTarget* holder, int index, std::string what) {
+        if (!unfit_.holder) unfit_ = {holder, index, std::move(what)};
+    }
+    const UnfitValue& Unfit() const { return unfit_; }
     // A parameter-block converter judged slot refNum of target: its layout is settled.
     void MarkConverted(ReferenceTarget* target, int refNum) { converted_.insert({target, refNum}); }
     bool Converted(ReferenceTarget* target, int refNum) const {
@@ -146,6 +158,7 @@ private:
     std::vector<PostLoadCallback*> pending_;
     std::unordered_set<PostLoadCallback*> pendingSet_;
     std::string refusal_;
+    UnfitValue unfit_;
     std::set<std::pair<ReferenceTarget*, int>> converted_;
     bool obsolete_ = false;
     bool corrupt_ = false;
