@@ -1,5 +1,7 @@
 #include "png_decode.h"
 
+#include <hostapp/check/check.h>
+
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -427,11 +429,14 @@ bool Decode(const unsigned char* bytes, std::size_t size, Header& header,
 
     std::vector<std::uint8_t> compressed;
     compressed.reserve(L.idatBytes + kReadAhead);
+    // Walk has checked each chunk lies in the file and that a non-IDAT chunk ends the run.
     for (std::size_t at = L.firstIdat; Is(bytes + at + 4, "IDAT");) {
         const std::uint32_t len = Be32(bytes + at);
+        DROX_CHECK_LE(at + 12 + std::size_t{len}, size);
         compressed.insert(compressed.end(), bytes + at + 8, bytes + at + 8 + len);
         at += 12 + std::size_t{len};
     }
+    DROX_CHECK_EQ(compressed.size(), L.idatBytes);
     if (compressed.size() < 2 || (compressed[0] * 256u + compressed[1]) % 31 != 0 ||
         (compressed[0] & 15) != 8 || (compressed[1] & 32) != 0) {
         why = "its image data does not start as a deflate stream without a preset dictionary";
@@ -481,6 +486,9 @@ bool Decode(const unsigned char* bytes, std::size_t size, Header& header,
         const std::size_t rowBytes = static_cast<std::size_t>((w * bitsPerPixel + 7) / 8);
         const std::uint8_t* prev = nullptr;
         for (std::uint64_t y = 0; y < rows; ++y) {
+            // The rows' bytes add up to what inflated, which was checked to be expected.
+            DROX_CHECK_LE(static_cast<std::size_t>(cursor - raw.data()) + 1 + rowBytes,
+                          inflated.bytes);
             std::uint8_t* row = cursor + 1;
             if (!Unfilter(cursor[0], row, prev, rowBytes, bpp)) {
                 why = "row " + std::to_string(y) + " has the unknown filter type " +
@@ -490,6 +498,7 @@ bool Decode(const unsigned char* bytes, std::size_t size, Header& header,
             const std::uint64_t outY = pass.y0 + y * pass.dy;
             for (std::uint64_t x = 0; x < w; ++x) {
                 const std::uint64_t outX = pass.x0 + x * pass.dx;
+                DROX_DCHECK(outX < h.width && outY < h.height);
                 PutPixel(L, row, x, &rgba[static_cast<std::size_t>((outY * h.width + outX) * 4)]);
             }
             prev = row;

@@ -2,6 +2,7 @@
 #include "param_block.h"
 #include <hostapp/paramblock/param_block_writes.h>
 
+#include <hostapp/check/check.h>
 #include <hostapp/core/class_directory.h>
 #include <hostapp/scenefile/scene_file.h>
 #include <sdk/hold.h>
@@ -190,6 +191,8 @@ bool ParamBlock::Accepts(int i, Kind kind) const {
 }
 
 ParamValue ParamBlock::Evaluate(int i, TimeValue t, Interval& valid) const {
+    // Each caller has just asked Accepts; this runs for every value a shader reads.
+    DROX_DCHECK(i >= 0 && static_cast<size_t>(i) < params_.size());
     const ParamController& c = params_[static_cast<size_t>(i)].ctrl;
     if (!c.animated || c.keys.empty()) return c.value;
     if (c.keys.size() == 1) return c.keys.front().v;
@@ -206,6 +209,8 @@ ParamValue ParamBlock::Evaluate(int i, TimeValue t, Interval& valid) const {
     valid &= Interval(t, t);
     auto next = std::upper_bound(c.keys.begin(), c.keys.end(), t,
                                  [](TimeValue time, const ParamKey& k) { return time < k.t; });
+    // Keys sorted and unique, t strictly inside them: a key on each side.
+    DROX_DCHECK(next != c.keys.begin() && next != c.keys.end());
     const ParamKey& b = *next;
     const ParamKey& a = *(next - 1);
     double span = static_cast<double>(b.t) - static_cast<double>(a.t);

@@ -1,6 +1,7 @@
 // The post-load converter of parameter blocks stored in an older layout.
 #include "param_block.h"
 
+#include <hostapp/check/check.h>
 #include <hostapp/scenefile/scene_file.h>
 #include <sdk/ioapi.h>
 
@@ -92,7 +93,10 @@ void Convert(ParamVersionDesc* versions, int count, ParamVersionDesc* current,
         int j = FindOldIndex(old, layout, current->desc[n].id);
         if (j < 0 || !ParamTypesCompatible(old->GetParameterType(j), current->desc[n].type))
             continue;
-        ParamController c = *old->Controller(j);
+        // FindOldIndex answers indices below the loaded block's count alone.
+        const ParamController* from = old->Controller(j);
+        DROX_CHECK(from != nullptr);
+        ParamController c = *from;
         // Nothing notifies yet: the fresh block has no owner.
         block->PutController(n, c);
     }

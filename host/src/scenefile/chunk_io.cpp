@@ -1,4 +1,5 @@
 // Chunk reading and writing in memory.
+#include <hostapp/check/check.h>
 #include <hostapp/scenefile/scene_file.h>
 
 #include <algorithm>
@@ -99,6 +100,9 @@ IOResult MemoryLoad::CloseChunk() {
 IOResult MemoryLoad::Read(void* buf, ULONG nbytes, ULONG* nread) {
     if (nread) *nread = 0;
     if (open_.empty() || (nbytes && !buf)) return IO_ERROR;
+    // Opening checks each chunk lies in its parent; reads and closes never pass its end.
+    DROX_CHECK_LE(pos_, open_.back().end);
+    DROX_CHECK_LE(open_.back().end, size_);
     std::size_t avail = open_.back().end - pos_;
     std::size_t n = std::min<std::size_t>(nbytes, avail);
     if (n) std::memcpy(buf, data_ + pos_, n);
@@ -110,6 +114,8 @@ IOResult MemoryLoad::Read(void* buf, ULONG nbytes, ULONG* nread) {
 IOResult MemoryLoad::ReadWStringChunk(MSTR& s) {
     if (open_.empty()) return IO_ERROR;
     std::size_t end = open_.back().end;
+    DROX_CHECK_LE(pos_, end);
+    DROX_CHECK_LE(end, size_);
     std::basic_string<MCHAR> text;
     while (end - pos_ >= 2) {
         auto u = static_cast<std::uint16_t>(data_[pos_] | data_[pos_ + 1] << 8);
@@ -152,6 +158,9 @@ std::size_t MemoryLoad::BeginObject() {
 }
 
 void MemoryLoad::EndObject(std::size_t outerFence) {
+    // Fences nest: an object's own Load cannot close below its fence.
+    DROX_CHECK_LE(outerFence, fence_);
+    DROX_CHECK_LE(fence_, open_.size());
     while (open_.size() > fence_) {
         pos_ = open_.back().end;
         open_.pop_back();

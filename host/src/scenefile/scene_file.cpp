@@ -1,4 +1,5 @@
 // Saving and loading object graphs as scene files.
+#include <hostapp/check/check.h>
 #include <hostapp/core/class_directory.h>
 #include <hostapp/io/safe_write.h>
 #include <hostapp/scenefile/scene_file.h>
@@ -91,7 +92,9 @@ public:
         }
         // Roots go last: a root may be referenced only by an object that is now freed.
         std::vector<int> rootSlot(static_cast<size_t>(holder_.NumRefs()), 0);
+        // Root indices were refused past the objects when the file was read.
         for (std::int32_t r : roots_) {
+            DROX_CHECK(r >= -1 && r < static_cast<std::int32_t>(objects_.size()));
             int slot = r >= 0 ? objects_[static_cast<size_t>(r)].slot : -1;
             if (slot >= 0) rootSlot[static_cast<size_t>(slot)] = 1;
         }
@@ -345,6 +348,7 @@ private:
             for (std::size_t s = 0; s < e.loaded.refs.size() && s < static_cast<size_t>(slots);
                  ++s) {
                 std::int32_t r = e.loaded.refs[s];
+                DROX_CHECK(r >= -1 && static_cast<std::size_t>(r + 1) <= n);
                 ReferenceTarget* target =
                     r >= 0 ? objects_[static_cast<size_t>(r)].loaded.object : nullptr;
                 RefSlotKind kind = kinds_.Of(*maker, *e.loaded.desc, static_cast<int>(s));
