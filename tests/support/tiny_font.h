@@ -9,8 +9,8 @@
 #include <vector>
 
 // A smallest TrueType font: three glyphs (an empty one, a triangle and a composite of the
-// triangle moved right), format 4 character map for 'A' and 'B'. Tables are written in the
-// order the directory lists them.
+// triangle moved right), format 4 character map for 'A' and 'B'; on request a chain of
+// composites after them. Tables are written in the order the directory lists them.
 struct TinyFont {
     std::vector<std::uint8_t> bytes;
     std::vector<std::pair<std::string, std::size_t>> tableAt;  // tag, directory record
@@ -48,7 +48,10 @@ struct TinyFont {
         return 0;
     }
 
-    TinyFont() {
+    // chain: that many more glyphs, each a composite of the one before; copies: how many
+    // times glyph 2 holds glyph 1.
+    explicit TinyFont(int chain = 0, int copies = 1) {
+        const auto glyphs = static_cast<std::uint32_t>(3 + chain);
         std::vector<std::pair<std::string, std::vector<std::uint8_t>>> tables;
         std::vector<std::uint8_t> head(54, 0);
         Set16(head, 18, 1000);  // units per em
@@ -57,16 +60,17 @@ struct TinyFont {
         std::vector<std::uint8_t> hhea(36, 0);
         Set16(hhea, 4, 800);
         Set16(hhea, 6, static_cast<std::uint16_t>(-200));
-        Set16(hhea, 34, 3);
+        Set16(hhea, 34, glyphs);
         tables.push_back({"hhea", hhea});
         std::vector<std::uint8_t> maxp(6, 0);
-        Set16(maxp, 4, 3);
+        Set16(maxp, 4, glyphs);
         tables.push_back({"maxp", maxp});
         std::vector<std::uint8_t> hmtx;
-        for (int i = 0; i < 3; ++i) Put16(hmtx, 500), Put16(hmtx, 0);
+        for (std::uint32_t i = 0; i < glyphs; ++i) Put16(hmtx, 500), Put16(hmtx, 0);
         tables.push_back({"hmtx", hmtx});
-        // Glyph 1: one contour of three on-curve points.
         std::vector<std::uint8_t> glyf;
+        std::vector<std::uint32_t> starts = {0, 0};  // glyph 0 is empty
+        // Glyph 1: one contour of three on-curve points.
         Put16(glyf, 1);
         for (int v : {0, 0, 500, 700}) Put16(glyf, static_cast<std::uint32_t>(v));
         Put16(glyf, 2);  // end point of the contour
@@ -75,15 +79,22 @@ struct TinyFont {
         for (int x : {0, 250, 250}) Put16(glyf, static_cast<std::uint32_t>(x));
         for (int y : {0, 700, -700}) Put16(glyf, static_cast<std::uint32_t>(y));
         while (glyf.size() % 2) glyf.push_back(0);
-        const auto triangleEnd = static_cast<std::uint32_t>(glyf.size());
-        // Glyph 2: glyph 1 moved 100 units right (word offsets, placed by them).
-        Put16(glyf, 0xFFFF);
-        for (int v : {100, 0, 600, 700}) Put16(glyf, static_cast<std::uint32_t>(v));
-        Put16(glyf, 0x0003), Put16(glyf, 1), Put16(glyf, 100), Put16(glyf, 0);
+        // Glyph 2: glyph 1 moved 100 units right (word offsets, placed by them); then the
+        // chain, each glyph the one before in place.
+        for (std::uint32_t g = 2; g < glyphs; ++g) {
+            starts.push_back(static_cast<std::uint32_t>(glyf.size()));
+            Put16(glyf, 0xFFFF);
+            for (int v : {100, 0, 600, 700}) Put16(glyf, static_cast<std::uint32_t>(v));
+            const int parts = g == 2 ? copies : 1;
+            for (int k = 0; k < parts; ++k) {
+                Put16(glyf, k + 1 < parts ? 0x0023 : 0x0003);  // more parts after this one
+                Put16(glyf, g - 1), Put16(glyf, g == 2 ? 100 : 0), Put16(glyf, 0);
+            }
+        }
+        starts.push_back(static_cast<std::uint32_t>(glyf.size()));
         tables.push_back({"glyf", glyf});
         std::vector<std::uint8_t> loca;
-        for (std::uint32_t off : {0u, 0u, triangleEnd, static_cast<std::uint32_t>(glyf.size())})
-            Put16(loca, off / 2);
+        for (std::uint32_t off : starts) Put16(loca, off / 2);
         tables.push_back({"loca", loca});
         std::vector<std::uint8_t> cmap;
         Put16(cmap, 0);

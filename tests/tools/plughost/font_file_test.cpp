@@ -153,6 +153,25 @@ TEST(FontFile, ASoundFontPassesAndEachLieIsRefused) {
     }
 }
 
+// The limits on composites, at them and one past: how deep they nest, how many vertices
+// they add up to (the triangle makes 5).
+TEST(FontFile, CompositesUpToTheLimitsPassAndPastThemAreRefused) {
+    const struct {
+        int chain, copies;
+        const char* says;  // empty: passes
+    } cases[] = {
+        {15, 1, ""},    {16, 1, "nest deeper than 16"},
+        {0, 13107, ""}, {0, 13108, "glyf: glyph 2 has more than 65536 vertices"},
+        {3, 13107, ""},
+    };
+    for (const auto& c : cases) {
+        const TinyFont f(c.chain, c.copies);
+        std::string why;
+        EXPECT_EQ(Passes(f.bytes, &why), c.says[0] == 0) << c.chain << " " << c.copies << why;
+        EXPECT_NE(why.find(c.says), std::string::npos) << c.chain << " " << c.copies << why;
+    }
+}
+
 #if PANEL_TRUETYPE
 // What passes the check the rasteriser draws: the triangle, the composite of it, and nothing
 // for a character the map lacks.
