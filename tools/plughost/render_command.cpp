@@ -125,22 +125,7 @@ bool CheckOutputFile(const std::filesystem::path& file, std::string* error, Outp
         return Refuse(error, "output \"" + PathToUtf8(file) + "\" must be named " + wanted +
                                  (picture ? ": plughost writes PNG pictures only"
                                           : ": plughost writes scene files as .drs"));
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(file, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return Refuse(error,
-                      "cannot write " + PathToUtf8(file) +
-                          ": it exists and is not a regular file (a link, folder or device)");
-    // The write replaces a stale temporary file or link, never anything else.
-    std::filesystem::path part = file;
-    part += ".part";
-    const auto partStatus = std::filesystem::symlink_status(part, ec);
-    if (std::filesystem::exists(partStatus) && !std::filesystem::is_regular_file(partStatus) &&
-        !std::filesystem::is_symlink(partStatus))
-        return Refuse(error, "cannot write " + PathToUtf8(file) + ": " + PathToUtf8(part) +
-                                 " is in the way (a folder or device, not a file left by an "
-                                 "interrupted write); remove it");
-    return true;
+    return io::CheckReplaceable(file, error);
 }
 
 void AddPictureOptions(CLI::App* cmd, PictureOptions& options) {

@@ -35,9 +35,8 @@ enum class OutputKind {
     PICTURE,  // .png
     SCENE     // .drs
 };
-// The output must be named for its kind and be a regular file or missing, and a temporary
-// file left beside it by an interrupted write must be one the write can replace; false with a
-// reason.
+// The output must be named for its kind and be a regular file or missing (no link, folder or
+// device); false with a reason.
 bool CheckOutputFile(const std::filesystem::path& file, std::string* error,
                      OutputKind kind = OutputKind::PICTURE);
 // The thread count to render with: more than the cores there are is capped to them, with

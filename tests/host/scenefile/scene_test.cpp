@@ -1,6 +1,7 @@
 #include "scene_test_classes.h"
 
 #include <hostapp/core/ref_ptr.h>
+#include <hostapp/io/safe_write.h>
 #include <hostapp/scenefile/scene_file.h>
 
 #include <gtest/gtest.h>
@@ -145,7 +146,9 @@ TEST_F(Scene, AFailedSaveKeepsThePreviousFile) {
     SceneLoadResult loaded = LoadSceneFile(path);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots[0])->value, 5);
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part")) << "the partial file is left";
+    for (const auto& e : std::filesystem::directory_iterator(path.parent_path()))
+        EXPECT_FALSE(io::IsTemporaryNameOf(e.path().filename().string(), path.filename().string()))
+            << "the partial file is left: " << e.path();
     std::filesystem::remove(path);
 #endif
 }

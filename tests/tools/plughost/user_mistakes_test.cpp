@@ -4,6 +4,8 @@
 #include "plughost_runner.h"
 #include "png_scratch_dir.h"
 
+#include <hostapp/io/safe_write.h>
+
 #include <hostapp/render/scene.h>
 #include <hostapp/scenefile/scene_file.h>
 
@@ -117,7 +119,6 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", P("abc")}, "must be named .drs"},
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", "-1"}, "must be named .drs"},
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", P(".drs")}, "must be named .drs"},
-        {{"render", "-s", "8x6", "-o", P("stale.png")}, "stale.png.part is in the way"},
         // An absolute path is a path on every platform, never a Windows-style option.
         {{"render", P("nosuch.drs"), "-s", "8x6", "-o", P("x.png")},
          "cannot read " + P("nosuch.drs") + ": No such file or directory"},
@@ -253,7 +254,8 @@ TEST_F(UserMistakes, AWriteThatFailsSaysWhy) {
     EXPECT_NE(run.err.find("cannot write " + P("big.png") + ": File too large"), std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(dir_ / "big.png"));
-    EXPECT_FALSE(fs::exists(dir_ / "big.png.part"));
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_FALSE(io::IsTemporaryNameOf(e.path().filename().string(), "big.png")) << e.path();
 }
 #endif
 
