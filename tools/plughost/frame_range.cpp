@@ -89,9 +89,12 @@ bool ParseFrameRange(const std::string& text, bool countForm, FrameRange& range,
     if (step < 1)
         return Fail(error, fault, TextFault::FORM,
                     "frames \"" + text + "\": the step must be at least 1");
+    // No step past the whole span of frames reaches a second frame of any range.
     if (step > 2 * PLUGHOST_MAX_FRAME)
         return Fail(error, fault, TextFault::VALUE,
-                    "frames \"" + text + "\": the step must be at most " +
+                    "frames \"" + text + "\": the step " + text.substr(text.rfind(':') + 1) +
+                        " is longer than all the frames " + std::to_string(-PLUGHOST_MAX_FRAME) +
+                        " to " + std::to_string(PLUGHOST_MAX_FRAME) + " together; steps go up to " +
                         std::to_string(2 * PLUGHOST_MAX_FRAME));
     range = {static_cast<int>(first), static_cast<int>(last), static_cast<int>(step)};
     return true;

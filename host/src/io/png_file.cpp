@@ -172,9 +172,16 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
                           const PngAdmit& admit) {
     try {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) {
+        const std::filesystem::file_status status = std::filesystem::status(file, ec);
+        if (!std::filesystem::exists(status)) {
             SetError(error, "cannot open " + Utf8(file) + ": no such file");
             return PngReadStatus::Missing;
+        }
+        // A folder, device or pipe may never end or hold anything a picture could be.
+        if (!std::filesystem::is_regular_file(status)) {
+            SetError(error, "cannot read " + Utf8(file) +
+                                ": it is not a regular file (a folder or device), so no picture");
+            return PngReadStatus::Invalid;
         }
         const std::uintmax_t size = std::filesystem::file_size(file, ec);
         if (ec) {

@@ -72,7 +72,7 @@ TEST(FrameRange, RefusesWhatIsNoRangeInOneLine) {
         {"100002", true, "N (frames 0 to N-1)", TextFault::VALUE},
         {"5-3", false, "end before they start"},
         {"1-2:0", false, "step must be at least 1"},
-        {"0-1:200001", false, "step must be at most 200000", TextFault::VALUE},
+        {"0-1:200001", false, "steps go up to 200000", TextFault::VALUE},
         {"1-2:-1", false, "must be A-B"},
         {"1-2:", false, "must be A-B"},
         {"1-", false, "must be A-B"},

@@ -108,6 +108,7 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"preview", "Utility Material", "--key", "2:WireUnits=1", "-o", P("x.png")},
          "WireUnits cannot be animated: it holds one value for every frame"},
         {{"clipboard", "--bitmap", "2=" + P("nosuch.png")}, "no such file"},
+        {{"clipboard", "--bitmap", "2=" + P("folder.png")}, "not a regular file"},
         {{"clipboard", "--bitmap", "2=" + Write("junk.png", "junk")}, "not a readable PNG"},
         {{"clipboard", "--bitmap", "2=" + hugePng}, "declares 30000x30000 pixels; pictures may"},
         {{"preview", "Bitmap", "--set", "FileName=" + hugePng, "-o", P("x.png")},
@@ -142,6 +143,9 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"render", "-t", "x"}, "-t", 2},
         {{"preview"}, "class is required", 2},
     };
+#if !defined(_WIN32)
+    cases.push_back({{"clipboard", "--bitmap", "3=/dev/zero"}, "not a regular file"});
+#endif
     if (kReadsFonts) {
         const Refusal fonts[] = {
             {{"panel", "Grainfield", "--font", notFont, "-o", P("x.png")}, "cannot use the font"},
