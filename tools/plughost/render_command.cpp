@@ -37,7 +37,13 @@
 #endif
 
 std::filesystem::path Utf8Path(const std::string& text) {
+#if defined(_WIN32)
+    // A Windows name is UTF-16, which the conversion refuses malformed bytes for, by throwing.
+    const std::string valid = ValidUtf8(text);
+    return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
+#else
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#endif
 }
 
 namespace {
@@ -318,7 +324,8 @@ private:
 
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
                  const std::filesystem::path& file, std::string* error,
-                 const std::string& progressNote, const RangeSoFar& range) {
+                 const std::string& progressNote, const RangeSoFar& range,
+                 const std::vector<io::PngText>& texts) {
     if (!CheckOutputFile(file, error)) return false;
     std::string label = PathToUtf8(file.filename());
     if (!progressNote.empty()) label += " (" + progressNote + ")";
@@ -333,7 +340,7 @@ bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
     drawer.Finish();
     if (!rendered) return false;
     const auto writing = std::chrono::steady_clock::now();
-    if (!io::WritePngFile(file, image.width, image.height, image.rgb8, error)) return false;
+    if (!io::WritePngFile(file, image.width, image.height, image.rgb8, error, texts)) return false;
     const std::chrono::duration<double> written = std::chrono::steady_clock::now() - writing;
     // The render's own time first, as it always was; the work around it after.
     char line[256];
