@@ -42,7 +42,8 @@ std::filesystem::path Utf8Path(const std::string& text) {
     const std::string valid = ValidUtf8(text);
     return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
 #else
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+    // The bytes as given: the UTF-8 conversion would read an over-long "/" as a separator.
+    return std::filesystem::path(text);
 #endif
 }
 

@@ -224,3 +224,18 @@ TEST_F(OutputWriters, ALinkGivenAsAnOutputIsRefusedAndLeftAsItIs) {
     }
     EXPECT_FALSE(fs::exists(dir_ / "a.png")) << "the scene output is checked before the render";
 }
+
+#if !defined(_WIN32)
+// A Linux name is bytes: an over-long "/" in one names a file, never a folder above.
+TEST_F(OutputWriters, AnOutputNameIsTheBytesGiven) {
+    const std::string name =
+        "a\xC0\xAF..\xC0\xAF"
+        "b.png";
+    fs::create_directories(dir_ / "in");
+    const PlughostOutcome r =
+        Plughost({"render", "-s", "8x6", "-o", (dir_ / "in" / name).string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "in" / name));
+    EXPECT_FALSE(fs::exists(dir_ / "b.png"));
+}
+#endif
