@@ -131,8 +131,7 @@ int MakeNoise(RenderHost& host, const std::vector<std::string>& sets, bool warn,
             return Fail("setting \"" + s + "\" must be NAME=VALUE");
         std::string warning;
         if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error, &warning)) return Fail(error);
-        if (!warning.empty() && warn)
-            std::cerr << "plughost clipboard: warning: " << warning << "\n";
+        if (!warning.empty() && warn) PrintLine("plughost clipboard: warning: " + warning);
     }
     return setter.Apply(0, false, &error) ? 0 : Fail(error);
 }

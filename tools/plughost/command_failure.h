@@ -9,8 +9,12 @@
 //     slot, a value the parameter does not take), or a file cannot be read or written.
 // Each command's file holds one CommandFailure, named Fail: constexpr CommandFailure
 // Fail{"render"}; what the parser refuses goes through UsageError.
+// Whatever the reason quotes (a class or file name, a value) cannot break its line: control
+// characters are escaped and bytes that are not UTF-8 replaced (PlainText, text_output.h).
 // Threads: any; the line goes out in one write.
 #pragma once
+#include "text_output.h"
+
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -20,13 +24,16 @@
 inline constexpr int PLUGHOST_REFUSED = 1;
 inline constexpr int PLUGHOST_USAGE_ERROR = 2;
 
+// line and its end on standard error, one line whatever it quotes.
+inline void PrintLine(const std::string& line) { std::cerr << PlainText(line) + "\n"; }
+
 class CommandFailure {
 public:
     constexpr explicit CommandFailure(std::string_view command) : command_(command) {}
 
     // Prints the reason under the command's name; returns PLUGHOST_REFUSED.
     int operator()(const std::string& why) const {
-        std::cerr << "plughost " + std::string(command_) + ": " + why + "\n";
+        PrintLine("plughost " + std::string(command_) + ": " + why);
         return PLUGHOST_REFUSED;
     }
 

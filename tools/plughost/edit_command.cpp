@@ -67,7 +67,7 @@ struct Edited {
                     *error = "cannot --save: " + missing + "; the save would leave them out";
                     return false;
                 }
-                std::cerr << "plughost edit: warning: " << missing << "; they are left out\n";
+                PrintLine("plughost edit: warning: " + missing + "; they are left out");
             }
             roots = std::move(loaded.roots);
             const std::vector<MtlBase*> editable = EditableObjects(roots);

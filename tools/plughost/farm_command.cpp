@@ -380,10 +380,9 @@ int ReportFailures(const Plan& plan, const std::string& jobId,
     for (size_t i = 0; i < failures.size(); ++i) {
         if (failures[i].empty()) continue;
         ++failed;
-        std::cerr << "plughost farm: " << TaskName(plan, static_cast<int>(i)) << " " << failures[i]
-                  << ": "
-                  << LastLogLine(plan.farmDir / "logs" / (jobId + "_" + std::to_string(i) + ".log"))
-                  << "\n";
+        PrintLine("plughost farm: " + TaskName(plan, static_cast<int>(i)) + " " + failures[i] +
+                  ": " +
+                  LastLogLine(plan.farmDir / "logs" / (jobId + "_" + std::to_string(i) + ".log")));
     }
     return failed;
 }
@@ -452,9 +451,10 @@ int Follow(const Plan& plan, const std::string& jobId, int waitLimit) {
                 (unreachableShown < 0 ||
                  seconds() - unreachableShown >= kUnreachableRepeatSeconds)) {
                 unreachableShown = seconds();
-                std::cerr << "plughost farm: the controller does not answer (" << unreachableTries
-                          << " tries in " << static_cast<int>(seconds() - unreachableSince)
-                          << " s): " << error << "; going on from the task records\n";
+                PrintLine("plughost farm: the controller does not answer (" +
+                          std::to_string(unreachableTries) + " tries in " +
+                          std::to_string(static_cast<int>(seconds() - unreachableSince)) +
+                          " s): " + error + "; going on from the task records");
             }
         } else {
             if (unreachableShown >= 0) std::cerr << "plughost farm: the controller answers again\n";
@@ -856,7 +856,7 @@ void AddJoinBandsCommand(CLI::App& app) {
         std::string error;
         const fs::path file = Utf8Path(*output);
         if (!CheckOutputFile(file, &error) || !JoinBands(file, *tiles, &error)) {
-            std::cerr << "plughost join-bands: " << error << "\n";
+            PrintLine("plughost join-bands: " + error);
             throw CLI::RuntimeError(1);
         }
         std::cout << *output << ": joined from " << *tiles << " bands\n";

@@ -66,6 +66,20 @@ FrameRecord Wanted(const FramePlan& plan, const render::RenderSettings& settings
     return r;
 }
 
+// What a band's file says of itself: the scene as the plan names it, with the settings that
+// shape its pixels beyond the size.
+BandRecord BandOf(const FramePlan& plan, const render::RenderSettings& settings, int frame) {
+    const std::string identity = plan.sceneDigest + " samples " +
+                                 std::to_string(settings.samplesPerSide) + " ray levels " +
+                                 std::to_string(settings.maxRayLevel);
+    return {frame,
+            plan.band.index,
+            plan.band.count,
+            settings.width,
+            settings.height,
+            Sha256Hex(reinterpret_cast<const std::uint8_t*>(identity.data()), identity.size())};
+}
+
 // The picture's records, with the digest of the file as it is on the storage: its own (for
 // one it wrote) and its line in the task record.
 bool Record(const FramePlan& plan, const render::RenderSettings& settings,
@@ -127,7 +141,10 @@ bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const F
         range.framesAfter = std::max(range.framesAfter - 1, 0);
         range.secondsPerFrame = rendered > 0 ? seconds / rendered : 0.0;
         const auto start = std::chrono::steady_clock::now();
-        if (!RenderToPng(scene, settings, item.file, error, note, range)) return false;
+        std::vector<io::PngText> texts;
+        if (plan.banded)
+            texts.push_back({BAND_RECORD_KEY, BandRecordText(BandOf(plan, settings, item.frame))});
+        if (!RenderToPng(scene, settings, item.file, error, note, range, texts)) return false;
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++rendered;
         if (!Record(plan, settings, item, false, error)) return false;

@@ -44,7 +44,8 @@ bool PlanFrames(const FrameOptions& options, bool countForm, int singleFrame,
 
 // Renders every item of the plan at its frame, leaving a file that is there alone when the
 // plan says so (one line on standard output each; with frame records only a file whose
-// record says it is this picture), records each file written where the plan says; false at
-// the first failure.
+// record says it is this picture), records each file written where the plan says; a band's
+// file names its frame, band, picture and scene in its band record (frame_range.h), which
+// join-bands checks. False at the first failure.
 bool RenderFrames(render::Scene& scene, render::RenderSettings settings, const FramePlan& plan,
                   std::string* error);

@@ -43,7 +43,23 @@ bool ParseTileBand(const std::string& text, int height, TileBand& band, std::str
 inline constexpr int PLUGHOST_MAX_TILES = 1024;
 // Band I of N of frame file "anim.png": "anim.band03of08.png".
 std::filesystem::path BandPath(const std::filesystem::path& file, int index, int count);
-// Reads bands 1 to count of file, checks they stack into one picture (same width, rows as
-// ParseTileBand gives them) and writes file from them; false with a one-line reason, which
+// What a band's file says of itself, in a PNG text chunk keyed BAND_RECORD_KEY: its frame,
+// which band of how many, the whole picture's size, and the scene's identity (the scene's
+// bytes and the settings that shape its pixels, hashed).
+struct BandRecord {
+    int frame = 0;
+    int index = 1, count = 1;
+    int width = 0, height = 0;
+    std::string scene;
+    bool operator==(const BandRecord&) const = default;
+};
+inline constexpr const char* BAND_RECORD_KEY = "drox band";
+// "frame=3 band=2/5 picture=64x49 scene=HEX"
+std::string BandRecordText(const BandRecord& record);
+bool ParseBandRecord(const std::string& text, BandRecord& record);
+// Reads the headers and band records of bands 1 to count of file before any pixels: the
+// bands must all be there, each with its record, of one frame, picture and scene, each
+// index once, their rows as ParseTileBand gives them and the picture within the render
+// limits; then decodes them one at a time into file. false with a one-line reason, which
 // names every band that is missing.
 bool JoinBands(const std::filesystem::path& file, int count, std::string* error);

@@ -190,7 +190,7 @@ int RunInfo(bool json, const std::vector<std::string>& paths) {
             status = Fail(error);
             continue;
         }
-        for (const std::string& line : skipped) std::cerr << "plughost info: " << line << "\n";
+        for (const std::string& line : skipped) PrintLine("plughost info: " + line);
         const LibraryFacts facts = Gather(libraries.Library(libraries.NumLibraries() - 1));
         if (json) {
             std::cout << (first ? "\n" : ",\n");

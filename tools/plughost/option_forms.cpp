@@ -280,7 +280,7 @@ int ReportParseError(const CLI::App& app, const CLI::ParseError& error) {
         if (!why.empty()) return CommandFailure(command->get_name())(why);
     }
     const std::string reason = Reason(app, command, error);
-    std::cerr << (command ? "plughost " + command->get_name() : std::string("plughost")) + ": " +
-                     reason + "\n";
+    PrintLine((command ? "plughost " + command->get_name() : std::string("plughost")) + ": " +
+              reason);
     return PLUGHOST_USAGE_ERROR;
 }

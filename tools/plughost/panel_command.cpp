@@ -230,7 +230,7 @@ int RunPanel(const PanelOptions& o) {
             return Fail("setting \"" + s + "\" must be NAME=VALUE");
         std::string warning;
         if (!setter.Add(s.substr(0, eq), s.substr(eq + 1), &error, &warning)) return Fail(error);
-        if (!warning.empty()) std::cerr << "plughost panel: warning: " << warning << "\n";
+        if (!warning.empty()) PrintLine("plughost panel: warning: " + warning);
     }
     // A bitmap's file is an input like any other: a missing one is refused, not drawn.
     if (!setter.Apply(0, false, &error) || !CheckBitmaps(obj.get(), 0, &error)) return Fail(error);

@@ -41,8 +41,7 @@ bool CheckCommandWord(const CLI::App& app, int argc, const char* const* argv) {
             if (sub->get_name() == word) return true;
             names.push_back(sub->get_name());
         }
-        std::cerr << "plughost: unknown command \"" << word << "\"" << SuggestionFor(word, names)
-                  << "\n";
+        PrintLine("plughost: unknown command \"" + word + "\"" + SuggestionFor(word, names));
         return false;
     }
     return true;
@@ -88,7 +87,7 @@ int RunPlughost(int argc, const char* const* argv) {
     } catch (const std::bad_alloc&) {
         std::fputs("plughost: out of memory\n", stderr);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "plughost: %s\n", e.what());
+        PrintLine(std::string("plughost: ") + e.what());
     } catch (...) {
         std::fputs("plughost: failed\n", stderr);
     }

@@ -42,7 +42,7 @@ bool AddSetting(ParameterSetter& setter, const std::string& name, const std::str
                 std::string* error) {
     std::string warning;
     if (!setter.Add(name, value, error, &warning)) return false;
-    if (!warning.empty()) std::cerr << "plughost preview: warning: " << warning << "\n";
+    if (!warning.empty()) PrintLine("plughost preview: warning: " + warning);
     return true;
 }
 

@@ -37,7 +37,14 @@
 #endif
 
 std::filesystem::path Utf8Path(const std::string& text) {
-    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+#if defined(_WIN32)
+    // A Windows name is UTF-16, which the conversion refuses malformed bytes for, by throwing.
+    const std::string valid = ValidUtf8(text);
+    return std::filesystem::path(std::u8string(valid.begin(), valid.end()));
+#else
+    // The bytes as given: the UTF-8 conversion would read an over-long "/" as a separator.
+    return std::filesystem::path(text);
+#endif
 }
 
 namespace {
@@ -125,22 +132,7 @@ bool CheckOutputFile(const std::filesystem::path& file, std::string* error, Outp
         return Refuse(error, "output \"" + PathToUtf8(file) + "\" must be named " + wanted +
                                  (picture ? ": plughost writes PNG pictures only"
                                           : ": plughost writes scene files as .drs"));
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(file, ec);
-    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return Refuse(error,
-                      "cannot write " + PathToUtf8(file) +
-                          ": it exists and is not a regular file (a link, folder or device)");
-    // The write replaces a stale temporary file or link, never anything else.
-    std::filesystem::path part = file;
-    part += ".part";
-    const auto partStatus = std::filesystem::symlink_status(part, ec);
-    if (std::filesystem::exists(partStatus) && !std::filesystem::is_regular_file(partStatus) &&
-        !std::filesystem::is_symlink(partStatus))
-        return Refuse(error, "cannot write " + PathToUtf8(file) + ": " + PathToUtf8(part) +
-                                 " is in the way (a folder or device, not a file left by an "
-                                 "interrupted write); remove it");
-    return true;
+    return io::CheckReplaceable(file, error);
 }
 
 void AddPictureOptions(CLI::App* cmd, PictureOptions& options) {
@@ -333,7 +325,8 @@ private:
 
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
                  const std::filesystem::path& file, std::string* error,
-                 const std::string& progressNote, const RangeSoFar& range) {
+                 const std::string& progressNote, const RangeSoFar& range,
+                 const std::vector<io::PngText>& texts) {
     if (!CheckOutputFile(file, error)) return false;
     std::string label = PathToUtf8(file.filename());
     if (!progressNote.empty()) label += " (" + progressNote + ")";
@@ -348,7 +341,7 @@ bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
     drawer.Finish();
     if (!rendered) return false;
     const auto writing = std::chrono::steady_clock::now();
-    if (!io::WritePngFile(file, image.width, image.height, image.rgb8, error)) return false;
+    if (!io::WritePngFile(file, image.width, image.height, image.rgb8, error, texts)) return false;
     const std::chrono::duration<double> written = std::chrono::steady_clock::now() - writing;
     // The render's own time first, as it always was; the work around it after.
     char line[256];

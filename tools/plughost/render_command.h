@@ -6,6 +6,7 @@
 #include "command_failure.h"
 
 #include <CLI/CLI.hpp>
+#include <hostapp/io/png_file.h>
 #include <hostapp/render/renderer.h>
 
 #include <cstdint>
@@ -35,9 +36,8 @@ enum class OutputKind {
     PICTURE,  // .png
     SCENE     // .drs
 };
-// The output must be named for its kind and be a regular file or missing, and a temporary
-// file left beside it by an interrupted write must be one the write can replace; false with a
-// reason.
+// The output must be named for its kind and be a regular file or missing (no link, folder or
+// device); false with a reason.
 bool CheckOutputFile(const std::filesystem::path& file, std::string* error,
                      OutputKind kind = OutputKind::PICTURE);
 // The thread count to render with: more than the cores there are is capped to them, with
@@ -113,8 +113,9 @@ private:
 };
 
 // Renders and writes file, with progress on standard error labelled with the file's name
-// and the note ("frame 2 of 10") and, for a frame of a range, the range's estimate; false
-// with a one-line reason.
+// and the note ("frame 2 of 10") and, for a frame of a range, the range's estimate, with the
+// text chunks given; false with a one-line reason.
 bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
                  const std::filesystem::path& file, std::string* error,
-                 const std::string& progressNote = {}, const RangeSoFar& range = {});
+                 const std::string& progressNote = {}, const RangeSoFar& range = {},
+                 const std::vector<io::PngText>& texts = {});

@@ -23,7 +23,7 @@ struct SceneOptions {
 };
 
 int Fail(const std::string& why) {
-    std::cerr << "plughost scene: " << why << "\n";
+    PrintLine("plughost scene: " + why);
     return 1;
 }
 
@@ -96,7 +96,7 @@ bool Apply(const std::vector<MtlBase*>& objects, const std::string& setting, Tim
                     &warning) ||
         !setter.Apply(t, asKey, error))
         return false;
-    if (!warning.empty()) std::cerr << "plughost scene: warning: " << warning << "\n";
+    if (!warning.empty()) PrintLine("plughost scene: warning: " + warning);
     return true;
 }
 
@@ -111,7 +111,7 @@ int RunScene(const SceneOptions& o) {
     // The loader keeps nothing of those objects, so the file written would lack them.
     if (const std::string missing = MissingClassesLine(loaded, o.scene); !missing.empty()) {
         if (!o.output.empty()) return Fail("cannot write " + o.output + ": " + missing);
-        std::cerr << "plughost scene: warning: " << missing << "; they are left out\n";
+        PrintLine("plughost scene: warning: " + missing + "; they are left out");
     }
     const std::vector<MtlBase*> objects = Objects(loaded.roots);
     for (const std::string& s : o.sets)
@@ -137,7 +137,7 @@ int RunScene(const SceneOptions& o) {
         SaveSceneFile(Utf8Path(o.output), loaded.roots.List(),
                       [&host](const ClassDesc* cd) { return host.LibraryOf(cd); });
     if (!saved.ok) return Fail("cannot write " + o.output + ": " + saved.error);
-    std::cerr << "plughost scene: wrote " << o.output << "\n";
+    PrintLine("plughost scene: wrote " + o.output);
     return 0;
 }
 

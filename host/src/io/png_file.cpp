@@ -4,6 +4,7 @@
 #include "error_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -73,10 +74,40 @@ bool DeclaredSize(const std::vector<char>& bytes, std::uint64_t& width, std::uin
     return true;
 }
 
+// The CRC-32 every PNG chunk ends with, over its type and data.
+std::uint32_t ChunkCrc(const unsigned char* bytes, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) c = table[(c ^ bytes[i]) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t Be32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+           static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+bool KeywordAllowed(const std::string& keyword) {
+    return !keyword.empty() && keyword.size() <= 79 &&
+           std::all_of(keyword.begin(), keyword.end(), [](char c) {
+               const auto u = static_cast<unsigned char>(c);
+               return (u >= 32 && u <= 126) || u >= 161;
+           });
+}
+
 // The encoders: false with why.
 #if defined(DROX_PNG_STB)
 bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
-            std::vector<std::uint8_t>& encoded, std::string& why) {
+            const std::vector<PngText>& texts, std::vector<std::uint8_t>& encoded,
+            std::string& why) {
     int size = 0;
     unsigned char* png = stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &size);
     if (!png) {
@@ -85,6 +116,26 @@ bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
     }
     encoded.assign(png, png + size);
     STBIW_FREE(png);
+    // stb writes no text chunks: each goes in after the header (signature 8 bytes, IHDR 25).
+    std::vector<std::uint8_t> chunks;
+    for (const PngText& t : texts) {
+        const std::uint32_t length =
+            static_cast<std::uint32_t>(t.keyword.size() + 1 + t.text.size());
+        for (int s = 24; s >= 0; s -= 8) chunks.push_back(static_cast<std::uint8_t>(length >> s));
+        const std::size_t typeAt = chunks.size();
+        chunks.insert(chunks.end(), {'t', 'E', 'X', 't'});
+        chunks.insert(chunks.end(), t.keyword.begin(), t.keyword.end());
+        chunks.push_back(0);
+        chunks.insert(chunks.end(), t.text.begin(), t.text.end());
+        const std::uint32_t crc = ChunkCrc(chunks.data() + typeAt, chunks.size() - typeAt);
+        for (int s = 24; s >= 0; s -= 8) chunks.push_back(static_cast<std::uint8_t>(crc >> s));
+    }
+    constexpr std::size_t kAfterHeader = 33;
+    if (encoded.size() < kAfterHeader || std::memcmp(encoded.data() + 12, "IHDR", 4) != 0) {
+        why = "the encoder wrote no header first";
+        return false;
+    }
+    encoded.insert(encoded.begin() + kAfterHeader, chunks.begin(), chunks.end());
     return true;
 }
 #else
@@ -126,7 +177,8 @@ void FlushEncoded(png_structp) {}
 // Each row filtered by its left neighbour and deflated by runs: a tenth of the time of
 // libpng's default (every filter tried per row, the full match search), files about a
 // fifth larger. Only plain data lives past setjmp.
-bool EncodeRows(int width, int height, const std::uint8_t* rgb, EncodedBytes& out) {
+bool EncodeRows(int width, int height, const std::uint8_t* rgb, png_text* texts, int textCount,
+                EncodedBytes& out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, EncodeFailed, nullptr);
     if (!png) {
         std::snprintf(out.why, sizeof out.why, "out of memory");
@@ -143,6 +195,7 @@ bool EncodeRows(int width, int height, const std::uint8_t* rgb, EncodedBytes& ou
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
+    if (textCount > 0) png_set_text(png, info, texts, textCount);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
     png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
@@ -154,9 +207,19 @@ bool EncodeRows(int width, int height, const std::uint8_t* rgb, EncodedBytes& ou
 }
 
 bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
-            std::vector<std::uint8_t>& encoded, std::string& why) {
+            const std::vector<PngText>& texts, std::vector<std::uint8_t>& encoded,
+            std::string& why) {
+    // libpng copies the texts as they are set; its structure names them without const.
+    std::vector<png_text> chunks(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        chunks[i].key = const_cast<char*>(texts[i].keyword.c_str());
+        chunks[i].text = const_cast<char*>(texts[i].text.c_str());
+        chunks[i].text_length = texts[i].text.size();
+    }
     EncodedBytes out;
-    if (!EncodeRows(width, height, rgb.data(), out)) {
+    if (!EncodeRows(width, height, rgb.data(), chunks.data(), static_cast<int>(chunks.size()),
+                    out)) {
         why = out.why;
         return false;
     }
@@ -172,9 +235,16 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
                           const PngAdmit& admit) {
     try {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) {
+        const std::filesystem::file_status status = std::filesystem::status(file, ec);
+        if (!std::filesystem::exists(status)) {
             SetError(error, "cannot open " + Utf8(file) + ": no such file");
             return PngReadStatus::Missing;
+        }
+        // A folder, device or pipe may never end or hold anything a picture could be.
+        if (!std::filesystem::is_regular_file(status)) {
+            SetError(error, "cannot read " + Utf8(file) +
+                                ": it is not a regular file (a folder or device), so no picture");
+            return PngReadStatus::Invalid;
         }
         const std::uintmax_t size = std::filesystem::file_size(file, ec);
         if (ec) {
@@ -226,7 +296,14 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
 }
 
 bool WritePngFile(const std::filesystem::path& file, int width, int height,
-                  const std::vector<std::uint8_t>& rgb, std::string* error) {
+                  const std::vector<std::uint8_t>& rgb, std::string* error,
+                  const std::vector<PngText>& texts) {
+    for (const PngText& t : texts)
+        if (!KeywordAllowed(t.keyword) || t.text.find('\0') != std::string::npos) {
+            SetError(error, "cannot write " + Utf8(file) + ": a text chunk's keyword or text " +
+                                "is not one PNG allows");
+            return false;
+        }
     if (width < 1 || height < 1 || width > static_cast<int>(PNG_MAX_SIDE) ||
         height > static_cast<int>(PNG_MAX_SIDE) ||
         rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
@@ -236,7 +313,7 @@ bool WritePngFile(const std::filesystem::path& file, int width, int height,
     try {
         std::vector<std::uint8_t> encoded;
         std::string why;
-        if (!Encode(width, height, rgb, encoded, why)) {
+        if (!Encode(width, height, rgb, texts, encoded, why)) {
             SetError(error, "cannot encode " + Utf8(file) + ": " + why);
             return false;
         }
@@ -244,6 +321,67 @@ bool WritePngFile(const std::filesystem::path& file, int width, int height,
     } catch (const std::bad_alloc&) {
         SetError(error, "cannot encode " + Utf8(file) + ": out of memory");
         return false;
+    }
+}
+
+bool ReadPngHeader(const std::filesystem::path& file, PngHeaderInfo& info, std::string* error) {
+    info = {};
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(file, ec);
+    if (!std::filesystem::is_regular_file(status)) {
+        SetError(error, "cannot open " + Utf8(file) +
+                            (std::filesystem::exists(status) ? ": it is not a regular file"
+                                                             : ": no such file"));
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const auto fail = [&](const std::string& why) {
+        SetError(error, Utf8(file) + " is not a readable PNG: " + why);
+        return false;
+    };
+    const auto read = [&](unsigned char* into, std::size_t n) {
+        in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(n));
+        return static_cast<std::size_t>(in.gcount()) == n;
+    };
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    unsigned char start[8];
+    if (!in || !read(start, 8) || std::memcmp(start, kSignature, 8) != 0)
+        return fail("no PNG signature");
+    // A text chunk longer than this is no header's and is passed over.
+    constexpr std::uint32_t kLongestText = 1u << 16;
+    std::vector<unsigned char> chunk;
+    for (bool first = true;; first = false) {
+        unsigned char head[8];
+        if (!read(head, 8)) {
+            if (first) return fail("no header");
+            return true;  // the header's part ends with the file
+        }
+        const std::uint32_t length = Be32(head);
+        const std::string type(reinterpret_cast<const char*>(head + 4), 4);
+        if (length > 0x7FFFFFFFu) return fail("a chunk's length past 2^31");
+        if (first != (type == "IHDR") || (first && length != 13))
+            return fail("the header is not the first chunk");
+        if (type == "IDAT" || type == "IEND") return true;
+        if (type != "IHDR" && (type != "tEXt" || length > kLongestText)) {
+            in.seekg(static_cast<std::streamoff>(length) + 4, std::ios::cur);
+            if (!in) return true;
+            continue;
+        }
+        chunk.assign(head + 4, head + 8);
+        chunk.resize(4 + static_cast<std::size_t>(length) + 4);
+        if (!read(chunk.data() + 4, chunk.size() - 4)) return fail(type + " chunk cut short");
+        if (ChunkCrc(chunk.data(), 4 + length) != Be32(chunk.data() + 4 + length))
+            return fail(type + " chunk fails its CRC");
+        const unsigned char* data = chunk.data() + 4;
+        if (type == "IHDR") {
+            info.width = Be32(data);
+            info.height = Be32(data + 4);
+            continue;
+        }
+        const auto* end = data + length;
+        const auto* nul = std::find(data, end, 0);
+        if (nul == end) return fail("a text chunk without its keyword's end");
+        info.texts.push_back({std::string(data, nul), std::string(nul + 1, end)});
     }
 }
 

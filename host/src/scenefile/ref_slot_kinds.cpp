@@ -7,6 +7,7 @@
 #include <hostapp/mtl/inert_mtl.h>
 #include <sdk/imtl.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -150,6 +151,27 @@ BlockLayout LayoutOf(IParamBlock& block) {
 std::string DescribeLayout(const BlockLayout& layout) {
     return "version " + std::to_string(layout.version) + " with " +
            std::to_string(layout.types.size()) + " parameters";
+}
+
+std::string DescribeLayoutDifference(const BlockLayout& file, const BlockLayout& cls) {
+    const auto type = [](int t) -> std::string {
+        switch (t) {
+            case TYPE_FLOAT: return "a float";
+            case TYPE_INT: return "an integer";
+            case TYPE_RGBA: return "a colour";
+            case TYPE_POINT3: return "a point";
+            case TYPE_BOOL: return "a switch";
+            default: return "of type " + std::to_string(t);
+        }
+    };
+    std::string text;
+    const std::size_t shared = std::min(file.types.size(), cls.types.size());
+    for (std::size_t i = 0; i < shared; ++i)
+        if (file.types[i] != cls.types[i])
+            text += (text.empty() ? "" : ", ") + std::string("parameter ") + std::to_string(i) +
+                    " is " + type(file.types[i]) + " in the file, " + type(cls.types[i]) +
+                    " in the class";
+    return text;
 }
 
 const RefSlotKinds::Derivation& RefSlotKinds::Derived(ClassDesc& cd) {

@@ -47,6 +47,9 @@ private:
 BlockLayout LayoutOf(IParamBlock& block);
 // "version 3 with 7 parameters", for messages.
 std::string DescribeLayout(const BlockLayout& layout);
+// The parameters both layouts have whose types differ: "parameter 1 is an integer in the
+// file, a float in the class, ..."; empty when none.
+std::string DescribeLayoutDifference(const BlockLayout& file, const BlockLayout& cls);
 
 // Empty when target fits kind, else why not as a phrase ("needs a texture map, holds a
 // material (Standard)"). unknownClass: the file's object there is of a class this host

@@ -141,9 +141,10 @@ private:
                     continue;
                 const BlockLayout loaded = LayoutOf(*static_cast<IParamBlock*>(r));
                 if (loaded == *fresh) continue;
+                const std::string differs = DescribeLayoutDifference(loaded, *fresh);
                 return Fail(DescribeObject(*maker) + ": a parameter block of " +
                             DescribeLayout(loaded) + " matches none of the class's layouts (" +
-                            DescribeLayout(*fresh) + ")");
+                            DescribeLayout(*fresh) + ")" + (differs.empty() ? "" : ": " + differs));
             }
         }
         return true;

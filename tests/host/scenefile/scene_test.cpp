@@ -1,6 +1,7 @@
 #include "scene_test_classes.h"
 
 #include <hostapp/core/ref_ptr.h>
+#include <hostapp/io/safe_write.h>
 #include <hostapp/scenefile/scene_file.h>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,26 @@ TEST_F(Scene, RootsOwnerSharesARootHandedOn) {
     EXPECT_EQ(SceneTestNode::live, 1) << "right stays a root";
 }
 
+// A block of the class's version and size whose types changed: the refusal names each
+// parameter that differs, with the file's type and the class's.
+TEST_F(Scene, ABlockWhoseTypesChangedIsRefusedNamingTheParameterAndBothTypes) {
+    RefPtr<SceneTestNode> node = MakeRef<SceneTestNode>();
+    static ParamBlockDescID changed[] = {{TYPE_INT, nullptr, TRUE, 0},
+                                         {TYPE_POINT3, nullptr, TRUE, 1}};
+    node->ReplaceReference(SceneTestNode::kBlockRef, CreateParameterBlock(changed, 2, 1));
+    const SceneSaveResult saved = SaveScene({node.get()});
+    node.reset();
+    ASSERT_TRUE(saved.ok) << saved.error;
+    SceneLoadResult loaded = LoadScene(saved.bytes);
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_NE(loaded.error.find("(version 1 with 2 parameters): parameter 0 is an integer in the "
+                                "file, a float in the class, parameter 1 is a point in the file, "
+                                "a colour in the class"),
+              std::string::npos)
+        << loaded.error;
+    loaded.roots.Clear();
+}
+
 TEST_F(Scene, FileFormRoundTrips) {
     RefPtr<SceneTestNode> node = MakeRef<SceneTestNode>();
     node->value = 77;
@@ -145,7 +166,9 @@ TEST_F(Scene, AFailedSaveKeepsThePreviousFile) {
     SceneLoadResult loaded = LoadSceneFile(path);
     ASSERT_TRUE(loaded.ok) << loaded.error;
     EXPECT_EQ(static_cast<SceneTestNode*>(loaded.roots[0])->value, 5);
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part")) << "the partial file is left";
+    for (const auto& e : std::filesystem::directory_iterator(path.parent_path()))
+        EXPECT_FALSE(io::IsTemporaryNameOf(e.path().filename().string(), path.filename().string()))
+            << "the partial file is left: " << e.path();
     std::filesystem::remove(path);
 #endif
 }

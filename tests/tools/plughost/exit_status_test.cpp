@@ -77,6 +77,9 @@ TEST_F(ExitStatus, TheFormOfTheLineIsTwoAValueOrFileRefusedIsOne) {
         {{"clipboard", "--noise", "x"},
          2,
          "plughost clipboard: --noise \"x\" is not a whole number"},
+        {{"render", "--tile", "", "-o", out},
+         2,
+         "plughost render: tile \"\" must be I/N, band I of N from the top, 1 <= I <= N"},
         {{"rendr"}, 2, "plughost: unknown command \"rendr\"; did you mean render?"},
         {{}, 2, "plughost: name a command: info, render"},
         // A mistyped option goes before a value out of range.
@@ -103,6 +106,14 @@ TEST_F(ExitStatus, TheFormOfTheLineIsTwoAValueOrFileRefusedIsOne) {
         {{"render", "--frames", "0-100001", "-o", out},
          1,
          "plughost render: frames \"0-100001\" must be A-B or A-B:STEP, frames from -100000"},
+        {{"render", "--frames", "0-4:2147483647", "-o", out},
+         1,
+         "plughost render: frames \"0-4:2147483647\": the step 2147483647 is longer than all the "
+         "frames -100000 to 100000 together; steps go up to 200000"},
+        {{"render", "--frames", "0-4:99999999999999999999", "-o", out},
+         1,
+         "plughost render: frames \"0-4:99999999999999999999\": the step 99999999999999999999 is "
+         "longer than all the frames"},
         {{"render", "-s", "8x4", "--tile", "1/5", "-o", out},
          1,
          "plughost render: tile \"1/5\": at most 1024 bands, and no more than the picture has "

@@ -3,6 +3,7 @@
 // frame rendered whole.
 #include "frame_range.h"
 #include "plughost_runner.h"
+#include "png_corpus.h"
 #include "png_scratch_dir.h"
 
 #include <fstream>
@@ -72,7 +73,7 @@ TEST(FrameRange, RefusesWhatIsNoRangeInOneLine) {
         {"100002", true, "N (frames 0 to N-1)", TextFault::VALUE},
         {"5-3", false, "end before they start"},
         {"1-2:0", false, "step must be at least 1"},
-        {"0-1:200001", false, "step must be at most 200000", TextFault::VALUE},
+        {"0-1:200001", false, "steps go up to 200000", TextFault::VALUE},
         {"1-2:-1", false, "must be A-B"},
         {"1-2:", false, "must be A-B"},
         {"1-", false, "must be A-B"},
@@ -226,7 +227,7 @@ TEST_F(PlughostFrames, BandsThatDoNotStackAreRefused) {
         const char* says;
     } cases[] = {
         {"wide.png", "21 pixels wide, the bands before it 20"},
-        {"tall.png", "holds 4 rows where band 2"},
+        {"tall.png", "tall.band02of03.png is of a 20x12 picture"},
         {"gap.png", "1 of the 3 bands is missing beside gap.png: gap.band02of03.png"},
         {"lost.png",
          "3 of the 3 bands are missing beside lost.png: lost.band01of03.png, "
@@ -238,6 +239,111 @@ TEST_F(PlughostFrames, BandsThatDoNotStackAreRefused) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(r.ErrLines(), 1) << r.err;
         EXPECT_FALSE(fs::exists(dir_ / c.name));
+    }
+}
+
+TEST_F(PlughostFrames, BandsOfAnotherFrameBandPictureOrSceneAreRefused) {
+    const std::vector<std::string> small = {"-s", "16x8"};
+    const auto band = [&](const char* name, const char* tile, std::vector<std::string> more) {
+        Run(With(With({"render", "--tile", tile, "-o", P(name)}, small), more));
+    };
+    band("a.png", "1/2", {});
+    const auto withFirst = [&](const char* name) {
+        fs::copy_file(dir_ / "a.band01of02.png", BandPath(dir_ / name, 1, 2));
+    };
+    withFirst("frame.png");
+    band("frame.png", "2/2", {"-f", "3"});
+    withFirst("copy.png");
+    fs::copy_file(dir_ / "a.band01of02.png", dir_ / "copy.band02of02.png");
+    withFirst("settings.png");
+    band("settings.png", "2/2", {"--samples", "1"});
+    withFirst("scene.png");
+    Run({"preview", "Grainfield", "-s", "16x8", "--tile", "2/2", "-o", P("scene.png")});
+    withFirst("plain.png");
+    std::string error;
+    ASSERT_TRUE(io::WritePngFile(dir_ / "plain.band02of02.png", 16, 4,
+                                 std::vector<std::uint8_t>(16 * 4 * 3, 9), &error))
+        << error;
+    struct Case {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"frame.png", "frame.band02of02.png is of frame 3, "},
+        {"copy.png", "copy.band02of02.png says it is band 1 of 2, not band 2 of 2"},
+        {"settings.png", "settings.band02of02.png is of another scene or other render settings"},
+        {"scene.png", "scene.band02of02.png is of another scene or other render settings"},
+        {"plain.png", "plain.band02of02.png holds no band record"},
+    };
+    for (const Case& c : cases) {
+        const PlughostOutcome r = Plughost({"join-bands", P(c.name), "--tiles", "2"});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(r.ErrLines(), 1) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / c.name));
+    }
+    band("a.png", "2/2", {});
+    Run({"join-bands", P("a.png"), "--tiles", "2"});
+    EXPECT_EQ(ReadPicture(dir_ / "a.png").height, 8);
+}
+
+// Sixteen bands each at the limit declare a picture sixteen times too large: refused from
+// their headers, with no pixels there to decode.
+TEST_F(PlughostFrames, BandsJoiningPastThePictureLimitAreRefusedFromTheirHeaders) {
+    png_corpus::Bytes ihdr;
+    png_corpus::Put32(ihdr, 4096);
+    png_corpus::Put32(ihdr, 4096);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    const png_corpus::Bytes header = png_corpus::Assemble({{"IHDR", ihdr}});
+    for (int i = 1; i <= 16; ++i)
+        std::ofstream(BandPath(dir_ / "huge.png", i, 16), std::ios::binary)
+            .write(reinterpret_cast<const char*>(header.data()),
+                   static_cast<std::streamsize>(header.size()));
+    const PlughostOutcome r = Plughost({"join-bands", P("huge.png"), "--tiles", "16"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the 16 bands of huge.png join into 4096x65536 pixels; pictures may "
+                         "have up to 16384 pixels each way and 16777216 in all"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "huge.png"));
+}
+
+TEST_F(PlughostFrames, PngHeadersGiveTheSizeAndTextsWithoutThePixels) {
+    const std::vector<io::PngText> texts = {{"drox band", "frame=1 band=1/1"}, {"Note", ""}};
+    std::string error;
+    ASSERT_TRUE(
+        io::WritePngFile(dir_ / "t.png", 3, 2, std::vector<std::uint8_t>(18, 200), &error, texts))
+        << error;
+    io::PngHeaderInfo info;
+    ASSERT_TRUE(io::ReadPngHeader(dir_ / "t.png", info, &error)) << error;
+    EXPECT_EQ(info.width, 3u);
+    EXPECT_EQ(info.height, 2u);
+    EXPECT_EQ(info.texts, texts);
+    EXPECT_EQ(ReadPicture(dir_ / "t.png").At(2, 1, 0), 200) << "the texts leave the pixels be";
+
+    png_corpus::Bytes ihdr;
+    png_corpus::Put32(ihdr, 5);
+    png_corpus::Put32(ihdr, 7);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    const png_corpus::Bytes text = {'k', 0, 'v'};
+    const struct {
+        const char* name;
+        png_corpus::Bytes bytes;
+        bool ok;
+    } cases[] = {
+        {"header alone", png_corpus::Assemble({{"IHDR", ihdr}}), true},
+        {"text damaged", png_corpus::Assemble({{"IHDR", ihdr}, {"tEXt", text, true}}), false},
+        {"header damaged", png_corpus::Assemble({{"IHDR", ihdr, true}}), false},
+        {"text first", png_corpus::Assemble({{"tEXt", text}, {"IHDR", ihdr}}), false},
+        {"no signature", png_corpus::Bytes(40, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir_ / "c.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        EXPECT_EQ(io::ReadPngHeader(dir_ / "c.png", info, &error), c.ok) << c.name << error;
+        if (c.ok) {
+            EXPECT_EQ(info.width * 100 + info.height, 507u) << c.name;
+        }
     }
 }
 

@@ -57,3 +57,48 @@ TEST(TextOutput, InfoOfALibraryWithOddTextsStaysValidAndOnItsLines) {
     EXPECT_NE(plain.out.find("Odd\\x01Name\n"), std::string::npos) << plain.out;
     EXPECT_EQ(plain.out.find('\t'), std::string::npos);
 }
+
+TEST(TextOutput, PlainTextKeepsOneLineOfValidUtf8) {
+    const struct {
+        const char* what;
+        std::string in, out;
+    } cases[] = {
+        {"newline", "a\nb", "a\\nb"},
+        {"tab", "a\tb", "a\\tb"},
+        {"carriage return", "a\rb", "a\\rb"},
+        {"escape", "\x1B[2J", "\\x1B[2J"},
+        {"delete", "a\x7F", "a\\x7F"},
+        {"nul", std::string("a\0b", 3), "a\\x00b"},
+        {"lone continuation byte", "a\x80z", "a" + kFffd + "z"},
+        {"truncated sequence", "a\xE2\x82", "a" + kFffd},
+        {"overlong encoding", "\xC0\xAF", kFffd},
+        {"valid non-ASCII", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA8",
+         "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xA8"},
+        {"backslash as in a Windows path", "C:\\out\\a.png", "C:\\out\\a.png"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainText(c.in), c.out) << c.what;
+}
+
+// Whatever a refusal quotes (a class, file, parameter or value from the command line), it
+// stays one line of valid UTF-8.
+TEST(TextOutput, RefusalsQuotingOddNamesStayOneValidLine) {
+    const std::string odd = "a\nb\t\x1B[2J\x7F\x80\xC0\xAF";
+    const std::vector<std::vector<std::string>> lines = {
+        {"params", odd},
+        {"preview", odd + "Grain", "-o", "x.png"},
+        {"render", odd + ".drs"},
+        {"render", "-o", odd + ".txt"},
+        {"preview", "Grainfield", "--set", odd + "=1", "-o", "x.png"},
+        {"preview", "Grainfield", "--set", "NoiseSize=" + odd, "-o", "x.png"},
+        {"clipboard", "--bitmap", "3=" + odd + ".png"},
+        {"render", "--frames", odd},
+        {"nosuchcommand" + odd},
+    };
+    for (const auto& args : lines) {
+        const PlughostOutcome r = Plughost(args);
+        EXPECT_NE(r.status, 0) << args.front();
+        EXPECT_EQ(r.ErrLines(), 1) << r.err;
+        EXPECT_TRUE(IsUtf8(r.err)) << r.err;
+        EXPECT_NE(r.err.find("a\\nb\\t\\x1B[2J\\x7F" + kFffd), std::string::npos) << r.err;
+    }
+}

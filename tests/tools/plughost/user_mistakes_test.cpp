@@ -4,6 +4,8 @@
 #include "plughost_runner.h"
 #include "png_scratch_dir.h"
 
+#include <hostapp/io/safe_write.h>
+
 #include <hostapp/render/scene.h>
 #include <hostapp/scenefile/scene_file.h>
 
@@ -106,6 +108,7 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"preview", "Utility Material", "--key", "2:WireUnits=1", "-o", P("x.png")},
          "WireUnits cannot be animated: it holds one value for every frame"},
         {{"clipboard", "--bitmap", "2=" + P("nosuch.png")}, "no such file"},
+        {{"clipboard", "--bitmap", "2=" + P("folder.png")}, "not a regular file"},
         {{"clipboard", "--bitmap", "2=" + Write("junk.png", "junk")}, "not a readable PNG"},
         {{"clipboard", "--bitmap", "2=" + hugePng}, "declares 30000x30000 pixels; pictures may"},
         {{"preview", "Bitmap", "--set", "FileName=" + hugePng, "-o", P("x.png")},
@@ -117,7 +120,6 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", P("abc")}, "must be named .drs"},
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", "-1"}, "must be named .drs"},
         {{"render", "-s", "8x6", "-o", P("x.png"), "--save", P(".drs")}, "must be named .drs"},
-        {{"render", "-s", "8x6", "-o", P("stale.png")}, "stale.png.part is in the way"},
         // An absolute path is a path on every platform, never a Windows-style option.
         {{"render", P("nosuch.drs"), "-s", "8x6", "-o", P("x.png")},
          "cannot read " + P("nosuch.drs") + ": No such file or directory"},
@@ -141,6 +143,9 @@ TEST_F(UserMistakes, EachRefusalIsOneLineWithWhatWouldBeRightAndNoFile) {
         {{"render", "-t", "x"}, "-t", 2},
         {{"preview"}, "class is required", 2},
     };
+#if !defined(_WIN32)
+    cases.push_back({{"clipboard", "--bitmap", "3=/dev/zero"}, "not a regular file"});
+#endif
     if (kReadsFonts) {
         const Refusal fonts[] = {
             {{"panel", "Grainfield", "--font", notFont, "-o", P("x.png")}, "cannot use the font"},
@@ -253,7 +258,8 @@ TEST_F(UserMistakes, AWriteThatFailsSaysWhy) {
     EXPECT_NE(run.err.find("cannot write " + P("big.png") + ": File too large"), std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(dir_ / "big.png"));
-    EXPECT_FALSE(fs::exists(dir_ / "big.png.part"));
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_FALSE(io::IsTemporaryNameOf(e.path().filename().string(), "big.png")) << e.path();
 }
 #endif
 

@@ -4,7 +4,8 @@
 // everywhere; writing 8-bit RGB through libpng on Linux (each row filtered by its left
 // neighbour, deflated by runs: fast, the files a fifth larger than the smallest) and
 // stb_image_write on Windows (the encoded bytes differ). Reads refuse files and declared
-// sizes past the limits below before allocating for them. A write replaces its target as
+// sizes past the limits below before allocating for them; a file's header and text chunks
+// also read alone. A write replaces its target as
 // WriteFileReplacing does (hostapp/io/safe_write.h): never half-written, never through a
 // link.
 // Threads: any; nothing is shared.
@@ -31,8 +32,25 @@ using PngAdmit = std::function<bool(std::uint64_t decodedBytes, std::string& why
 PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
                           std::vector<std::uint8_t>& rgba, std::string* error,
                           const PngAdmit& admit = {});
-// rgb holds width * height * 3 bytes, row 0 at the top.
+// A text chunk (tEXt): keyword of 1 to 79 printable Latin-1 characters, text without NUL.
+struct PngText {
+    std::string keyword, text;
+    bool operator==(const PngText&) const = default;
+};
+
+// rgb holds width * height * 3 bytes, row 0 at the top; texts go before the image data.
 bool WritePngFile(const std::filesystem::path& file, int width, int height,
-                  const std::vector<std::uint8_t>& rgb, std::string* error);
+                  const std::vector<std::uint8_t>& rgb, std::string* error,
+                  const std::vector<PngText>& texts = {});
+
+// What a file declares before its image data, read without decoding or allocating for the
+// picture: the header's size and the text chunks up to the first IDAT (or the file's end).
+struct PngHeaderInfo {
+    std::uint32_t width = 0, height = 0;
+    std::vector<PngText> texts;
+};
+// false with a one-line reason naming the file: missing, no PNG, a header or text chunk
+// damaged (its CRC) or cut short.
+bool ReadPngHeader(const std::filesystem::path& file, PngHeaderInfo& info, std::string* error);
 
 }  // namespace io
