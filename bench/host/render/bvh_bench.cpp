@@ -92,9 +92,8 @@ Geometry MakeGeometry(int segments, int extra, int extraSegments, const Matrix3&
         const unsigned base = static_cast<unsigned>(verts.size());
         for (const Point3& v : mesh.verts) verts.push_back(toCam.PointTransform(v));
         for (const auto& f : mesh.faces) {
-            const Point3 p0 = verts[base + f[0]];
-            g.tris.push_back({p0, verts[base + f[1]] - p0, verts[base + f[2]] - p0, 0,
-                              static_cast<int>(g.tris.size())});
+            g.tris.push_back({0, static_cast<int>(g.tris.size()), verts[base + f[0]],
+                              verts[base + f[1]], verts[base + f[2]]});
             g.onBall.push_back(p.recipe.kind == R::Sphere ? 1 : 0);
             for (int k = 0; k < 3; ++k) g.indexBuffer.push_back(base + static_cast<unsigned>(f[k]));
         }
@@ -141,7 +140,7 @@ RaySets MakeRays(const Geometry& g, const Bvh& bvh, float tanHalfFov, const Poin
         const float dist = toLight.Length();
         s.shadow.push_back({p, toLight * (1.0f / dist), StartOffset(p), dist - StartOffset(light)});
         const Triangle& t = g.tris[hit.triangle];
-        const Point3 n = Normalize(CrossProd(t.e1, t.e2));
+        const Point3 n = Normalize(CrossProd(t.p1 - t.p0, t.p2 - t.p0));
         const Point3 m = r.d - n * (2.0f * DotProd(r.d, n));
         s.mirror.push_back({p, m, StartOffset(p), INFINITY});
     }
@@ -153,9 +152,10 @@ RaySets MakeRays(const Geometry& g, const Bvh& bvh, float tanHalfFov, const Poin
 bool Leaked(const Geometry& g, const Ray& r, int triangle) {
     if (triangle < 0 || !g.onBall[triangle]) return false;
     const Triangle& t = g.tris[triangle];
-    const double nx = double{t.e1.y} * t.e2.z - double{t.e1.z} * t.e2.y;
-    const double ny = double{t.e1.z} * t.e2.x - double{t.e1.x} * t.e2.z;
-    const double nz = double{t.e1.x} * t.e2.y - double{t.e1.y} * t.e2.x;
+    const Point3 e1 = t.p1 - t.p0, e2 = t.p2 - t.p0;
+    const double nx = double{e1.y} * e2.z - double{e1.z} * e2.y;
+    const double ny = double{e1.z} * e2.x - double{e1.x} * e2.z;
+    const double nz = double{e1.x} * e2.y - double{e1.y} * e2.x;
     return nx * r.d.x + ny * r.d.y + nz * r.d.z > 0.0;
 }
 

@@ -1,6 +1,9 @@
 // The BVH's entry points: the kernel chosen once for this processor, and the queries.
 #include "bvh_kernels.h"
 
+#include <cmath>
+#include <utility>
+
 namespace render {
 
 namespace bvh_detail {
@@ -53,7 +56,23 @@ const Kernel g_best = BestKernel();
 
 Query MakeQuery(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
                 const std::uint8_t* blocks) {
-    return {o, d, Point3(1.0f / d.x, 1.0f / d.y, 1.0f / d.z), tMin, tMax, skip, blocks};
+    const float ax = std::fabs(d.x), ay = std::fabs(d.y), az = std::fabs(d.z);
+    const int kz = ax >= ay && ax >= az ? 0 : (ay >= az ? 1 : 2);
+    int kx = kz == 2 ? 0 : kz + 1, ky = kx == 2 ? 0 : kx + 1;
+    if (d[kz] < 0.0f) std::swap(kx, ky);
+    return {o,
+            d,
+            Point3(1.0f / d.x, 1.0f / d.y, 1.0f / d.z),
+            kx,
+            ky,
+            kz,
+            d[kx] / d[kz],
+            d[ky] / d[kz],
+            1.0f / d[kz],
+            tMin,
+            tMax,
+            skip,
+            blocks};
 }
 
 }  // namespace

@@ -293,8 +293,8 @@ public:
                 PrimRef& r = refs_[i];
                 r.box = Box::Empty();
                 r.box.Grow(t.p0);
-                r.box.Grow(t.p0 + t.e1);
-                r.box.Grow(t.p0 + t.e2);
+                r.box.Grow(t.p1);
+                r.box.Grow(t.p2);
                 r.SetIndex(static_cast<int>(i));
                 GrowBoth(box, centres, r);
             }
@@ -544,7 +544,7 @@ void OrderLeafTriangles(const Builder& builder, const std::vector<Triangle>& tri
         for (size_t i = begin; i < end; ++i) {
             const int index = builder.TriangleAt(i);
             const Triangle& t = tris[index];
-            out[i] = {t.p0, t.e1, t.e2, index, t.node};
+            out[i] = {t.p0, t.p1, t.p2, index, t.node};
         }
     });
 }

@@ -17,6 +17,10 @@ namespace render::bvh_detail {
 
 struct Query {
     Point3 o, d, inv;  // inv: 1 / d per axis
+    // The ray's own space: kz the axis d is longest along, kx and ky the others in the
+    // order that keeps the frame's handedness; sx, sy shear d onto kz, sz scales it to 1.
+    int kx, ky, kz;
+    float sx, sy, sz;
     float tMin, tMax;
     int skip;
     const std::uint8_t* blocks;  // for Occluded: which nodes count
@@ -43,24 +47,49 @@ namespace {
 // in it never drops a box the ray touches (the build pads the boxes themselves likewise).
 constexpr float kFarWiden = 1.0000004f;
 
-// Moller-Trumbore; both sides of the face count.
-[[gnu::always_inline]] inline bool HitsTriangle(const Bvh::LeafTriangle& tri, const Point3& o,
-                                                const Point3& d, float tMin, float tMax, Hit& hit) {
-    Point3 pv = CrossProd(d, tri.e2);
-    float det = DotProd(tri.e1, pv);
-    if (det == 0.0f || !std::isfinite(det)) return false;
-    float inv = 1.0f / det;
-    Point3 tv = o - tri.p0;
-    float u = DotProd(tv, pv) * inv;
-    if (u < 0.0f || u > 1.0f) return false;
-    Point3 qv = CrossProd(tv, tri.e1);
-    float v = DotProd(d, qv) * inv;
-    if (v < 0.0f || u + v > 1.0f) return false;
-    float t = DotProd(tri.e2, qv) * inv;
-    if (!(t > tMin && t < tMax)) return false;
+// A corner seen from the ray: moved to its origin, then sheared and scaled so the ray
+// runs along +z from (0, 0). Depends on the corner and the ray alone, so neighbours that
+// share a corner see it with the same bits.
+struct RayCorner {
+    float x, y, z;
+};
+
+[[gnu::always_inline]] inline RayCorner ToRaySpace(const Point3& p, const Query& q) {
+    const float ax = p[q.kx] - q.o[q.kx], ay = p[q.ky] - q.o[q.ky], az = p[q.kz] - q.o[q.kz];
+    return {ax - q.sx * az, ay - q.sy * az, q.sz * az};
+}
+
+// Twice the signed area the ray sees on the side of edge p -> r. Both products are exact in
+// double, so the difference there has the true sign: an edge the ray meets exactly answers
+// 0 for each triangle sharing it (negated when the neighbour runs it the other way).
+[[gnu::always_inline]] inline float EdgeExact(float px, float py, float rx, float ry) {
+    return static_cast<float>(static_cast<double>(rx) * static_cast<double>(py) -
+                              static_cast<double>(ry) * static_cast<double>(px));
+}
+
+// Watertight: the ray in its own space meets the triangle where the three edge functions
+// share a sign (one of them 0 on an edge; both faces count). The functions are float, and
+// recomputed in double when one is exactly 0, which is where float may have lost the sign.
+[[gnu::always_inline]] inline bool HitsTriangle(const Bvh::LeafTriangle& tri, const Query& q,
+                                                Hit& hit) {
+    const RayCorner a = ToRaySpace(tri.p0, q), b = ToRaySpace(tri.p1, q), c = ToRaySpace(tri.p2, q);
+    float u = c.x * b.y - c.y * b.x;
+    float v = a.x * c.y - a.y * c.x;
+    float w = b.x * a.y - b.y * a.x;
+    if (u == 0.0f || v == 0.0f || w == 0.0f) {
+        u = EdgeExact(b.x, b.y, c.x, c.y);
+        v = EdgeExact(c.x, c.y, a.x, a.y);
+        w = EdgeExact(a.x, a.y, b.x, b.y);
+    }
+    if ((u < 0.0f || v < 0.0f || w < 0.0f) && (u > 0.0f || v > 0.0f || w > 0.0f)) return false;
+    const float det = u + v + w;
+    if (!(std::fabs(det) < INFINITY) || det == 0.0f) return false;
+    const float inv = 1.0f / det;
+    const float t = (u * a.z + v * b.z + w * c.z) * inv;
+    if (!(t > q.tMin && t < q.tMax)) return false;
     hit.t = t;
-    hit.b1 = u;
-    hit.b2 = v;
+    hit.b1 = v * inv;
+    hit.b2 = w * inv;
     return true;
 }
 
@@ -135,7 +164,7 @@ template <bool AnyHit>
             if (!q.blocks[tri.node]) continue;
         }
         Hit h;
-        if (!HitsTriangle(tri, q.o, q.d, q.tMin, q.tMax, h)) continue;
+        if (!HitsTriangle(tri, q, h)) continue;
         if constexpr (AnyHit) {
             return true;
         } else if (h.t < best.t || (h.t == best.t && tri.index < best.index)) {

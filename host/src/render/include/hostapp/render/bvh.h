@@ -14,15 +14,18 @@
 
 namespace render {
 
+// The corners come after the ids, so code written for a corner-and-edges form fails to
+// compile rather than passing edges as corners. Neighbours that share a corner should pass
+// the same bits for it: the hit test is watertight over corners shared exactly.
 struct Triangle {
-    Point3 p0, e1, e2;  // corner and the edges to the other two corners
     int node = 0;
     int face = 0;
+    Point3 p0, p1, p2;
 };
 
 struct Hit {
     float t = 0.0f;
-    float b1 = 0.0f, b2 = 0.0f;  // weights of the corners at e1 and e2
+    float b1 = 0.0f, b2 = 0.0f;  // weights of the corners p1 and p2
     int triangle = -1;
 };
 
@@ -70,7 +73,7 @@ public:
     };
     // A triangle as the leaves hold it, in leaf order.
     struct LeafTriangle {
-        Point3 p0, e1, e2;
+        Point3 p0, p1, p2;
         std::int32_t index;  // into the triangles given to Build
         std::int32_t node;
     };
