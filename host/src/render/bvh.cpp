@@ -43,16 +43,18 @@ Kernel KernelFor(BvhKernel kernel) {
     return {IntersectScalar, OccludedScalar};
 }
 
-Kernel BestKernel() {
+BvhKernel WidestKernel() {
+    if (Avx2Usable()) return BvhKernel::Avx2;
 #if defined(__SSE2__)
-    return KernelFor(Avx2Usable() ? BvhKernel::Avx2 : BvhKernel::Sse2);
+    return BvhKernel::Sse2;
 #else
-    return KernelFor(BvhKernel::Scalar);
+    return BvhKernel::Scalar;
 #endif
 }
 
 // Decided once at load. Every kernel gives the same bits, so the choice is only speed.
-const Kernel g_best = BestKernel();
+const BvhKernel g_chosen = WidestKernel();
+const Kernel g_best = KernelFor(g_chosen);
 
 Query MakeQuery(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
                 const std::uint8_t* blocks) {
@@ -69,6 +71,9 @@ Query MakeQuery(const Point3& o, const Point3& d, float tMin, float tMax, int sk
             d[kx] / d[kz],
             d[ky] / d[kz],
             1.0f / d[kz],
+            o[kx],
+            o[ky],
+            o[kz],
             tMin,
             tMax,
             skip,
@@ -91,27 +96,28 @@ bool Bvh::KernelAvailable(BvhKernel kernel) {
 bool Bvh::Intersect(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
                     Hit& hit) const {
     if (nodes_.empty()) return false;
-    return g_best.intersect(nodes_.data(), tris_.data(), MakeQuery(o, d, tMin, tMax, skip, nullptr),
-                            hit);
+    return g_best.intersect(nodes_.data(), blocks_.data(),
+                            MakeQuery(o, d, tMin, tMax, skip, nullptr), hit);
 }
 
 bool Bvh::Occluded(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
                    const std::uint8_t* blocks) const {
     if (nodes_.empty()) return false;
-    return g_best.occluded(nodes_.data(), tris_.data(), MakeQuery(o, d, tMin, tMax, skip, blocks));
+    return g_best.occluded(nodes_.data(), blocks_.data(),
+                           MakeQuery(o, d, tMin, tMax, skip, blocks));
 }
 
 bool Bvh::IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin, float tMax,
                         int skip, Hit& hit) const {
     if (nodes_.empty() || !KernelAvailable(kernel)) return false;
-    return KernelFor(kernel).intersect(nodes_.data(), tris_.data(),
+    return KernelFor(kernel).intersect(nodes_.data(), blocks_.data(),
                                        MakeQuery(o, d, tMin, tMax, skip, nullptr), hit);
 }
 
 bool Bvh::OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin, float tMax,
                        int skip, const std::uint8_t* blocks) const {
     if (nodes_.empty() || !KernelAvailable(kernel)) return false;
-    return KernelFor(kernel).occluded(nodes_.data(), tris_.data(),
+    return KernelFor(kernel).occluded(nodes_.data(), blocks_.data(),
                                       MakeQuery(o, d, tMin, tMax, skip, blocks));
 }
 

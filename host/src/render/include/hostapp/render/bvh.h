@@ -71,16 +71,22 @@ public:
         float hi[3][kWidth];
         std::int32_t child[kWidth];
     };
-    // A triangle as the leaves hold it, in leaf order.
-    struct LeafTriangle {
-        Point3 p0, p1, p2;
-        std::int32_t index;  // into the triangles given to Build
-        std::int32_t node;
+    // The leaves' triangles in leaf order, kLeafLanes to a block: each corner's coordinates
+    // as lanes, then the triangles' indices and nodes. A leaf is a run of lanes that may
+    // start anywhere in a block; the kernels test a window of blocks at once, the lanes
+    // outside the run masked off. Padding lanes hold index -1 and never count.
+    static constexpr int kLeafLanes = 4;
+    struct alignas(16) LeafBlock {
+        float corner[3][3][kLeafLanes];  // [corner][axis][lane]
+        std::int32_t index[kLeafLanes];  // into the triangles given to Build
+        std::int32_t node[kLeafLanes];
     };
+    // Blocks kept past the last, so a kernel's widest window never reads beyond the array.
+    static constexpr int kBlocksPast = 3;
 
 private:
     std::vector<Node> nodes_;
-    std::vector<LeafTriangle> tris_;
+    std::vector<LeafBlock> blocks_;
     int depth_ = 0;
 };
 
