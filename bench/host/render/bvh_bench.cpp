@@ -281,7 +281,14 @@ int main(int argc, char** argv) {
                                {"spheres at 192 segments", 192, 0, 48},
                                {"demo + 200 small balls", 48, 200, 48},
                                {"demo + 400 balls of 64 segments", 48, 400, 64}};
-    const char* oursKernel = Bvh::KernelAvailable(render::BvhKernel::Avx2) ? "AVX2" : "SSE2";
+    const render::BvhKernel chosen = Bvh::ChosenKernel();
+    const char* oursKernel = chosen == render::BvhKernel::Avx512 ? "AVX-512"
+                             : chosen == render::BvhKernel::Avx2 ? "AVX2"
+                                                                 : "SSE2";
+    // Where a wider kernel than AVX2 runs, ours at AVX2 too: Embree's `isa=avx2` beside it.
+    const bool alsoAvx2 =
+        chosen == render::BvhKernel::Avx512 && Bvh::KernelAvailable(render::BvhKernel::Avx2);
+    std::string avx2Rows;
     std::printf(
         "%d rounds, medians; tracing on one thread; ours runs its %s kernel; %d "
         "processor%s allowed\n\n",
@@ -351,7 +358,7 @@ int main(int argc, char** argv) {
                               {"mirror", &sets.mirror, false}};
         for (const Kind& kind : kinds) {
             const std::vector<Ray>& rays = *kind.rays;
-            std::vector<double> ours;
+            std::vector<double> ours, oursAvx2;
             long oursHits = 0;
             const auto traceOurs = [&] {
                 oursHits = 0;
@@ -362,11 +369,23 @@ int main(int argc, char** argv) {
                                     : bvh.Intersect(ray.o, ray.d, ray.tMin, ray.tMax, -1, h);
                 }
             };
+            const auto traceOursAvx2 = [&] {
+                for (const Ray& ray : rays) {
+                    Hit h;
+                    if (kind.shadow)
+                        bvh.OccludedWith(render::BvhKernel::Avx2, ray.o, ray.d, ray.tMin, ray.tMax,
+                                         -1, blocks);
+                    else
+                        bvh.IntersectWith(render::BvhKernel::Avx2, ray.o, ray.d, ray.tMin, ray.tMax,
+                                          -1, h);
+                }
+            };
 #if defined(DROX_HAVE_EMBREE)
             std::vector<double> theirs[kIsas];
             long theirHits[kIsas] = {};
             for (int r = 0; r < rounds; ++r) {
                 ours.push_back(Seconds(traceOurs));
+                if (alsoAvx2) oursAvx2.push_back(Seconds(traceOursAvx2));
                 for (int i = 0; i < kIsas; ++i) {
                     const Embree& e = tracers[i];
                     theirs[i].push_back(Seconds([&] {
@@ -383,6 +402,16 @@ int main(int argc, char** argv) {
             for (int i = 0; i < kIsas; ++i) {
                 if (kind.rays == &sets.primary) fig.primary[i] = theirRate[i] / oursRate;
                 if (kind.shadow) fig.shadow[i] = theirRate[i] / oursRate;
+            }
+            if (alsoAvx2) {
+                // The AVX2 goal rows: the same instruction set on both sides.
+                const double avx2Rate = n / Median(oursAvx2) * 1e-6;
+                if (kind.rays == &sets.primary) fig.primary[1] = theirRate[1] / avx2Rate;
+                if (kind.shadow) fig.shadow[1] = theirRate[1] / avx2Rate;
+                char row[256];
+                std::snprintf(row, sizeof row, "| %s | %s | %.2f | %.2f | %.2f |\n", spec.name,
+                              kind.name, avx2Rate, theirRate[1], theirRate[1] / avx2Rate);
+                avx2Rows += row;
             }
             std::printf("| %s | %zu | %s | %zu | %ld / %ld | %.2f | %.2f / %.2f | %.2f / %.2f |\n",
                         spec.name, g.tris.size(), kind.name, rays.size(), oursHits, theirHits[0],
@@ -420,6 +449,14 @@ int main(int argc, char** argv) {
         "|---|---|---|\n%s",
         buildRows.c_str());
 #endif
+#if defined(DROX_HAVE_EMBREE)
+    if (alsoAvx2)
+        std::printf(
+            "\nOurs at its AVX2 kernel beside Embree at `isa=avx2`, Mrays/s (median):\n\n"
+            "| Scene | Rays | Ours, AVX2 | Embree, AVX2 | Embree / ours "
+            "|\n|---|---|---|---|---|\n%s",
+            avx2Rows.c_str());
+#endif
     std::printf(
         "\nEdge leaks, primary rays that hit a ball from inside:\n\n"
         "| Scene | Rays | Ours | Embree |\n|---|---|---|---|\n");
@@ -454,7 +491,7 @@ int main(int argc, char** argv) {
         std::fprintf(out,
                      "| Primary rays, Embree at `isa=avx2` over ours (%s kernel), the four "
                      "scenes (8.9k / 146k / 450k / 1.6M triangles) | %s | ≤ 1.0 |\n",
-                     oursKernel, primaryAvx2.c_str());
+                     alsoAvx2 ? "AVX2" : oursKernel, primaryAvx2.c_str());
         std::fprintf(out,
                      "| Shadow rays, the same question, Embree at `isa=avx2` over ours | %s | "
                      "≤ 1.0 |\n",

@@ -4,12 +4,16 @@
 #include <cmath>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace render {
 
 namespace bvh_detail {
 
-// The AVX2 file is compiled for AVX2 throughout (on every x86-64 build), so the
-// question is asked here.
+// The AVX2 and AVX-512 files are compiled for their instruction sets throughout (on every
+// x86-64 build), so the question is asked here.
 bool Avx2Usable() {
 #if defined(__x86_64__)
     __builtin_cpu_init();
@@ -17,6 +21,33 @@ bool Avx2Usable() {
 #else
     return false;
 #endif
+}
+
+namespace {
+
+// CPUID is slow (a trap to the hypervisor on a virtual machine), so asked once.
+bool Avx512Present() {
+#if defined(__x86_64__)
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || (c & bit_OSXSAVE) == 0) return false;
+    // The OS saves the vector state: SSE, AVX, the mask registers and both 512-bit halves.
+    unsigned lo = 0, hi = 0;
+    __asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    constexpr unsigned kState = 0x2 | 0x4 | 0x20 | 0x40 | 0x80;
+    if ((lo & kState) != kState) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    constexpr unsigned kFeatures = bit_AVX512F | bit_AVX512VL | bit_AVX512BW | bit_AVX512DQ;
+    return (b & kFeatures) == kFeatures;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
+bool Avx512Usable() {
+    static const bool usable = Avx512Present();
+    return usable;
 }
 
 }  // namespace bvh_detail
@@ -32,6 +63,9 @@ struct Kernel {
 
 Kernel KernelFor(BvhKernel kernel) {
     switch (kernel) {
+        case BvhKernel::Avx512:
+            if (Avx512Usable()) return {IntersectAvx512, OccludedAvx512};
+            break;
         case BvhKernel::Avx2:
             if (Avx2Usable()) return {IntersectAvx2, OccludedAvx2};
             break;
@@ -44,6 +78,7 @@ Kernel KernelFor(BvhKernel kernel) {
 }
 
 BvhKernel WidestKernel() {
+    if (Avx512Usable()) return BvhKernel::Avx512;
     if (Avx2Usable()) return BvhKernel::Avx2;
 #if defined(__SSE2__)
     return BvhKernel::Sse2;
@@ -89,9 +124,12 @@ bool Bvh::KernelAvailable(BvhKernel kernel) {
 #endif
         case BvhKernel::Scalar: return true;
         case BvhKernel::Avx2: return Avx2Usable();
+        case BvhKernel::Avx512: return Avx512Usable();
         default: return false;
     }
 }
+
+BvhKernel Bvh::ChosenKernel() { return g_chosen; }
 
 bool Bvh::Intersect(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
                     Hit& hit) const {

@@ -1,4 +1,4 @@
-// Internals of the BVH's traversal kernels (plain C++, SSE2, AVX2). Every kernel
+// Internals of the BVH's traversal kernels (plain C++, SSE2, AVX2, AVX-512). Every kernel
 // runs the same 32-bit float operations in the same order on each child box and each
 // triangle lane, so all visit boxes alike and return the same bits; only the lane width
 // differs. A hit does
@@ -42,6 +42,11 @@ bool OccludedSse2(const Bvh::Node*, const Bvh::LeafBlock*, const Query&);
 bool Avx2Usable();
 bool IntersectAvx2(const Bvh::Node*, const Bvh::LeafBlock*, const Query&, Hit&);
 bool OccludedAvx2(const Bvh::Node*, const Bvh::LeafBlock*, const Query&);
+// True when the CPU, the OS (it saves the mask and 512-bit registers) and the build support
+// the AVX-512 kernel; only call it then.
+bool Avx512Usable();
+bool IntersectAvx512(const Bvh::Node*, const Bvh::LeafBlock*, const Query&, Hit&);
+bool OccludedAvx512(const Bvh::Node*, const Bvh::LeafBlock*, const Query&);
 
 namespace {
 

@@ -172,7 +172,8 @@ void ExpectSameHit(bool foundA, const Hit& a, bool foundB, const Hit& b, size_t 
         << "ray " << ray;
 }
 
-const BvhKernel kKernels[] = {BvhKernel::Scalar, BvhKernel::Sse2, BvhKernel::Avx2};
+const BvhKernel kKernels[] = {BvhKernel::Scalar, BvhKernel::Sse2, BvhKernel::Avx2,
+                              BvhKernel::Avx512};
 
 }  // namespace
 
@@ -324,9 +325,16 @@ TEST(Bvh, EveryKernelGivesThePlainKernelsBits) {
         }
     }
 #if defined(__x86_64__)
-    EXPECT_GE(kernels, 2);  // SSE2 always; AVX2 wherever the processor has it
+    EXPECT_GE(kernels, 2);  // SSE2 always; AVX2 and AVX-512 wherever the processor has them
     __builtin_cpu_init();
     EXPECT_EQ(Bvh::KernelAvailable(BvhKernel::Avx2), __builtin_cpu_supports("avx2") != 0);
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+                        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512dq");
+    EXPECT_EQ(Bvh::KernelAvailable(BvhKernel::Avx512), avx512);
+    // The widest runs the queries.
+    EXPECT_EQ(Bvh::ChosenKernel(), avx512                                  ? BvhKernel::Avx512
+                                   : Bvh::KernelAvailable(BvhKernel::Avx2) ? BvhKernel::Avx2
+                                                                           : BvhKernel::Sse2);
 #endif
 }
 

@@ -1,6 +1,6 @@
 // Bounding-volume hierarchy over the renderer's triangles: a binned surface-area build into
 // nodes of eight children, traversed nearest child first by the widest kernel the processor
-// runs (AVX2, SSE2 or plain C++), all giving the same bits.
+// runs (AVX-512, AVX2, SSE2 or plain C++), all giving the same bits.
 //
 // Distances are in units of the ray direction's length, in the triangles' frame. Build on
 // one thread (it may use `threads` of its own); then Intersect and Occluded may be called
@@ -29,7 +29,7 @@ struct Hit {
     int triangle = -1;
 };
 
-enum class BvhKernel { Scalar, Sse2, Avx2 };
+enum class BvhKernel { Scalar, Sse2, Avx2, Avx512 };
 
 class Bvh {
 public:
@@ -54,6 +54,8 @@ public:
     // The same through one kernel (for tests and benchmarks); false when this processor or
     // build lacks it.
     HOST_API static bool KernelAvailable(BvhKernel kernel);
+    // The kernel Intersect and Occluded run, chosen at load: the widest available.
+    HOST_API static BvhKernel ChosenKernel();
     HOST_API bool IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
                                 float tMax, int skip, Hit& hit) const;
     HOST_API bool OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
