@@ -14,6 +14,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace render::bvh_detail {
 
 struct Query {
@@ -304,6 +308,36 @@ struct SimdTris {
     int kx, ky, kz;
     V o[3], shear[3], tMin, tMax;
 };
+
+#if defined(__AVX2__)
+// The AVX2 and AVX-512 kernels' lanes: two blocks (eight lanes) in 256-bit vectors. A
+// leaf's run rarely needs more, and sixteen lanes cost more in gathering four blocks than
+// they save. Compares go into vectors, not mask registers: measured 5 % faster, as mask
+// registers take compares on fewer ports.
+struct AvxEightLanes {
+    using V = __m256;
+    using M = __m256;
+    static constexpr int kLanes = 8;
+    static V Load(const Bvh::LeafBlock* w, int c, int k) {
+        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(w[0].corner[c][k])),
+                                    _mm_load_ps(w[1].corner[c][k]), 1);
+    }
+    static V Set(float f) { return _mm256_set1_ps(f); }
+    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+    static V Div(V a, V b) { return _mm256_div_ps(a, b); }
+    static V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
+    static M Eq(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+    static M Neq(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
+    static M Lt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static M Or(M a, M b) { return _mm256_or_ps(a, b); }
+    static M And(M a, M b) { return _mm256_and_ps(a, b); }
+    static M AndNot(M a, M b) { return _mm256_andnot_ps(a, b); }
+    static unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_ps(m)); }
+    static void Store(float* to, V a) { _mm256_storeu_ps(to, a); }
+};
+#endif
 
 // The walk shared by every kernel. Boxes(q) and Tris(q) hold the ray as their kernel wants
 // it; boxes(node, tMin, tMax, entry) answers a mask of the children whose boxes the ray meets

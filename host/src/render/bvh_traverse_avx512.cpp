@@ -37,43 +37,15 @@ struct Avx512Boxes {
     __m256 o[3], inv[3];
 };
 
-// Two blocks (eight lanes) in 256-bit vectors: a leaf's run rarely needs more, and sixteen
-// lanes cost more in gathering four blocks than they save. The lane tests' compares go into
-// vectors, not mask registers: measured 5 % faster, as mask registers take compares on
-// fewer ports.
-struct Avx512Ops {
-    using V = __m256;
-    using M = __m256;
-    static constexpr int kLanes = 8;
-    static V Load(const Bvh::LeafBlock* w, int c, int k) {
-        return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(w[0].corner[c][k])),
-                                    _mm_load_ps(w[1].corner[c][k]), 1);
-    }
-    static V Set(float f) { return _mm256_set1_ps(f); }
-    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
-    static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
-    static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
-    static V Div(V a, V b) { return _mm256_div_ps(a, b); }
-    static V Abs(V a) { return _mm256_andnot_ps(_mm256_set1_ps(-0.0f), a); }
-    static M Eq(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
-    static M Neq(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_NEQ_UQ); }
-    static M Lt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
-    static M Or(M a, M b) { return _mm256_or_ps(a, b); }
-    static M And(M a, M b) { return _mm256_and_ps(a, b); }
-    static M AndNot(M a, M b) { return _mm256_andnot_ps(a, b); }
-    static unsigned Bits(M m) { return static_cast<unsigned>(_mm256_movemask_ps(m)); }
-    static void Store(float* to, V a) { _mm256_storeu_ps(to, a); }
-};
-
 }  // namespace
 
 bool IntersectAvx512(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks, const Query& q,
                      Hit& hit) {
-    return Walk<Avx512Boxes, SimdTris<Avx512Ops>, false>(nodes, blocks, q, &hit);
+    return Walk<Avx512Boxes, SimdTris<AvxEightLanes>, false>(nodes, blocks, q, &hit);
 }
 
 bool OccludedAvx512(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks, const Query& q) {
-    return Walk<Avx512Boxes, SimdTris<Avx512Ops>, true>(nodes, blocks, q, nullptr);
+    return Walk<Avx512Boxes, SimdTris<AvxEightLanes>, true>(nodes, blocks, q, nullptr);
 }
 
 }  // namespace render::bvh_detail
