@@ -290,19 +290,21 @@ struct SimdTris {
         const M onEdge = Ops::Or(Ops::Or(Ops::Eq(u, zero), Ops::Eq(v, zero)), Ops::Eq(w, zero));
         const M below = Ops::Or(Ops::Or(Ops::Lt(u, zero), Ops::Lt(v, zero)), Ops::Lt(w, zero));
         const M above = Ops::Or(Ops::Or(Ops::Lt(zero, u), Ops::Lt(zero, v)), Ops::Lt(zero, w));
+        const unsigned edge = Ops::Bits(onEdge) & lanes;
+        exact |= edge;
+        // Most leaves the ray reaches it passes by: then no lane needs the division.
+        const unsigned inside = ~Ops::Bits(Ops::And(below, above)) & lanes & ~edge;
+        if (inside == 0) return 0;
         const V det = Ops::Add(Ops::Add(u, v), w);
         const M detOk = Ops::And(Ops::Lt(Ops::Abs(det), Ops::Set(INFINITY)), Ops::Neq(det, zero));
         const V inv = Ops::Div(Ops::Set(1.0f), det);
         const V t = Ops::Mul(
             Ops::Add(Ops::Add(Ops::Mul(u, z[0]), Ops::Mul(v, z[1])), Ops::Mul(w, z[2])), inv);
         const M inRange = Ops::And(Ops::Lt(tMin, t), Ops::Lt(t, tMax));
-        const M met = Ops::AndNot(Ops::And(below, above), Ops::And(detOk, inRange));
         Ops::Store(out.t, t);
         Ops::Store(out.b1, Ops::Mul(v, inv));
         Ops::Store(out.b2, Ops::Mul(w, inv));
-        const unsigned edge = Ops::Bits(onEdge) & lanes;
-        exact |= edge;
-        return Ops::Bits(met) & lanes & ~edge;
+        return Ops::Bits(Ops::And(detOk, inRange)) & inside;
     }
 
     int kx, ky, kz;
@@ -341,9 +343,9 @@ struct AvxEightLanes {
 
 // The walk shared by every kernel. Boxes(q) and Tris(q) hold the ray as their kernel wants
 // it; boxes(node, tMin, tMax, entry) answers a mask of the children whose boxes the ray meets
-// within (tMin, tMax], writing each child's entry distance. Children met are visited
-// nearest first, the others pushed; a pushed child whose entry lies beyond the nearest
-// hit found since is dropped when popped (an equally near one may still hold a tie).
+// within (tMin, tMax], writing each child's entry distance. Of the children met the nearest
+// is visited (with AnyHit the first), the others pushed; a pushed child whose entry lies beyond the
+// nearest hit found since is dropped when popped (an equally near one may still hold a tie).
 template <class Boxes, class Tris, bool AnyHit>
 [[gnu::always_inline]] inline bool Walk(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks,
                                         const Query& q, Hit* out) {
@@ -364,7 +366,17 @@ template <class Boxes, class Tris, bool AnyHit>
                 ref = n.child[lane];
                 continue;
             }
-            ref = FollowNearest(n, lane, mask, entry, stack);
+            if constexpr (AnyHit) {
+                // Any hit ends the walk, so order buys nothing: the first child is followed
+                // and the rest pushed as met.
+                for (; mask != 0; mask &= mask - 1) {
+                    const int l = __builtin_ctz(mask);
+                    stack.Push(n.child[l], entry[l]);
+                }
+                ref = n.child[lane];
+            } else {
+                ref = FollowNearest(n, lane, mask, entry, stack);
+            }
         }
         if (TestLeaf<Tris, AnyHit>(triangles, blocks, ref, q, best)) return true;
     pop:
