@@ -21,6 +21,8 @@ struct Avx512Boxes {
     // Operand order as in the SSE2 kernel: the plain kernel's compare and select.
     unsigned operator()(const Bvh::Node& n, float tMin, float tMax, float* entry) const {
         __m256 e = _mm256_set1_ps(tMin), x = _mm256_set1_ps(tMax);
+// Unrolled: the three axes then keep the ray in registers.
+#pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             const __m256 t0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.lo[k]), o[k]), inv[k]);
             const __m256 t1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.hi[k]), o[k]), inv[k]);

@@ -21,6 +21,8 @@ struct Sse2Boxes {
         unsigned mask = 0;
         for (int half = 0; half < Bvh::kWidth; half += 4) {
             __m128 e = _mm_set1_ps(tMin), x = _mm_set1_ps(tMax);
+// Unrolled: the three axes then keep the ray in registers.
+#pragma GCC unroll 3
             for (int k = 0; k < 3; ++k) {
                 const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&n.lo[k][half]), o[k]), inv[k]);
                 const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&n.hi[k][half]), o[k]), inv[k]);
