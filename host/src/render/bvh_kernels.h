@@ -277,6 +277,7 @@ struct SimdTris {
                                                unsigned lanes, LaneHits& out,
                                                unsigned& exact) const {
         V x[3], y[3], z[3];
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             const V az = Ops::Sub(Ops::Load(window, c, kz), o[2]);
             x[c] = Ops::Sub(Ops::Sub(Ops::Load(window, c, kx), o[0]), Ops::Mul(shear[0], az));
