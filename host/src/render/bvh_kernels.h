@@ -184,11 +184,12 @@ struct Nearest {
     return n.child[at[k - 1]];
 }
 
-// Tests the leaf's triangles a window of Tris::kLanes lanes at a time. tris(window, q,
-// lanes, out, exact) answers which of the lanes hit (the others' out unset) and in exact
-// those whose edge functions need double. With AnyHit, true at the first hit that counts;
-// otherwise keeps the nearest in best (of equally near ones the lowest index) and answers
-// false. Neither depends on the order lanes are looked at.
+// Tests the leaf's triangles a window of Tris::kLanes lanes at a time.
+// tris.Test<Keep>(window, q, lanes, out, exact) answers which of the lanes hit (with Keep,
+// their distances and weights in out) and in exact those whose edge functions need double.
+// With AnyHit, true at the first hit that counts; otherwise keeps the nearest in best (of
+// equally near ones the lowest index) and answers false. Neither depends on the order
+// lanes are looked at.
 template <class Tris, bool AnyHit>
 [[gnu::always_inline]] inline bool TestLeaf(const Tris& tris, const Bvh::LeafBlock* blocks,
                                             std::int32_t leaf, const Query& q, Nearest& best) {
@@ -201,14 +202,17 @@ template <class Tris, bool AnyHit>
         const unsigned below = (1u << (hi < kLanes ? hi : kLanes)) - 1;
         LaneHits out;
         unsigned exact = 0;
-        unsigned met = tris(window, q, below & ~((1u << lo) - 1), out, exact);
+        unsigned met =
+            tris.template Test<!AnyHit>(window, q, below & ~((1u << lo) - 1), out, exact);
         for (; exact != 0; exact &= exact - 1) {
             const int l = __builtin_ctz(exact);
             Hit h;
             if (!HitsLaneExact(window[l / kL], l % kL, q, h)) continue;
-            out.t[l] = h.t;
-            out.b1[l] = h.b1;
-            out.b2[l] = h.b2;
+            if constexpr (!AnyHit) {
+                out.t[l] = h.t;
+                out.b1[l] = h.b1;
+                out.b2[l] = h.b2;
+            }
             met |= 1u << l;
         }
         for (; met != 0; met &= met - 1) {
@@ -235,17 +239,20 @@ template <class Tris, bool AnyHit>
 struct ScalarTris {
     static constexpr int kLanes = Bvh::kLeafLanes;
     explicit ScalarTris(const Query&) {}
-    unsigned operator()(const Bvh::LeafBlock* window, const Query& q, unsigned lanes, LaneHits& out,
-                        unsigned& exact) const {
+    template <bool Keep>
+    unsigned Test(const Bvh::LeafBlock* window, const Query& q, unsigned lanes, LaneHits& out,
+                  unsigned& exact) const {
         unsigned met = 0;
         for (; lanes != 0; lanes &= lanes - 1) {
             const int l = __builtin_ctz(lanes);
             Hit h;
             bool zero = false;
             if (HitsLane(*window, l, q, h, zero)) {
-                out.t[l] = h.t;
-                out.b1[l] = h.b1;
-                out.b2[l] = h.b2;
+                if constexpr (Keep) {
+                    out.t[l] = h.t;
+                    out.b1[l] = h.b1;
+                    out.b2[l] = h.b2;
+                }
                 met |= 1u << l;
             }
             if (zero) exact |= 1u << l;
@@ -273,9 +280,9 @@ struct SimdTris {
           tMin(Ops::Set(q.tMin)),
           tMax(Ops::Set(q.tMax)) {}
 
-    [[gnu::always_inline]] unsigned operator()(const Bvh::LeafBlock* window, const Query&,
-                                               unsigned lanes, LaneHits& out,
-                                               unsigned& exact) const {
+    template <bool Keep>
+    [[gnu::always_inline]] unsigned Test(const Bvh::LeafBlock* window, const Query&, unsigned lanes,
+                                         LaneHits& out, unsigned& exact) const {
         V x[3], y[3], z[3];
 #pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
@@ -302,9 +309,11 @@ struct SimdTris {
         const V t = Ops::Mul(
             Ops::Add(Ops::Add(Ops::Mul(u, z[0]), Ops::Mul(v, z[1])), Ops::Mul(w, z[2])), inv);
         const M inRange = Ops::And(Ops::Lt(tMin, t), Ops::Lt(t, tMax));
-        Ops::Store(out.t, t);
-        Ops::Store(out.b1, Ops::Mul(v, inv));
-        Ops::Store(out.b2, Ops::Mul(w, inv));
+        if constexpr (Keep) {
+            Ops::Store(out.t, t);
+            Ops::Store(out.b1, Ops::Mul(v, inv));
+            Ops::Store(out.b2, Ops::Mul(w, inv));
+        }
         return Ops::Bits(Ops::And(detOk, inRange)) & inside;
     }
 
