@@ -447,6 +447,34 @@ TEST(Bvh, ATreeBuiltOnManyThreadsAnswersAsOneBuiltOnOne) {
     }
 }
 
+// Trees smaller than a kernel's window of lanes: the leaf's run ends inside its last block
+// or at its edge, and every kernel still meets each triangle, reading no further than the
+// blocks kept past the last (the address sanitizer's build sees any read beyond).
+TEST(Bvh, SmallTreesMeetEachTriangleOnEveryKernel) {
+    for (const int count : {1, 3, 4, 5, 9}) {
+        SCOPED_TRACE(count);
+        std::vector<Triangle> tris;
+        for (int i = 0; i < count; ++i) {
+            const float x = 3.0f * static_cast<float>(i);
+            tris.push_back({0, i, Point3(x, 0, 4), Point3(x + 2, 0, 4), Point3(x, 2, 4)});
+        }
+        Bvh bvh;
+        bvh.Build(tris);
+        const std::uint8_t blocks[1] = {1};
+        for (BvhKernel kernel : kKernels) {
+            if (!Bvh::KernelAvailable(kernel)) continue;
+            for (int i = 0; i < count; ++i) {
+                const Point3 o(3.0f * static_cast<float>(i) + 0.5f, 0.5f, 0.0f);
+                Hit h;
+                ASSERT_TRUE(bvh.IntersectWith(kernel, o, Point3(0, 0, 1), 0.0f, INFINITY, -1, h));
+                EXPECT_EQ(h.triangle, i);
+                EXPECT_TRUE(
+                    bvh.OccludedWith(kernel, o, Point3(0, 0, 1), 0.0f, INFINITY, -1, blocks));
+            }
+        }
+    }
+}
+
 TEST(Bvh, AnEmptyTreeMeetsNothing) {
     Bvh bvh;
     bvh.Build({});
