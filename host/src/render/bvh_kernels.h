@@ -1,9 +1,8 @@
 // Internals of the BVH's traversal kernels (plain C++, SSE2, AVX2, AVX-512). Every kernel
 // runs the same 32-bit float operations in the same order on each child box and each
 // triangle lane, so all visit boxes alike and return the same bits; only the lane width
-// differs. A hit does
-// not depend on the order nodes are visited in (nearest, then lowest index), so the kernels
-// may order their children as they like.
+// differs. A hit does not depend on the order nodes are visited in (nearest, then lowest
+// index), so the kernels may order their children as they like.
 //
 // The helpers live in an unnamed namespace: each kernel's file has its own copy, compiled
 // for its instruction set, and none can stand in for another's at link time.
