@@ -92,9 +92,8 @@ Geometry MakeGeometry(int segments, int extra, int extraSegments, const Matrix3&
         const unsigned base = static_cast<unsigned>(verts.size());
         for (const Point3& v : mesh.verts) verts.push_back(toCam.PointTransform(v));
         for (const auto& f : mesh.faces) {
-            const Point3 p0 = verts[base + f[0]];
-            g.tris.push_back({p0, verts[base + f[1]] - p0, verts[base + f[2]] - p0, 0,
-                              static_cast<int>(g.tris.size())});
+            g.tris.push_back({0, static_cast<int>(g.tris.size()), verts[base + f[0]],
+                              verts[base + f[1]], verts[base + f[2]]});
             g.onBall.push_back(p.recipe.kind == R::Sphere ? 1 : 0);
             for (int k = 0; k < 3; ++k) g.indexBuffer.push_back(base + static_cast<unsigned>(f[k]));
         }
@@ -141,7 +140,7 @@ RaySets MakeRays(const Geometry& g, const Bvh& bvh, float tanHalfFov, const Poin
         const float dist = toLight.Length();
         s.shadow.push_back({p, toLight * (1.0f / dist), StartOffset(p), dist - StartOffset(light)});
         const Triangle& t = g.tris[hit.triangle];
-        const Point3 n = Normalize(CrossProd(t.e1, t.e2));
+        const Point3 n = Normalize(CrossProd(t.p1 - t.p0, t.p2 - t.p0));
         const Point3 m = r.d - n * (2.0f * DotProd(r.d, n));
         s.mirror.push_back({p, m, StartOffset(p), INFINITY});
     }
@@ -153,9 +152,10 @@ RaySets MakeRays(const Geometry& g, const Bvh& bvh, float tanHalfFov, const Poin
 bool Leaked(const Geometry& g, const Ray& r, int triangle) {
     if (triangle < 0 || !g.onBall[triangle]) return false;
     const Triangle& t = g.tris[triangle];
-    const double nx = double{t.e1.y} * t.e2.z - double{t.e1.z} * t.e2.y;
-    const double ny = double{t.e1.z} * t.e2.x - double{t.e1.x} * t.e2.z;
-    const double nz = double{t.e1.x} * t.e2.y - double{t.e1.y} * t.e2.x;
+    const Point3 e1 = t.p1 - t.p0, e2 = t.p2 - t.p0;
+    const double nx = double{e1.y} * e2.z - double{e1.z} * e2.y;
+    const double ny = double{e1.z} * e2.x - double{e1.x} * e2.z;
+    const double nz = double{e1.x} * e2.y - double{e1.y} * e2.x;
     return nx * r.d.x + ny * r.d.y + nz * r.d.z > 0.0;
 }
 
@@ -281,7 +281,14 @@ int main(int argc, char** argv) {
                                {"spheres at 192 segments", 192, 0, 48},
                                {"demo + 200 small balls", 48, 200, 48},
                                {"demo + 400 balls of 64 segments", 48, 400, 64}};
-    const char* oursKernel = Bvh::KernelAvailable(render::BvhKernel::Avx2) ? "AVX2" : "SSE2";
+    const render::BvhKernel chosen = Bvh::ChosenKernel();
+    const char* oursKernel = chosen == render::BvhKernel::Avx512 ? "AVX-512"
+                             : chosen == render::BvhKernel::Avx2 ? "AVX2"
+                                                                 : "SSE2";
+    // Where a wider kernel than AVX2 runs, ours at AVX2 too: Embree's `isa=avx2` beside it.
+    const bool alsoAvx2 =
+        chosen == render::BvhKernel::Avx512 && Bvh::KernelAvailable(render::BvhKernel::Avx2);
+    std::string avx2Rows;
     std::printf(
         "%d rounds, medians; tracing on one thread; ours runs its %s kernel; %d "
         "processor%s allowed\n\n",
@@ -351,7 +358,7 @@ int main(int argc, char** argv) {
                               {"mirror", &sets.mirror, false}};
         for (const Kind& kind : kinds) {
             const std::vector<Ray>& rays = *kind.rays;
-            std::vector<double> ours;
+            std::vector<double> ours, oursAvx2;
             long oursHits = 0;
             const auto traceOurs = [&] {
                 oursHits = 0;
@@ -362,11 +369,23 @@ int main(int argc, char** argv) {
                                     : bvh.Intersect(ray.o, ray.d, ray.tMin, ray.tMax, -1, h);
                 }
             };
+            const auto traceOursAvx2 = [&] {
+                for (const Ray& ray : rays) {
+                    Hit h;
+                    if (kind.shadow)
+                        bvh.OccludedWith(render::BvhKernel::Avx2, ray.o, ray.d, ray.tMin, ray.tMax,
+                                         -1, blocks);
+                    else
+                        bvh.IntersectWith(render::BvhKernel::Avx2, ray.o, ray.d, ray.tMin, ray.tMax,
+                                          -1, h);
+                }
+            };
 #if defined(DROX_HAVE_EMBREE)
             std::vector<double> theirs[kIsas];
             long theirHits[kIsas] = {};
             for (int r = 0; r < rounds; ++r) {
                 ours.push_back(Seconds(traceOurs));
+                if (alsoAvx2) oursAvx2.push_back(Seconds(traceOursAvx2));
                 for (int i = 0; i < kIsas; ++i) {
                     const Embree& e = tracers[i];
                     theirs[i].push_back(Seconds([&] {
@@ -383,6 +402,16 @@ int main(int argc, char** argv) {
             for (int i = 0; i < kIsas; ++i) {
                 if (kind.rays == &sets.primary) fig.primary[i] = theirRate[i] / oursRate;
                 if (kind.shadow) fig.shadow[i] = theirRate[i] / oursRate;
+            }
+            if (alsoAvx2) {
+                // The AVX2 goal rows: the same instruction set on both sides.
+                const double avx2Rate = n / Median(oursAvx2) * 1e-6;
+                if (kind.rays == &sets.primary) fig.primary[1] = theirRate[1] / avx2Rate;
+                if (kind.shadow) fig.shadow[1] = theirRate[1] / avx2Rate;
+                char row[256];
+                std::snprintf(row, sizeof row, "| %s | %s | %.2f | %.2f | %.2f |\n", spec.name,
+                              kind.name, avx2Rate, theirRate[1], theirRate[1] / avx2Rate);
+                avx2Rows += row;
             }
             std::printf("| %s | %zu | %s | %zu | %ld / %ld | %.2f | %.2f / %.2f | %.2f / %.2f |\n",
                         spec.name, g.tris.size(), kind.name, rays.size(), oursHits, theirHits[0],
@@ -420,6 +449,14 @@ int main(int argc, char** argv) {
         "|---|---|---|\n%s",
         buildRows.c_str());
 #endif
+#if defined(DROX_HAVE_EMBREE)
+    if (alsoAvx2)
+        std::printf(
+            "\nOurs at its AVX2 kernel beside Embree at `isa=avx2`, Mrays/s (median):\n\n"
+            "| Scene | Rays | Ours, AVX2 | Embree, AVX2 | Embree / ours "
+            "|\n|---|---|---|---|---|\n%s",
+            avx2Rows.c_str());
+#endif
     std::printf(
         "\nEdge leaks, primary rays that hit a ball from inside:\n\n"
         "| Scene | Rays | Ours | Embree |\n|---|---|---|---|\n");
@@ -454,7 +491,7 @@ int main(int argc, char** argv) {
         std::fprintf(out,
                      "| Primary rays, Embree at `isa=avx2` over ours (%s kernel), the four "
                      "scenes (8.9k / 146k / 450k / 1.6M triangles) | %s | ≤ 1.0 |\n",
-                     oursKernel, primaryAvx2.c_str());
+                     alsoAvx2 ? "AVX2" : oursKernel, primaryAvx2.c_str());
         std::fprintf(out,
                      "| Shadow rays, the same question, Embree at `isa=avx2` over ours | %s | "
                      "≤ 1.0 |\n",

@@ -293,8 +293,8 @@ public:
                 PrimRef& r = refs_[i];
                 r.box = Box::Empty();
                 r.box.Grow(t.p0);
-                r.box.Grow(t.p0 + t.e1);
-                r.box.Grow(t.p0 + t.e2);
+                r.box.Grow(t.p1);
+                r.box.Grow(t.p2);
                 r.SetIndex(static_cast<int>(i));
                 GrowBoth(box, centres, r);
             }
@@ -536,15 +536,25 @@ private:
     std::atomic<int> spare_;  // threads that may still be started
 };
 
-// Leaves hold their triangles where the build's order puts them.
+// Leaves hold their triangles where the build's order puts them, lane after lane.
 void OrderLeafTriangles(const Builder& builder, const std::vector<Triangle>& tris, int threads,
-                        std::vector<Bvh::LeafTriangle>& out) {
-    out.resize(tris.size());
+                        std::vector<Bvh::LeafBlock>& out) {
+    constexpr size_t kLanes = Bvh::kLeafLanes;
+    const size_t used = (tris.size() + kLanes - 1) / kLanes;
+    out.resize(used + Bvh::kBlocksPast);
+    for (size_t i = tris.size(); i < out.size() * kLanes; ++i)
+        out[i / kLanes].index[i % kLanes] = -1;
     ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const int index = builder.TriangleAt(i);
             const Triangle& t = tris[index];
-            out[i] = {t.p0, t.e1, t.e2, index, t.node};
+            Bvh::LeafBlock& b = out[i / kLanes];
+            const size_t lane = i % kLanes;
+            const Point3* corners[3] = {&t.p0, &t.p1, &t.p2};
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k) b.corner[c][k][lane] = (*corners[c])[k];
+            b.index[lane] = index;
+            b.node[lane] = t.node;
         }
     });
 }
@@ -584,7 +594,7 @@ int Collapse(const BinaryNode* binary, int slot, int level, std::vector<Bvh::Nod
 void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
     // Freed, not kept: a rebuild's buffers are sized from its own count.
     nodes_ = std::vector<Node>();
-    tris_ = std::vector<LeafTriangle>();
+    blocks_ = std::vector<LeafBlock>();
     depth_ = 0;
     if (tris.empty()) return;
     // Leaf references keep the first triangle in 27 bits.
@@ -602,7 +612,7 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
         DROX_CHECK_LE(depth_, kMaxDepth);
         DROX_DCHECK_EQ(nodes_.size(), wide);
         builder.FreeNodes();
-        OrderLeafTriangles(builder, tris, threads, tris_);
+        OrderLeafTriangles(builder, tris, threads, blocks_);
     };
 #if DROX_BVH_WITH_TBB
     // An arena of its own only for fewer threads than the pool's: making one costs more

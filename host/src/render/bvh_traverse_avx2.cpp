@@ -1,4 +1,5 @@
-// The BVH's AVX2 kernel: a node's eight child boxes in one vector each way. Compiled for
+// The BVH's AVX2 kernel: a node's eight child boxes in one vector each way, a leaf's
+// triangles two blocks (eight lanes) at a time. Compiled for
 // AVX2 (a per-file flag), chosen only after a CPU check. The Windows compiler keeps the
 // stack 16-byte aligned only, so there this file is assembled with unaligned moves, and a
 // spilled 256-bit value costs a little time, never a fault.
@@ -19,6 +20,8 @@ struct Avx2Boxes {
     // Operand order as in the SSE2 kernel: the plain kernel's compare and select.
     unsigned operator()(const Bvh::Node& n, float tMin, float tMax, float* entry) const {
         __m256 e = _mm256_set1_ps(tMin), x = _mm256_set1_ps(tMax);
+// Unrolled: the three axes then keep the ray in registers.
+#pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             const __m256 t0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.lo[k]), o[k]), inv[k]);
             const __m256 t1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.hi[k]), o[k]), inv[k]);
@@ -39,13 +42,12 @@ struct Avx2Boxes {
 
 }  // namespace
 
-bool IntersectAvx2(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Query& q,
-                   Hit& hit) {
-    return Walk<Avx2Boxes, false>(nodes, tris, q, &hit);
+bool IntersectAvx2(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks, const Query& q, Hit& hit) {
+    return Walk<Avx2Boxes, SimdTris<AvxEightLanes>, false>(nodes, blocks, q, &hit);
 }
 
-bool OccludedAvx2(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Query& q) {
-    return Walk<Avx2Boxes, true>(nodes, tris, q, nullptr);
+bool OccludedAvx2(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks, const Query& q) {
+    return Walk<Avx2Boxes, SimdTris<AvxEightLanes>, true>(nodes, blocks, q, nullptr);
 }
 
 }  // namespace render::bvh_detail
@@ -54,8 +56,8 @@ bool OccludedAvx2(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Q
 
 namespace render::bvh_detail {
 
-bool IntersectAvx2(const Bvh::Node*, const Bvh::LeafTriangle*, const Query&, Hit&) { return false; }
-bool OccludedAvx2(const Bvh::Node*, const Bvh::LeafTriangle*, const Query&) { return false; }
+bool IntersectAvx2(const Bvh::Node*, const Bvh::LeafBlock*, const Query&, Hit&) { return false; }
+bool OccludedAvx2(const Bvh::Node*, const Bvh::LeafBlock*, const Query&) { return false; }
 
 }  // namespace render::bvh_detail
 

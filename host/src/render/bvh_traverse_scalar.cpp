@@ -34,13 +34,13 @@ struct ScalarBoxes {
 
 }  // namespace
 
-bool IntersectScalar(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Query& q,
+bool IntersectScalar(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks, const Query& q,
                      Hit& hit) {
-    return Walk<ScalarBoxes, false>(nodes, tris, q, &hit);
+    return Walk<ScalarBoxes, ScalarTris, false>(nodes, blocks, q, &hit);
 }
 
-bool OccludedScalar(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Query& q) {
-    return Walk<ScalarBoxes, true>(nodes, tris, q, nullptr);
+bool OccludedScalar(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks, const Query& q) {
+    return Walk<ScalarBoxes, ScalarTris, true>(nodes, blocks, q, nullptr);
 }
 
 }  // namespace render::bvh_detail

@@ -1,4 +1,5 @@
-// The BVH's SSE2 kernel: a node's eight child boxes as two vectors of four.
+// The BVH's SSE2 kernel: a node's eight child boxes as two vectors of four, a leaf's
+// triangles a block of four at a time.
 #include "bvh_kernels.h"
 
 #if defined(__SSE2__)
@@ -20,6 +21,8 @@ struct Sse2Boxes {
         unsigned mask = 0;
         for (int half = 0; half < Bvh::kWidth; half += 4) {
             __m128 e = _mm_set1_ps(tMin), x = _mm_set1_ps(tMax);
+// Unrolled: the three axes then keep the ray in registers.
+#pragma GCC unroll 3
             for (int k = 0; k < 3; ++k) {
                 const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&n.lo[k][half]), o[k]), inv[k]);
                 const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&n.hi[k][half]), o[k]), inv[k]);
@@ -41,15 +44,35 @@ struct Sse2Boxes {
     __m128 o[3], inv[3];
 };
 
+struct Sse2Ops {
+    using V = __m128;
+    using M = __m128;
+    static constexpr int kLanes = 4;
+    static V Load(const Bvh::LeafBlock* w, int c, int k) { return _mm_load_ps(w->corner[c][k]); }
+    static V Set(float f) { return _mm_set1_ps(f); }
+    static V Add(V a, V b) { return _mm_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm_mul_ps(a, b); }
+    static V Div(V a, V b) { return _mm_div_ps(a, b); }
+    static V Abs(V a) { return _mm_andnot_ps(_mm_set1_ps(-0.0f), a); }
+    static M Eq(V a, V b) { return _mm_cmpeq_ps(a, b); }
+    static M Neq(V a, V b) { return _mm_cmpneq_ps(a, b); }  // true where either is NaN
+    static M Lt(V a, V b) { return _mm_cmplt_ps(a, b); }
+    static M Or(M a, M b) { return _mm_or_ps(a, b); }
+    static M And(M a, M b) { return _mm_and_ps(a, b); }
+    static M AndNot(M a, M b) { return _mm_andnot_ps(a, b); }
+    static unsigned Bits(M m) { return static_cast<unsigned>(_mm_movemask_ps(m)); }
+    static void Store(float* to, V a) { _mm_storeu_ps(to, a); }
+};
+
 }  // namespace
 
-bool IntersectSse2(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Query& q,
-                   Hit& hit) {
-    return Walk<Sse2Boxes, false>(nodes, tris, q, &hit);
+bool IntersectSse2(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks, const Query& q, Hit& hit) {
+    return Walk<Sse2Boxes, SimdTris<Sse2Ops>, false>(nodes, blocks, q, &hit);
 }
 
-bool OccludedSse2(const Bvh::Node* nodes, const Bvh::LeafTriangle* tris, const Query& q) {
-    return Walk<Sse2Boxes, true>(nodes, tris, q, nullptr);
+bool OccludedSse2(const Bvh::Node* nodes, const Bvh::LeafBlock* blocks, const Query& q) {
+    return Walk<Sse2Boxes, SimdTris<Sse2Ops>, true>(nodes, blocks, q, nullptr);
 }
 
 }  // namespace render::bvh_detail

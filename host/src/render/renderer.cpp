@@ -148,7 +148,7 @@ void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& 
             Point3 p0 = pn.objToCam.PointTransform(m.verts[fc[0]]);
             Point3 p1 = pn.objToCam.PointTransform(m.verts[fc[1]]);
             Point3 p2 = pn.objToCam.PointTransform(m.verts[fc[2]]);
-            ps.triangles[t] = {p0, p1 - p0, p2 - p0, static_cast<int>(i), f};
+            ps.triangles[t] = {static_cast<int>(i), f, p0, p1, p2};
         }
     });
     ps.bvh.Build(ps.triangles, threads);

@@ -1,6 +1,6 @@
 // Bounding-volume hierarchy over the renderer's triangles: a binned surface-area build into
 // nodes of eight children, traversed nearest child first by the widest kernel the processor
-// runs (AVX2, SSE2 or plain C++), all giving the same bits.
+// runs (AVX-512, AVX2, SSE2 or plain C++), all giving the same bits.
 //
 // Distances are in units of the ray direction's length, in the triangles' frame. Build on
 // one thread (it may use `threads` of its own); then Intersect and Occluded may be called
@@ -14,19 +14,22 @@
 
 namespace render {
 
+// The corners come after the ids, so code written for a corner-and-edges form fails to
+// compile rather than passing edges as corners. Neighbours that share a corner should pass
+// the same bits for it: the hit test is watertight over corners shared exactly.
 struct Triangle {
-    Point3 p0, e1, e2;  // corner and the edges to the other two corners
     int node = 0;
     int face = 0;
+    Point3 p0, p1, p2;
 };
 
 struct Hit {
     float t = 0.0f;
-    float b1 = 0.0f, b2 = 0.0f;  // weights of the corners at e1 and e2
+    float b1 = 0.0f, b2 = 0.0f;  // weights of the corners p1 and p2
     int triangle = -1;
 };
 
-enum class BvhKernel { Scalar, Sse2, Avx2 };
+enum class BvhKernel { Scalar, Sse2, Avx2, Avx512 };
 
 class Bvh {
 public:
@@ -51,6 +54,8 @@ public:
     // The same through one kernel (for tests and benchmarks); false when this processor or
     // build lacks it.
     HOST_API static bool KernelAvailable(BvhKernel kernel);
+    // The kernel Intersect and Occluded run, chosen at load: the widest available.
+    HOST_API static BvhKernel ChosenKernel();
     HOST_API bool IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
                                 float tMax, int skip, Hit& hit) const;
     HOST_API bool OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
@@ -68,16 +73,22 @@ public:
         float hi[3][kWidth];
         std::int32_t child[kWidth];
     };
-    // A triangle as the leaves hold it, in leaf order.
-    struct LeafTriangle {
-        Point3 p0, e1, e2;
-        std::int32_t index;  // into the triangles given to Build
-        std::int32_t node;
+    // The leaves' triangles in leaf order, kLeafLanes to a block: each corner's coordinates
+    // as lanes, then the triangles' indices and nodes. A leaf is a run of lanes that may
+    // start anywhere in a block; the kernels test a window of blocks at once, the lanes
+    // outside the run masked off. Padding lanes hold index -1 and never count.
+    static constexpr int kLeafLanes = 4;
+    struct alignas(16) LeafBlock {
+        float corner[3][3][kLeafLanes];  // [corner][axis][lane]
+        std::int32_t index[kLeafLanes];  // into the triangles given to Build
+        std::int32_t node[kLeafLanes];
     };
+    // Blocks kept past the last, so a kernel's widest window never reads beyond the array.
+    static constexpr int kBlocksPast = 3;
 
 private:
     std::vector<Node> nodes_;
-    std::vector<LeafTriangle> tris_;
+    std::vector<LeafBlock> blocks_;
     int depth_ = 0;
 };
 
