@@ -257,6 +257,8 @@ struct SceneFigures {
     double primary[2] = {}, shadow[2] = {};         // Embree's rate over ours, per instruction set
     double build[2] = {};                           // ours over Embree's default, per thread count
     long leaksOurs = 0, leaksEmbree = 0, rays = 0;  // primary rays
+    Bvh::Shape shape;
+    size_t triangles = 0;
 };
 
 }  // namespace
@@ -340,6 +342,8 @@ int main(int argc, char** argv) {
 #endif
         Bvh bvh;
         bvh.Build(g.tris, 1);
+        fig.shape = bvh.GetShape();
+        fig.triangles = g.tris.size();
         const RaySets sets = MakeRays(g, bvh, tanHalfFov, light);
         struct Kind {
             const char* name;
@@ -420,6 +424,16 @@ int main(int argc, char** argv) {
         "|---|---|---|\n%s",
         buildRows.c_str());
 #endif
+    std::printf(
+        "\nTree shape: children in use of the nodes' eight slots, triangles per leaf:\n\n"
+        "| Scene | Nodes | Fill | Triangles per leaf |\n|---|---|---|---|\n");
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const Bvh::Shape& s = figures[i].shape;
+        const double slots = static_cast<double>(s.nodes) * Bvh::kWidth;
+        std::printf("| %s | %zu | %.1f %% | %.2f |\n", specs[i].name, s.nodes,
+                    100.0 * static_cast<double>(s.children) / slots,
+                    static_cast<double>(figures[i].triangles) / static_cast<double>(s.leaves));
+    }
     std::printf(
         "\nEdge leaks, primary rays that hit a ball from inside:\n\n"
         "| Scene | Rays | Ours | Embree |\n|---|---|---|---|\n");

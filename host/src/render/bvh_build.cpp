@@ -208,95 +208,44 @@ void Fork(bool parallel, std::atomic<int>& spare, const A& a, const B& b) {
 }
 
 // Left uninitialised until built: a large scene's nodes are tens of megabytes, so each
-// takes 32 bytes. An inner node's left child is in the next slot, its right child in the
-// slot after the left subtree's (see Split).
+// takes 32 bytes. Children are made in pairs, the right one in the slot after the left.
 struct BinaryNode {
     float lo[3], hi[3];
-    int first;  // a leaf's first triangle in the order; -1 for an inner node
+    int left;   // the left child's slot; -1 for a leaf
     int count;  // triangles under it
 
-    bool Leaf() const { return first >= 0; }
+    bool Leaf() const { return left < 0; }
     Box Bounds() const { return {{lo[0], lo[1], lo[2], 0.0f}, {hi[0], hi[1], hi[2], 0.0f}}; }
 };
 
-int LeftChild(int slot) { return slot + 1; }
-int RightChild(const BinaryNode* binary, int slot) { return slot + 2 * binary[slot + 1].count; }
-
-// The children of the eight-wide node made from binary node `slot`: its two children,
-// then the largest inner one among them opened, until there are eight or only leaves.
-// Answers how many went into kids.
-int WideChildren(const BinaryNode* binary, int slot, int (&kids)[Bvh::kWidth]) {
-    int k = 0;
-    if (binary[slot].Leaf()) {
-        kids[k++] = slot;  // a root that is a leaf
-    } else {
-        kids[k++] = LeftChild(slot);
-        kids[k++] = RightChild(binary, slot);
-    }
-    while (k < Bvh::kWidth) {
-        int open = -1;
-        float area = -1.0f;
-        for (int i = 0; i < k; ++i) {
-            const BinaryNode& b = binary[kids[i]];
-            if (!b.Leaf() && b.Bounds().HalfArea() > area) {
-                area = b.Bounds().HalfArea();
-                open = i;
-            }
-        }
-        if (open < 0) break;
-        const int right = RightChild(binary, kids[open]);
-        kids[open] = LeftChild(kids[open]);
-        std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
-        kids[open + 1] = right;
-        ++k;
-    }
-    return k;
-}
-
-// How many eight-wide nodes the subtree from binary node `slot` makes; large subtrees'
-// children are counted beside each other where there is a pool (and `parallel`).
-size_t WideNodeCount(const BinaryNode* binary, int slot, bool parallel) {
-    int kids[Bvh::kWidth];
-    const int k = WideChildren(binary, slot, kids);
-    size_t below[Bvh::kWidth] = {};
-    const auto count = [&](int i) {
-        if (!binary[kids[i]].Leaf()) below[i] = WideNodeCount(binary, kids[i], parallel);
-    };
-#if DROX_BVH_WITH_TBB
-    if (parallel && binary[slot].count >= kParallelMin) {
-        ForEachPiece(k, count);
-    } else {
-        for (int i = 0; i < k; ++i) count(i);
-    }
-#else
-    (void)parallel;
-    for (int i = 0; i < k; ++i) count(i);
-#endif
-    size_t n = 1;
-    for (int i = 0; i < k; ++i) n += below[i];
-    return n;
-}
+// Triangles are asked of the source this many at a time.
+constexpr size_t kSourceBatch = 256;
 
 class Builder {
 public:
-    Builder(const std::vector<Triangle>& tris, int threads)
-        : refs_(new PrimRef[tris.size()]),
-          nodes_(new BinaryNode[2 * tris.size() - 1]),
-          count_(tris.size()),
+    Builder(size_t count, const Bvh::TriangleSource& source, int threads)
+        : refs_(new PrimRef[count]),
+          nodes_(new BinaryNode[2 * count - 1]),
+          count_(count),
           threads_(threads),
           spare_(threads - 1) {
         std::mutex merge;
-        ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+        ParallelFor(count, threads, [&](size_t begin, size_t end) {
             Box box = Box::Empty(), centres = Box::Empty();
-            for (size_t i = begin; i < end; ++i) {
-                const Triangle& t = tris[i];
-                PrimRef& r = refs_[i];
-                r.box = Box::Empty();
-                r.box.Grow(t.p0);
-                r.box.Grow(t.p0 + t.e1);
-                r.box.Grow(t.p0 + t.e2);
-                r.SetIndex(static_cast<int>(i));
-                GrowBoth(box, centres, r);
+            Triangle batch[kSourceBatch];
+            for (size_t at = begin; at < end; at += kSourceBatch) {
+                const size_t n = std::min(kSourceBatch, end - at);
+                source(at, at + n, batch);
+                for (size_t j = 0; j < n; ++j) {
+                    const Triangle& t = batch[j];
+                    PrimRef& r = refs_[at + j];
+                    r.box = Box::Empty();
+                    r.box.Grow(t.p0);
+                    r.box.Grow(t.p0 + t.e1);
+                    r.box.Grow(t.p0 + t.e2);
+                    r.SetIndex(static_cast<int>(at + j));
+                    GrowBoth(box, centres, r);
+                }
             }
             // The bounds of the pieces in any order: min and max are exact.
             const std::lock_guard<std::mutex> lock(merge);
@@ -308,7 +257,8 @@ public:
     // Splits from the root down, then keeps only the order the references ended in, so
     // their boxes are freed before the wide tree is made.
     void Run() {
-        Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_);
+        int cursor = 1;
+        Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_, cursor);
         order_.reset(new int[count_]);
         ParallelFor(count_, threads_, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) order_[i] = refs_[i].Index();
@@ -319,13 +269,18 @@ public:
     // Subtrees of at least kParallelMin triangles are split beside each other (a split is
     // not always even, so the threads are not divided between its sides). `box` and
     // `centres` bound the range's boxes and centres.
-    void Split(int slot, int first, int count, int level, const Box& box, const Box& centres) {
+    // The node's children are made from slot `cursor` on, which has room for the
+    // 2 count - 2 below it, and cursor is moved past them. Below kParallelMin the slots are
+    // taken in turn, so a subtree's are packed at the start of its room and the rest of
+    // the room is never touched; above, each side has a room of its own.
+    void Split(int slot, int first, int count, int level, const Box& box, const Box& centres,
+               int& cursor) {
         BinaryNode& node = nodes_[slot];
         for (int k = 0; k < 3; ++k) {
             node.lo[k] = box.lo[k];
             node.hi[k] = box.hi[k];
         }
-        node.first = first;
+        node.left = -1;
         node.count = count;
         if (count == 1) return;
         int mid = -1;
@@ -354,16 +309,24 @@ public:
             for (int i = mid; i < first + count; ++i) GrowBoth(rb, rc, refs_[i]);
         }
         const int nl = mid - first, nr = count - nl;
-        node.first = -1;
-        // A subtree of n triangles takes the 2 n - 1 slots from its own: its left child's
-        // from the next, its right child's after those. No two threads share a slot.
+        const int left = cursor;
+        node.left = left;
+        cursor += 2;
+        if (count < kParallelMin) {
+            Split(left, first, nl, level + 1, lb, lc, cursor);
+            Split(left + 1, mid, nr, level + 1, rb, rc, cursor);
+            return;
+        }
+        int leftRoom = cursor, rightRoom = cursor + 2 * nl - 2;
+        cursor = left + 2 * count - 2;
         Fork(
-            count >= kParallelMin && threads_ > 1, spare_,
-            [&] { Split(slot + 1, first, nl, level + 1, lb, lc); },
-            [&] { Split(slot + 2 * nl, mid, nr, level + 1, rb, rc); });
+            threads_ > 1, spare_, [&] { Split(left, first, nl, level + 1, lb, lc, leftRoom); },
+            [&] { Split(left + 1, mid, nr, level + 1, rb, rc, rightRoom); });
     }
 
     const BinaryNode* Nodes() const { return nodes_.get(); }
+    // Slots nodes may be in (not all are used).
+    int Slots() const { return static_cast<int>(2 * count_ - 1); }
     // Once the wide tree is made from them.
     void FreeNodes() { nodes_.reset(); }
     int TriangleAt(size_t i) const { return order_[i]; }
@@ -537,72 +500,253 @@ private:
 };
 
 // Leaves hold their triangles where the build's order puts them.
-void OrderLeafTriangles(const Builder& builder, const std::vector<Triangle>& tris, int threads,
-                        std::vector<Bvh::LeafTriangle>& out) {
-    out.resize(tris.size());
-    ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+void OrderLeafTriangles(const Builder& builder, size_t count, const Bvh::TriangleSource& source,
+                        int threads, std::vector<Bvh::LeafTriangle>& out) {
+    out.resize(count);
+    ParallelFor(count, threads, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const int index = builder.TriangleAt(i);
-            const Triangle& t = tris[index];
+            const size_t at = static_cast<size_t>(index);
+            Triangle t;
+            source(at, at + 1, &t);
             out[i] = {t.p0, t.e1, t.e2, index, t.node};
         }
     });
 }
 
-// Appends the wide node for binary node `slot` at `level`, then those of its inner children,
-// each before its own children; deepens depth to the deepest level made. Answers the node's
-// index.
-int Collapse(const BinaryNode* binary, int slot, int level, std::vector<Bvh::Node>& nodes,
-             int& depth) {
-    int kids[Bvh::kWidth];
-    const int k = WideChildren(binary, slot, kids);
-    const int index = static_cast<int>(nodes.size());
-    nodes.emplace_back();
-    for (int lane = 0; lane < Bvh::kWidth; ++lane) {
-        for (int a = 0; a < 3; ++a) nodes[index].lo[a][lane] = nodes[index].hi[a][lane] = 0.0f;
-        nodes[index].child[lane] = 0;
+// Costs of the surface-area heuristic, against one triangle test: entering an eight-wide
+// node (its eight boxes at once) and testing a triangle.
+constexpr float kWideNodeCost = 1.0f;
+constexpr float kTriangleCost = 1.0f;
+
+// Per binary node, the least cost of its subtree as at most 1, 2, ... 8 children of one
+// wide node: each child a leaf or a wide node of its own.
+struct Costs {
+    float atMost[Bvh::kWidth];
+};
+
+// The collapse into eight-wide nodes: the cheapest choice of up to eight descendants for
+// each wide node, by dynamic programming over the binary tree (bottom up), then read off
+// from the root down.
+class Collapser {
+public:
+    // Costs are kept in the binary nodes' slots: as those, only the used ones are touched.
+    Collapser(const BinaryNode* binary, int slots, int threads)
+        : binary_(binary), costs_(new Costs[static_cast<size_t>(slots)]), threads_(threads) {
+        Price(0);
     }
-    depth = std::max(depth, level);
-    for (int lane = 0; lane < k; ++lane) {
-        const BinaryNode& b = binary[kids[lane]];
-        const Box box = Padded(b.Bounds());
-        const std::int32_t child = b.Leaf() ? ~(b.first << 4 | (b.count - 1))
-                                            : Collapse(binary, kids[lane], level + 1, nodes, depth);
-        // Indexed again: making the children may have moved the nodes.
-        Bvh::Node& n = nodes[index];
-        for (int a = 0; a < 3; ++a) {
-            n.lo[a][lane] = box.lo[a];
-            n.hi[a][lane] = box.hi[a];
+
+    // Makes the wide tree into nodes; answers its depth.
+    int Run(std::vector<Bvh::Node>& nodes) {
+        int depth = 0;
+        Emit(0, 0, 1, nodes, depth);
+        return depth;
+    }
+
+private:
+    struct Kid {
+        int slot, first;
+    };
+
+    const BinaryNode& At(int slot) const { return binary_[slot]; }
+
+    float LeafCost(const BinaryNode& b) const {
+        return b.Bounds().HalfArea() * static_cast<float>(b.count) * kTriangleCost;
+    }
+
+    // The cheapest way to give `slots` (2 to 8) children to an inner node's two sides:
+    // answers its cost and how many the left side takes (the fewest among equals).
+    float Distribute(const BinaryNode& b, int slots, int& leftSlots) const {
+        const Costs& l = costs_[b.left];
+        const Costs& r = costs_[b.left + 1];
+        float best = kInf;
+        for (int k = 1; k < slots; ++k) {
+            const float c = l.atMost[k - 1] + r.atMost[slots - k - 1];
+            if (c < best) {
+                best = c;
+                leftSlots = k;
+            }
         }
-        n.child[lane] = child;
+        return best;
     }
-    return index;
-}
+
+    // Whether the subtree of b is best made one leaf (or must be: a binary leaf).
+    bool MakesLeaf(int slot) const {
+        const BinaryNode& b = At(slot);
+        return b.Leaf() || (b.count <= kMaxLeaf && !(costs_[slot].atMost[0] < LeafCost(b)));
+    }
+
+    void Price(int slot) {
+        const BinaryNode& b = At(slot);
+        Costs& c = costs_[slot];
+        if (b.Leaf()) {
+            std::fill(c.atMost, c.atMost + Bvh::kWidth, LeafCost(b));
+            return;
+        }
+        Fork(
+            b.count >= kParallelMin && threads_ > 1, spare_, [&] { Price(b.left); },
+            [&] { Price(b.left + 1); });
+        int k = 0;
+        const float wide = b.Bounds().HalfArea() * kWideNodeCost + Distribute(b, Bvh::kWidth, k);
+        const float leaf = LeafCost(b);
+        c.atMost[0] = b.count <= kMaxLeaf && !(wide < leaf) ? leaf : wide;
+        for (int n = 2; n <= Bvh::kWidth; ++n) {
+            const float d = Distribute(b, n, k);
+            c.atMost[n - 1] = d < c.atMost[n - 2] ? d : c.atMost[n - 2];
+        }
+    }
+
+    // Appends to kids the children the subtree of `slot` (first triangle `first`) becomes
+    // with at most `slots` of them, as Price chose.
+    void Gather(int slot, int first, int slots, Kid* kids, int& k) const {
+        const BinaryNode& b = At(slot);
+        int left = 0;
+        if (slots > 1 && !b.Leaf()) {
+            if (Distribute(b, slots, left) < costs_[slot].atMost[slots - 2]) {
+                Gather(b.left, first, left, kids, k);
+                Gather(b.left + 1, first + At(b.left).count, slots - left, kids, k);
+            } else {
+                Gather(slot, first, slots - 1, kids, k);
+            }
+            return;
+        }
+        DROX_DCHECK_LT(k, Bvh::kWidth);
+        kids[k++] = {slot, first};
+    }
+
+    // Appends the wide node for binary node `slot` at `level`, then the nodes below it,
+    // each before its own children; deepens depth to the deepest level made. Large
+    // children's nodes are made beside each other, each into a block of its own, and
+    // copied in after: the nodes and their order are those made on one thread.
+    int Emit(int slot, int first, int level, std::vector<Bvh::Node>& nodes, int& depth) {
+        Kid kids[Bvh::kWidth];
+        int k = 0;
+        if (At(slot).Leaf())
+            kids[k++] = {slot, first};  // a root that is a leaf
+        else
+            Gather(slot, first, Bvh::kWidth, kids, k);
+        const size_t index = nodes.size();
+        DROX_DCHECK_LT(index, size_t{INT32_MAX});
+        nodes.emplace_back();
+        Bvh::Node blank;
+        for (int lane = 0; lane < Bvh::kWidth; ++lane) {
+            for (int a = 0; a < 3; ++a) blank.lo[a][lane] = blank.hi[a][lane] = 0.0f;
+            blank.child[lane] = 0;
+        }
+        nodes[index] = blank;
+        depth = std::max(depth, level);
+
+        struct Block {
+            std::vector<Bvh::Node> nodes;
+            int depth = 0;
+        };
+        Block blocks[Bvh::kWidth];
+        bool own[Bvh::kWidth] = {};
+        int owned[Bvh::kWidth], ownedCount = 0;
+        for (int lane = 0; lane < k; ++lane) {
+            own[lane] = threads_ > 1 && At(kids[lane].slot).count >= kParallelMin &&
+                        !MakesLeaf(kids[lane].slot);
+            if (own[lane]) owned[ownedCount++] = lane;
+        }
+        const auto make = [&](int piece) {
+            const int lane = owned[piece];
+            Emit(kids[lane].slot, kids[lane].first, level + 1, blocks[lane].nodes,
+                 blocks[lane].depth);
+        };
+#if DROX_BVH_WITH_TBB
+        if (ownedCount > 0) ForEachPiece(ownedCount, make);
+#else
+        // Where each piece but the first starts a thread: only as many as are spare.
+        int started = 0;
+        while (started < ownedCount - 1) {
+            if (spare_.fetch_sub(1) <= 0) {
+                spare_.fetch_add(1);
+                break;
+            }
+            ++started;
+        }
+        if (ownedCount > 0) ForEachPiece(started + 1, make);
+        for (int piece = started + 1; piece < ownedCount; ++piece) make(piece);
+        spare_.fetch_add(started);
+#endif
+        for (int lane = 0; lane < k; ++lane) {
+            const BinaryNode& b = At(kids[lane].slot);
+            std::int32_t child = 0;
+            if (MakesLeaf(kids[lane].slot)) {
+                child = LeafReference(kids[lane].first, b.count);
+            } else if (own[lane]) {
+                child = static_cast<std::int32_t>(nodes.size());
+                for (Bvh::Node n : blocks[lane].nodes) {
+                    // A block's own references count from its start; 0, its root, none has.
+                    for (std::int32_t& c : n.child)
+                        if (c > 0) c += child;
+                    nodes.push_back(n);
+                }
+                depth = std::max(depth, blocks[lane].depth);
+                blocks[lane].nodes = std::vector<Bvh::Node>();
+            } else {
+                child = Emit(kids[lane].slot, kids[lane].first, level + 1, nodes, depth);
+            }
+            const Box box = Padded(b.Bounds());
+            // Indexed again: making the children may have moved the nodes.
+            Bvh::Node& n = nodes[index];
+            for (int a = 0; a < 3; ++a) {
+                n.lo[a][lane] = box.lo[a];
+                n.hi[a][lane] = box.hi[a];
+            }
+            n.child[lane] = child;
+        }
+        return static_cast<int>(index);
+    }
+
+    // ~(first << 4 | (count - 1)): the count in four bits, the first triangle in the rest.
+    static std::int32_t LeafReference(int first, int count) {
+        static_assert(kMaxLeaf <= 16);
+        DROX_DCHECK(count >= 1 && count <= kMaxLeaf);
+        DROX_DCHECK(first >= 0 && first < (1 << 27));
+        return ~(first << 4 | (count - 1));
+    }
+
+    const BinaryNode* binary_;
+    std::unique_ptr<Costs[]> costs_;
+    const int threads_;
+    std::atomic<int> spare_{threads_ - 1};
+};
 
 }  // namespace
 
 void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
+    Build(
+        tris.size(),
+        [&](size_t begin, size_t end, Triangle* out) {
+            std::copy(tris.begin() + static_cast<std::ptrdiff_t>(begin),
+                      tris.begin() + static_cast<std::ptrdiff_t>(end), out);
+        },
+        threads);
+}
+
+void Bvh::Build(size_t count, const TriangleSource& source, int threads) {
     // Freed, not kept: a rebuild's buffers are sized from its own count.
     nodes_ = std::vector<Node>();
     tris_ = std::vector<LeafTriangle>();
     depth_ = 0;
-    if (tris.empty()) return;
-    // Leaf references keep the first triangle in 27 bits.
-    DROX_CHECK_LT(tris.size(), size_t{1} << 27);
+    if (count == 0) return;
+    // Leaf references keep the first triangle in 27 bits; callers refuse more long before.
+    DROX_CHECK_LT(count, size_t{1} << 27);
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // Waking other threads costs more than a small tree takes.
-    if (tris.size() < size_t{kParallelTree}) threads = 1;
+    if (count < size_t{kParallelTree}) threads = 1;
     const auto build = [&] {
-        Builder builder(tris, threads);
+        Builder builder(count, source, threads);
         builder.Run();
-        const BinaryNode* binary = builder.Nodes();
-        const size_t wide = WideNodeCount(binary, 0, threads > 1);
-        nodes_.reserve(wide);
-        Collapse(binary, 0, 1, nodes_, depth_);
+        {
+            Collapser collapser(builder.Nodes(), builder.Slots(), threads);
+            depth_ = collapser.Run(nodes_);
+        }
+        // Deeper than the traversal stack holds would overrun it.
         DROX_CHECK_LE(depth_, kMaxDepth);
-        DROX_DCHECK_EQ(nodes_.size(), wide);
         builder.FreeNodes();
-        OrderLeafTriangles(builder, tris, threads, tris_);
+        OrderLeafTriangles(builder, count, source, threads, tris_);
     };
 #if DROX_BVH_WITH_TBB
     // An arena of its own only for fewer threads than the pool's: making one costs more

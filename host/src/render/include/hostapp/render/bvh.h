@@ -9,7 +9,9 @@
 #include <sdk/point3.h>
 #include <sdk/types.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace render {
@@ -38,6 +40,11 @@ public:
 
     // threads: 0 for every core; the tree is the same for any count.
     HOST_API void Build(const std::vector<Triangle>& tris, int threads = 0);
+    // Writes triangles [begin, end) of the build's input to out; called from several
+    // threads at once, and more than once for a triangle: it must give the same bits.
+    using TriangleSource = std::function<void(size_t begin, size_t end, Triangle* out)>;
+    // The same, the triangles asked of `source` instead of held: no copy of them is kept.
+    HOST_API void Build(size_t count, const TriangleSource& source, int threads = 0);
 
     // Nearest hit with tMin < t < tMax, never on triangle `skip`; of equally near hits the
     // one with the lowest triangle index.
@@ -60,6 +67,12 @@ public:
     // entries a traversal of this tree can need at most.
     int Depth() const { return depth_; }
     int StackNeeded() const { return (kWidth - 1) * depth_; }
+
+    // How the tree is filled (for benchmarks): nodes, their children in use, and leaves.
+    struct Shape {
+        size_t nodes = 0, children = 0, leaves = 0;
+    };
+    HOST_API Shape GetShape() const;
 
     // Eight children's boxes as lanes, then the children: an inner node's index (never 0,
     // the root), a leaf as ~(first << 4 | (count - 1)), or 0 for an empty slot.
