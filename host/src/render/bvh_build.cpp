@@ -519,28 +519,35 @@ void OrderLeafTriangles(const Builder& builder, size_t count, const Bvh::Triangl
 constexpr float kWideNodeCost = 1.0f;
 constexpr float kTriangleCost = 1.0f;
 
-// Per binary node, the least cost of its subtree as at most 1, 2, ... 8 children of one
-// wide node: each child a leaf or a wide node of its own.
+// Per inner binary node, the least cost of its subtree as at most 1, 2, ... 7 children
+// of one wide node, each child a leaf or a wide node of its own (as eight it is only ever
+// a wide node's whole), and how many wide nodes it makes as a wide node itself.
 struct Costs {
-    float atMost[Bvh::kWidth];
+    float atMost[Bvh::kWidth - 1];
+    int wideNodes;
 };
 
 // The collapse into eight-wide nodes: the cheapest choice of up to eight descendants for
 // each wide node, by dynamic programming over the binary tree (bottom up), then read off
-// from the root down.
+// from the root down, once to count each wide node's subtree and once to make it, so
+// large subtrees are made beside each other straight into their places.
 class Collapser {
 public:
-    // Costs are kept in the binary nodes' slots: as those, only the used ones are touched.
+    // An inner node's costs are kept by its children's pair: the pairs are packed as the
+    // slots are, and leaves, whose costs follow from their boxes, take none.
     Collapser(const BinaryNode* binary, int slots, int threads)
-        : binary_(binary), costs_(new Costs[static_cast<size_t>(slots)]), threads_(threads) {
-        Price(0);
+        : binary_(binary), costs_(new Costs[static_cast<size_t>(slots / 2)]), threads_(threads) {
+        if (!At(0).Leaf()) {
+            Price(0);
+            Count(0, 0);
+        }
     }
 
     // Makes the wide tree into nodes; answers its depth.
     int Run(std::vector<Bvh::Node>& nodes) {
-        int depth = 0;
-        Emit(0, 0, 1, nodes, depth);
-        return depth;
+        const size_t total = At(0).Leaf() ? 1 : static_cast<size_t>(CostsOf(0).wideNodes);
+        nodes.resize(total);
+        return Emit(0, 0, 1, nodes.data(), 0);
     }
 
 private:
@@ -549,19 +556,23 @@ private:
     };
 
     const BinaryNode& At(int slot) const { return binary_[slot]; }
+    Costs& CostsOf(int slot) const { return costs_[(At(slot).left - 1) / 2]; }
 
     float LeafCost(const BinaryNode& b) const {
         return b.Bounds().HalfArea() * static_cast<float>(b.count) * kTriangleCost;
+    }
+    // The least cost of slot's subtree as at most `slots` (1 to 7) children.
+    float AtMost(int slot, int slots) const {
+        const BinaryNode& b = At(slot);
+        return b.Leaf() ? LeafCost(b) : CostsOf(slot).atMost[slots - 1];
     }
 
     // The cheapest way to give `slots` (2 to 8) children to an inner node's two sides:
     // answers its cost and how many the left side takes (the fewest among equals).
     float Distribute(const BinaryNode& b, int slots, int& leftSlots) const {
-        const Costs& l = costs_[b.left];
-        const Costs& r = costs_[b.left + 1];
         float best = kInf;
         for (int k = 1; k < slots; ++k) {
-            const float c = l.atMost[k - 1] + r.atMost[slots - k - 1];
+            const float c = AtMost(b.left, k) + AtMost(b.left + 1, slots - k);
             if (c < best) {
                 best = c;
                 leftSlots = k;
@@ -570,39 +581,39 @@ private:
         return best;
     }
 
-    // Whether the subtree of b is best made one leaf (or must be: a binary leaf).
+    // Whether the subtree of slot is best made one leaf (or must be: a binary leaf).
     bool MakesLeaf(int slot) const {
         const BinaryNode& b = At(slot);
-        return b.Leaf() || (b.count <= kMaxLeaf && !(costs_[slot].atMost[0] < LeafCost(b)));
+        return b.Leaf() || (b.count <= kMaxLeaf && !(CostsOf(slot).atMost[0] < LeafCost(b)));
     }
 
     void Price(int slot) {
         const BinaryNode& b = At(slot);
-        Costs& c = costs_[slot];
-        if (b.Leaf()) {
-            std::fill(c.atMost, c.atMost + Bvh::kWidth, LeafCost(b));
-            return;
-        }
+        for (int side = 0; side < 2; ++side) DROX_DCHECK_LT(b.left + side, slot + 2 * b.count);
+        const auto price = [&](int child) {
+            if (!At(child).Leaf()) Price(child);
+        };
         Fork(
-            b.count >= kParallelMin && threads_ > 1, spare_, [&] { Price(b.left); },
-            [&] { Price(b.left + 1); });
+            b.count >= kParallelMin && threads_ > 1, spare_, [&] { price(b.left); },
+            [&] { price(b.left + 1); });
+        Costs& c = CostsOf(slot);
         int k = 0;
         const float wide = b.Bounds().HalfArea() * kWideNodeCost + Distribute(b, Bvh::kWidth, k);
         const float leaf = LeafCost(b);
         c.atMost[0] = b.count <= kMaxLeaf && !(wide < leaf) ? leaf : wide;
-        for (int n = 2; n <= Bvh::kWidth; ++n) {
+        for (int n = 2; n < Bvh::kWidth; ++n) {
             const float d = Distribute(b, n, k);
             c.atMost[n - 1] = d < c.atMost[n - 2] ? d : c.atMost[n - 2];
         }
     }
 
     // Appends to kids the children the subtree of `slot` (first triangle `first`) becomes
-    // with at most `slots` of them, as Price chose.
+    // with at most `slots` (1 to 7) of them, as Price chose.
     void Gather(int slot, int first, int slots, Kid* kids, int& k) const {
         const BinaryNode& b = At(slot);
         int left = 0;
         if (slots > 1 && !b.Leaf()) {
-            if (Distribute(b, slots, left) < costs_[slot].atMost[slots - 2]) {
+            if (Distribute(b, slots, left) < CostsOf(slot).atMost[slots - 2]) {
                 Gather(b.left, first, left, kids, k);
                 Gather(b.left + 1, first + At(b.left).count, slots - left, kids, k);
             } else {
@@ -614,89 +625,104 @@ private:
         kids[k++] = {slot, first};
     }
 
-    // Appends the wide node for binary node `slot` at `level`, then the nodes below it,
-    // each before its own children; deepens depth to the deepest level made. Large
-    // children's nodes are made beside each other, each into a block of its own, and
-    // copied in after: the nodes and their order are those made on one thread.
-    int Emit(int slot, int first, int level, std::vector<Bvh::Node>& nodes, int& depth) {
-        Kid kids[Bvh::kWidth];
+    // The children of the wide node made of binary node `slot`: a root that is a leaf is
+    // its only one; an inner node always gives its eight slots to its two sides.
+    int WideKids(int slot, int first, Kid (&kids)[Bvh::kWidth]) const {
+        const BinaryNode& b = At(slot);
         int k = 0;
-        if (At(slot).Leaf())
-            kids[k++] = {slot, first};  // a root that is a leaf
-        else
-            Gather(slot, first, Bvh::kWidth, kids, k);
-        const size_t index = nodes.size();
-        DROX_DCHECK_LT(index, size_t{INT32_MAX});
-        nodes.emplace_back();
-        Bvh::Node blank;
-        for (int lane = 0; lane < Bvh::kWidth; ++lane) {
-            for (int a = 0; a < 3; ++a) blank.lo[a][lane] = blank.hi[a][lane] = 0.0f;
-            blank.child[lane] = 0;
+        if (b.Leaf()) {
+            kids[k++] = {slot, first};
+            return k;
         }
-        nodes[index] = blank;
-        depth = std::max(depth, level);
+        int left = 0;
+        Distribute(b, Bvh::kWidth, left);
+        Gather(b.left, first, left, kids, k);
+        Gather(b.left + 1, first + At(b.left).count, Bvh::kWidth - left, kids, k);
+        return k;
+    }
 
-        struct Block {
-            std::vector<Bvh::Node> nodes;
-            int depth = 0;
-        };
-        Block blocks[Bvh::kWidth];
-        bool own[Bvh::kWidth] = {};
-        int owned[Bvh::kWidth], ownedCount = 0;
+    // Runs each(lane) for the kids; those made wide nodes of at least kParallelMin
+    // triangles beside each other where there are threads.
+    template <class Each>
+    void ForEachKid(const Kid* kids, int k, const Each& each) {
+        int large[Bvh::kWidth], n = 0;
         for (int lane = 0; lane < k; ++lane) {
-            own[lane] = threads_ > 1 && At(kids[lane].slot).count >= kParallelMin &&
-                        !MakesLeaf(kids[lane].slot);
-            if (own[lane]) owned[ownedCount++] = lane;
+            if (threads_ > 1 && At(kids[lane].slot).count >= kParallelMin &&
+                !MakesLeaf(kids[lane].slot))
+                large[n++] = lane;
+            else
+                each(lane);
         }
-        const auto make = [&](int piece) {
-            const int lane = owned[piece];
-            Emit(kids[lane].slot, kids[lane].first, level + 1, blocks[lane].nodes,
-                 blocks[lane].depth);
-        };
+        if (n == 0) return;
+        const auto piece = [&](int p) { each(large[p]); };
 #if DROX_BVH_WITH_TBB
-        if (ownedCount > 0) ForEachPiece(ownedCount, make);
+        ForEachPiece(n, piece);
 #else
-        // Where each piece but the first starts a thread: only as many as are spare.
+        // Each piece but the first starts a thread: only as many as are spare.
         int started = 0;
-        while (started < ownedCount - 1) {
+        while (started < n - 1) {
             if (spare_.fetch_sub(1) <= 0) {
                 spare_.fetch_add(1);
                 break;
             }
             ++started;
         }
-        if (ownedCount > 0) ForEachPiece(started + 1, make);
-        for (int piece = started + 1; piece < ownedCount; ++piece) make(piece);
+        ForEachPiece(started + 1, piece);
+        for (int p = started + 1; p < n; ++p) piece(p);
         spare_.fetch_add(started);
 #endif
+    }
+
+    // The wide nodes the subtree of inner node `slot` makes, kept in its costs.
+    int Count(int slot, int first) {
+        Kid kids[Bvh::kWidth];
+        const int k = WideKids(slot, first, kids);
+        int below[Bvh::kWidth] = {};
+        ForEachKid(kids, k, [&](int lane) {
+            if (!MakesLeaf(kids[lane].slot)) below[lane] = Count(kids[lane].slot, kids[lane].first);
+        });
+        int n = 1;
+        for (int lane = 0; lane < k; ++lane) n += below[lane];
+        CostsOf(slot).wideNodes = n;
+        return n;
+    }
+
+    // Writes the wide node of binary node `slot` at `level` into nodes[at], and those of
+    // its subtree after it, each before its own children, as one thread would append
+    // them; answers the deepest level made.
+    int Emit(int slot, int first, int level, Bvh::Node* nodes, int at) {
+        Kid kids[Bvh::kWidth];
+        const int k = WideKids(slot, first, kids);
+        std::int32_t child[Bvh::kWidth] = {};
+        int next = at + 1;
         for (int lane = 0; lane < k; ++lane) {
-            const BinaryNode& b = At(kids[lane].slot);
-            std::int32_t child = 0;
-            if (MakesLeaf(kids[lane].slot)) {
-                child = LeafReference(kids[lane].first, b.count);
-            } else if (own[lane]) {
-                child = static_cast<std::int32_t>(nodes.size());
-                for (Bvh::Node n : blocks[lane].nodes) {
-                    // A block's own references count from its start; 0, its root, none has.
-                    for (std::int32_t& c : n.child)
-                        if (c > 0) c += child;
-                    nodes.push_back(n);
-                }
-                depth = std::max(depth, blocks[lane].depth);
-                blocks[lane].nodes = std::vector<Bvh::Node>();
+            const int s = kids[lane].slot;
+            if (MakesLeaf(s)) {
+                child[lane] = LeafReference(kids[lane].first, At(s).count);
             } else {
-                child = Emit(kids[lane].slot, kids[lane].first, level + 1, nodes, depth);
+                child[lane] = next;
+                next += CostsOf(s).wideNodes;
             }
-            const Box box = Padded(b.Bounds());
-            // Indexed again: making the children may have moved the nodes.
-            Bvh::Node& n = nodes[index];
+        }
+        int depth[Bvh::kWidth] = {};
+        ForEachKid(kids, k, [&](int lane) {
+            if (child[lane] > 0)
+                depth[lane] =
+                    Emit(kids[lane].slot, kids[lane].first, level + 1, nodes, child[lane]);
+        });
+        Bvh::Node& n = nodes[at];
+        int deepest = level;
+        for (int lane = 0; lane < Bvh::kWidth; ++lane) {
+            Box box = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+            if (lane < k) box = Padded(At(kids[lane].slot).Bounds());
             for (int a = 0; a < 3; ++a) {
                 n.lo[a][lane] = box.lo[a];
                 n.hi[a][lane] = box.hi[a];
             }
-            n.child[lane] = child;
+            n.child[lane] = child[lane];
+            deepest = std::max(deepest, depth[lane]);
         }
-        return static_cast<int>(index);
+        return deepest;
     }
 
     // ~(first << 4 | (count - 1)): the count in four bits, the first triangle in the rest.
