@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -159,6 +158,41 @@ struct alignas(16) Binning {
     }
 };
 
+// An array of trivial values left uninitialised; empty until made. Dense ones, filled
+// throughout, in large-array memory; sparse ones in ordinary pages, where the parts never
+// written take no memory.
+enum class Fill { Dense, Sparse };
+template <class T, Fill kFill = Fill::Dense>
+class RawArray {
+public:
+    RawArray() = default;
+    explicit RawArray(size_t n) { Make(n); }
+    RawArray(const RawArray&) = delete;
+    RawArray& operator=(const RawArray&) = delete;
+    ~RawArray() { Free(); }
+
+    void Make(size_t n) {
+        Free();
+        const size_t bytes = n * sizeof(T);
+        p_ = static_cast<T*>(kFill == Fill::Dense
+                                 ? AllocateLarge(bytes, alignof(T))
+                                 : ::operator new (bytes, std::align_val_t{alignof(T)}));
+        n_ = n;
+    }
+    void Free() {
+        if (p_ && kFill == Fill::Dense) FreeLarge(p_, n_ * sizeof(T), alignof(T));
+        if (p_ && kFill == Fill::Sparse) ::operator delete (p_, std::align_val_t{alignof(T)});
+        p_ = nullptr;
+        n_ = 0;
+    }
+    T* get() const { return p_; }
+    T& operator[](size_t i) const { return p_[i]; }
+
+private:
+    T* p_ = nullptr;
+    size_t n_ = 0;
+};
+
 // Runs piece(p) for p in [0, pieces), at once where there are threads.
 template <class Piece>
 void ForEachPiece(int pieces, const Piece& piece) {
@@ -218,14 +252,88 @@ struct BinaryNode {
     Box Bounds() const { return {{lo[0], lo[1], lo[2], 0.0f}, {hi[0], hi[1], hi[2], 0.0f}}; }
 };
 
+// Costs of the surface-area heuristic for the wide tree, against one triangle test:
+// entering an eight-wide node (its eight boxes at once) and testing a triangle.
+constexpr float kWideNodeCost = 1.0f;
+constexpr float kTriangleCost = 1.0f;
+constexpr int kKidCosts = Bvh::kWidth - 1;
+
+// Per inner binary node, the least cost of its subtree as at most 1, 2, ... 7 children
+// of one wide node, each child a leaf or a wide node of its own (as eight it is only ever
+// a wide node's whole), and how many wide nodes it makes as a wide node itself. Kept by
+// its children's pair: the pairs are packed as the slots are, and leaves, whose costs
+// follow from their boxes, take none.
+struct Costs {
+    float atMost[kKidCosts];
+    int wideNodes;
+};
+
+int PairOf(const BinaryNode& inner) { return (inner.left - 1) / 2; }
+
+float LeafCost(const BinaryNode& b) {
+    return b.Bounds().HalfArea() * static_cast<float>(b.count) * kTriangleCost;
+}
+
+// The least costs of the subtree of `slot` as at most 1 to 7 children.
+void KidCosts(const BinaryNode* binary, const Costs* costs, int slot, float (&out)[kKidCosts]) {
+    const BinaryNode& b = binary[slot];
+    if (b.Leaf()) {
+        std::fill(out, out + kKidCosts, LeafCost(b));
+        return;
+    }
+    std::copy(costs[PairOf(b)].atMost, costs[PairOf(b)].atMost + kKidCosts, out);
+}
+
+// The cheapest way to give `slots` (2 to 8) children to two sides of least costs l and
+// r: answers its cost and how many the left side takes (the fewest among equals).
+float Cheapest(const float (&l)[kKidCosts], const float (&r)[kKidCosts], int slots,
+               int& leftSlots) {
+    float best = kInf;
+    for (int k = 1; k < slots; ++k) {
+        const float c = l[k - 1] + r[slots - k - 1];
+        if (c < best) {
+            best = c;
+            leftSlots = k;
+        }
+    }
+    return best;
+}
+
+// Cheapest's cost alone, without branches: the same minimum.
+float CheapestCost(const float (&l)[kKidCosts], const float (&r)[kKidCosts], int slots) {
+    float best = kInf;
+    for (int k = 1; k < slots; ++k) {
+        const float c = l[k - 1] + r[slots - k - 1];
+        best = c < best ? c : best;
+    }
+    return best;
+}
+
+// The costs of inner node `slot`, from its children's.
+void Price(const BinaryNode* binary, Costs* costs, int slot) {
+    const BinaryNode& b = binary[slot];
+    float l[kKidCosts], r[kKidCosts];
+    KidCosts(binary, costs, b.left, l);
+    KidCosts(binary, costs, b.left + 1, r);
+    float* c = costs[PairOf(b)].atMost;
+    const float wide = b.Bounds().HalfArea() * kWideNodeCost + CheapestCost(l, r, Bvh::kWidth);
+    const float leaf = LeafCost(b);
+    c[0] = b.count <= kMaxLeaf && !(wide < leaf) ? leaf : wide;
+    for (int n = 2; n <= kKidCosts; ++n) {
+        const float d = CheapestCost(l, r, n);
+        c[n - 1] = d < c[n - 2] ? d : c[n - 2];
+    }
+}
+
 // Triangles are asked of the source this many at a time.
 constexpr size_t kSourceBatch = 256;
 
 class Builder {
 public:
     Builder(size_t count, const Bvh::TriangleSource& source, int threads)
-        : refs_(new PrimRef[count]),
-          nodes_(new BinaryNode[2 * count - 1]),
+        : refs_(count),
+          nodes_(2 * count - 1),
+          costs_(count - 1),
           count_(count),
           threads_(threads),
           spare_(threads - 1) {
@@ -259,11 +367,11 @@ public:
     void Run() {
         int cursor = 1;
         Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_, cursor);
-        order_.reset(new int[count_]);
+        order_.Make(count_);
         ParallelFor(count_, threads_, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) order_[i] = refs_[i].Index();
         });
-        refs_.reset();
+        refs_.Free();
     }
 
     // Subtrees of at least kParallelMin triangles are split beside each other (a split is
@@ -315,20 +423,24 @@ public:
         if (count < kParallelMin) {
             Split(left, first, nl, level + 1, lb, lc, cursor);
             Split(left + 1, mid, nr, level + 1, rb, rc, cursor);
-            return;
+        } else {
+            int leftRoom = cursor, rightRoom = cursor + 2 * nl - 2;
+            cursor = left + 2 * count - 2;
+            Fork(
+                threads_ > 1, spare_, [&] { Split(left, first, nl, level + 1, lb, lc, leftRoom); },
+                [&] { Split(left + 1, mid, nr, level + 1, rb, rc, rightRoom); });
         }
-        int leftRoom = cursor, rightRoom = cursor + 2 * nl - 2;
-        cursor = left + 2 * count - 2;
-        Fork(
-            threads_ > 1, spare_, [&] { Split(left, first, nl, level + 1, lb, lc, leftRoom); },
-            [&] { Split(left + 1, mid, nr, level + 1, rb, rc, rightRoom); });
+        // While the children are still in the cache.
+        Price(nodes_.get(), costs_.get(), slot);
     }
 
     const BinaryNode* Nodes() const { return nodes_.get(); }
-    // Slots nodes may be in (not all are used).
-    int Slots() const { return static_cast<int>(2 * count_ - 1); }
+    Costs* NodeCosts() const { return costs_.get(); }
     // Once the wide tree is made from them.
-    void FreeNodes() { nodes_.reset(); }
+    void FreeNodes() {
+        nodes_.Free();
+        costs_.Free();
+    }
     int TriangleAt(size_t i) const { return order_[i]; }
 
 private:
@@ -490,9 +602,10 @@ private:
         return first + count / 2;
     }
 
-    std::unique_ptr<PrimRef[]> refs_;
-    std::unique_ptr<int[]> order_;  // the triangles' indices in leaf order, once built
-    std::unique_ptr<BinaryNode[]> nodes_;
+    RawArray<PrimRef> refs_;
+    RawArray<int> order_;  // the triangles' indices in leaf order, once built
+    RawArray<BinaryNode, Fill::Sparse> nodes_;
+    RawArray<Costs, Fill::Sparse> costs_;  // by the pair of children, for inner nodes
     size_t count_;
     Box rootBox_ = Box::Empty(), rootCentres_ = Box::Empty();
     const int threads_;
@@ -501,7 +614,7 @@ private:
 
 // Leaves hold their triangles where the build's order puts them.
 void OrderLeafTriangles(const Builder& builder, size_t count, const Bvh::TriangleSource& source,
-                        int threads, std::vector<Bvh::LeafTriangle>& out) {
+                        int threads, Bvh::LeafTriangles& out) {
     out.resize(count);
     ParallelFor(count, threads, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
@@ -514,37 +627,19 @@ void OrderLeafTriangles(const Builder& builder, size_t count, const Bvh::Triangl
     });
 }
 
-// Costs of the surface-area heuristic, against one triangle test: entering an eight-wide
-// node (its eight boxes at once) and testing a triangle.
-constexpr float kWideNodeCost = 1.0f;
-constexpr float kTriangleCost = 1.0f;
-
-// Per inner binary node, the least cost of its subtree as at most 1, 2, ... 7 children
-// of one wide node, each child a leaf or a wide node of its own (as eight it is only ever
-// a wide node's whole), and how many wide nodes it makes as a wide node itself.
-struct Costs {
-    float atMost[Bvh::kWidth - 1];
-    int wideNodes;
-};
-
-// The collapse into eight-wide nodes: the cheapest choice of up to eight descendants for
-// each wide node, by dynamic programming over the binary tree (bottom up), then read off
-// from the root down, once to count each wide node's subtree and once to make it, so
-// large subtrees are made beside each other straight into their places.
+// The collapse into eight-wide nodes: each wide node's children the cheapest choice of up
+// to eight descendants as the costs say, read off from the root down, once to count each
+// wide node's subtree and once to make it, so large subtrees are made beside each other
+// straight into their places.
 class Collapser {
 public:
-    // An inner node's costs are kept by its children's pair: the pairs are packed as the
-    // slots are, and leaves, whose costs follow from their boxes, take none.
-    Collapser(const BinaryNode* binary, int slots, int threads)
-        : binary_(binary), costs_(new Costs[static_cast<size_t>(slots / 2)]), threads_(threads) {
-        if (!At(0).Leaf()) {
-            Price(0);
-            Count(0, 0);
-        }
+    Collapser(const BinaryNode* binary, Costs* costs, int threads)
+        : binary_(binary), costs_(costs), threads_(threads) {
+        if (!At(0).Leaf()) Count(0, 0);
     }
 
     // Makes the wide tree into nodes; answers its depth.
-    int Run(std::vector<Bvh::Node>& nodes) {
+    int Run(Bvh::Nodes& nodes) {
         const size_t total = At(0).Leaf() ? 1 : static_cast<size_t>(CostsOf(0).wideNodes);
         nodes.resize(total);
         return Emit(0, 0, 1, nodes.data(), 0);
@@ -556,55 +651,19 @@ private:
     };
 
     const BinaryNode& At(int slot) const { return binary_[slot]; }
-    Costs& CostsOf(int slot) const { return costs_[(At(slot).left - 1) / 2]; }
+    Costs& CostsOf(int slot) const { return costs_[PairOf(At(slot))]; }
 
-    float LeafCost(const BinaryNode& b) const {
-        return b.Bounds().HalfArea() * static_cast<float>(b.count) * kTriangleCost;
-    }
-    // The least cost of slot's subtree as at most `slots` (1 to 7) children.
-    float AtMost(int slot, int slots) const {
-        const BinaryNode& b = At(slot);
-        return b.Leaf() ? LeafCost(b) : CostsOf(slot).atMost[slots - 1];
-    }
-
-    // The cheapest way to give `slots` (2 to 8) children to an inner node's two sides:
-    // answers its cost and how many the left side takes (the fewest among equals).
     float Distribute(const BinaryNode& b, int slots, int& leftSlots) const {
-        float best = kInf;
-        for (int k = 1; k < slots; ++k) {
-            const float c = AtMost(b.left, k) + AtMost(b.left + 1, slots - k);
-            if (c < best) {
-                best = c;
-                leftSlots = k;
-            }
-        }
-        return best;
+        float l[kKidCosts], r[kKidCosts];
+        KidCosts(binary_, costs_, b.left, l);
+        KidCosts(binary_, costs_, b.left + 1, r);
+        return Cheapest(l, r, slots, leftSlots);
     }
 
     // Whether the subtree of slot is best made one leaf (or must be: a binary leaf).
     bool MakesLeaf(int slot) const {
         const BinaryNode& b = At(slot);
         return b.Leaf() || (b.count <= kMaxLeaf && !(CostsOf(slot).atMost[0] < LeafCost(b)));
-    }
-
-    void Price(int slot) {
-        const BinaryNode& b = At(slot);
-        for (int side = 0; side < 2; ++side) DROX_DCHECK_LT(b.left + side, slot + 2 * b.count);
-        const auto price = [&](int child) {
-            if (!At(child).Leaf()) Price(child);
-        };
-        Fork(
-            b.count >= kParallelMin && threads_ > 1, spare_, [&] { price(b.left); },
-            [&] { price(b.left + 1); });
-        Costs& c = CostsOf(slot);
-        int k = 0;
-        const float wide = b.Bounds().HalfArea() * kWideNodeCost + Distribute(b, Bvh::kWidth, k);
-        const float leaf = LeafCost(b);
-        c.atMost[0] = b.count <= kMaxLeaf && !(wide < leaf) ? leaf : wide;
-        for (int n = 2; n < Bvh::kWidth; ++n) {
-            const float d = Distribute(b, n, k);
-            c.atMost[n - 1] = d < c.atMost[n - 2] ? d : c.atMost[n - 2];
-        }
     }
 
     // Appends to kids the children the subtree of `slot` (first triangle `first`) becomes
@@ -734,7 +793,7 @@ private:
     }
 
     const BinaryNode* binary_;
-    std::unique_ptr<Costs[]> costs_;
+    Costs* costs_;
     const int threads_;
     std::atomic<int> spare_{threads_ - 1};
 };
@@ -753,8 +812,8 @@ void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
 
 void Bvh::Build(size_t count, const TriangleSource& source, int threads) {
     // Freed, not kept: a rebuild's buffers are sized from its own count.
-    nodes_ = std::vector<Node>();
-    tris_ = std::vector<LeafTriangle>();
+    nodes_ = decltype(nodes_)();
+    tris_ = decltype(tris_)();
     depth_ = 0;
     if (count == 0) return;
     // Leaf references keep the first triangle in 27 bits; callers refuse more long before.
@@ -766,7 +825,7 @@ void Bvh::Build(size_t count, const TriangleSource& source, int threads) {
         Builder builder(count, source, threads);
         builder.Run();
         {
-            Collapser collapser(builder.Nodes(), builder.Slots(), threads);
+            Collapser collapser(builder.Nodes(), builder.NodeCosts(), threads);
             depth_ = collapser.Run(nodes_);
         }
         // Deeper than the traversal stack holds would overrun it.

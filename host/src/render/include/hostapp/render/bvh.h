@@ -6,6 +6,7 @@
 // one thread (it may use `threads` of its own); then Intersect and Occluded may be called
 // from any number of threads at once: they only read, and never allocate.
 #pragma once
+#include <hostapp/render/large_array.h>
 #include <sdk/point3.h>
 #include <sdk/types.h>
 
@@ -88,9 +89,12 @@ public:
         std::int32_t node;
     };
 
+    using Nodes = std::vector<Node, LargeAllocator<Node>>;
+    using LeafTriangles = std::vector<LeafTriangle, LargeAllocator<LeafTriangle>>;
+
 private:
-    std::vector<Node> nodes_;
-    std::vector<LeafTriangle> tris_;
+    Nodes nodes_;
+    LeafTriangles tris_;
     int depth_ = 0;
 };
 
