@@ -30,12 +30,19 @@ namespace {
 // Bins per axis: at most kBins, fewer for small ranges, where the sweep over them would
 // cost more than the triangles' own binning.
 constexpr int kBins = 32;
-constexpr int kMaxLeaf = 8;  // at most 16: a leaf reference holds count - 1 in four bits
+constexpr int kMaxLeaf = 8;
+static_assert(kMaxLeaf <= 16, "a leaf reference holds count - 1 in four bits");
+// A leaf reference keeps its first triangle in the 27 bits above the count, and a build
+// reference its index in a float's bits (see PrimRef).
+constexpr int kMaxTriangleBits = 27;
+static_assert(Bvh::kMaxTriangles < size_t{1} << kMaxTriangleBits);
 // Cost of visiting a node against one triangle test, for the heuristic.
 constexpr float kNodeCost = 1.0f;
 // Binary levels split by the heuristic; below, median splits bound the rest of the depth
 // by the log of the count, so the tree always fits the traversal stack.
 constexpr int kHeuristicLevels = 64;
+static_assert(kHeuristicLevels + kMaxTriangleBits <= Bvh::kMaxDepth,
+              "the median levels below the heuristic's halve at most 2^27 triangles");
 // Smaller subtrees are built on the thread at hand. oneTBB's workers are already running,
 // so there even small ones pay; a thread started for one costs far more.
 #if DROX_BVH_WITH_TBB
@@ -383,6 +390,7 @@ public:
     // the room is never touched; above, each side has a room of its own.
     void Split(int slot, int first, int count, int level, const Box& box, const Box& centres,
                int& cursor) {
+        [[maybe_unused]] const int roomEnd = cursor + 2 * count - 2;
         BinaryNode& node = nodes_[slot];
         for (int k = 0; k < 3; ++k) {
             node.lo[k] = box.lo[k];
@@ -430,6 +438,7 @@ public:
                 threads_ > 1, spare_, [&] { Split(left, first, nl, level + 1, lb, lc, leftRoom); },
                 [&] { Split(left + 1, mid, nr, level + 1, rb, rc, rightRoom); });
         }
+        DROX_DCHECK_LE(cursor, roomEnd);
         // While the children are still in the cache.
         Price(nodes_.get(), costs_.get(), slot);
     }
@@ -786,9 +795,8 @@ private:
 
     // ~(first << 4 | (count - 1)): the count in four bits, the first triangle in the rest.
     static std::int32_t LeafReference(int first, int count) {
-        static_assert(kMaxLeaf <= 16);
         DROX_DCHECK(count >= 1 && count <= kMaxLeaf);
-        DROX_DCHECK(first >= 0 && first < (1 << 27));
+        DROX_DCHECK(first >= 0 && first < (1 << kMaxTriangleBits));
         return ~(first << 4 | (count - 1));
     }
 
@@ -816,8 +824,8 @@ void Bvh::Build(size_t count, const TriangleSource& source, int threads) {
     tris_ = decltype(tris_)();
     depth_ = 0;
     if (count == 0) return;
-    // Leaf references keep the first triangle in 27 bits; callers refuse more long before.
-    DROX_CHECK_LT(count, size_t{1} << 27);
+    // More would overflow the leaf references; the scene loader refuses far fewer.
+    DROX_CHECK_LE(count, kMaxTriangles);
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // Waking other threads costs more than a small tree takes.
     if (count < size_t{kParallelTree}) threads = 1;

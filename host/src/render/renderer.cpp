@@ -98,6 +98,9 @@ void InternalTriangles(const PreparedScene& ps, size_t begin, size_t end, Triang
     }
 }
 
+static_assert(RENDER_MAX_TRIANGLES <= static_cast<long long>(Bvh::kMaxTriangles),
+              "a scene the loader takes must fit the tree");
+
 void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& ps) {
     ps.settings = &s;
     ps.camToWorld = scene.camera.CamToWorld();

@@ -38,6 +38,8 @@ public:
     // the median below some depth, which bounds the rest by the triangle count's log).
     static constexpr int kMaxDepth = 96;
     static constexpr int kStackCapacity = (kWidth - 1) * kMaxDepth;
+    // The most triangles Build takes (it stops the program at more: callers refuse first).
+    static constexpr size_t kMaxTriangles = (size_t{1} << 27) - 1;
 
     // threads: 0 for every core; the tree is the same for any count.
     HOST_API void Build(const std::vector<Triangle>& tris, int threads = 0);
