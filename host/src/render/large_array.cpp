@@ -11,7 +11,9 @@ namespace render {
 
 namespace {
 
+#if defined(__linux__)
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+#endif
 
 bool Huge(std::size_t bytes) {
 #if defined(__linux__)
@@ -26,26 +28,28 @@ bool Huge(std::size_t bytes) {
 
 void* AllocateLarge(std::size_t bytes, std::size_t alignment) {
     if (bytes == 0) bytes = 1;
-    if (!Huge(bytes)) return ::operator new (bytes, std::align_val_t{alignment});
 #if defined(__linux__)
-    // Whole pages, so the advice covers every page of the array and none of its
-    // neighbours'.
-    const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    void* p = nullptr;
-    if (posix_memalign(&p, kHugePage, rounded) != 0) throw std::bad_alloc();
-    // Only advice: without huge pages the array works the same, more slowly filled.
-    (void)madvise(p, rounded, MADV_HUGEPAGE);
-    return p;
+    if (Huge(bytes)) {
+        // Whole pages, so the advice covers every page of the array and none of its
+        // neighbours'.
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        void* p = nullptr;
+        if (posix_memalign(&p, kHugePage, rounded) != 0) throw std::bad_alloc();
+        // Only advice: without huge pages the array works the same, more slowly filled.
+        (void)madvise(p, rounded, MADV_HUGEPAGE);
+        return p;
+    }
 #endif
+    return ::operator new (bytes, std::align_val_t{alignment});
 }
 
 void FreeLarge(void* p, std::size_t bytes, std::size_t alignment) noexcept {
     if (bytes == 0) bytes = 1;
-    if (!Huge(bytes)) {
-        ::operator delete (p, std::align_val_t{alignment});
+    if (Huge(bytes)) {
+        std::free(p);
         return;
     }
-    std::free(p);
+    ::operator delete (p, std::align_val_t{alignment});
 }
 
 }  // namespace render
