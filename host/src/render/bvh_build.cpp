@@ -306,30 +306,28 @@ float Cheapest(const float (&l)[kKidCosts], const float (&r)[kKidCosts], int slo
     return best;
 }
 
-// Cheapest's cost alone, without branches: the same minimum.
-float CheapestCost(const float (&l)[kKidCosts], const float (&r)[kKidCosts], int slots) {
-    float best = kInf;
-    for (int k = 1; k < slots; ++k) {
-        const float c = l[k - 1] + r[slots - k - 1];
-        best = c < best ? c : best;
-    }
-    return best;
-}
-
 // The costs of inner node `slot`, from its children's.
 void Price(const BinaryNode* binary, Costs* costs, int slot) {
     const BinaryNode& b = binary[slot];
     float l[kKidCosts], r[kKidCosts];
     KidCosts(binary, costs, b.left, l);
     KidCosts(binary, costs, b.left + 1, r);
+    // best[n]: Cheapest's cost for n slots. Every split of n is summed as Cheapest sums it
+    // and the minimum does not depend on the order, so the values are Cheapest's; taken
+    // for all n at once, the minima do not wait on each other.
+    float best[Bvh::kWidth + 1];
+    std::fill(best, best + Bvh::kWidth + 1, kInf);
+    for (int a = 0; a < kKidCosts; ++a) {
+        for (int k = 0; a + k < kKidCosts; ++k) {
+            const float c = l[a] + r[k];
+            best[a + k + 2] = c < best[a + k + 2] ? c : best[a + k + 2];
+        }
+    }
     float* c = costs[PairOf(b)].atMost;
-    const float wide = b.Bounds().HalfArea() * kWideNodeCost + CheapestCost(l, r, Bvh::kWidth);
+    const float wide = b.Bounds().HalfArea() * kWideNodeCost + best[Bvh::kWidth];
     const float leaf = LeafCost(b);
     c[0] = b.count <= kMaxLeaf && !(wide < leaf) ? leaf : wide;
-    for (int n = 2; n <= kKidCosts; ++n) {
-        const float d = CheapestCost(l, r, n);
-        c[n - 1] = d < c[n - 2] ? d : c[n - 2];
-    }
+    for (int n = 2; n <= kKidCosts; ++n) c[n - 1] = best[n] < c[n - 2] ? best[n] : c[n - 2];
 }
 
 // Triangles are asked of the source this many at a time.
