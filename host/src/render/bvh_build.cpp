@@ -259,10 +259,12 @@ struct BinaryNode {
     Box Bounds() const { return {{lo[0], lo[1], lo[2], 0.0f}, {hi[0], hi[1], hi[2], 0.0f}}; }
 };
 
-// Costs of the surface-area heuristic for the wide tree, against one triangle test:
-// entering an eight-wide node (its eight boxes at once) and testing a triangle.
+// Costs of the surface-area heuristic for the wide tree: entering an eight-wide node (its
+// eight boxes at once) and testing a triangle. Measured on the benchmark scenes, a
+// triangle at half a node's cost fills the nodes best (83 % of their slots) and traces
+// fastest; at a whole one, nodes are three quarters full.
 constexpr float kWideNodeCost = 1.0f;
-constexpr float kTriangleCost = 1.0f;
+constexpr float kTriangleCost = 0.5f;
 constexpr int kKidCosts = Bvh::kWidth - 1;
 
 // Per inner binary node, the least cost of its subtree as at most 1, 2, ... 7 children
