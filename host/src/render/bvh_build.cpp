@@ -350,9 +350,9 @@ public:
             Triangle batch[kSourceBatch];
             for (size_t at = begin; at < end; at += kSourceBatch) {
                 const size_t n = std::min(kSourceBatch, end - at);
-                source(at, at + n, batch);
+                const Triangle* tris = source(at, at + n, batch);
                 for (size_t j = 0; j < n; ++j) {
-                    const Triangle& t = batch[j];
+                    const Triangle& t = tris[j];
                     PrimRef& r = refs_[at + j];
                     r.box = Box::Empty();
                     r.box.Grow(t.p0);
@@ -629,8 +629,8 @@ void OrderLeafTriangles(const Builder& builder, size_t count, const Bvh::Triangl
         for (size_t i = begin; i < end; ++i) {
             const int index = builder.TriangleAt(i);
             const size_t at = static_cast<size_t>(index);
-            Triangle t;
-            source(at, at + 1, &t);
+            Triangle scratch;
+            const Triangle& t = *source(at, at + 1, &scratch);
             out[i] = {t.p0, t.e1, t.e2, index, t.node};
         }
     });
@@ -811,10 +811,7 @@ private:
 void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
     Build(
         tris.size(),
-        [&](size_t begin, size_t end, Triangle* out) {
-            std::copy(tris.begin() + static_cast<std::ptrdiff_t>(begin),
-                      tris.begin() + static_cast<std::ptrdiff_t>(end), out);
-        },
+        [&](size_t begin, size_t /*end*/, Triangle* /*scratch*/) { return tris.data() + begin; },
         threads);
 }
 

@@ -133,7 +133,10 @@ void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& 
     }
     ps.bvh.Build(
         firstTriangle.back(),
-        [&](size_t begin, size_t end, Triangle* out) { InternalTriangles(ps, begin, end, out); },
+        [&](size_t begin, size_t end, Triangle* scratch) {
+            InternalTriangles(ps, begin, end, scratch);
+            return scratch;
+        },
         threads);
     for (const PointLight& l : scene.lights)
         ps.lights.push_back(

@@ -43,9 +43,12 @@ public:
 
     // threads: 0 for every core; the tree is the same for any count.
     HOST_API void Build(const std::vector<Triangle>& tris, int threads = 0);
-    // Writes triangles [begin, end) of the build's input to out; called from several
-    // threads at once, and more than once for a triangle: it must give the same bits.
-    using TriangleSource = std::function<void(size_t begin, size_t end, Triangle* out)>;
+    // Answers where triangles [begin, end) of the build's input are: in the caller's own
+    // memory, or written to `scratch` (room for end - begin) and scratch. Called from
+    // several threads at once, and more than once for a triangle: it must give the same
+    // bits.
+    using TriangleSource =
+        std::function<const Triangle*(size_t begin, size_t end, Triangle* scratch)>;
     // The same, the triangles asked of `source` instead of held: no copy of them is kept.
     HOST_API void Build(size_t count, const TriangleSource& source, int threads = 0);
 
