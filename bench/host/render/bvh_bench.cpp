@@ -11,7 +11,8 @@
 // (ours a new Bvh, Embree a new scene over buffers it shares), on 1 and on 4 threads; the
 // time is the build alone, neither side's freeing. Edge leaks count primary rays that hit a
 // ball from inside: a ball is closed and the camera outside, so such a ray passed through
-// its surface, between two triangles that share an edge.
+// its surface, between two triangles that share an edge. The trees' shape: how many of
+// the nodes' eight slots are in use, and triangles per leaf.
 //
 //   bench_bvh [ROUNDS [GOALS_FILE]]   (default 7 rounds)
 // Pin it with taskset to four processors: tracing takes one, the 4-thread builds four.
@@ -257,6 +258,17 @@ struct SceneFigures {
     double primary[2] = {}, shadow[2] = {};         // Embree's rate over ours, per instruction set
     double build[2] = {};                           // ours over Embree's default, per thread count
     long leaksOurs = 0, leaksEmbree = 0, rays = 0;  // primary rays
+    Bvh::Shape shape;
+    size_t triangles = 0;
+
+    // Percent of the nodes' slots in use, and triangles per leaf.
+    double Fill() const {
+        return 100.0 * static_cast<double>(shape.children) /
+               (static_cast<double>(shape.nodes) * Bvh::kWidth);
+    }
+    double PerLeaf() const {
+        return static_cast<double>(triangles) / static_cast<double>(shape.leaves);
+    }
 };
 
 }  // namespace
@@ -347,6 +359,8 @@ int main(int argc, char** argv) {
 #endif
         Bvh bvh;
         bvh.Build(g.tris, 1);
+        fig.shape = bvh.GetShape();
+        fig.triangles = g.tris.size();
         const RaySets sets = MakeRays(g, bvh, tanHalfFov, light);
         struct Kind {
             const char* name;
@@ -458,6 +472,12 @@ int main(int argc, char** argv) {
             avx2Rows.c_str());
 #endif
     std::printf(
+        "\nTree shape: children in use of the nodes' eight slots, triangles per leaf:\n\n"
+        "| Scene | Nodes | Fill | Triangles per leaf |\n|---|---|---|---|\n");
+    for (size_t i = 0; i < figures.size(); ++i)
+        std::printf("| %s | %zu | %.1f %% | %.2f |\n", specs[i].name, figures[i].shape.nodes,
+                    figures[i].Fill(), figures[i].PerLeaf());
+    std::printf(
         "\nEdge leaks, primary rays that hit a ball from inside:\n\n"
         "| Scene | Rays | Ours | Embree |\n|---|---|---|---|\n");
     for (size_t i = 0; i < figures.size(); ++i)
@@ -509,6 +529,16 @@ int main(int argc, char** argv) {
                      "|\n| Build of a fresh tree, ours over Embree's default, 4 threads | %s | "
                      "≤ 1.2 |\n",
                      build1.c_str(), build4.c_str());
+        std::string fill;
+        for (const SceneFigures& f : figures) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%.1f %% (%.2f)", f.Fill(), f.PerLeaf());
+            fill += (fill.empty() ? "" : " / ") + std::string(text);
+        }
+        std::fprintf(out,
+                     "| Node fill, the eight slots in use (triangles per leaf), the four scenes | "
+                     "%s | as Embree's (82 %%) or better |\n",
+                     fill.c_str());
         std::fprintf(out,
                      "| Edge leaks, primary rays through a shared edge, the three dense scenes "
                      "| ours %ld, Embree %ld, of %ld rays | 0 |\n",

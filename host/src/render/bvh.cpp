@@ -131,6 +131,18 @@ bool Bvh::KernelAvailable(BvhKernel kernel) {
 
 BvhKernel Bvh::ChosenKernel() { return g_chosen; }
 
+Bvh::Shape Bvh::GetShape() const {
+    Shape s;
+    s.nodes = nodes_.size();
+    for (const Node& n : nodes_) {
+        for (std::int32_t child : n.child) {
+            s.children += child != 0;
+            s.leaves += child < 0;
+        }
+    }
+    return s;
+}
+
 bool Bvh::Intersect(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
                     Hit& hit) const {
     if (nodes_.empty()) return false;

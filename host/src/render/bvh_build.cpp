@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -31,12 +30,19 @@ namespace {
 // Bins per axis: at most kBins, fewer for small ranges, where the sweep over them would
 // cost more than the triangles' own binning.
 constexpr int kBins = 32;
-constexpr int kMaxLeaf = 8;  // at most 16: a leaf reference holds count - 1 in four bits
+constexpr int kMaxLeaf = 8;
+static_assert(kMaxLeaf <= 16, "a leaf reference holds count - 1 in four bits");
+// A leaf reference keeps its first triangle in the 27 bits above the count, and a build
+// reference its index in a float's bits (see PrimRef).
+constexpr int kMaxTriangleBits = 27;
+static_assert(Bvh::kMaxTriangles < size_t{1} << kMaxTriangleBits);
 // Cost of visiting a node against one triangle test, for the heuristic.
 constexpr float kNodeCost = 1.0f;
 // Binary levels split by the heuristic; below, median splits bound the rest of the depth
 // by the log of the count, so the tree always fits the traversal stack.
 constexpr int kHeuristicLevels = 64;
+static_assert(kHeuristicLevels + kMaxTriangleBits <= Bvh::kMaxDepth,
+              "the median levels below the heuristic's halve at most 2^27 triangles");
 // Smaller subtrees are built on the thread at hand. oneTBB's workers are already running,
 // so there even small ones pay; a thread started for one costs far more.
 #if DROX_BVH_WITH_TBB
@@ -159,6 +165,41 @@ struct alignas(16) Binning {
     }
 };
 
+// An array of trivial values left uninitialised; empty until made. Dense ones, filled
+// throughout, in large-array memory; sparse ones in ordinary pages, where the parts never
+// written take no memory.
+enum class Fill { Dense, Sparse };
+template <class T, Fill kFill = Fill::Dense>
+class RawArray {
+public:
+    RawArray() = default;
+    explicit RawArray(size_t n) { Make(n); }
+    RawArray(const RawArray&) = delete;
+    RawArray& operator=(const RawArray&) = delete;
+    ~RawArray() { Free(); }
+
+    void Make(size_t n) {
+        Free();
+        const size_t bytes = n * sizeof(T);
+        p_ = static_cast<T*>(kFill == Fill::Dense
+                                 ? AllocateLarge(bytes, alignof(T))
+                                 : ::operator new (bytes, std::align_val_t{alignof(T)}));
+        n_ = n;
+    }
+    void Free() {
+        if (p_ && kFill == Fill::Dense) FreeLarge(p_, n_ * sizeof(T), alignof(T));
+        if (p_ && kFill == Fill::Sparse) ::operator delete (p_, std::align_val_t{alignof(T)});
+        p_ = nullptr;
+        n_ = 0;
+    }
+    T* get() const { return p_; }
+    T& operator[](size_t i) const { return p_[i]; }
+
+private:
+    T* p_ = nullptr;
+    size_t n_ = 0;
+};
+
 // Runs piece(p) for p in [0, pieces), at once where there are threads.
 template <class Piece>
 void ForEachPiece(int pieces, const Piece& piece) {
@@ -208,95 +249,118 @@ void Fork(bool parallel, std::atomic<int>& spare, const A& a, const B& b) {
 }
 
 // Left uninitialised until built: a large scene's nodes are tens of megabytes, so each
-// takes 32 bytes. An inner node's left child is in the next slot, its right child in the
-// slot after the left subtree's (see Split).
+// takes 32 bytes. Children are made in pairs, the right one in the slot after the left.
 struct BinaryNode {
     float lo[3], hi[3];
-    int first;  // a leaf's first triangle in the order; -1 for an inner node
+    int left;   // the left child's slot; -1 for a leaf
     int count;  // triangles under it
 
-    bool Leaf() const { return first >= 0; }
+    bool Leaf() const { return left < 0; }
     Box Bounds() const { return {{lo[0], lo[1], lo[2], 0.0f}, {hi[0], hi[1], hi[2], 0.0f}}; }
 };
 
-int LeftChild(int slot) { return slot + 1; }
-int RightChild(const BinaryNode* binary, int slot) { return slot + 2 * binary[slot + 1].count; }
+// Costs of the surface-area heuristic for the wide tree: entering an eight-wide node (its
+// eight boxes at once) and testing a triangle. Measured on the benchmark scenes, a
+// triangle at half a node's cost fills the nodes best (83 % of their slots) and traces
+// fastest; at a whole one, nodes are three quarters full.
+constexpr float kWideNodeCost = 1.0f;
+constexpr float kTriangleCost = 0.5f;
+constexpr int kKidCosts = Bvh::kWidth - 1;
 
-// The children of the eight-wide node made from binary node `slot`: its two children,
-// then the largest inner one among them opened, until there are eight or only leaves.
-// Answers how many went into kids.
-int WideChildren(const BinaryNode* binary, int slot, int (&kids)[Bvh::kWidth]) {
-    int k = 0;
-    if (binary[slot].Leaf()) {
-        kids[k++] = slot;  // a root that is a leaf
-    } else {
-        kids[k++] = LeftChild(slot);
-        kids[k++] = RightChild(binary, slot);
+// Per inner binary node, the least cost of its subtree as at most 1, 2, ... 7 children
+// of one wide node, each child a leaf or a wide node of its own (as eight it is only ever
+// a wide node's whole), and how many wide nodes it makes as a wide node itself. Kept by
+// its children's pair: the pairs are packed as the slots are, and leaves, whose costs
+// follow from their boxes, take none.
+struct Costs {
+    float atMost[kKidCosts];
+    int wideNodes;
+};
+
+int PairOf(const BinaryNode& inner) { return (inner.left - 1) / 2; }
+
+float LeafCost(const BinaryNode& b) {
+    return b.Bounds().HalfArea() * static_cast<float>(b.count) * kTriangleCost;
+}
+
+// The least costs of the subtree of `slot` as at most 1 to 7 children.
+void KidCosts(const BinaryNode* binary, const Costs* costs, int slot, float (&out)[kKidCosts]) {
+    const BinaryNode& b = binary[slot];
+    if (b.Leaf()) {
+        std::fill(out, out + kKidCosts, LeafCost(b));
+        return;
     }
-    while (k < Bvh::kWidth) {
-        int open = -1;
-        float area = -1.0f;
-        for (int i = 0; i < k; ++i) {
-            const BinaryNode& b = binary[kids[i]];
-            if (!b.Leaf() && b.Bounds().HalfArea() > area) {
-                area = b.Bounds().HalfArea();
-                open = i;
-            }
+    std::copy(costs[PairOf(b)].atMost, costs[PairOf(b)].atMost + kKidCosts, out);
+}
+
+// The cheapest way to give `slots` (2 to 8) children to two sides of least costs l and
+// r: answers its cost and how many the left side takes (the fewest among equals).
+float Cheapest(const float (&l)[kKidCosts], const float (&r)[kKidCosts], int slots,
+               int& leftSlots) {
+    float best = kInf;
+    for (int k = 1; k < slots; ++k) {
+        const float c = l[k - 1] + r[slots - k - 1];
+        if (c < best) {
+            best = c;
+            leftSlots = k;
         }
-        if (open < 0) break;
-        const int right = RightChild(binary, kids[open]);
-        kids[open] = LeftChild(kids[open]);
-        std::copy_backward(kids + open + 1, kids + k, kids + k + 1);
-        kids[open + 1] = right;
-        ++k;
     }
-    return k;
+    return best;
 }
 
-// How many eight-wide nodes the subtree from binary node `slot` makes; large subtrees'
-// children are counted beside each other where there is a pool (and `parallel`).
-size_t WideNodeCount(const BinaryNode* binary, int slot, bool parallel) {
-    int kids[Bvh::kWidth];
-    const int k = WideChildren(binary, slot, kids);
-    size_t below[Bvh::kWidth] = {};
-    const auto count = [&](int i) {
-        if (!binary[kids[i]].Leaf()) below[i] = WideNodeCount(binary, kids[i], parallel);
-    };
-#if DROX_BVH_WITH_TBB
-    if (parallel && binary[slot].count >= kParallelMin) {
-        ForEachPiece(k, count);
-    } else {
-        for (int i = 0; i < k; ++i) count(i);
+// The costs of inner node `slot`, from its children's.
+void Price(const BinaryNode* binary, Costs* costs, int slot) {
+    const BinaryNode& b = binary[slot];
+    float l[kKidCosts], r[kKidCosts];
+    KidCosts(binary, costs, b.left, l);
+    KidCosts(binary, costs, b.left + 1, r);
+    // best[n]: Cheapest's cost for n slots. Every split of n is summed as Cheapest sums it
+    // and the minimum does not depend on the order, so the values are Cheapest's; taken
+    // for all n at once, the minima do not wait on each other.
+    float best[Bvh::kWidth + 1];
+    std::fill(best, best + Bvh::kWidth + 1, kInf);
+    for (int a = 0; a < kKidCosts; ++a) {
+        for (int k = 0; a + k < kKidCosts; ++k) {
+            const float c = l[a] + r[k];
+            best[a + k + 2] = c < best[a + k + 2] ? c : best[a + k + 2];
+        }
     }
-#else
-    (void)parallel;
-    for (int i = 0; i < k; ++i) count(i);
-#endif
-    size_t n = 1;
-    for (int i = 0; i < k; ++i) n += below[i];
-    return n;
+    float* c = costs[PairOf(b)].atMost;
+    const float wide = b.Bounds().HalfArea() * kWideNodeCost + best[Bvh::kWidth];
+    const float leaf = LeafCost(b);
+    c[0] = b.count <= kMaxLeaf && !(wide < leaf) ? leaf : wide;
+    for (int n = 2; n <= kKidCosts; ++n) c[n - 1] = best[n] < c[n - 2] ? best[n] : c[n - 2];
 }
+
+// Triangles are asked of the source this many at a time.
+constexpr size_t kSourceBatch = 256;
 
 class Builder {
 public:
-    Builder(const std::vector<Triangle>& tris, int threads)
-        : refs_(new PrimRef[tris.size()]),
-          nodes_(new BinaryNode[2 * tris.size() - 1]),
-          count_(tris.size()),
+    Builder(size_t count, const Bvh::TriangleSource& source, int threads)
+        : refs_(count),
+          nodes_(2 * count - 1),
+          costs_(count - 1),
+          count_(count),
           threads_(threads),
           spare_(threads - 1) {
         std::mutex merge;
-        ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+        ParallelFor(count, threads, [&](size_t begin, size_t end) {
             Box box = Box::Empty(), centres = Box::Empty();
-            for (size_t i = begin; i < end; ++i) {
-                const Triangle& t = tris[i];
-                PrimRef& r = refs_[i];
-                r.box = Box::Empty();
-                r.box.Grow(t.p0);
-                r.box.Grow(t.p1);
-                r.box.Grow(t.p2);
-                r.SetIndex(static_cast<int>(i));
-                GrowBoth(box, centres, r);
+            Triangle batch[kSourceBatch];
+            for (size_t at = begin; at < end; at += kSourceBatch) {
+                const size_t n = std::min(kSourceBatch, end - at);
+                const Triangle* tris = source(at, at + n, batch);
+                for (size_t j = 0; j < n; ++j) {
+                    const Triangle& t = tris[j];
+                    PrimRef& r = refs_[at + j];
+                    r.box = Box::Empty();
+                    r.box.Grow(t.p0);
+                    r.box.Grow(t.p1);
+                    r.box.Grow(t.p2);
+                    r.SetIndex(static_cast<int>(at + j));
+                    GrowBoth(box, centres, r);
+                }
             }
             // The bounds of the pieces in any order: min and max are exact.
             const std::lock_guard<std::mutex> lock(merge);
@@ -308,24 +372,31 @@ public:
     // Splits from the root down, then keeps only the order the references ended in, so
     // their boxes are freed before the wide tree is made.
     void Run() {
-        Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_);
-        order_.reset(new int[count_]);
+        int cursor = 1;
+        Split(0, 0, static_cast<int>(count_), 0, rootBox_, rootCentres_, cursor);
+        order_.Make(count_);
         ParallelFor(count_, threads_, [&](size_t begin, size_t end) {
             for (size_t i = begin; i < end; ++i) order_[i] = refs_[i].Index();
         });
-        refs_.reset();
+        refs_.Free();
     }
 
     // Subtrees of at least kParallelMin triangles are split beside each other (a split is
     // not always even, so the threads are not divided between its sides). `box` and
     // `centres` bound the range's boxes and centres.
-    void Split(int slot, int first, int count, int level, const Box& box, const Box& centres) {
+    // The node's children are made from slot `cursor` on, which has room for the
+    // 2 count - 2 below it, and cursor is moved past them. Below kParallelMin the slots are
+    // taken in turn, so a subtree's are packed at the start of its room and the rest of
+    // the room is never touched; above, each side has a room of its own.
+    void Split(int slot, int first, int count, int level, const Box& box, const Box& centres,
+               int& cursor) {
+        [[maybe_unused]] const int roomEnd = cursor + 2 * count - 2;
         BinaryNode& node = nodes_[slot];
         for (int k = 0; k < 3; ++k) {
             node.lo[k] = box.lo[k];
             node.hi[k] = box.hi[k];
         }
-        node.first = first;
+        node.left = -1;
         node.count = count;
         if (count == 1) return;
         int mid = -1;
@@ -354,18 +425,31 @@ public:
             for (int i = mid; i < first + count; ++i) GrowBoth(rb, rc, refs_[i]);
         }
         const int nl = mid - first, nr = count - nl;
-        node.first = -1;
-        // A subtree of n triangles takes the 2 n - 1 slots from its own: its left child's
-        // from the next, its right child's after those. No two threads share a slot.
-        Fork(
-            count >= kParallelMin && threads_ > 1, spare_,
-            [&] { Split(slot + 1, first, nl, level + 1, lb, lc); },
-            [&] { Split(slot + 2 * nl, mid, nr, level + 1, rb, rc); });
+        const int left = cursor;
+        node.left = left;
+        cursor += 2;
+        if (count < kParallelMin) {
+            Split(left, first, nl, level + 1, lb, lc, cursor);
+            Split(left + 1, mid, nr, level + 1, rb, rc, cursor);
+        } else {
+            int leftRoom = cursor, rightRoom = cursor + 2 * nl - 2;
+            cursor = left + 2 * count - 2;
+            Fork(
+                threads_ > 1, spare_, [&] { Split(left, first, nl, level + 1, lb, lc, leftRoom); },
+                [&] { Split(left + 1, mid, nr, level + 1, rb, rc, rightRoom); });
+        }
+        DROX_DCHECK_LE(cursor, roomEnd);
+        // While the children are still in the cache.
+        Price(nodes_.get(), costs_.get(), slot);
     }
 
     const BinaryNode* Nodes() const { return nodes_.get(); }
+    Costs* NodeCosts() const { return costs_.get(); }
     // Once the wide tree is made from them.
-    void FreeNodes() { nodes_.reset(); }
+    void FreeNodes() {
+        nodes_.Free();
+        costs_.Free();
+    }
     int TriangleAt(size_t i) const { return order_[i]; }
 
 private:
@@ -527,9 +611,10 @@ private:
         return first + count / 2;
     }
 
-    std::unique_ptr<PrimRef[]> refs_;
-    std::unique_ptr<int[]> order_;  // the triangles' indices in leaf order, once built
-    std::unique_ptr<BinaryNode[]> nodes_;
+    RawArray<PrimRef> refs_;
+    RawArray<int> order_;  // the triangles' indices in leaf order, once built
+    RawArray<BinaryNode, Fill::Sparse> nodes_;
+    RawArray<Costs, Fill::Sparse> costs_;  // by the pair of children, for inner nodes
     size_t count_;
     Box rootBox_ = Box::Empty(), rootCentres_ = Box::Empty();
     const int threads_;
@@ -537,17 +622,18 @@ private:
 };
 
 // Leaves hold their triangles where the build's order puts them, lane after lane.
-void OrderLeafTriangles(const Builder& builder, const std::vector<Triangle>& tris, int threads,
-                        std::vector<Bvh::LeafBlock>& out) {
+void OrderLeafTriangles(const Builder& builder, size_t count, const Bvh::TriangleSource& source,
+                        int threads, Bvh::LeafBlocks& out) {
     constexpr size_t kLanes = Bvh::kLeafLanes;
-    const size_t used = (tris.size() + kLanes - 1) / kLanes;
+    const size_t used = (count + kLanes - 1) / kLanes;
     out.resize(used + Bvh::kBlocksPast);
-    for (size_t i = tris.size(); i < out.size() * kLanes; ++i)
-        out[i / kLanes].index[i % kLanes] = -1;
-    ParallelFor(tris.size(), threads, [&](size_t begin, size_t end) {
+    for (size_t i = count; i < out.size() * kLanes; ++i) out[i / kLanes].index[i % kLanes] = -1;
+    ParallelFor(count, threads, [&](size_t begin, size_t end) {
         for (size_t i = begin; i < end; ++i) {
             const int index = builder.TriangleAt(i);
-            const Triangle& t = tris[index];
+            const size_t at = static_cast<size_t>(index);
+            Triangle scratch;
+            const Triangle& t = *source(at, at + 1, &scratch);
             Bvh::LeafBlock& b = out[i / kLanes];
             const size_t lane = i % kLanes;
             const Point3* corners[3] = {&t.p0, &t.p1, &t.p2};
@@ -559,60 +645,207 @@ void OrderLeafTriangles(const Builder& builder, const std::vector<Triangle>& tri
     });
 }
 
-// Appends the wide node for binary node `slot` at `level`, then those of its inner children,
-// each before its own children; deepens depth to the deepest level made. Answers the node's
-// index.
-int Collapse(const BinaryNode* binary, int slot, int level, std::vector<Bvh::Node>& nodes,
-             int& depth) {
-    int kids[Bvh::kWidth];
-    const int k = WideChildren(binary, slot, kids);
-    const int index = static_cast<int>(nodes.size());
-    nodes.emplace_back();
-    for (int lane = 0; lane < Bvh::kWidth; ++lane) {
-        for (int a = 0; a < 3; ++a) nodes[index].lo[a][lane] = nodes[index].hi[a][lane] = 0.0f;
-        nodes[index].child[lane] = 0;
+// The collapse into eight-wide nodes: each wide node's children the cheapest choice of up
+// to eight descendants as the costs say, read off from the root down, once to count each
+// wide node's subtree and once to make it, so large subtrees are made beside each other
+// straight into their places.
+class Collapser {
+public:
+    Collapser(const BinaryNode* binary, Costs* costs, int threads)
+        : binary_(binary), costs_(costs), threads_(threads) {
+        if (!At(0).Leaf()) Count(0, 0);
     }
-    depth = std::max(depth, level);
-    for (int lane = 0; lane < k; ++lane) {
-        const BinaryNode& b = binary[kids[lane]];
-        const Box box = Padded(b.Bounds());
-        const std::int32_t child = b.Leaf() ? ~(b.first << 4 | (b.count - 1))
-                                            : Collapse(binary, kids[lane], level + 1, nodes, depth);
-        // Indexed again: making the children may have moved the nodes.
-        Bvh::Node& n = nodes[index];
-        for (int a = 0; a < 3; ++a) {
-            n.lo[a][lane] = box.lo[a];
-            n.hi[a][lane] = box.hi[a];
+
+    // Makes the wide tree into nodes; answers its depth.
+    int Run(Bvh::Nodes& nodes) {
+        const size_t total = At(0).Leaf() ? 1 : static_cast<size_t>(CostsOf(0).wideNodes);
+        nodes.resize(total);
+        return Emit(0, 0, 1, nodes.data(), 0);
+    }
+
+private:
+    struct Kid {
+        int slot, first;
+    };
+
+    const BinaryNode& At(int slot) const { return binary_[slot]; }
+    Costs& CostsOf(int slot) const { return costs_[PairOf(At(slot))]; }
+
+    float Distribute(const BinaryNode& b, int slots, int& leftSlots) const {
+        float l[kKidCosts], r[kKidCosts];
+        KidCosts(binary_, costs_, b.left, l);
+        KidCosts(binary_, costs_, b.left + 1, r);
+        return Cheapest(l, r, slots, leftSlots);
+    }
+
+    // Whether the subtree of slot is best made one leaf (or must be: a binary leaf).
+    bool MakesLeaf(int slot) const {
+        const BinaryNode& b = At(slot);
+        return b.Leaf() || (b.count <= kMaxLeaf && !(CostsOf(slot).atMost[0] < LeafCost(b)));
+    }
+
+    // Appends to kids the children the subtree of `slot` (first triangle `first`) becomes
+    // with at most `slots` (1 to 7) of them, as Price chose.
+    void Gather(int slot, int first, int slots, Kid* kids, int& k) const {
+        const BinaryNode& b = At(slot);
+        int left = 0;
+        if (slots > 1 && !b.Leaf()) {
+            if (Distribute(b, slots, left) < CostsOf(slot).atMost[slots - 2]) {
+                Gather(b.left, first, left, kids, k);
+                Gather(b.left + 1, first + At(b.left).count, slots - left, kids, k);
+            } else {
+                Gather(slot, first, slots - 1, kids, k);
+            }
+            return;
         }
-        n.child[lane] = child;
+        DROX_DCHECK_LT(k, Bvh::kWidth);
+        kids[k++] = {slot, first};
     }
-    return index;
-}
+
+    // The children of the wide node made of binary node `slot`: a root that is a leaf is
+    // its only one; an inner node always gives its eight slots to its two sides.
+    int WideKids(int slot, int first, Kid (&kids)[Bvh::kWidth]) const {
+        const BinaryNode& b = At(slot);
+        int k = 0;
+        if (b.Leaf()) {
+            kids[k++] = {slot, first};
+            return k;
+        }
+        int left = 0;
+        Distribute(b, Bvh::kWidth, left);
+        Gather(b.left, first, left, kids, k);
+        Gather(b.left + 1, first + At(b.left).count, Bvh::kWidth - left, kids, k);
+        return k;
+    }
+
+    // Runs each(lane) for the kids; those made wide nodes of at least kParallelMin
+    // triangles beside each other where there are threads.
+    template <class Each>
+    void ForEachKid(const Kid* kids, int k, const Each& each) {
+        int large[Bvh::kWidth], n = 0;
+        for (int lane = 0; lane < k; ++lane) {
+            if (threads_ > 1 && At(kids[lane].slot).count >= kParallelMin &&
+                !MakesLeaf(kids[lane].slot))
+                large[n++] = lane;
+            else
+                each(lane);
+        }
+        if (n == 0) return;
+        const auto piece = [&](int p) { each(large[p]); };
+#if DROX_BVH_WITH_TBB
+        ForEachPiece(n, piece);
+#else
+        // Each piece but the first starts a thread: only as many as are spare.
+        int started = 0;
+        while (started < n - 1) {
+            if (spare_.fetch_sub(1) <= 0) {
+                spare_.fetch_add(1);
+                break;
+            }
+            ++started;
+        }
+        ForEachPiece(started + 1, piece);
+        for (int p = started + 1; p < n; ++p) piece(p);
+        spare_.fetch_add(started);
+#endif
+    }
+
+    // The wide nodes the subtree of inner node `slot` makes, kept in its costs.
+    int Count(int slot, int first) {
+        Kid kids[Bvh::kWidth];
+        const int k = WideKids(slot, first, kids);
+        int below[Bvh::kWidth] = {};
+        ForEachKid(kids, k, [&](int lane) {
+            if (!MakesLeaf(kids[lane].slot)) below[lane] = Count(kids[lane].slot, kids[lane].first);
+        });
+        int n = 1;
+        for (int lane = 0; lane < k; ++lane) n += below[lane];
+        CostsOf(slot).wideNodes = n;
+        return n;
+    }
+
+    // Writes the wide node of binary node `slot` at `level` into nodes[at], and those of
+    // its subtree after it, each before its own children, as one thread would append
+    // them; answers the deepest level made.
+    int Emit(int slot, int first, int level, Bvh::Node* nodes, int at) {
+        Kid kids[Bvh::kWidth];
+        const int k = WideKids(slot, first, kids);
+        std::int32_t child[Bvh::kWidth] = {};
+        int next = at + 1;
+        for (int lane = 0; lane < k; ++lane) {
+            const int s = kids[lane].slot;
+            if (MakesLeaf(s)) {
+                child[lane] = LeafReference(kids[lane].first, At(s).count);
+            } else {
+                child[lane] = next;
+                next += CostsOf(s).wideNodes;
+            }
+        }
+        int depth[Bvh::kWidth] = {};
+        ForEachKid(kids, k, [&](int lane) {
+            if (child[lane] > 0)
+                depth[lane] =
+                    Emit(kids[lane].slot, kids[lane].first, level + 1, nodes, child[lane]);
+        });
+        Bvh::Node& n = nodes[at];
+        int deepest = level;
+        for (int lane = 0; lane < Bvh::kWidth; ++lane) {
+            Box box = {{0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
+            if (lane < k) box = Padded(At(kids[lane].slot).Bounds());
+            for (int a = 0; a < 3; ++a) {
+                n.lo[a][lane] = box.lo[a];
+                n.hi[a][lane] = box.hi[a];
+            }
+            n.child[lane] = child[lane];
+            deepest = std::max(deepest, depth[lane]);
+        }
+        return deepest;
+    }
+
+    // ~(first << 4 | (count - 1)): the count in four bits, the first triangle in the rest.
+    static std::int32_t LeafReference(int first, int count) {
+        DROX_DCHECK(count >= 1 && count <= kMaxLeaf);
+        DROX_DCHECK(first >= 0 && first < (1 << kMaxTriangleBits));
+        return ~(first << 4 | (count - 1));
+    }
+
+    const BinaryNode* binary_;
+    Costs* costs_;
+    const int threads_;
+    std::atomic<int> spare_{threads_ - 1};
+};
 
 }  // namespace
 
 void Bvh::Build(const std::vector<Triangle>& tris, int threads) {
+    Build(
+        tris.size(),
+        [&](size_t begin, size_t /*end*/, Triangle* /*scratch*/) { return tris.data() + begin; },
+        threads);
+}
+
+void Bvh::Build(size_t count, const TriangleSource& source, int threads) {
     // Freed, not kept: a rebuild's buffers are sized from its own count.
-    nodes_ = std::vector<Node>();
-    blocks_ = std::vector<LeafBlock>();
+    nodes_ = decltype(nodes_)();
+    blocks_ = decltype(blocks_)();
     depth_ = 0;
-    if (tris.empty()) return;
-    // Leaf references keep the first triangle in 27 bits.
-    DROX_CHECK_LT(tris.size(), size_t{1} << 27);
+    if (count == 0) return;
+    // More would overflow the leaf references; the scene loader refuses far fewer.
+    DROX_CHECK_LE(count, kMaxTriangles);
     if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // Waking other threads costs more than a small tree takes.
-    if (tris.size() < size_t{kParallelTree}) threads = 1;
+    if (count < size_t{kParallelTree}) threads = 1;
     const auto build = [&] {
-        Builder builder(tris, threads);
+        Builder builder(count, source, threads);
         builder.Run();
-        const BinaryNode* binary = builder.Nodes();
-        const size_t wide = WideNodeCount(binary, 0, threads > 1);
-        nodes_.reserve(wide);
-        Collapse(binary, 0, 1, nodes_, depth_);
+        {
+            Collapser collapser(builder.Nodes(), builder.NodeCosts(), threads);
+            depth_ = collapser.Run(nodes_);
+        }
+        // Deeper than the traversal stack holds would overrun it.
         DROX_CHECK_LE(depth_, kMaxDepth);
-        DROX_DCHECK_EQ(nodes_.size(), wide);
         builder.FreeNodes();
-        OrderLeafTriangles(builder, tris, threads, blocks_);
+        OrderLeafTriangles(builder, count, source, threads, blocks_);
     };
 #if DROX_BVH_WITH_TBB
     // An arena of its own only for fewer threads than the pool's: making one costs more

@@ -7,6 +7,7 @@
 
 #include <sdk/imtl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -29,10 +30,18 @@ struct PreparedLight {
     bool castShadows = true;
 };
 
+// Whose a triangle of the tree is: a node's index and the face in its mesh.
+struct TriangleOwner {
+    int node = 0;
+    int face = 0;
+};
+
 struct PreparedScene {
     const RenderSettings* settings = nullptr;
     std::vector<PreparedNode> nodes;
-    std::vector<Triangle> triangles;
+    // Node i's triangles are firstTriangle[i] up to firstTriangle[i + 1]: the tree holds
+    // the triangles themselves, so no copy is kept here.
+    std::vector<size_t> firstTriangle;
     Bvh bvh;
     std::vector<std::uint8_t> castsShadows;  // per node: whether it may block a light
     std::vector<PreparedLight> lights;
@@ -43,6 +52,12 @@ struct PreparedScene {
     float pixelAngle = 0.0f;  // approximate angle one pixel spans
 
     Color BackgroundAt(IPoint2 pixel) const;
+    TriangleOwner OwnerOf(int triangle) const {
+        const size_t t = static_cast<size_t>(triangle);
+        const auto after = std::upper_bound(firstTriangle.begin(), firstTriangle.end(), t);
+        const size_t node = static_cast<size_t>(after - firstTriangle.begin()) - 1;
+        return {static_cast<int>(node), static_cast<int>(t - firstTriangle[node])};
+    }
 };
 
 }  // namespace render

@@ -80,27 +80,25 @@ bool Validate(const Scene& scene, const RenderSettings& s, std::string* error) {
     return true;
 }
 
-// Triangles a piece of the preparation takes at least: a smaller piece costs more to hand
-// out than to transform.
-constexpr size_t kTrianglesPerPiece = 16384;
-
-// Runs body(begin, end) over [0, n) in pieces of at least `grain`, on up to `threads`
-// threads (where there is oneTBB, those of the arena it is called in).
-template <class Body>
-void ForPieces(size_t n, size_t grain, int threads, const Body& body) {
-#if DROX_RENDER_WITH_TBB
-    (void)threads;
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, grain),
-                      [&](const tbb::blocked_range<size_t>& r) { body(r.begin(), r.end()); });
-#else
-    const size_t pieces = std::max<size_t>(1, std::min(static_cast<size_t>(threads), n / grain));
-    std::vector<std::thread> pool;
-    for (size_t p = 1; p < pieces; ++p)
-        pool.emplace_back([&, p] { body(n * p / pieces, n * (p + 1) / pieces); });
-    body(0, n / pieces);
-    for (std::thread& t : pool) t.join();
-#endif
+// Triangles [begin, end) of the scene in the internal frame. Each is computed alone, so
+// its bits do not depend on who asks for it or how often.
+void InternalTriangles(const PreparedScene& ps, size_t begin, size_t end, Triangle* out) {
+    const TriangleOwner first = ps.OwnerOf(static_cast<int>(begin));
+    size_t i = static_cast<size_t>(first.node);
+    for (size_t t = begin; t < end; ++t) {
+        while (t >= ps.firstTriangle[i + 1]) ++i;
+        const PreparedNode& pn = ps.nodes[i];
+        const Mesh& m = *pn.mesh;
+        const auto& fc = m.faces[t - ps.firstTriangle[i]];
+        const Point3 p0 = pn.objToCam.PointTransform(m.verts[fc[0]]);
+        const Point3 p1 = pn.objToCam.PointTransform(m.verts[fc[1]]);
+        const Point3 p2 = pn.objToCam.PointTransform(m.verts[fc[2]]);
+        *out++ = {static_cast<int>(i), static_cast<int>(t - ps.firstTriangle[i]), p0, p1, p2};
+    }
 }
+
+static_assert(RENDER_MAX_TRIANGLES <= static_cast<long long>(Bvh::kMaxTriangles),
+              "a scene the loader takes must fit the tree");
 
 void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& ps) {
     ps.settings = &s;
@@ -112,8 +110,8 @@ void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& 
     ps.ambient = scene.ambient;
     ps.nodes.reserve(static_cast<size_t>(scene.NumNodes()));
     ps.castsShadows.reserve(static_cast<size_t>(scene.NumNodes()));
-    // Node i's triangles start at firstTriangle[i].
-    std::vector<size_t> firstTriangle(static_cast<size_t>(scene.NumNodes()) + 1, 0);
+    std::vector<size_t>& firstTriangle = ps.firstTriangle;
+    firstTriangle.assign(static_cast<size_t>(scene.NumNodes()) + 1, 0);
     for (int i = 0; i < scene.NumNodes(); ++i) {
         RenderNode& n = scene.Node(i);
         PreparedNode pn;
@@ -132,26 +130,13 @@ void Prepare(Scene& scene, const RenderSettings& s, int threads, PreparedScene& 
         ps.castsShadows.push_back(n.castShadows ? 1 : 0);
         firstTriangle[i + 1] = firstTriangle[i] + pn.mesh->faces.size();
     }
-    // Into the internal frame on every thread: each triangle is computed alone, so its bits
-    // do not depend on who computes it.
-    ps.triangles.resize(firstTriangle.back());
-    ForPieces(ps.triangles.size(), kTrianglesPerPiece, threads, [&](size_t begin, size_t end) {
-        size_t i = static_cast<size_t>(
-            std::upper_bound(firstTriangle.begin(), firstTriangle.end(), begin) -
-            firstTriangle.begin() - 1);
-        for (size_t t = begin; t < end; ++t) {
-            while (t >= firstTriangle[i + 1]) ++i;
-            const PreparedNode& pn = ps.nodes[i];
-            const Mesh& m = *pn.mesh;
-            const int f = static_cast<int>(t - firstTriangle[i]);
-            const auto& fc = m.faces[f];
-            Point3 p0 = pn.objToCam.PointTransform(m.verts[fc[0]]);
-            Point3 p1 = pn.objToCam.PointTransform(m.verts[fc[1]]);
-            Point3 p2 = pn.objToCam.PointTransform(m.verts[fc[2]]);
-            ps.triangles[t] = {static_cast<int>(i), f, p0, p1, p2};
-        }
-    });
-    ps.bvh.Build(ps.triangles, threads);
+    ps.bvh.Build(
+        firstTriangle.back(),
+        [&](size_t begin, size_t end, Triangle* scratch) {
+            InternalTriangles(ps, begin, end, scratch);
+            return scratch;
+        },
+        threads);
     for (const PointLight& l : scene.lights)
         ps.lights.push_back(
             {ps.worldToCam.PointTransform(l.position), l.color * l.multiplier, l.castShadows});

@@ -438,6 +438,10 @@ TEST(Bvh, ATreeBuiltOnManyThreadsAnswersAsOneBuiltOnOne) {
     one.Build(tris, 1);
     many.Build(tris, 4);
     EXPECT_EQ(one.Depth(), many.Depth());
+    const Bvh::Shape oneShape = one.GetShape(), manyShape = many.GetShape();
+    EXPECT_EQ(oneShape.nodes, manyShape.nodes);
+    EXPECT_EQ(oneShape.children, manyShape.children);
+    EXPECT_EQ(oneShape.leaves, manyShape.leaves);
     const std::vector<Ray> rays = RandomRays(3000, static_cast<int>(tris.size()));
     for (size_t i = 0; i < rays.size(); ++i) {
         const Ray& r = rays[i];
@@ -471,6 +475,46 @@ TEST(Bvh, SmallTreesMeetEachTriangleOnEveryKernel) {
                 EXPECT_TRUE(
                     bvh.OccludedWith(kernel, o, Point3(0, 0, 1), 0.0f, INFINITY, -1, blocks));
             }
+        }
+    }
+}
+
+// Boxes without area give every choice of the collapse the same cost (nothing): the build
+// still ends, on one thread and on several alike, and the tree answers as every triangle
+// tested alone.
+TEST(Bvh, TrianglesWithoutAreaStillMakeATree) {
+    struct Case {
+        const char* name;
+        Point3 e1, e2;
+        Point3 step;  // from one triangle's corner to the next's
+    };
+    const Case cases[] = {
+        {"points, all at one place", Point3(0, 0, 0), Point3(0, 0, 0), Point3(0, 0, 0)},
+        {"slivers along one line", Point3(2, 0, 0), Point3(1, 0, 0), Point3(0.5f, 0, 0)},
+        {"one small triangle, copied", Point3(1e-3f, 0, 0), Point3(0, 1e-3f, 0), Point3(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Triangle> tris;
+        for (int i = 0; i < 6000; ++i) {
+            const Point3 p = Point3(1, 2, 3) + c.step * static_cast<float>(i);
+            tris.push_back({0, i, p, p + c.e1, p + c.e2});
+        }
+        Bvh one, many;
+        one.Build(tris, 1);
+        many.Build(tris, 4);
+        EXPECT_EQ(one.GetShape().nodes, many.GetShape().nodes);
+        EXPECT_LE(one.Depth(), Bvh::kMaxDepth);
+        const BruteForce brute(tris);
+        const Ray rays[] = {{Point3(1.0002f, 2.0002f, 0), Point3(0, 0, 1), 0.0f, INFINITY, -1},
+                            {Point3(1.0002f, 2.0002f, 0), Point3(0, 0, 1), 0.0f, INFINITY, 0},
+                            {Point3(-5, 2, 3), Point3(1, 0, 0), 0.0f, INFINITY, -1}};
+        for (size_t i = 0; i < std::size(rays); ++i) {
+            const Ray& r = rays[i];
+            Hit h1, h2, want;
+            const bool found = brute.Intersect(r, want);
+            ExpectSameHit(one.Intersect(r.o, r.d, r.tMin, r.tMax, r.skip, h1), h1, found, want, i);
+            ExpectSameHit(many.Intersect(r.o, r.d, r.tMin, r.tMax, r.skip, h2), h2, found, want, i);
         }
     }
 }

@@ -312,7 +312,7 @@ TEST_F(HostileScene, SmallFilesAskingForTooMuchAreRefusedInOneLine) {
         {"a mesh of 1024 segments", [](SceneEdit& e) { ManyNodes(e, 2, 1024); },
          "Render Scene): scene: 1024 segments in a mesh, the limit is 256"},
         {"5000 nodes of the largest mesh", [](SceneEdit& e) { ManyNodes(e, 5000, 256); },
-         "Render Scene): scene: 1040384 triangles, the limit is 1000000"},
+         "Render Scene): scene: 10013696 triangles, the limit is 10000000"},
         {"6000 nodes of a small mesh", [](SceneEdit& e) { ManyNodes(e, 6000, 3); },
          "Render Scene): scene: 4097 nodes, the limit is 4096"},
         {"a chain of 3500 Grainfields", [](SceneEdit& e) { ChainGrainfields(e, 3500); },

@@ -6,10 +6,13 @@
 // one thread (it may use `threads` of its own); then Intersect and Occluded may be called
 // from any number of threads at once: they only read, and never allocate.
 #pragma once
+#include <hostapp/render/large_array.h>
 #include <sdk/point3.h>
 #include <sdk/types.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace render {
@@ -38,9 +41,19 @@ public:
     // the median below some depth, which bounds the rest by the triangle count's log).
     static constexpr int kMaxDepth = 96;
     static constexpr int kStackCapacity = (kWidth - 1) * kMaxDepth;
+    // The most triangles Build takes (it stops the program at more: callers refuse first).
+    static constexpr size_t kMaxTriangles = (size_t{1} << 27) - 1;
 
     // threads: 0 for every core; the tree is the same for any count.
     HOST_API void Build(const std::vector<Triangle>& tris, int threads = 0);
+    // Answers where triangles [begin, end) of the build's input are: in the caller's own
+    // memory, or written to `scratch` (room for end - begin) and scratch. Called from
+    // several threads at once, and more than once for a triangle: it must give the same
+    // bits.
+    using TriangleSource =
+        std::function<const Triangle*(size_t begin, size_t end, Triangle* scratch)>;
+    // The same, the triangles asked of `source` instead of held: no copy of them is kept.
+    HOST_API void Build(size_t count, const TriangleSource& source, int threads = 0);
 
     // Nearest hit with tMin < t < tMax, never on triangle `skip`; of equally near hits the
     // one with the lowest triangle index.
@@ -66,6 +79,12 @@ public:
     int Depth() const { return depth_; }
     int StackNeeded() const { return (kWidth - 1) * depth_; }
 
+    // How the tree is filled (for benchmarks): nodes, their children in use, and leaves.
+    struct Shape {
+        size_t nodes = 0, children = 0, leaves = 0;
+    };
+    HOST_API Shape GetShape() const;
+
     // Eight children's boxes as lanes, then the children: an inner node's index (never 0,
     // the root), a leaf as ~(first << 4 | (count - 1)), or 0 for an empty slot.
     struct alignas(32) Node {
@@ -86,9 +105,12 @@ public:
     // Blocks kept past the last, so a kernel's widest window never reads beyond the array.
     static constexpr int kBlocksPast = 3;
 
+    using Nodes = std::vector<Node, LargeAllocator<Node>>;
+    using LeafBlocks = std::vector<LeafBlock, LargeAllocator<LeafBlock>>;
+
 private:
-    std::vector<Node> nodes_;
-    std::vector<LeafBlock> blocks_;
+    Nodes nodes_;
+    LeafBlocks blocks_;
     int depth_ = 0;
 };
 

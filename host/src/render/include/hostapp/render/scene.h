@@ -37,7 +37,8 @@ constexpr int RENDER_MAX_NODES = 4096;
 constexpr int RENDER_MAX_LIGHTS = 256;
 constexpr int RENDER_MAX_KEYS_PER_NODE = 4096;
 constexpr int RENDER_MAX_SEGMENTS = 256;  // a sphere of 256 segments has 65,024 triangles
-constexpr long long RENDER_MAX_TRIANGLES = 1'000'000;  // all nodes together: about 100 MB to render
+// Triangles of all nodes together: 10,000,000 take about 1.3 GB to render.
+constexpr long long RENDER_MAX_TRIANGLES = 10'000'000;
 
 class Scene : public ReferenceTarget {
 public:
