@@ -1,5 +1,6 @@
 // The Grainfield texmap's "Noise Parameters" rollup, edited through the drivers.
 #include <hostapp/scenefile/scene_file.h>
+#include <hostapp/ui/material_editor.h>
 #include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 #include <sdk/hold.h>
@@ -224,6 +225,34 @@ TEST_F(NoisePanel, SwapWithAMapOnlyInTheFirstSlotMovesItAndExchangesTheColours) 
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR2_SWATCH), 0x0080FFu);
     EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR2), Color(1.0f, 0.5f, 0.0f));
     EXPECT_EQ(theHold.NumUndoEntries(), 0);
+}
+
+// The drop comes from a second editor's Grainfield; Swap then moves the map and makes no entry.
+TEST_F(NoisePanel, UndoOfADropTakesTheMapBackOutPastASwapThatMadeNoEntry) {
+    Texmap* source = Create<Texmap>();
+    Texmap* map = NewMap(_M("Grain C"));
+    source->SetSubTexmap(0, map);
+    MaterialEditor sourceEditor;
+    ui_driver::OpenPanel(sourceEditor, source);
+    HWND from = GetDlgItem(sourceEditor.RollupDialog(1), IDC_MAP1);
+    Block()->SetValue(NOISE_PB_COLOR1, 0, Color(1.0f, 0.5f, 0.0f));
+    Open();
+    // Both editors stand at one place on the screen: the engine, not the pointer, carries it.
+    ASSERT_EQ(HostDragAndDrop(from, Item(IDC_MAP1), POINT{5, 5}), DragResult::Dropped);
+    EXPECT_EQ(noise_->GetSubTexmap(0), map);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Drop Map")));
+    ui_driver::Click(Item(IDC_SWAP));
+    ASSERT_EQ(noise_->GetSubTexmap(1), map);
+    EXPECT_EQ(theHold.NumUndoEntries(), 1) << "Swap makes no entry";
+
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(noise_->GetSubTexmap(0), nullptr);
+    EXPECT_EQ(noise_->GetSubTexmap(1), nullptr);
+    EXPECT_EQ(ButtonText(page_, IDC_MAP2), Text(_M("None")));
+    EXPECT_EQ(source->GetSubTexmap(0), map);
+    EXPECT_EQ(SwatchColor(page_, IDC_COLOR2_SWATCH), 0x0080FFu) << "the swap itself stays";
+    EXPECT_FALSE(ui_driver::Undo());
+    ui_driver::ClosePanel(sourceEditor);
 }
 
 TEST_F(NoisePanel, AMapDroppedOnTheSecondButtonIsRelabelledAtOnce) {
