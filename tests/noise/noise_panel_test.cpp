@@ -168,6 +168,21 @@ TEST_F(NoisePanel, ASpinnerDragIsOneUndoEntryNamedParamChange) {
     EXPECT_EQ(editor_->MtlChangedCount(), changed + 1) << "once, at the release";
 }
 
+// The panel gives no reset values: the host's 0, within each spinner's limits.
+TEST_F(NoisePanel, ARightClickOnASpinnerResetsItAsOneParamChange) {
+    Open();
+    const int changed = editor_->MtlChangedCount();
+    ui_driver::RightClick(Item(IDC_SIZE_SPIN));
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 0.001f);
+    EXPECT_EQ(SpinnerValue(page_, IDC_SIZE_SPIN), 0.001f);
+    ASSERT_EQ(theHold.NumUndoEntries(), 1);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Param Change")));
+    EXPECT_EQ(editor_->MtlChangedCount(), changed + 1);
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 25.0f);
+    EXPECT_EQ(SpinnerValue(page_, IDC_SIZE_SPIN), 25.0f);
+}
+
 TEST_F(NoisePanel, ACancelledDragLeavesNoEntryAndPutsTheValueBack) {
     Open();
     ui_driver::CancelSpinnerDrag(Item(IDC_SIZE_SPIN), 40.0f);

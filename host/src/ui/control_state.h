@@ -56,6 +56,10 @@ struct SpinnerState {
     bool moved = false;
     bool repeating = false;
     POINT pressScreen{0, 0};
+    // What a right-click outside a drag sets (SetResetValue); 0 within the limits without.
+    bool hasReset = false;
+    float resetValue = 0.0f;
+    int intResetValue = 0;
 };
 
 // The spinner's timer while an arrow is held: a first repeat after a pause, then more.

@@ -146,3 +146,12 @@ void PanelSlotDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_I
     hostui::ChangeSlot(owner, slot, material, static_cast<MtlBase*>(dropThis),
                        material ? _M("Drop Material") : _M("Drop Map"));
 }
+
+void PanelSlotDADMgr::ClearSlot(HWND hwnd) {
+    MtlBase* owner = Owner();
+    const int slot = SlotOf(hwnd);
+    if (!owner || slot < 0) return;
+    const bool material = kind_ == MATERIAL_CLASS_ID;
+    hostui::ChangeSlot(owner, slot, material, nullptr,
+                       material ? _M("Clear Material") : _M("Clear Map"));
+}

@@ -223,6 +223,30 @@ TEST_F(PanelDrops, UndoFindsADroppedMapTheOwnerMovedOutsideTheHistory) {
     otherPanel->DeleteThis();
 }
 
+TEST_F(PanelDrops, ClearInAFilledButtonsMenuEmptiesTheSlotAsOneEntry) {
+    ui_driver::RightClick(a_);  // the menu comes and goes: nothing picked
+    EXPECT_EQ(mtl_->GetSubTexmap(0), map_);
+    ui_driver::RightClickMenu(b_, 0);  // an empty slot opens no menu
+    EXPECT_EQ(theHold.NumUndoEntries(), 0);
+
+    ui_driver::RightClickMenu(a_, 0);
+    EXPECT_EQ(mtl_->GetSubTexmap(0), nullptr);
+    EXPECT_EQ(ButtonText(a_), MSTR(_M("None")));
+    ASSERT_EQ(theHold.NumUndoEntries(), 1);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Clear Map")));
+    EXPECT_EQ(SlotMap::live, 2) << "kept for undo";
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(mtl_->GetSubTexmap(0), map_);
+    EXPECT_EQ(map_->GetSubTexmap(0), child_);
+    ASSERT_TRUE(ui_driver::Redo());
+    EXPECT_EQ(mtl_->GetSubTexmap(0), nullptr);
+
+    mtl_->SetSubMtl(0, new SlotMtl());
+    ui_driver::RightClickMenu(sub_, 0);
+    EXPECT_EQ(mtl_->GetSubMtl(0), nullptr);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Clear Material")));
+}
+
 TEST_F(PanelDrops, NothingGoesIntoItselfOrIntoWhatItHolds) {
     // The editor shows the map; a second panel shows the material that holds it.
     ui_driver::OpenPanel(editor_, map_);
