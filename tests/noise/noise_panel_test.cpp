@@ -1,5 +1,6 @@
 // The Grainfield texmap's "Noise Parameters" rollup, edited through the drivers.
 #include <hostapp/scenefile/scene_file.h>
+#include <hostapp/ui/color_picker.h>
 #include <hostapp/ui/material_editor.h>
 #include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
@@ -181,6 +182,53 @@ TEST_F(NoisePanel, ARightClickOnASpinnerResetsItAsOneParamChange) {
     ASSERT_TRUE(ui_driver::Undo());
     EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 25.0f);
     EXPECT_EQ(SpinnerValue(page_, IDC_SIZE_SPIN), 25.0f);
+}
+
+// Three picks and a drag in the open picker, after a Size edit the picker must leave alone.
+TEST_F(NoisePanel, APickersPicksAreOneEntryOnOkAndNoneOnCancel) {
+    const struct {
+        const char* gesture;
+        void (*close)(HWND picker);
+        bool kept;
+    } cases[] = {
+        {"OK", [](HWND p) { ui_driver::Click(GetDlgItem(p, IDOK)); }, true},
+        {"Cancel", [](HWND p) { ui_driver::Click(GetDlgItem(p, IDCANCEL)); }, false},
+        {"Escape", [](HWND p) { ui_driver::PressKey(p, VK_ESCAPE); }, false},
+        {"the close box", [](HWND p) { ui_driver::PressCloseBox(p); }, false},
+    };
+    Open();
+    const HWND swatch = Item(IDC_COLOR1_SWATCH);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        theHold.ResetAll();
+        Block()->SetValue(NOISE_PB_COLOR1, 0, Color(0.0f, 0.0f, 0.0f));
+        Block()->SetValue(NOISE_PB_SIZE, 0, 25.0f);
+        ui_driver::Pump();
+        ui_driver::TypeAndEnter(Item(IDC_SIZE_EDIT), _M("40"));
+        ASSERT_EQ(theHold.NumUndoEntries(), 1);
+        ui_driver::ClickAt(swatch, 2, 2);
+        const HWND picker = FindWindowW(kColorPickerClassName, nullptr);
+        ASSERT_TRUE(IsWindow(picker));
+        for (int id : {111, 112}) {  // green, then blue, typed
+            ui_driver::TypeAndEnter(GetDlgItem(picker, id), _M("255"));
+        }
+        ui_driver::DragSpinner(GetDlgItem(picker, 100), 128.0f);  // red's spinner
+        EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1).g, 1.0f) << "the picks are live";
+        c.close(picker);
+        ASSERT_FALSE(IsWindow(picker));
+        EXPECT_EQ(theHold.NumUndoEntries(), c.kept ? 2 : 1);
+        if (!c.kept) {
+            EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1), Color(0.0f, 0.0f, 0.0f));
+            EXPECT_EQ(SwatchColor(page_, IDC_COLOR1_SWATCH), 0x000000u);
+            EXPECT_EQ(theHold.NumRedoEntries(), 0);
+        } else {
+            EXPECT_EQ(theHold.UndoName(), MSTR(_M("Param Change")));
+            ASSERT_TRUE(ui_driver::Undo());
+            EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1), Color(0.0f, 0.0f, 0.0f))
+                << "the picks undone together";
+        }
+        EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 40.0f) << "the earlier edit stays";
+    }
 }
 
 TEST_F(NoisePanel, ACancelledDragLeavesNoEntryAndPutsTheValueBack) {
