@@ -96,7 +96,10 @@ void RightClick(HWND control) {
 // The menu reads the keys queued for the thread while it is up.
 void RightClickMenu(HWND control, int entry) {
     for (int i = 0; i <= entry; ++i) PostMessageW(control, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageW(control, WM_CHAR, VK_RETURN, 0);
+    if (entry >= 0)
+        PostMessageW(control, WM_CHAR, VK_RETURN, 0);
+    else
+        PostMessageW(control, WM_KEYDOWN, VK_ESCAPE, 0);
     const POINT c = CentreOf(control);
     SendMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, At(c.x, c.y));
     SendMessageW(control, WM_RBUTTONUP, 0, At(c.x, c.y));

@@ -224,7 +224,7 @@ TEST_F(PanelDrops, UndoFindsADroppedMapTheOwnerMovedOutsideTheHistory) {
 }
 
 TEST_F(PanelDrops, ClearInAFilledButtonsMenuEmptiesTheSlotAsOneEntry) {
-    ui_driver::RightClick(a_);  // the menu comes and goes: nothing picked
+    ui_driver::RightClickMenu(a_, -1);  // the menu comes and is dismissed
     EXPECT_EQ(mtl_->GetSubTexmap(0), map_);
     ui_driver::RightClickMenu(b_, 0);  // an empty slot opens no menu
     EXPECT_EQ(theHold.NumUndoEntries(), 0);
