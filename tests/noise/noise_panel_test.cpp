@@ -1,5 +1,7 @@
 // The Grainfield texmap's "Noise Parameters" rollup, edited through the drivers.
 #include <hostapp/scenefile/scene_file.h>
+#include <hostapp/ui/color_picker.h>
+#include <hostapp/ui/material_editor.h>
 #include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 #include <sdk/hold.h>
@@ -167,6 +169,68 @@ TEST_F(NoisePanel, ASpinnerDragIsOneUndoEntryNamedParamChange) {
     EXPECT_EQ(editor_->MtlChangedCount(), changed + 1) << "once, at the release";
 }
 
+// The panel gives no reset values: the host's 0, within each spinner's limits.
+TEST_F(NoisePanel, ARightClickOnASpinnerResetsItAsOneParamChange) {
+    Open();
+    const int changed = editor_->MtlChangedCount();
+    ui_driver::RightClick(Item(IDC_SIZE_SPIN));
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 0.001f);
+    EXPECT_EQ(SpinnerValue(page_, IDC_SIZE_SPIN), 0.001f);
+    ASSERT_EQ(theHold.NumUndoEntries(), 1);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Param Change")));
+    EXPECT_EQ(editor_->MtlChangedCount(), changed + 1);
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 25.0f);
+    EXPECT_EQ(SpinnerValue(page_, IDC_SIZE_SPIN), 25.0f);
+}
+
+// Three picks and a drag in the open picker, after a Size edit the picker must leave alone.
+TEST_F(NoisePanel, APickersPicksAreOneEntryOnOkAndNoneOnCancel) {
+    const struct {
+        const char* gesture;
+        void (*close)(HWND picker);
+        bool kept;
+    } cases[] = {
+        {"OK", [](HWND p) { ui_driver::Click(GetDlgItem(p, IDOK)); }, true},
+        {"Cancel", [](HWND p) { ui_driver::Click(GetDlgItem(p, IDCANCEL)); }, false},
+        {"Escape", [](HWND p) { ui_driver::PressKey(p, VK_ESCAPE); }, false},
+        {"the close box", [](HWND p) { ui_driver::PressCloseBox(p); }, false},
+    };
+    Open();
+    const HWND swatch = Item(IDC_COLOR1_SWATCH);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        theHold.ResetAll();
+        Block()->SetValue(NOISE_PB_COLOR1, 0, Color(0.0f, 0.0f, 0.0f));
+        Block()->SetValue(NOISE_PB_SIZE, 0, 25.0f);
+        ui_driver::Pump();
+        ui_driver::TypeAndEnter(Item(IDC_SIZE_EDIT), _M("40"));
+        ASSERT_EQ(theHold.NumUndoEntries(), 1);
+        ui_driver::ClickAt(swatch, 2, 2);
+        const HWND picker = FindWindowW(kColorPickerClassName, nullptr);
+        ASSERT_TRUE(IsWindow(picker));
+        for (int id : {111, 112}) {  // green, then blue, typed
+            ui_driver::TypeAndEnter(GetDlgItem(picker, id), _M("255"));
+        }
+        ui_driver::DragSpinner(GetDlgItem(picker, 100), 128.0f);  // red's spinner
+        EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1).g, 1.0f) << "the picks are live";
+        c.close(picker);
+        ASSERT_FALSE(IsWindow(picker));
+        EXPECT_EQ(theHold.NumUndoEntries(), c.kept ? 2 : 1);
+        if (!c.kept) {
+            EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1), Color(0.0f, 0.0f, 0.0f));
+            EXPECT_EQ(SwatchColor(page_, IDC_COLOR1_SWATCH), 0x000000u);
+            EXPECT_EQ(theHold.NumRedoEntries(), 0);
+        } else {
+            EXPECT_EQ(theHold.UndoName(), MSTR(_M("Param Change")));
+            ASSERT_TRUE(ui_driver::Undo());
+            EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR1), Color(0.0f, 0.0f, 0.0f))
+                << "the picks undone together";
+        }
+        EXPECT_EQ(Block()->GetFloat(NOISE_PB_SIZE), 40.0f) << "the earlier edit stays";
+    }
+}
+
 TEST_F(NoisePanel, ACancelledDragLeavesNoEntryAndPutsTheValueBack) {
     Open();
     ui_driver::CancelSpinnerDrag(Item(IDC_SIZE_SPIN), 40.0f);
@@ -224,6 +288,34 @@ TEST_F(NoisePanel, SwapWithAMapOnlyInTheFirstSlotMovesItAndExchangesTheColours) 
     EXPECT_EQ(SwatchColor(page_, IDC_COLOR2_SWATCH), 0x0080FFu);
     EXPECT_EQ(Block()->GetColor(NOISE_PB_COLOR2), Color(1.0f, 0.5f, 0.0f));
     EXPECT_EQ(theHold.NumUndoEntries(), 0);
+}
+
+// The drop comes from a second editor's Grainfield; Swap then moves the map and makes no entry.
+TEST_F(NoisePanel, UndoOfADropTakesTheMapBackOutPastASwapThatMadeNoEntry) {
+    Texmap* source = Create<Texmap>();
+    Texmap* map = NewMap(_M("Grain C"));
+    source->SetSubTexmap(0, map);
+    MaterialEditor sourceEditor;
+    ui_driver::OpenPanel(sourceEditor, source);
+    HWND from = GetDlgItem(sourceEditor.RollupDialog(1), IDC_MAP1);
+    Block()->SetValue(NOISE_PB_COLOR1, 0, Color(1.0f, 0.5f, 0.0f));
+    Open();
+    // Both editors stand at one place on the screen: the engine, not the pointer, carries it.
+    ASSERT_EQ(HostDragAndDrop(from, Item(IDC_MAP1), POINT{5, 5}), DragResult::Dropped);
+    EXPECT_EQ(noise_->GetSubTexmap(0), map);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Drop Map")));
+    ui_driver::Click(Item(IDC_SWAP));
+    ASSERT_EQ(noise_->GetSubTexmap(1), map);
+    EXPECT_EQ(theHold.NumUndoEntries(), 1) << "Swap makes no entry";
+
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(noise_->GetSubTexmap(0), nullptr);
+    EXPECT_EQ(noise_->GetSubTexmap(1), nullptr);
+    EXPECT_EQ(ButtonText(page_, IDC_MAP2), Text(_M("None")));
+    EXPECT_EQ(source->GetSubTexmap(0), map);
+    EXPECT_EQ(SwatchColor(page_, IDC_COLOR2_SWATCH), 0x0080FFu) << "the swap itself stays";
+    EXPECT_FALSE(ui_driver::Undo());
+    ui_driver::ClosePanel(sourceEditor);
 }
 
 TEST_F(NoisePanel, AMapDroppedOnTheSecondButtonIsRelabelledAtOnce) {

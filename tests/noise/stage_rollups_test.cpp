@@ -67,11 +67,35 @@ TEST_F(StageRollups, EditsInTheStageRollupsReachTheStagesAndAreUndoable) {
     EXPECT_EQ(static_cast<XYZGen*>(noise_->GetReference(NOISE_REF_XYZGEN))->GetCoordSystem(),
               XYZ_WORLD);
 
+    EXPECT_EQ(theHold.NumUndoEntries(), 4);
+
+    // Newest first, each entry named by the control's label.
+    auto* xyz = static_cast<XYZGen*>(noise_->GetReference(NOISE_REF_XYZGEN));
+    auto* out = static_cast<TextureOutput*>(noise_->GetReference(NOISE_REF_TEXOUT));
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Source")));
     ASSERT_TRUE(ui_driver::Undo());
-    ASSERT_TRUE(ui_driver::Undo());
-    EXPECT_EQ(SpinnerValue(coords, IDC_XYZ_TILING_X_SPIN), 1.0f)
+    EXPECT_EQ(xyz->GetCoordSystem(), XYZ_OBJECT);
+    EXPECT_EQ(SendDlgItemMessageW(coords, IDC_XYZ_SOURCE, CB_GETCURSEL, 0, 0), XYZ_OBJECT)
         << "the open rollup shows the undo";
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Invert")));
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_FALSE(out->GetInvert());
+    EXPECT_EQ(IsDlgButtonChecked(output, IDC_TEXOUT_INVERT), BST_UNCHECKED);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Output Amount")));
+    ASSERT_TRUE(ui_driver::Undo());
     EXPECT_EQ(SpinnerValue(output, IDC_TEXOUT_AMOUNT_SPIN), 1.0f);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Tiling")));
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(SpinnerValue(coords, IDC_XYZ_TILING_X_SPIN), 1.0f);
+    EXPECT_FALSE(ui_driver::Undo());
+
+    ASSERT_TRUE(ui_driver::Redo());
+    ASSERT_TRUE(ui_driver::Redo());
+    ASSERT_TRUE(ui_driver::Redo());
+    EXPECT_TRUE(out->GetInvert());
+    EXPECT_EQ(IsDlgButtonChecked(output, IDC_TEXOUT_INVERT), BST_CHECKED);
+    ASSERT_TRUE(ui_driver::Redo());
+    EXPECT_EQ(xyz->GetCoordSystem(), XYZ_WORLD);
 }
 
 TEST_F(StageRollups, EachStageRollupFollowsItsTexmapThroughSetThing) {

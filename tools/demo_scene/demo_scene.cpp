@@ -7,6 +7,7 @@
 #include <hostapp/render/mirror_mtl.h>
 #include <hostapp/bitmap/picture_cache.h>
 #include <sdk/bitmap.h>
+#include <sdk/hold.h>
 #include <sdk/stdmat.h>
 
 #include <algorithm>
@@ -61,6 +62,8 @@ bool Set(ReferenceTarget* t, std::initializer_list<std::pair<const char*, const 
 }
 
 }  // namespace
+
+RenderHost::~RenderHost() { theHold.ResetAll(); }
 
 bool RenderHost::Start(std::string* /*error*/) {
     RegisterClassDesc(GetStdMtlDesc());

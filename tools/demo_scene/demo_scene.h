@@ -13,6 +13,12 @@
 
 class RenderHost {
 public:
+    RenderHost() = default;
+    // Drops the undo history first: it may keep objects of the libraries about to go.
+    ~RenderHost();
+    RenderHost(const RenderHost&) = delete;
+    RenderHost& operator=(const RenderHost&) = delete;
+
     // Registers the host's own classes and loads every library in the plug-in folder; a
     // library that fails is reported in one line on the error stream and skipped.
     bool Start(std::string* error);

@@ -443,6 +443,15 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 
 #define BITSPIXEL 12
 
+// Popup menus.
+#define MF_STRING 0x0000
+#define MF_GRAYED 0x0001
+#define MF_SEPARATOR 0x0800
+#define TPM_LEFTALIGN 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_NONOTIFY 0x0080
+#define TPM_RETURNCMD 0x0100
+
 #define CF_UNICODETEXT 13
 #define GMEM_MOVEABLE 0x0002
 
@@ -576,6 +585,17 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes);
 LPVOID WINAPI GlobalLock(HGLOBAL memory);
 BOOL WINAPI GlobalUnlock(HGLOBAL memory);
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
+
+HMENU WINAPI CreatePopupMenu();
+BOOL WINAPI DestroyMenu(HMENU menu);
+BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+int WINAPI GetMenuItemCount(HMENU menu);
+// Modal: returns once the menu is dismissed. Headless: it takes the key messages queued
+// for the thread (Up and Down move the highlight, from no item; Enter or space picks;
+// Escape dismisses) and is dismissed when none is left. With TPM_RETURNCMD the picked
+// item's ID (0 for none) is returned; otherwise it is posted to owner as WM_COMMAND.
+BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
+                           const RECT* rect);
 
 HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 BOOL WINAPI DeleteObject(HGDIOBJ object);

@@ -95,6 +95,11 @@ public:
     virtual float GetMax() = 0;
     // TRUE while the user drags the spinner.
     virtual BOOL IsDragging() = 0;
+    // The value a right-click outside a drag sets, reported as a drag is (button down, the
+    // change, button up); without one given, 0 kept within the limits.
+    virtual void SetResetValue(float v) = 0;
+    // As SetResetValue(float), for a whole-number spinner.
+    virtual void SetResetValue(int v) = 0;
 };
 
 // Button image states, in the order SetImage takes them.

@@ -8,10 +8,10 @@
 // bound to the panel, they find the slot with FindSubTexFromHWND / FindSubMtlFromHWND
 // and act on the panel's object (GetThing) through its sub-map or sub-material operations;
 // PanelSlotDADMgr is what they share.
-// An empty slot offers nothing to drag. They refuse an object of the other kind, and an
-// object that is the panel's object or holds it among its references (an instance of it
-// there would make a loop).
-// Threads: user-interface thread only.
+// A drop, or a Clear from the button's right-click menu, is one undo entry whose undo puts
+// back what the slot held. An empty slot offers nothing to drag. They refuse an object of the other
+// kind, and an object that is the panel's object or holds it among its references (an instance of
+// it there would make a loop). Threads: user-interface thread only.
 #pragma once
 #include <windows.h>
 
@@ -67,6 +67,11 @@ public:
         (void)type;
         return FALSE;
     }
+    // TRUE: a right-click on one of the manager's windows that has something to drag offers
+    // "Clear" (ClearSlot). FALSE by default.
+    virtual BOOL OffersClear() { return FALSE; }
+    // Empties hwnd's slot; does nothing by default.
+    virtual void ClearSlot(HWND hwnd) { (void)hwnd; }
 };
 
 class MtlBase;
@@ -87,6 +92,9 @@ public:
     // SetSubTexmap or SetSubMtl of the panel's object for hwnd's slot.
     void Drop(ReferenceTarget* dropThis, HWND hwnd, POINT p, SClass_ID type,
               DADMgr* srcMgr = nullptr, BOOL srcClone = FALSE) override;
+    // Clear empties the slot, as one undo entry ("Clear Map", "Clear Material").
+    BOOL OffersClear() override { return TRUE; }
+    void ClearSlot(HWND hwnd) override;
 
 protected:
     PanelSlotDADMgr(SClass_ID kind, ParamDlg* dlg) : kind_(kind), dlg_(dlg) {}

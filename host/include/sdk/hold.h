@@ -75,11 +75,25 @@ public:
     // Drops the whole history and any open hold without restoring.
     HOST_API void ResetAll();
 
+    // Each entry has a number of its own, never used again (0 stands for none): a control
+    // that makes several entries for one gesture of the user's (a colour picker, open while
+    // the user picks) can make them one afterwards, or take them back.
+    using EntryId = unsigned long long;
+    // The number of the entry Undo would act on; 0 when there is none.
+    HOST_API EntryId NewestEntry();
+    // The entries of ids still on the undo history become one, where the newest of them
+    // stands and with its name; their records keep their order.
+    HOST_API void Combine(const std::vector<EntryId>& ids);
+    // The entries of ids still on the undo history are put back, newest first, and dropped;
+    // those on the redo history (already undone) are dropped.
+    HOST_API void Withdraw(const std::vector<EntryId>& ids);
+
 private:
     using Records = std::vector<std::unique_ptr<RestoreObj>>;
     struct Entry {
         MSTR name;
         Records records;
+        EntryId id = 0;
     };
     static void Free(Records& records);
     static void Free(std::vector<Entry>& entries);
@@ -90,6 +104,7 @@ private:
     std::vector<Entry> redo_;
     int suspend_ = 0;
     bool restoring_ = false;
+    EntryId lastId_ = 0;
 };
 
 // The host's one undo history.

@@ -1,9 +1,41 @@
 #include "stage_panel.h"
 
+#include <hostapp/core/target_keeper.h>
 #include <sdk/hold.h>
 #include <sdk/imtledit.h>
 
 #include <utility>
+
+namespace {
+
+// Keeps the stage, so that the record can act on it however long the history keeps it.
+class SettingRecord : public RestoreObj {
+public:
+    SettingRecord(MtlBase* stage, int before, int after, StagePanel::SettingSetter set)
+        : keeper_(1), before_(before), after_(after), set_(set) {
+        keeper_.Keep(0, stage);
+    }
+    void Restore(int) override { Put(before_); }
+    void Redo() override { Put(after_); }
+    MSTR Description() override { return MSTR(_M("Stage setting")); }
+
+private:
+    void Put(int value) {
+        auto* stage = static_cast<MtlBase*>(keeper_.Kept(0));
+        if (!stage) return;
+        set_(stage, value);
+        stage->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
+        if (auto* owner = dynamic_cast<StagePanelOwner*>(stage); owner && owner->OpenPanel())
+            owner->OpenPanel()->Invalidate();
+    }
+
+    KeptTargets keeper_;
+    int before_;
+    int after_;
+    StagePanel::SettingSetter set_;
+};
+
+}  // namespace
 
 StageTemplate::StageTemplate(short cx, short cy) {
     const DWORD style = DS_SETFONT | WS_CHILD;
@@ -158,6 +190,21 @@ void StagePanel::SpinnerChanged(int spinId) {
     OwnSpinner(spinId);
 }
 
+void StagePanel::ChangeSetting(const MCHAR* name, int before, int after, SettingSetter set) {
+    if (!stage_ || before == after) return;
+    theHold.Begin();
+    set(stage_, after);
+    theHold.Put(new SettingRecord(stage_, before, after, set));
+    theHold.Accept(name);
+    SettingChanged();
+}
+
+const MCHAR* StagePanel::SpinnerName(int id) const {
+    for (const Binding& b : bindings_)
+        if (b.spinId == id || b.editId == id) return b.name;
+    return OwnSpinnerName(id);
+}
+
 void StagePanel::SettingChanged() {
     if (stage_) stage_->NotifyDependents(FOREVER, PART_ALL, REFMSG_CHANGE);
     Changed();
@@ -203,7 +250,7 @@ INT_PTR StagePanel::Handle(UINT msg, WPARAM wParam) {
         case CC_SPINNER_BUTTONUP:
         case WM_CUSTEDIT_ENTER:
             if (HIWORD(wParam) != 0 || msg == WM_CUSTEDIT_ENTER)
-                theHold.Accept(_M("Parameter Change"));
+                theHold.Accept(SpinnerName(LOWORD(wParam)));
             else
                 theHold.Cancel();
             Changed();

@@ -1,8 +1,8 @@
 // The editor rollup of a host texture stage (coordinates or output): a page built from an
 // in-memory template, spinners bound to components of the stage's parameter block
 // (reference 0), and controls of the stage's own settings that the stage's panel class
-// loads and handles. Spinner edits are undoable ("Parameter Change"); loading the
-// controls writes nothing.
+// loads and handles. Every edit is one undo entry named by the control's label; loading
+// the controls writes nothing.
 // Threads: user-interface thread only.
 #pragma once
 #include <sdk/custcont.h>
@@ -52,7 +52,11 @@ public:
         float min;
         float max;
         float scale;
+        const MCHAR* name;  // the undo entry's, the spinner's label
     };
+
+    // Sets one of the stage's own settings.
+    using SettingSetter = void (*)(MtlBase* stage, int value);
 
     StagePanel(IMtlParams* ip, MtlBase* stage, std::vector<Binding> bindings);
     ~StagePanel() override;
@@ -86,8 +90,17 @@ protected:
         (void)id;
         (void)code;
     }
-    // A spinner that no binding names.
+    // A spinner that no binding names, and the name of its undo entry (id: the spinner's or
+    // its edit box's).
     virtual void OwnSpinner(int spinId) { (void)spinId; }
+    virtual const MCHAR* OwnSpinnerName(int id) const {
+        (void)id;
+        return _M("Parameter Change");
+    }
+    // One of the stage's own settings goes from before to after through set, as one undo
+    // entry called name (part of the open entry while a spinner is held), then
+    // SettingChanged. Nothing happens when the two are the same.
+    void ChangeSetting(const MCHAR* name, int before, int after, SettingSetter set);
     // After an edit of the stage's own settings: its dependents and the editor hear of it.
     void SettingChanged();
     void Changed() { ip_->MtlChanged(); }
@@ -100,6 +113,8 @@ private:
     INT_PTR Handle(UINT msg, WPARAM wParam);
     void LoadControls();
     void SpinnerChanged(int spinId);
+    // The undo entry's name for a spinner or its edit box.
+    const MCHAR* SpinnerName(int id) const;
     IParamBlock* Block() const;
 
     IMtlParams* ip_;

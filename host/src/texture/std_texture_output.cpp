@@ -36,11 +36,11 @@ public:
     TexOutPanel(IMtlParams* ip, TextureOutput* stage)
         : StagePanel(ip, stage,
                      {{IDC_TEXOUT_AMOUNT_SPIN, IDC_TEXOUT_AMOUNT_EDIT, TEXOUT_PB_OUTPUT_AMOUNT, 0,
-                       0.0f, 1.0e6f, 0.01f},
+                       0.0f, 1.0e6f, 0.01f, _M("Output Amount")},
                       {IDC_TEXOUT_LEVEL_SPIN, IDC_TEXOUT_LEVEL_EDIT, TEXOUT_PB_RGB_LEVEL, 0, 0.0f,
-                       100.0f, 0.01f},
+                       100.0f, 0.01f, _M("RGB Level")},
                       {IDC_TEXOUT_OFFSET_SPIN, IDC_TEXOUT_OFFSET_EDIT, TEXOUT_PB_RGB_OFFSET, 0,
-                       -100.0f, 100.0f, 0.01f}}) {}
+                       -100.0f, 100.0f, 0.01f, _M("RGB Offset")}}) {}
 
     bool Build() {
         StageTemplate t(217, 60);
@@ -63,9 +63,11 @@ protected:
     }
     void OwnCommand(int id, int) override {
         if (id != IDC_TEXOUT_INVERT) return;
-        static_cast<TextureOutput*>(Stage())->SetInvert(IsDlgButtonChecked(Page(), id) ==
-                                                        BST_CHECKED);
-        SettingChanged();
+        auto* out = static_cast<TextureOutput*>(Stage());
+        ChangeSetting(
+            _M("Invert"), out->GetInvert() ? 1 : 0,
+            IsDlgButtonChecked(Page(), id) == BST_CHECKED ? 1 : 0,
+            [](MtlBase* stage, int v) { static_cast<TextureOutput*>(stage)->SetInvert(v != 0); });
     }
 };
 

@@ -74,17 +74,24 @@ protected:
         if (id != IDC_XYZ_SOURCE || code != CBN_SELCHANGE) return;
         const auto sel = static_cast<int>(SendDlgItemMessageW(Page(), id, CB_GETCURSEL, 0, 0));
         auto* xyz = static_cast<XYZGen*>(Stage());
-        if (sel < 0 || sel == xyz->GetCoordSystem()) return;
-        xyz->SetCoordSystem(sel);
-        SettingChanged();
+        if (sel < 0) return;
+        ChangeSetting(_M("Source"), xyz->GetCoordSystem(), sel, [](MtlBase* stage, int v) {
+            static_cast<XYZGen*>(stage)->SetCoordSystem(v);
+        });
     }
     void OwnSpinner(int spinId) override {
         if (spinId != IDC_XYZ_CHANNEL_SPIN) return;
         ISpinnerControl* s = GetISpinner(GetDlgItem(Page(), spinId));
         if (!s) return;
-        static_cast<XYZGen*>(Stage())->SetMapChannel(s->GetIVal());
+        const int channel = s->GetIVal();
         ReleaseISpinner(s);
-        SettingChanged();
+        auto* xyz = static_cast<XYZGen*>(Stage());
+        ChangeSetting(_M("Map Channel"), xyz->GetMapChannel(), channel,
+                      [](MtlBase* stage, int v) { static_cast<XYZGen*>(stage)->SetMapChannel(v); });
+    }
+    const MCHAR* OwnSpinnerName(int id) const override {
+        return id == IDC_XYZ_CHANNEL_SPIN || id == IDC_XYZ_CHANNEL_EDIT ? _M("Map Channel")
+                                                                        : _M("Parameter Change");
     }
 
 private:
@@ -92,9 +99,9 @@ private:
         std::vector<Binding> b;
         for (int k = 0; k < 3; ++k) {
             b.push_back({IDC_XYZ_OFFSET_EDIT + 2 * k + 1, IDC_XYZ_OFFSET_EDIT + 2 * k,
-                         XYZGEN_PB_OFFSET, k, -1.0e6f, 1.0e6f, 0.01f});
+                         XYZGEN_PB_OFFSET, k, -1.0e6f, 1.0e6f, 0.01f, _M("Offset")});
             b.push_back({IDC_XYZ_TILING_EDIT + 2 * k + 1, IDC_XYZ_TILING_EDIT + 2 * k,
-                         XYZGEN_PB_TILING, k, -1.0e6f, 1.0e6f, 0.01f});
+                         XYZGEN_PB_TILING, k, -1.0e6f, 1.0e6f, 0.01f, _M("Tiling")});
         }
         return b;
     }

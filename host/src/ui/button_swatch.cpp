@@ -72,6 +72,26 @@ bool Inside(HWND hwnd, POINT p) {
 }
 
 constexpr int kDragThreshold = 4;
+constexpr UINT_PTR kClearCommand = 1;
+
+// A filled slot's menu: Clear, when the button's manager offers it.
+void OfferClear(HWND hwnd, const ButtonState& s, POINT p) {
+    DADMgr* dad = s.dad;
+    if (!dad || !dad->OffersClear() || dad->GetDragType(hwnd, p) == 0) return;
+    HMENU menu = CreatePopupMenu();
+    if (!menu) return;
+    AppendMenuW(menu, MF_STRING, kClearCommand, _M("Clear"));
+    POINT screen = p;
+    ClientToScreen(hwnd, &screen);
+    const auto picked =
+        static_cast<UINT_PTR>(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY,
+                                             screen.x, screen.y, 0, hwnd, nullptr));
+    DestroyMenu(menu);
+    // The panel may have gone while the menu was up.
+    if (picked == kClearCommand && IsWindow(hwnd) && StateOf<ButtonState>(hwnd) == &s &&
+        s.dad == dad)
+        dad->ClearSlot(hwnd);
+}
 
 // The text the parent gives for the button's tooltip, asked as the platform's tooltips ask.
 Text RequestTooltip(HWND hwnd) {
@@ -156,6 +176,9 @@ LRESULT CALLBACK CustButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPara
             if (Inside(hwnd, p)) NotifyParent(hwnd, WM_COMMAND, BN_CLICKED);
             return 0;
         }
+        case WM_RBUTTONUP:
+            if (s && !s->pressed && IsWindowEnabled(hwnd)) OfferClear(hwnd, *s, PointOf(lParam));
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hwnd, &ps);

@@ -4,13 +4,27 @@
 // cancel, which puts the colour back). The spinners report their own presses, changes and
 // releases the same way, and a typed value as a final change. Cancel, Escape and the close
 // box put back the colour the picker opened with, as a final change.
+// The undo entries the swatch's parent makes for the picks while the picker is open become
+// one entry when it closes; Cancel, Escape and the close box take them back instead, and
+// the change that puts the colour back makes none.
 #include <algorithm>
 #include <cmath>
+
+#include <sdk/hold.h>
 
 #include "control_state.h"
 
 namespace hostui {
 namespace {
+
+// The swatch's parent hears of a gesture; an undo entry it makes for it is the picker's.
+void Tell(HWND picker, HWND swatch, UINT msg, WORD code) {
+    const Hold::EntryId before = theHold.NewestEntry();
+    NotifyParent(swatch, msg, code);
+    const Hold::EntryId after = theHold.NewestEntry();
+    if (after == before || after == 0) return;
+    if (PickerState* p = StateOf<PickerState>(picker)) p->entries.push_back(after);
+}
 
 int Byte(float f) { return std::clamp(static_cast<int>(std::lround(f * 255.0f)), 0, 255); }
 
@@ -60,7 +74,7 @@ void Apply(HWND picker, COLORREF c, const Hsv& hsv, WORD final) {
     const bool changed = s->color != c;
     s->color = c;
     InvalidateRect(p->swatch, nullptr, FALSE);
-    if (changed) NotifyParent(p->swatch, CC_COLOR_CHANGE, final);
+    if (changed) Tell(picker, p->swatch, CC_COLOR_CHANGE, final);
 }
 
 // A drag of the field or bar that goes back to where it began: the colour as it was, and
@@ -78,14 +92,24 @@ void CancelDrag(HWND picker, PickerState& p) {
     ShowInSpinners(picker, p);
     InvalidateRect(picker, nullptr, FALSE);
     InvalidateRect(p.swatch, nullptr, FALSE);
-    NotifyParent(p.swatch, CC_COLOR_BUTTONUP, 0);
+    Tell(picker, p.swatch, CC_COLOR_BUTTONUP, 0);
 }
 
 void Cancel(HWND picker) {
     PickerState* p = StateOf<PickerState>(picker);
     if (!p) return;
     if (p->drag) CancelDrag(picker, *p);
-    if (p->color != p->original) Apply(picker, p->original, HsvOf(p->original), 1);
+    if (!(p = StateOf<PickerState>(picker))) return;
+    p->cancelled = true;
+    theHold.Withdraw(p->entries);
+    p->entries.clear();
+    // The parent still hears of the colour put back (a panel that records nothing writes it
+    // back then), as a change the history does not keep.
+    if (p->color != p->original) {
+        theHold.Suspend();
+        Apply(picker, p->original, HsvOf(p->original), 1);
+        theHold.Resume();
+    }
     DestroyWindow(picker);
 }
 
@@ -102,7 +126,7 @@ void Gesture(HWND picker, PickerState& p, int gesture, COLORREF c, const Hsv& at
         case kPickerMove:
             if (!p.moved) {
                 p.moved = true;
-                NotifyParent(p.swatch, CC_COLOR_BUTTONDOWN, 0);
+                Tell(picker, p.swatch, CC_COLOR_BUTTONDOWN, 0);
             }
             Apply(picker, c, at, 0);
             break;
@@ -114,7 +138,7 @@ void Gesture(HWND picker, PickerState& p, int gesture, COLORREF c, const Hsv& at
                 break;
             }
             Apply(picker, c, at, 0);
-            if (StateOf<PickerState>(picker)) NotifyParent(p.swatch, CC_COLOR_BUTTONUP, 1);
+            if (StateOf<PickerState>(picker)) Tell(picker, p.swatch, CC_COLOR_BUTTONUP, 1);
             break;
         case kPickerCancelDrag: CancelDrag(picker, p); break;
         default: break;
@@ -219,7 +243,7 @@ LRESULT Message(HWND hwnd, PickerState& p, UINT msg, WPARAM wParam, LPARAM lPara
             return 0;
         case CC_SPINNER_BUTTONDOWN:
             p.spinning = true;
-            NotifyParent(p.swatch, CC_COLOR_BUTTONDOWN, 0);
+            Tell(hwnd, p.swatch, CC_COLOR_BUTTONDOWN, 0);
             return 0;
         case CC_SPINNER_CHANGE: {
             const int index = LOWORD(wParam) - kPickerFirstSpinner;
@@ -228,7 +252,7 @@ LRESULT Message(HWND hwnd, PickerState& p, UINT msg, WPARAM wParam, LPARAM lPara
         }
         case CC_SPINNER_BUTTONUP:
             p.spinning = false;
-            NotifyParent(p.swatch, CC_COLOR_BUTTONUP, HIWORD(wParam));
+            Tell(hwnd, p.swatch, CC_COLOR_BUTTONUP, HIWORD(wParam));
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK) DestroyWindow(hwnd);
@@ -238,6 +262,7 @@ LRESULT Message(HWND hwnd, PickerState& p, UINT msg, WPARAM wParam, LPARAM lPara
         case WM_DESTROY:
             if (SwatchState* s = StateOf<SwatchState>(p.swatch); s && s->picker == hwnd)
                 s->picker = nullptr;
+            if (!p.cancelled && !theHold.Restoring()) theHold.Combine(p.entries);
             return 0;
         default: return DefWindowProcW(hwnd, msg, wParam, lParam);
     }

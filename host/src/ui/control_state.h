@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "sdk/custcont.h"
 #include "hostapp/ui/color_picker.h"
@@ -56,6 +57,10 @@ struct SpinnerState {
     bool moved = false;
     bool repeating = false;
     POINT pressScreen{0, 0};
+    // What a right-click outside a drag sets (SetResetValue); 0 within the limits without.
+    bool hasReset = false;
+    float resetValue = 0.0f;
+    int intResetValue = 0;
 };
 
 // The spinner's timer while an arrow is held: a first repeat after a pause, then more.
@@ -165,6 +170,9 @@ struct PickerState {
     COLORREF start = 0;
     bool spinning = false;  // one of its spinners held
     bool showing = false;   // its spinners being set from the colour
+    // The undo entries its changes made, one entry once it is closed, none once cancelled.
+    std::vector<unsigned long long> entries;
+    bool cancelled = false;
 };
 
 // Opens the swatch's picker beside it, or brings the open one forward.

@@ -184,6 +184,20 @@ public:
     float GetMin() override { return State() ? State()->min : 0.0f; }
     float GetMax() override { return State() ? State()->max : 0.0f; }
     BOOL IsDragging() override { return State() && State()->dragging ? TRUE : FALSE; }
+    void SetResetValue(float v) override {
+        if (SpinnerState* s = State()) {
+            s->hasReset = true;
+            s->resetValue = v;
+            s->intResetValue = RoundToInt(static_cast<double>(v));
+        }
+    }
+    void SetResetValue(int v) override {
+        if (SpinnerState* s = State()) {
+            s->hasReset = true;
+            s->resetValue = static_cast<float>(v);
+            s->intResetValue = v;
+        }
+    }
 
 private:
     SpinnerState* State() { return StateOf<SpinnerState>(hwnd_); }

@@ -4,6 +4,7 @@
 #include "sdk/imtl.h"
 #include "sdk/ref.h"
 #include "control_state.h"
+#include "slot_change.h"
 
 #include <algorithm>
 #include <vector>
@@ -141,8 +142,16 @@ void PanelSlotDADMgr::Drop(ReferenceTarget* dropThis, HWND hwnd, POINT, SClass_I
     const int slot = SlotOf(hwnd);
     if (!owner || slot < 0 || type != kind_) return;
     if (dropThis && dropThis->SuperClassID() != kind_) return;
-    if (kind_ == TEXMAP_CLASS_ID)
-        owner->SetSubTexmap(slot, static_cast<Texmap*>(dropThis));
-    else
-        static_cast<Mtl*>(owner)->SetSubMtl(slot, static_cast<Mtl*>(dropThis));
+    const bool material = kind_ == MATERIAL_CLASS_ID;
+    hostui::ChangeSlot(owner, slot, material, static_cast<MtlBase*>(dropThis),
+                       material ? _M("Drop Material") : _M("Drop Map"));
+}
+
+void PanelSlotDADMgr::ClearSlot(HWND hwnd) {
+    MtlBase* owner = Owner();
+    const int slot = SlotOf(hwnd);
+    if (!owner || slot < 0) return;
+    const bool material = kind_ == MATERIAL_CLASS_ID;
+    hostui::ChangeSlot(owner, slot, material, nullptr,
+                       material ? _M("Clear Material") : _M("Clear Map"));
 }

@@ -57,6 +57,18 @@ void EndDrag(HWND hwnd, SpinnerState* s, bool released) {
     if (s) NotifyParent(hwnd, CC_SPINNER_BUTTONUP, released ? 1 : 0);
 }
 
+// The reset value, reported as a drag's press, change and release are.
+void Reset(HWND hwnd) {
+    NotifyParent(hwnd, CC_SPINNER_BUTTONDOWN, 0);
+    SpinnerState* s = StateOf<SpinnerState>(hwnd);
+    if (!s) return;
+    if (s->isInt)
+        SpinnerSetInt(hwnd, s->hasReset ? s->intResetValue : LimitedInt(*s, 0.0), true, 1);
+    else
+        SpinnerSet(hwnd, s->hasReset ? s->resetValue : 0.0f, true, 1);
+    if (IsWindow(hwnd)) NotifyParent(hwnd, CC_SPINNER_BUTTONUP, 1);
+}
+
 }  // namespace
 
 void SpinnerSet(HWND spinner, float v, bool notify, WORD dragging) {
@@ -213,7 +225,10 @@ LRESULT CALLBACK SpinnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) 
             if ((s = StateOf<SpinnerState>(hwnd)) && s->dragging) EndDrag(hwnd, s, true);
             return 0;
         case WM_RBUTTONDOWN:
-            if (s && s->dragging) EndDrag(hwnd, s, false);
+            if (s && s->dragging)
+                EndDrag(hwnd, s, false);
+            else if (s && !(wParam & MK_LBUTTON) && IsWindowEnabled(hwnd))
+                Reset(hwnd);
             return 0;
         case WM_CAPTURECHANGED:
             if (s && s->dragging && reinterpret_cast<HWND>(lParam) != hwnd) EndDrag(hwnd, s, false);

@@ -6,6 +6,7 @@
 
 #include "list_button.h"
 #include "rollup_host.h"
+#include "slot_change.h"
 
 namespace {
 
@@ -223,10 +224,10 @@ void MaterialEditor::Pick(std::size_t entry) {
     if (cd && !made) return;
     // Named by its class, so that its button says what it is.
     if (made) static_cast<MtlBase*>(made)->SetName(MSTR(cd->ClassName()));
-    if (material)
-        static_cast<Mtl*>(owner)->SetSubMtl(slot, static_cast<Mtl*>(made));
-    else
-        owner->SetSubTexmap(slot, static_cast<Texmap*>(made));
+    hostui::ChangeSlot(owner, slot, material, static_cast<MtlBase*>(made),
+                       material ? _M("Assign Material") : _M("Assign Map"));
+    // One the slot refused goes again.
+    if (made) static_cast<MtlBase*>(made)->MaybeAutoDelete();
     MtlChanged();
 }
 

@@ -86,6 +86,29 @@ void DragSpinner(HWND spinner, float target) {
     Pump();
 }
 
+void RightClick(HWND control) {
+    const POINT c = CentreOf(control);
+    SendMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, At(c.x, c.y));
+    SendMessageW(control, WM_RBUTTONUP, 0, At(c.x, c.y));
+    Pump();
+}
+
+// The menu reads the keys queued for the thread while it is up.
+void RightClickMenu(HWND control, int entry) {
+    for (int i = 0; i <= entry; ++i) PostMessageW(control, WM_KEYDOWN, VK_DOWN, 0);
+    if (entry >= 0)
+        PostMessageW(control, WM_CHAR, VK_RETURN, 0);
+    else
+        PostMessageW(control, WM_KEYDOWN, VK_ESCAPE, 0);
+    const POINT c = CentreOf(control);
+    SendMessageW(control, WM_RBUTTONDOWN, MK_RBUTTON, At(c.x, c.y));
+    SendMessageW(control, WM_RBUTTONUP, 0, At(c.x, c.y));
+    MSG left;
+    while (PeekMessageW(&left, control, WM_KEYDOWN, WM_CHAR, PM_REMOVE)) {
+    }
+    Pump();
+}
+
 void CancelSpinnerDrag(HWND spinner, float through) {
     SendMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, At(0, 0));
     MoveSpinnerTo(spinner, through);

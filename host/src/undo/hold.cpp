@@ -2,6 +2,7 @@
 #include <hostapp/check/check.h>
 #include <sdk/hold.h>
 
+#include <algorithm>
 #include <utility>
 
 Hold theHold;
@@ -40,7 +41,7 @@ void Hold::Accept(const MCHAR* name) {
     marks_.pop_back();
     if (!marks_.empty() || open_.empty()) return;
     Free(redo_);
-    undo_.push_back({MSTR(name), std::move(open_)});
+    undo_.push_back({MSTR(name), std::move(open_), ++lastId_});
     open_.clear();
 }
 
@@ -93,6 +94,50 @@ int Hold::NumUndoEntries() { return static_cast<int>(undo_.size()); }
 int Hold::NumRedoEntries() { return static_cast<int>(redo_.size()); }
 MSTR Hold::UndoName() { return undo_.empty() ? MSTR() : undo_.back().name; }
 MSTR Hold::RedoName() { return redo_.empty() ? MSTR() : redo_.back().name; }
+
+Hold::EntryId Hold::NewestEntry() { return undo_.empty() ? 0 : undo_.back().id; }
+
+namespace {
+
+bool Listed(const std::vector<Hold::EntryId>& ids, Hold::EntryId id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+void Hold::Combine(const std::vector<EntryId>& ids) {
+    DROX_CHECK(!restoring_);
+    Records merged;
+    size_t newest = undo_.size();
+    for (size_t i = 0; i < undo_.size(); ++i) {
+        if (!Listed(ids, undo_[i].id)) continue;
+        for (auto& r : undo_[i].records) merged.push_back(std::move(r));
+        newest = i;
+    }
+    if (newest == undo_.size()) return;
+    undo_[newest].records = std::move(merged);
+    const EntryId kept = undo_[newest].id;
+    undo_.erase(std::remove_if(undo_.begin(), undo_.end(),
+                               [&](const Entry& e) { return e.id != kept && Listed(ids, e.id); }),
+                undo_.end());
+}
+
+void Hold::Withdraw(const std::vector<EntryId>& ids) {
+    DROX_CHECK(!restoring_);
+    restoring_ = true;
+    for (auto e = undo_.rbegin(); e != undo_.rend(); ++e) {
+        if (!Listed(ids, e->id)) continue;
+        for (auto r = e->records.rbegin(); r != e->records.rend(); ++r) (*r)->Restore(TRUE);
+    }
+    restoring_ = false;
+    for (auto* history : {&undo_, &redo_}) {
+        for (auto& e : *history)
+            if (Listed(ids, e.id)) Free(e.records);
+        history->erase(std::remove_if(history->begin(), history->end(),
+                                      [&](const Entry& e) { return Listed(ids, e.id); }),
+                       history->end());
+    }
+}
 
 void Hold::ResetAll() {
     DROX_CHECK(!restoring_);

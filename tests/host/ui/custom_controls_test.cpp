@@ -4,6 +4,8 @@
 #include <hostapp/ui/ui_driver.h>
 #include <sdk/custcont.h>
 
+#include <utility>
+
 #include "fixture_ids.h"
 #include "ui_fixture.h"
 
@@ -83,6 +85,61 @@ TEST_F(CustomControls, CancelledDragPutsTheValueBackAndSaysSo) {
     EXPECT_EQ(HIWORD(n.back().wParam), 0) << "cancelled";
     EXPECT_EQ(Only(CC_SPINNER_BUTTONUP).size(), 1u);
     ReleaseISpinner(s);
+}
+
+TEST_F(CustomControls, ARightClickOutsideADragSetsTheResetValueReportingAsADragDoes) {
+    struct Case {
+        const char* what;
+        bool isInt;
+        float min, max;
+        bool given;
+        float reset;
+        float expected;
+    } cases[] = {
+        {"given", false, -10.0f, 10.0f, true, 2.5f, 2.5f},
+        {"the host's 0", false, -10.0f, 10.0f, false, 0.0f, 0.0f},
+        {"0 kept within the limits", false, 0.001f, 1e8f, false, 0.0f, 0.001f},
+        {"given, past the limits", false, 0.0f, 1.0f, true, 7.0f, 1.0f},
+        {"whole-number, given", true, 1.0f, 99.0f, true, 5.0f, 5.0f},
+        {"whole-number, 0 kept within", true, 1.0f, 99.0f, false, 0.0f, 1.0f},
+    };
+    int id = 4000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A spinner of its own for each case, as none has been given a reset value yet.
+        const int spinId = ++id, editId = ++id;
+        for (auto [cls, at] : {std::pair{_M("SpinnerControl"), spinId}, {_M("CustEdit"), editId}})
+            CreateWindowExW(0, cls, _M(""), WS_CHILD | WS_VISIBLE, 0, 0, 20, 10, dialog_,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(at)), nullptr, nullptr);
+        ISpinnerControl* s =
+            c.isInt ? SetupIntSpinner(dialog_, spinId, editId, static_cast<int>(c.min),
+                                      static_cast<int>(c.max), 50)
+                    : SetupFloatSpinner(dialog_, spinId, editId, c.min, c.max, 0.5f, 0.1f);
+        ASSERT_NE(s, nullptr);
+        if (c.given && c.isInt) s->SetResetValue(static_cast<int>(c.reset));
+        if (c.given && !c.isInt) s->SetResetValue(c.reset);
+        Log().clear();
+        ui_driver::RightClick(item(spinId));
+        EXPECT_EQ(s->GetFVal(), c.expected);
+        const auto n = notifications();
+        ASSERT_EQ(n.size(), 3u);
+        EXPECT_EQ(n[0].msg, CC_SPINNER_BUTTONDOWN);
+        EXPECT_EQ(n[1].msg, CC_SPINNER_CHANGE);
+        EXPECT_EQ(HIWORD(n[1].wParam), 1);
+        EXPECT_EQ(n[2].msg, CC_SPINNER_BUTTONUP);
+        EXPECT_EQ(HIWORD(n[2].wParam), 1) << "kept, as a released drag";
+
+        Log().clear();
+        ui_driver::RightClick(item(spinId));
+        EXPECT_TRUE(Only(CC_SPINNER_CHANGE).empty()) << "already at the reset value";
+        s->SetValue(c.max, FALSE);
+        s->Disable();
+        Log().clear();
+        ui_driver::RightClick(item(spinId));
+        EXPECT_TRUE(notifications().empty()) << "disabled";
+        EXPECT_EQ(s->GetFVal(), c.max);
+        ReleaseISpinner(s);
+    }
 }
 
 TEST_F(CustomControls, ArrowClicksStepOnceAndHeldArrowsRepeatReportingAsADragDoes) {

@@ -5,6 +5,7 @@
 #include <hostapp/core/class_directory.h>
 #include <hostapp/core/ref_ptr.h>
 #include <hostapp/ui/material_editor.h>
+#include <sdk/hold.h>
 #include <hostapp/ui/ui_driver.h>
 
 #include "fixture_ids.h"
@@ -37,6 +38,8 @@ protected:
     void TearDown() override {
         editor_.reset();
         owned_ = RefPtr<ReferenceTarget>();
+        // The undo history keeps what the picks put in until it goes.
+        theHold.ResetAll();
         EXPECT_EQ(SlotMap::live, 0);
     }
     HWND button(int id) const { return static_cast<SlotPanel*>(editor_->Panel())->Button(id); }
@@ -84,6 +87,24 @@ TEST_F(EditorButtons, AnEmptySlotOpensABrowserOfItsKindAndTakesTheClassPicked) {
     ui_driver::PressCloseBox(editor_->Browser());
     EXPECT_EQ(editor_->Browser(), nullptr);
     EXPECT_EQ(mtl_->GetSubMtl(0), nullptr);
+}
+
+TEST_F(EditorButtons, APickIsOneNamedEntryAndNoneOnAnEmptySlotMakesNone) {
+    ui_driver::Click(button(IDC_MAP_B));
+    ui_driver::Click(entry(_M("Slot Map")));
+    Texmap* made = mtl_->GetSubTexmap(1);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(theHold.NumUndoEntries(), 1);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Assign Map")));
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(mtl_->GetSubTexmap(1), nullptr);
+    EXPECT_EQ(SlotMap::live, 1) << "kept for redo";
+    ASSERT_TRUE(ui_driver::Redo());
+    EXPECT_EQ(mtl_->GetSubTexmap(1), made);
+
+    ui_driver::Click(button(IDC_MAP_A));
+    ui_driver::Click(entry(_M("None")));
+    EXPECT_EQ(theHold.NumUndoEntries(), 1) << "an empty slot left empty changed nothing";
 }
 
 TEST_F(EditorButtons, AFilledSlotShowsItsObjectWithAWayBackToTheParent) {

@@ -7,6 +7,7 @@
 #include <hostapp/ui/drag_and_drop.h>
 #include <hostapp/ui/material_editor.h>
 #include <hostapp/ui/ui_driver.h>
+#include <sdk/hold.h>
 #include <sdk/stdmat.h>
 
 #include "fixture_ids.h"
@@ -38,6 +39,8 @@ protected:
         ui_driver::ClosePanel(editor_);
         for (ReferenceTarget* t : roots_) t->DeleteMe();
         mtl_->DeleteMe();
+        // The undo history keeps what the drops took out and put in until it goes.
+        theHold.ResetAll();
         EXPECT_EQ(SlotMap::live, 0) << "every map a drop replaced or refused is freed";
         EXPECT_EQ(SlotMtl::live, 0);
     }
@@ -78,9 +81,12 @@ TEST_F(PanelDrops, ADropThatReplacesAMapFreesTheOldOne) {
     mtl_->SetSubTexmap(1, old);
     ASSERT_EQ(SlotMap::live, 3);
     EXPECT_EQ(ui_driver::DragAndDrop(a_, b_, DropChoice::Copy), DragResult::Dropped);
-    EXPECT_EQ(SlotMap::live, 4) << "the old map went, a copy of two maps came";
+    EXPECT_EQ(SlotMap::live, 5) << "the old map stays while the drop can be undone";
+    theHold.ResetAll();
+    EXPECT_EQ(SlotMap::live, 4) << "the old map went with the history, a copy of two maps came";
     EXPECT_EQ(ui_driver::DragAndDrop(a_, b_, DropChoice::Instance), DragResult::Dropped);
     EXPECT_EQ(mtl_->GetSubTexmap(1), map_);
+    theHold.ResetAll();
     EXPECT_EQ(SlotMap::live, 2) << "the replaced copy and its sub-map are freed";
 }
 
@@ -157,6 +163,88 @@ TEST_F(PanelDrops, MapsGoIntoAStandardMaterialsDiffuseSlotAndMaterialsIntoSubMat
     stdPanel->DeleteThis();
     // std is now held by mtl_ as well as being a root: only mtl_ lets go of it.
     roots_.erase(roots_.begin());
+}
+
+// Instance and copy, each replacing a map the drop's undo must bring back.
+TEST_F(PanelDrops, EachDropIsOneNamedEntryThatUndoTakesBackAndRedoMakesAgain) {
+    for (DropChoice choice : {DropChoice::Instance, DropChoice::Copy}) {
+        SCOPED_TRACE(choice == DropChoice::Copy ? "copy" : "instance");
+        theHold.ResetAll();
+        auto* old = new SlotMap(_M("B"));
+        mtl_->SetSubTexmap(1, old);
+        ASSERT_EQ(ui_driver::DragAndDrop(a_, b_, choice), DragResult::Dropped);
+        Texmap* dropped = mtl_->GetSubTexmap(1);
+        ASSERT_EQ(theHold.NumUndoEntries(), 1);
+        EXPECT_EQ(theHold.UndoName(), MSTR(_M("Drop Map")));
+        ASSERT_TRUE(ui_driver::Undo());
+        EXPECT_EQ(mtl_->GetSubTexmap(1), old) << "the very map the drop replaced";
+        EXPECT_EQ(ButtonText(b_), old->GetFullName(false));
+        EXPECT_EQ(mtl_->GetSubTexmap(0), map_);
+        ASSERT_TRUE(ui_driver::Redo());
+        EXPECT_EQ(mtl_->GetSubTexmap(1), dropped);
+        ASSERT_TRUE(ui_driver::Undo());
+    }
+    theHold.ResetAll();
+    EXPECT_EQ(SlotMap::live, 3) << "the undone copy went with the history";
+}
+
+TEST_F(PanelDrops, AMaterialDropIsNamedForWhatItMoves) {
+    mtl_->SetSubMtl(0, new SlotMtl());
+    auto* other = new SlotMtl();
+    roots_.push_back(other);
+    auto* otherPanel = new SlotPanel(other, editor_.Window(), &editor_);
+    ui_driver::Pump();
+    EXPECT_EQ(HostDragAndDrop(sub_, otherPanel->Button(IDC_SUB_MTL), kInside), DragResult::Dropped);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Drop Material")));
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(other->GetSubMtl(0), nullptr);
+    otherPanel->DeleteThis();
+}
+
+// The owner moves the dropped map to its other slot outside the history (as a panel's Swap
+// does): undo takes it out of the slot it is in now.
+TEST_F(PanelDrops, UndoFindsADroppedMapTheOwnerMovedOutsideTheHistory) {
+    mtl_->SetSubTexmap(0, nullptr);
+    auto* other = new SlotMtl();
+    roots_.push_back(other);
+    auto* shown = new SlotMap(_M("shown"));
+    other->SetSubTexmap(0, shown);
+    auto* otherPanel = new SlotPanel(other, editor_.Window(), &editor_);
+    ui_driver::Pump();
+    ASSERT_EQ(HostDragAndDrop(otherPanel->Button(IDC_MAP_A), a_, kInside), DragResult::Dropped);
+    theHold.Suspend();
+    mtl_->SetSubTexmap(1, shown);
+    mtl_->SetSubTexmap(0, nullptr);
+    theHold.Resume();
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(mtl_->GetSubTexmap(0), nullptr);
+    EXPECT_EQ(mtl_->GetSubTexmap(1), nullptr);
+    EXPECT_EQ(other->GetSubTexmap(0), shown);
+    otherPanel->DeleteThis();
+}
+
+TEST_F(PanelDrops, ClearInAFilledButtonsMenuEmptiesTheSlotAsOneEntry) {
+    ui_driver::RightClickMenu(a_, -1);  // the menu comes and is dismissed
+    EXPECT_EQ(mtl_->GetSubTexmap(0), map_);
+    ui_driver::RightClickMenu(b_, 0);  // an empty slot opens no menu
+    EXPECT_EQ(theHold.NumUndoEntries(), 0);
+
+    ui_driver::RightClickMenu(a_, 0);
+    EXPECT_EQ(mtl_->GetSubTexmap(0), nullptr);
+    EXPECT_EQ(ButtonText(a_), MSTR(_M("None")));
+    ASSERT_EQ(theHold.NumUndoEntries(), 1);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Clear Map")));
+    EXPECT_EQ(SlotMap::live, 2) << "kept for undo";
+    ASSERT_TRUE(ui_driver::Undo());
+    EXPECT_EQ(mtl_->GetSubTexmap(0), map_);
+    EXPECT_EQ(map_->GetSubTexmap(0), child_);
+    ASSERT_TRUE(ui_driver::Redo());
+    EXPECT_EQ(mtl_->GetSubTexmap(0), nullptr);
+
+    mtl_->SetSubMtl(0, new SlotMtl());
+    ui_driver::RightClickMenu(sub_, 0);
+    EXPECT_EQ(mtl_->GetSubMtl(0), nullptr);
+    EXPECT_EQ(theHold.UndoName(), MSTR(_M("Clear Material")));
 }
 
 TEST_F(PanelDrops, NothingGoesIntoItselfOrIntoWhatItHolds) {

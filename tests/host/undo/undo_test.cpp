@@ -46,6 +46,47 @@ TEST_F(Undo, RecordsReplayInReverseAndRedoForward) {
     EXPECT_EQ(log, (std::vector<std::string>{"undo b", "undo a", "redo a", "redo b"}));
 }
 
+// Entries a, b (listed), c (another's), d (listed): what a picker makes while the user does
+// something else too.
+TEST_F(Undo, CombineAndWithdrawActOnTheListedEntriesOnly) {
+    for (bool combine : {true, false}) {
+        SCOPED_TRACE(combine ? "combine" : "withdraw");
+        theHold.ResetAll();
+        std::vector<std::string> log;
+        std::vector<Hold::EntryId> listed;
+        for (const char* tag : {"a", "b", "c", "d", "e"}) {
+            theHold.Begin();
+            theHold.Put(new Note(log, tag));
+            theHold.Accept(MSTR::FromUTF8(std::string("Edit ") + tag).data());
+            if (std::string(tag) != "c") listed.push_back(theHold.NewestEntry());
+        }
+        EXPECT_NE(listed[0], listed[1]);
+        ASSERT_TRUE(theHold.Undo());  // e: on the redo history now
+        log.clear();
+        if (combine) {
+            theHold.Combine(listed);
+            ASSERT_EQ(theHold.NumUndoEntries(), 2);
+            EXPECT_EQ(theHold.UndoName(), MSTR(_M("Edit d"))) << "named as the newest";
+            EXPECT_EQ(theHold.NumRedoEntries(), 1) << "an undone entry stays where it is";
+            ASSERT_TRUE(theHold.Undo());
+            EXPECT_EQ(log, (std::vector<std::string>{"undo d", "undo b", "undo a"}));
+            EXPECT_EQ(theHold.UndoName(), MSTR(_M("Edit c")));
+        } else {
+            theHold.Withdraw(listed);
+            EXPECT_EQ(log, (std::vector<std::string>{"undo d", "undo b", "undo a"}));
+            EXPECT_EQ(theHold.NumUndoEntries(), 1);
+            EXPECT_EQ(theHold.UndoName(), MSTR(_M("Edit c")));
+            EXPECT_EQ(theHold.NumRedoEntries(), 0) << "the undone one dropped too";
+        }
+    }
+    const Hold::EntryId newest = theHold.NewestEntry();
+    theHold.Combine({});
+    theHold.Withdraw({newest + 100});
+    EXPECT_EQ(theHold.NumUndoEntries(), 1) << "unknown numbers change nothing";
+    theHold.ResetAll();
+    EXPECT_EQ(theHold.NewestEntry(), 0u);
+}
+
 TEST_F(Undo, CancelNestingAndSuspension) {
     std::vector<std::string> log;
     theHold.Put(new Note(log, "dropped: nothing is held"));

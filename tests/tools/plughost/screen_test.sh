@@ -243,6 +243,18 @@ drag() {
   xdotool mouseup 1
   settle "$before"
 }
+# A click of the right button on a control, then the keys given for the menu it opens.
+right_click() {
+  local before xy
+  before=$(layouts)
+  read -r -a xy <<<"$(centre "$1" "$2")"
+  xdotool mousemove "${xy[0]}" "${xy[1]}" click 3
+  if [ $# -gt 2 ]; then
+    sleep 0.5
+    xdotool key "${@:3}"
+  fi
+  settle "$before"
+}
 keys() {
   local before
   before=$(layouts)
@@ -430,12 +442,35 @@ case "$scenario" in
     xdotool mousemove "${xy[0]}" "${xy[1]}" click 4 click 4
     settle "$before"
     expect_text "$page" 1055 0.200
+    right_click "$page" 1049 # Size's spinner: its lowest value, the host's reset value kept within
+    expect_text "$page" 1050 0.001
+    keys key --clearmodifiers ctrl+z
+    expect_at_least "$page" 1050 50 "(the reset undone)"
     finish
     expect_saved Phase=0.2
     ;;
   rollups)
     start Grainfield
     page="main:Noise Parameters"
+    # A map dropped from the other editor, Swap, a Source: Ctrl+Z takes back the Source,
+    # then the drop (from the button Swap moved it to), and Swap made no entry of its own.
+    drag "side:Paramters" 1025 "$page" 1051
+    [ "$(text_of "$page" 1051)" != None ] || fail "the drop left the first map button empty"
+    click "$page" 1054 # Swap
+    expect_text "$page" 1051 None "(after Swap)"
+    [ "$(text_of "$page" 1052)" != None ] || fail "Swap did not move the map to the second button"
+    click "main:Coordinates" 2001 # Source: the list opens
+    keys key Down Return
+    expect_text "main:Coordinates" 2001 "World XYZ"
+    keys key --clearmodifiers ctrl+z
+    expect_text "main:Coordinates" 2001 "Object XYZ" "(the Source undone)"
+    [ "$(text_of "$page" 1052)" != None ] || fail "one Ctrl+Z took back more than the Source"
+    keys key --clearmodifiers ctrl+z
+    expect_text "$page" 1052 None "(the drop undone)"
+    expect_text "$page" 1051 None "(the drop undone)"
+    keys key --clearmodifiers ctrl+z # nothing left: Swap made no entry
+    expect_text "$page" 1051 None "(a third Ctrl+Z)"
+    expect_text "main:Coordinates" 2001 "Object XYZ" "(a third Ctrl+Z)"
     top=$(top_of "$page" 1050)
     title_click "main:Coordinates"
     [ "$(page_field "main:Coordinates" folded)" = 1 ] || fail "the Coordinates rollup did not fold"
@@ -463,6 +498,8 @@ case "$scenario" in
     [ "$(column_field main scroll)" = 96 ] || fail "two notches scrolled $(column_field main scroll) pixels"
     [ "$(top_of "$page" 1050)" = $((top - 96)) ] || fail "Size did not move up with the panel"
     finish
+    expect_saved Color1=1,1,1 Color2=0,0,0 # exchanged by Swap, which no undo took back
+    tr -d '\r' <"$out" | grep -qxF 'map 1=(none)' || fail "the undone drop left a map in slot 1"
     ;;
   picker)
     start Grainfield
@@ -500,6 +537,15 @@ case "$scenario" in
     expect_rgb "Color 2" 255,0,0
     keys key Escape # the colour it opened with, and closed
     [ "$(layout | grep -c '^window floater')" = 0 ] || fail "the pickers did not close"
+    # Color 1's picks are one entry; Color 2's, cancelled, left none.
+    keys key --clearmodifiers ctrl+z
+    click "$page" 1047
+    expect_rgb "Color 1" 0,0,0 "(its picks undone together)"
+    keys key Escape
+    keys key --clearmodifiers ctrl+y
+    click "$page" 1047
+    expect_rgb "Color 1" 255,0,255 "(redone)"
+    keys key Escape
     finish
     expect_saved Color1=1,0,1 Color2=1,1,1
     ;;
@@ -522,6 +568,11 @@ case "$scenario" in
     click "main:Parent" 1001
     control_line "main:Parent" 1001 | grep -q . && fail "still below the parent"
     [ "$(text_of "$page" 1051)" != None ] || fail "back at the parent, the slot is empty"
+    name=$(text_of "$page" 1051)
+    right_click "$page" 1051 Down Return # Clear, the menu's one entry
+    expect_text "$page" 1051 None "(after Clear)"
+    keys key --clearmodifiers ctrl+z
+    expect_text "$page" 1051 "$name" "(Clear undone)"
     finish
     tr -d '\r' <"$out" | grep -q '^map 0=(none)$' && fail "the saved texmap has no map in slot 0"
     ;;

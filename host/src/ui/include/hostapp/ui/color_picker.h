@@ -4,7 +4,8 @@
 // (top to bottom, 0 to 360 degrees), spinners for red, green and blue (0 to 255), hue
 // (0 to 360), saturation and value (0 to 255), the new colour beside the old, OK and
 // Cancel. The swatch follows every change at once. Cancel, Escape and the close box put
-// back the colour the picker opened with; OK keeps the new one. Its window class is
+// back the colour the picker opened with and take the picks' undo entries back; OK keeps the
+// new colour and makes the picks one undo entry. Its window class is
 // kColorPickerClassName; places below are pixels of its client area.
 // Threads: user-interface thread only.
 #pragma once

@@ -46,6 +46,12 @@ HOST_API void PressKey(HWND focus, UINT key, int modifiers = 0);
 HOST_API void TypeText(HWND focus, const MCHAR* text);
 // A click on a button, check box, radio button or custom button.
 HOST_API void Click(HWND control);
+// A click of the right button at the control's centre, where it opens no menu.
+HOST_API void RightClick(HWND control);
+// A right-click that may open a popup menu, and entry `entry` (from 0) of it picked with
+// the keyboard, as the user may, or the menu dismissed with Escape for a negative entry;
+// keys the click did not use (no menu came) are taken back.
+HOST_API void RightClickMenu(HWND control, int entry);
 // Opens the list and picks entry index, as the user does with the mouse.
 HOST_API void PickListEntry(HWND combo, int index);
 // Opens the swatch's colour picker, clicks the colour and closes the picker.
