@@ -3,7 +3,8 @@
 //
 // Loading never throws and never takes the process down for a bad file: a missing file,
 // a file that is no loadable library, a library without the plug-in entry points or one
-// built for another host generation yields an error that names the file.
+// built for another host generation yields an error that names the file, and so does one
+// whose entry point or descriptor operation throws (the error names the call).
 // The host accepts a library whose version word carries this host's release number and
 // API number (bits 16-31 and 8-15); the SDK revision (bits 0-7) may differ, since
 // revisions of one API keep its binary interface.
@@ -91,6 +92,7 @@ enum class PluginLoadError {
     MissingExport,  // some of the five, not all
     WrongVersion,   // built for another host generation
     BadClassTable,  // a class count below zero or absurdly high, or a null descriptor
+    Threw,          // an entry point or descriptor operation let an exception out
 };
 
 struct PluginLoadResult {
