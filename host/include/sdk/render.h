@@ -12,7 +12,7 @@
 
 class ShadeContext;
 
-class RenderGlobalContext {
+class HOST_API RenderGlobalContext {
 public:
     Matrix3 camToWorld;  // the internal (camera) frame to world space
     Matrix3 worldToCam;

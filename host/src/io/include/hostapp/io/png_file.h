@@ -9,6 +9,7 @@
 // link.
 // Threads: any; nothing is shared.
 #pragma once
+#include <sdk/export.h>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -28,11 +29,11 @@ enum class PngReadStatus { Ok, Missing, Invalid, Refused };  // Refused: by the 
 using PngAdmit = std::function<bool(std::uint64_t decodedBytes, std::string& why)>;
 
 // rgba receives width * height * 4 bytes, row 0 at the top; error a one-line reason.
-PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
-                          std::vector<std::uint8_t>& rgba, std::string* error,
-                          const PngAdmit& admit = {});
+HOST_APP_API PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
+                                       std::vector<std::uint8_t>& rgba, std::string* error,
+                                       const PngAdmit& admit = {});
 // rgb holds width * height * 3 bytes, row 0 at the top.
-bool WritePngFile(const std::filesystem::path& file, int width, int height,
-                  const std::vector<std::uint8_t>& rgb, std::string* error);
+HOST_APP_API bool WritePngFile(const std::filesystem::path& file, int width, int height,
+                               const std::vector<std::uint8_t>& rgb, std::string* error);
 
 }  // namespace io

@@ -4,6 +4,7 @@
 // link, folder or device there is refused, never replaced or followed.
 // Threads: any, one writer per target at a time.
 #pragma once
+#include <sdk/export.h>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -11,7 +12,7 @@
 namespace io {
 
 // false with a one-line reason in *error (when given), the target untouched.
-bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes, std::size_t size,
-                        std::string* error);
+HOST_APP_API bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes,
+                                     std::size_t size, std::string* error);
 
 }  // namespace io

@@ -16,6 +16,7 @@
 // files itself.
 // Threads: user-interface thread only.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/plugapi.h>
 #include <sdk/wstr.h>
 
@@ -40,7 +41,7 @@ constexpr bool IsCompatibleVersionWord(ULONG word) {
 }
 
 // What a descriptor said at load time.
-struct PluginClassInfo {
+struct HOST_APP_API PluginClassInfo {
     ClassDesc* desc = nullptr;
     WStr className;
     WStr nonLocalizedClassName;
@@ -53,7 +54,7 @@ struct PluginClassInfo {
     ClassDesc* takenBy = nullptr;
 };
 
-class HOST_API PluginLibrary {
+class HOST_APP_API PluginLibrary {
 public:
     // Withdraws the classes from the class directory, then unloads the library.
     ~PluginLibrary();
@@ -95,7 +96,7 @@ enum class PluginLoadError {
     Threw,          // an entry point or descriptor operation let an exception out
 };
 
-struct PluginLoadResult {
+struct HOST_APP_API PluginLoadResult {
     std::unique_ptr<PluginLibrary> library;  // null on failure
     PluginLoadError error = PluginLoadError::None;
     std::string message;  // one line, naming the file; empty on success
@@ -103,14 +104,14 @@ struct PluginLoadResult {
     explicit operator bool() const { return library != nullptr; }
 };
 
-HOST_API PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept;
+HOST_APP_API PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept;
 
 // The libraries a host runs with. A library that fails to load is reported and skipped;
 // the others load. Unloading tears down first what BeforeUnload registered (the host's
 // user interface, which holds plug-in panels and objects), last registered first, and
 // then unloads the libraries in reverse load order, so none goes while code or objects
 // of it may still run.
-class HOST_API PluginSet {
+class HOST_APP_API PluginSet {
 public:
     PluginSet() = default;
     ~PluginSet() { UnloadAll(); }
@@ -136,10 +137,10 @@ private:
 };
 
 // The build's plug-in folder: "plugins" beside the running program.
-HOST_API std::filesystem::path DefaultPluginFolder();
+HOST_APP_API std::filesystem::path DefaultPluginFolder();
 // The plug-in libraries (files with the platform's library suffix) in a folder, sorted;
 // empty when the folder is missing.
-HOST_API std::vector<std::filesystem::path> FindPluginLibraries(
+HOST_APP_API std::vector<std::filesystem::path> FindPluginLibraries(
     const std::filesystem::path& folder);
 // A path as UTF-8, for messages.
-HOST_API std::string PathToUtf8(const std::filesystem::path& file);
+HOST_APP_API std::string PathToUtf8(const std::filesystem::path& file);

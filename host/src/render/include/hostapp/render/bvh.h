@@ -14,13 +14,13 @@
 
 namespace render {
 
-struct Triangle {
+struct HOST_APP_API Triangle {
     Point3 p0, e1, e2;  // corner and the edges to the other two corners
     int node = 0;
     int face = 0;
 };
 
-struct Hit {
+struct HOST_APP_API Hit {
     float t = 0.0f;
     float b1 = 0.0f, b2 = 0.0f;  // weights of the corners at e1 and e2
     int triangle = -1;
@@ -28,7 +28,7 @@ struct Hit {
 
 enum class BvhKernel { Scalar, Sse2, Avx2 };
 
-class Bvh {
+class HOST_APP_API Bvh {
 public:
     static constexpr int kWidth = 8;
     // Deepest tree the traversal stack holds; the build never goes past it (it splits at
@@ -37,24 +37,24 @@ public:
     static constexpr int kStackCapacity = (kWidth - 1) * kMaxDepth;
 
     // threads: 0 for every core; the tree is the same for any count.
-    HOST_API void Build(const std::vector<Triangle>& tris, int threads = 0);
+    void Build(const std::vector<Triangle>& tris, int threads = 0);
 
     // Nearest hit with tMin < t < tMax, never on triangle `skip`; of equally near hits the
     // one with the lowest triangle index.
-    HOST_API bool Intersect(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
-                            Hit& hit) const;
+    bool Intersect(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
+                   Hit& hit) const;
     // Whether any triangle of a node n with blocks[n] != 0 lies at tMin < t < tMax, other
     // than `skip`: stops at the first found.
-    HOST_API bool Occluded(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
-                           const std::uint8_t* blocks) const;
+    bool Occluded(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
+                  const std::uint8_t* blocks) const;
 
     // The same through one kernel (for tests and benchmarks); false when this processor or
     // build lacks it.
-    HOST_API static bool KernelAvailable(BvhKernel kernel);
-    HOST_API bool IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
-                                float tMax, int skip, Hit& hit) const;
-    HOST_API bool OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
-                               float tMax, int skip, const std::uint8_t* blocks) const;
+    static bool KernelAvailable(BvhKernel kernel);
+    bool IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin, float tMax,
+                       int skip, Hit& hit) const;
+    bool OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin, float tMax,
+                      int skip, const std::uint8_t* blocks) const;
 
     // Levels of nodes from the root to the deepest leaf (0 when empty), and the stack
     // entries a traversal of this tree can need at most.

@@ -11,6 +11,7 @@
 //
 // Threads: each render thread owns its contexts; nothing here is shared between threads.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/shadecontext.h>
 
 namespace render {
@@ -19,7 +20,7 @@ struct PreparedScene;
 struct PreparedNode;
 class TileTracer;
 
-class RenderShadeContext : public ShadeContext {
+class HOST_APP_API RenderShadeContext : public ShadeContext {
 public:
     RenderShadeContext() = default;
 

@@ -6,6 +6,7 @@
 //
 // Threads: user-interface thread; the renderer reads it while it renders.
 #pragma once
+#include <sdk/export.h>
 #include "camera.h"
 #include "light.h"
 #include "node.h"
@@ -21,7 +22,7 @@ class Mtl;
 
 namespace render {
 
-struct Background {
+struct HOST_APP_API Background {
     Color color1{0.0f, 0.0f, 0.0f};
     Color color2{0.0f, 0.0f, 0.0f};
     int checkerPixels =
@@ -39,7 +40,7 @@ constexpr int RENDER_MAX_KEYS_PER_NODE = 4096;
 constexpr int RENDER_MAX_SEGMENTS = 256;  // a sphere of 256 segments has 65,024 triangles
 constexpr long long RENDER_MAX_TRIANGLES = 1'000'000;  // all nodes together: about 100 MB to render
 
-class Scene : public ReferenceTarget {
+class HOST_APP_API Scene : public ReferenceTarget {
 public:
     Scene() = default;
     ~Scene() override;
@@ -84,6 +85,6 @@ private:
 };
 
 // The descriptor the scene loader creates scenes through.
-HOST_API ClassDesc* GetRenderSceneDesc();
+HOST_APP_API ClassDesc* GetRenderSceneDesc();
 
 }  // namespace render

@@ -5,6 +5,7 @@
 // object answers outside 0 to RENDER_MAX_REFERENCES_PER_OBJECT is refused the same way.
 // Threads: the calling thread, while nothing edits the scene.
 #pragma once
+#include <sdk/export.h>
 #include <string>
 
 class ReferenceTarget;
@@ -19,8 +20,8 @@ inline constexpr int RENDER_MAX_REFERENCES_PER_OBJECT = 1 << 20;
 // The most evaluations a sample on any one node of the scene can cause (the node's
 // material, its sub-materials and maps, each once per path that reaches it); past every
 // limit for a cycle or a reference count out of range.
-double ShadeEvaluationsPerSample(Scene& scene);
+HOST_APP_API double ShadeEvaluationsPerSample(Scene& scene);
 // Empty within the limit, otherwise the one-line refusal naming the count and the limit.
-std::string ShadingWorkRefusal(Scene& scene);
+HOST_APP_API std::string ShadingWorkRefusal(Scene& scene);
 
 }  // namespace render
