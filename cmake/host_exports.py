@@ -139,8 +139,10 @@ def demangle(cxxfilt, names):
 
 
 # Instances of the standard library's templates the library's code made (the standard
-# headers give them default visibility), and the linker's own symbols.
-STANDARD = re.compile(r"^([^(]* )?(std|__gnu_cxx)::|^(_edata|_end|__bss_start|_init|_fini)$")
+# headers give them default visibility), the linker's own symbols, and AddressSanitizer's
+# markers beside exported data.
+STANDARD = re.compile(
+    r"^([^(]* )?(std|__gnu_cxx)::|^(_edata|_end|__bss_start|_init|_fini)$|^__odr_asan\.")
 
 
 def main():
