@@ -9,7 +9,7 @@ function(drox_add_plugin_core name)
   if(P_IDS)
     add_library(${P_IDS} INTERFACE)
     target_include_directories(${P_IDS} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
-    target_link_libraries(${P_IDS} INTERFACE host_sdk)
+    target_link_libraries(${P_IDS} INTERFACE host_sdk_headers)
   endif()
 
   add_library(${name} OBJECT ${P_SOURCES})
@@ -18,7 +18,7 @@ function(drox_add_plugin_core name)
     POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
-  target_link_libraries(${name} PUBLIC ${P_IDS} host_sdk drox_frame_headers ${P_LINK}
+  target_link_libraries(${name} PUBLIC ${P_IDS} host_sdk_headers drox_frame_headers ${P_LINK}
                                 PRIVATE drox_warnings)
   if(P_RC)
     drox_add_resources(${name} ${P_RC})
@@ -34,7 +34,8 @@ function(drox_link_plugin_core target core)
 endfunction()
 
 # drox_add_plugin(NAME (CORE core | SOURCES... [RC script]) [LINK libs...])
-# A plug-in library exports its five entry points and DllMain, nothing else.
+# A plug-in library exports its five entry points and DllMain, nothing else, and links
+# against the host's SDK alone (host_sdk).
 function(drox_add_plugin name)
   cmake_parse_arguments(P "" "CORE;RC" "SOURCES;LINK" ${ARGN})
   add_library(${name} SHARED ${P_SOURCES})

@@ -5,7 +5,8 @@
 #   include/DroxHostSdk/platform/  Linux only: the headless stand-in for windows.h and commctrl.h
 #   share/DroxHostSdk/frame/       the module frame's sources and the Linux export list, compiled
 #                                  into each plug-in (an archive would drop the unreferenced exports)
-#   lib/                           the host library to link (Windows: its import library alone)
+#   lib/                           the host library to link: its SDK alone (natively a library
+#                                  of the host's soname, on Windows an import library)
 #   bin/drox-rc                    Linux only: the resource compiler for a plug-in's .rc script
 #   lib/cmake/DroxHostSdk/         the CMake package: find_package(DroxHostSdk); Windows: also
 #                                  toolchain-mingw.cmake, the cross build's toolchain file,
@@ -27,7 +28,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/common/plugin_module.cpp
               ${PROJECT_SOURCE_DIR}/common/resource_string.cpp
   DESTINATION ${DROX_SDK_DATADIR}/frame COMPONENT sdk EXCLUDE_FROM_ALL)
 if(WIN32)
-  install(TARGETS host ARCHIVE DESTINATION lib COMPONENT sdk EXCLUDE_FROM_ALL)
+  install(FILES ${HOST_SDK_SURFACE_FILE} DESTINATION lib RENAME libhost.dll.a
+    COMPONENT sdk EXCLUDE_FROM_ALL)
   install(FILES ${PROJECT_SOURCE_DIR}/cmake/toolchain-mingw-sdk.cmake
     DESTINATION ${DROX_SDK_CMAKEDIR} RENAME toolchain-mingw.cmake COMPONENT sdk EXCLUDE_FROM_ALL)
 else()
@@ -36,7 +38,8 @@ else()
     FILES_MATCHING PATTERN "*.h")
   install(FILES ${PROJECT_SOURCE_DIR}/common/exports.map
     DESTINATION ${DROX_SDK_DATADIR}/frame COMPONENT sdk EXCLUDE_FROM_ALL)
-  install(TARGETS host LIBRARY DESTINATION lib COMPONENT sdk EXCLUDE_FROM_ALL)
+  install(FILES $<TARGET_FILE:host_sdk_surface> DESTINATION lib
+    RENAME libhost.so COMPONENT sdk EXCLUDE_FROM_ALL)
   install(TARGETS drox_rc RUNTIME DESTINATION bin COMPONENT sdk EXCLUDE_FROM_ALL)
 endif()
 

@@ -28,6 +28,8 @@ struct NMTTDISPINFOW {
 };
 using LPNMTTDISPINFOW = NMTTDISPINFOW*;
 
+// The host library exports these to every plug-in.
+#pragma GCC visibility push(default)
 extern "C" {
 HIMAGELIST WINAPI ImageList_Create(int cx, int cy, UINT flags, int initial, int grow);
 BOOL WINAPI ImageList_Destroy(HIMAGELIST list);
@@ -36,3 +38,4 @@ int WINAPI ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 int WINAPI ImageList_GetImageCount(HIMAGELIST list);
 BOOL WINAPI ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 }
+#pragma GCC visibility pop

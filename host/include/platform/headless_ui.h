@@ -455,6 +455,8 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 #define CF_UNICODETEXT 13
 #define GMEM_MOVEABLE 0x0002
 
+// The host library exports these to every plug-in.
+#pragma GCC visibility push(default)
 extern "C" {
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc);
 BOOL WINAPI UnregisterClassW(LPCWSTR className, HINSTANCE instance);
@@ -601,3 +603,4 @@ HBITMAP WINAPI LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 BOOL WINAPI DeleteObject(HGDIOBJ object);
 int WINAPI GetObjectW(HGDIOBJ object, int size, LPVOID out);
 }
+#pragma GCC visibility pop

@@ -68,6 +68,8 @@ struct ResourceTables {
     std::size_t bitmapCount;
 };
 
+// The host library exports these to every plug-in.
+#pragma GCC visibility push(default)
 extern "C" {
 // addressInModule: any address inside the module the tables belong to.
 void HostRegisterModuleResources(const void* addressInModule, const ResourceTables* tables);
@@ -84,3 +86,4 @@ const DialogResource* HostFindDialogResource(HINSTANCE instance, LPCWSTR name);
 const BitmapResource* HostFindBitmapResource(HINSTANCE instance, LPCWSTR name);
 const ResourceString* HostFindStringResource(HINSTANCE instance, UINT id);
 }
+#pragma GCC visibility pop

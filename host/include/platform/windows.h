@@ -57,11 +57,14 @@ using HWND = HWND__*;
 #define GetGValue(rgb) (static_cast<BYTE>((static_cast<WORD>(rgb)) >> 8))
 #define GetBValue(rgb) (static_cast<BYTE>((rgb) >> 16))
 
+// The host library exports these to every plug-in.
+#pragma GCC visibility push(default)
 extern "C" {
 BOOL DisableThreadLibraryCalls(HMODULE module);
 DWORD GetCurrentThreadId();
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int bufferMax);
 }
+#pragma GCC visibility pop
 
 #include "headless_ui.h"
 

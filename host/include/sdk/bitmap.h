@@ -49,7 +49,7 @@ private:
 };
 
 // 8-bit RGBA pixels, row 0 at the top.
-class Bitmap : public HostHeapOperators {
+class HOST_API Bitmap : public HostHeapOperators {
 public:
     Bitmap(BitmapManager* manager, const BitmapInfo& info) : manager_(manager), info_(info) {}
     Bitmap(const Bitmap&) = delete;
@@ -78,7 +78,7 @@ private:
     std::shared_ptr<const std::vector<std::uint8_t>> rgba_;
 };
 
-class BitmapManager {
+class HOST_API BitmapManager {
 public:
     virtual ~BitmapManager() = default;
     // A new bitmap read from bi's file (bi gets the size), or null with the reason in *status.
@@ -98,7 +98,7 @@ constexpr Class_ID BMTEX_CLASS_ID(0x00000240, 0x00000000);
 // repeated outside 0 to 1, bilinearly filtered; black with alpha 0 while it has no bitmap.
 // The file name is stored in scene files; the bitmap is read by Update (or SetMapName when
 // loadNow) and kept until the name changes.
-class BitmapTex : public Texmap {
+class HOST_API BitmapTex : public Texmap {
 public:
     // (0x240, 0), as the descriptor says.
     Class_ID ClassID() override { return BMTEX_CLASS_ID; }

@@ -39,7 +39,7 @@ enum EditSpinnerType : int {
     EDITTYPE_FLOAT = 2,
 };
 
-class ICustomControl {
+class HOST_API ICustomControl {
 public:
     virtual ~ICustomControl() = default;
     // The control's window.
@@ -52,7 +52,7 @@ public:
     virtual void Disable() = 0;
 };
 
-class ICustEdit : public ICustomControl {
+class HOST_API ICustEdit : public ICustomControl {
 public:
     // The box's text into text, at most ct code units with the terminating zero.
     virtual void GetText(MCHAR* text, int ct) = 0;
@@ -68,7 +68,7 @@ public:
     virtual float GetFloat(BOOL* valid = nullptr) = 0;
 };
 
-class ISpinnerControl : public ICustomControl {
+class HOST_API ISpinnerControl : public ICustomControl {
 public:
     // The spinner's value.
     virtual float GetFVal() = 0;
@@ -110,7 +110,7 @@ enum CustButtonImageState : int {
     CBI_IN_DISABLED = 3,
 };
 
-class ICustButton : public ICustomControl {
+class HOST_API ICustButton : public ICustomControl {
 public:
     // The button's caption into text, at most ct code units with the terminating zero.
     virtual void GetText(MCHAR* text, int ct) = 0;
@@ -129,7 +129,7 @@ public:
     virtual int GetImageIndex(CustButtonImageState state) = 0;
 };
 
-class IColorSwatch : public ICustomControl {
+class HOST_API IColorSwatch : public ICustomControl {
 public:
     // A 24-bit RGB word (red in bits 0-7); higher bits are dropped.
     virtual COLORREF GetColor() = 0;

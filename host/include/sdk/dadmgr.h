@@ -26,7 +26,7 @@ constexpr int OWNER_NODE = 1;
 constexpr int OWNER_MTL_TEX = 2;
 constexpr int OWNER_SCENE = 3;
 
-class DADMgr {
+class HOST_API DADMgr {
 public:
     virtual ~DADMgr() = default;
     // Asked first when a drag starts from hwnd: the superclass of what it offers, 0 for
@@ -78,7 +78,7 @@ class MtlBase;
 
 // Objects of one superclass (TEXMAP_CLASS_ID or MATERIAL_CLASS_ID) in the slots an editor
 // panel's buttons show.
-class PanelSlotDADMgr : public DADMgr {
+class HOST_API PanelSlotDADMgr : public DADMgr {
 public:
     // Binds the manager to dlg, which outlives it.
     void Init(ParamDlg* dlg) { dlg_ = dlg; }

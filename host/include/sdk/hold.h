@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-class RestoreObj : public HostHeapOperators {
+class HOST_API RestoreObj : public HostHeapOperators {
 public:
     virtual ~RestoreObj() = default;
     // Puts back the state from before the change; isUndo is TRUE for an undo (the record
@@ -29,64 +29,64 @@ public:
     virtual MSTR Description() { return MSTR(_M("---")); }
 };
 
-class Hold {
+class HOST_API Hold {
 public:
     Hold() = default;
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
-    HOST_API ~Hold();
+    ~Hold();
 
     // Opens a hold (nesting); Put records from here until the matching Accept or Cancel.
-    HOST_API void Begin();
+    void Begin();
     // TRUE when a Put now would be recorded.
-    HOST_API BOOL Holding();
+    BOOL Holding();
     // Takes ownership of rob: kept while Holding, deleted at once otherwise; null is ignored.
-    HOST_API void Put(RestoreObj* rob);
+    void Put(RestoreObj* rob);
     // Closes the innermost hold; the outermost one makes what was put one entry called name
     // (none when nothing was put) and clears the redo history. The caller keeps name.
-    HOST_API void Accept(const MCHAR* name);
+    void Accept(const MCHAR* name);
     // Closes the innermost hold, restoring (isUndo FALSE) and deleting what was put since its
     // Begin, newest first.
-    HOST_API void Cancel();
+    void Cancel();
     // Stops recording until the matching Resume; nests.
-    HOST_API void Suspend();
+    void Suspend();
     // Ends one Suspend. A Resume with no Suspend left to end is the caller's error: where
     // debug checks run (the sanitizer builds) it stops the program; elsewhere it does nothing.
-    HOST_API void Resume();
+    void Resume();
     // TRUE between Suspend and its Resume.
-    HOST_API BOOL IsSuspended();
+    BOOL IsSuspended();
     // TRUE while an undo, redo or cancel is putting state back.
-    HOST_API BOOL Restoring();
+    BOOL Restoring();
 
     // FALSE when there is nothing to undo or a hold is still open; otherwise puts back the
     // newest entry's records, newest first, and moves the entry to the redo history.
-    HOST_API BOOL Undo();
+    BOOL Undo();
     // FALSE when there is nothing to redo or a hold is still open; otherwise makes the
     // newest undone entry's changes again, oldest first.
-    HOST_API BOOL Redo();
+    BOOL Redo();
     // Entries Undo can act on.
-    HOST_API int NumUndoEntries();
+    int NumUndoEntries();
     // Entries Redo can act on.
-    HOST_API int NumRedoEntries();
+    int NumRedoEntries();
     // Name of the entry Undo would act on; empty when there is none.
-    HOST_API MSTR UndoName();
+    MSTR UndoName();
     // Name of the entry Redo would act on; empty when there is none.
-    HOST_API MSTR RedoName();
+    MSTR RedoName();
     // Drops the whole history and any open hold without restoring.
-    HOST_API void ResetAll();
+    void ResetAll();
 
     // Each entry has a number of its own, never used again (0 stands for none): a control
     // that makes several entries for one gesture of the user's (a colour picker, open while
     // the user picks) can make them one afterwards, or take them back.
     using EntryId = unsigned long long;
     // The number of the entry Undo would act on; 0 when there is none.
-    HOST_API EntryId NewestEntry();
+    EntryId NewestEntry();
     // The entries of ids still on the undo history become one, where the newest of them
     // stands and with its name; their records keep their order.
-    HOST_API void Combine(const std::vector<EntryId>& ids);
+    void Combine(const std::vector<EntryId>& ids);
     // The entries of ids still on the undo history are put back, newest first, and dropped;
     // those on the redo history (already undone) are dropped.
-    HOST_API void Withdraw(const std::vector<EntryId>& ids);
+    void Withdraw(const std::vector<EntryId>& ids);
 
 private:
     using Records = std::vector<std::unique_ptr<RestoreObj>>;

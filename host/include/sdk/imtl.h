@@ -38,7 +38,7 @@ constexpr ULONG MTLREQ_SUPERSAMPLE = 0x200000;
 constexpr int MAPSLOT_TEXTURE = 0;
 constexpr int MAPSLOT_ENVIRON = 1;
 
-class ISubMap {
+class HOST_API ISubMap {
 public:
     virtual ~ISubMap() = default;
     // How many map slots the object has; asked by drops, plughost --map and the scene
@@ -85,7 +85,7 @@ constexpr USHORT_ID MTLBASE_NAME_CHUNK = 0x4001;
 constexpr USHORT_ID MTLBASE_FLAGS_CHUNK = 0x4002;
 constexpr USHORT_ID MTLBASE_GBUF_CHUNK = 0x4003;
 
-class MtlBase : public ReferenceTarget, public ISubMap {
+class HOST_API MtlBase : public ReferenceTarget, public ISubMap {
 public:
     MtlBase() = default;
     // Copies the base data (name, flags, G-buffer ID), never references.
@@ -93,7 +93,7 @@ public:
 
     const MSTR& GetName() const { return name_; }
     // Tells the dependents (0x50), so a clipboard or editor showing the name follows it.
-    HOST_API void SetName(const MSTR& n);
+    void SetName(const MSTR& n);
     // "name (class name)"; the class name localised or not.
     MSTR GetFullName(bool localized = true);
 
@@ -142,7 +142,7 @@ private:
     int gbufID_ = 0;
 };
 
-class Texmap : public MtlBase {
+class HOST_API Texmap : public MtlBase {
 public:
     // Every texmap is filed under the texture-map superclass.
     SClass_ID SuperClassID() override { return TEXMAP_CLASS_ID; }
@@ -173,7 +173,7 @@ public:
 // A texmap that evaluates in three-dimensional texture space.
 class Tex3D : public Texmap {};
 
-class Mtl : public MtlBase {
+class HOST_API Mtl : public MtlBase {
 public:
     // Every material is filed under the material superclass.
     SClass_ID SuperClassID() override { return MATERIAL_CLASS_ID; }
@@ -244,7 +244,7 @@ public:
 };
 
 // An editor panel of a material or texmap in the material editor.
-class ParamDlg : public HostHeapOperators {
+class HOST_API ParamDlg : public HostHeapOperators {
 public:
     virtual ~ParamDlg() = default;
     // An extension interface of the panel by ID, or null; this host never asks.
@@ -318,7 +318,7 @@ struct XYZGenPointForm {
 };
 
 // The coordinates stage of a 3D texmap: turns a sample into a texture-space point.
-class XYZGen : public MtlBase {
+class HOST_API XYZGen : public MtlBase {
 public:
     // Filed under the coordinates-stage superclass.
     SClass_ID SuperClassID() override { return XYZGEN_CLASS_ID; }
@@ -345,7 +345,7 @@ protected:
 };
 
 // The output stage of a texmap: adjusts the final colour, intensity or bump vector.
-class TextureOutput : public MtlBase {
+class HOST_API TextureOutput : public MtlBase {
 public:
     // Filed under the output-stage superclass.
     SClass_ID SuperClassID() override { return TEXOUTPUT_CLASS_ID; }

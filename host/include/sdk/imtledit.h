@@ -16,7 +16,7 @@ constexpr int ROLLUP_CAT_STANDARD = 4000;
 constexpr UINT WM_SUB_MTL_BUTTON = 0x4401;
 constexpr UINT WM_TEXMAP_BUTTON = 0x4402;
 
-class IMtlParams {
+class HOST_API IMtlParams {
 public:
     virtual ~IMtlParams() = default;
     // Tells the editor the object shown has changed, after a panel's edit; this editor

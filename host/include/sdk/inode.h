@@ -11,7 +11,7 @@
 
 class Mtl;
 
-class INode {
+class HOST_API INode {
 public:
     virtual ~INode() = default;
 

@@ -26,7 +26,7 @@ inline void WriteLE32(std::uint32_t v, unsigned char* b) {
     b[3] = static_cast<unsigned char>(v >> 24);
 }
 
-class ISave {
+class HOST_API ISave {
 public:
     virtual ~ISave() = default;
     // Opens a chunk id inside the current one; what is written until EndChunk is its content.
@@ -41,7 +41,7 @@ public:
 
 class PostLoadCallback;
 
-class ILoad {
+class HOST_API ILoad {
 public:
     virtual ~ILoad() = default;
     // Opens the next chunk at the current level: IO_OK, or IO_END when there is none.
@@ -66,7 +66,7 @@ public:
 // Allocated with new: the loader calls proc once and never touches the callback again
 // (it deletes itself there); a callback the loader never runs, because the load failed,
 // is deleted by the loader.
-class PostLoadCallback : public HostHeapOperators {
+class HOST_API PostLoadCallback : public HostHeapOperators {
 public:
     virtual ~PostLoadCallback() = default;
     // Runs once; a callback that owns itself deletes itself here.
@@ -77,13 +77,13 @@ public:
 
 // Converts a loaded block of an older layout in reference refNum of target to the current
 // layout, matching parameters by ID (points become colours); a current block is left alone.
-class ParamBlockPLCB : public PostLoadCallback {
+class HOST_API ParamBlockPLCB : public PostLoadCallback {
 public:
     // Registered while target loads; keeps the pointers, which must outlive the load.
-    HOST_API ParamBlockPLCB(ParamVersionDesc* oldVersions, int count, ParamVersionDesc* current,
-                            ReferenceTarget* target, int refNum);
+    ParamBlockPLCB(ParamVersionDesc* oldVersions, int count, ParamVersionDesc* current,
+                   ReferenceTarget* target, int refNum);
     // Converts the block and then deletes this callback.
-    HOST_API void proc(ILoad* iload) override;
+    void proc(ILoad* iload) override;
     // First of all callbacks, so later ones see the current layout.
     int Priority() override { return 0; }
 

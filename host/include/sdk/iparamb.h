@@ -48,7 +48,7 @@ public:
 };
 
 // How a parameter's value is shown to the user (a colour as 0 to 255, say).
-class ParamDimension {
+class HOST_API ParamDimension {
 public:
     virtual ~ParamDimension() = default;
     // The stored value as the user sees it.
@@ -73,7 +73,7 @@ struct GetParamName {
     int index;
 };
 
-class IParamBlock : public ReferenceTarget {
+class HOST_API IParamBlock : public ReferenceTarget {
 public:
     // How many parameters the block holds.
     virtual int NumParams() = 0;

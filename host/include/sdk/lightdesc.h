@@ -11,7 +11,7 @@
 
 class ShadeContext;
 
-class LightDesc {
+class HOST_API LightDesc {
 public:
     virtual ~LightDesc() = default;
 

@@ -64,7 +64,7 @@ struct ParamDesc {
     const MCHAR* note = nullptr;
 };
 
-class IParamDescription : public FPInterface {
+class HOST_API IParamDescription : public FPInterface {
 public:
     Interface_ID GetID() override { return PARAM_DESC_INTERFACE; }
 
@@ -105,7 +105,7 @@ protected:
 //   constexpr ParamDesc PARAMS[] = {{.name = _M("Size"), ...}, ...};
 //   constinit ParamDescTable params(PARAMS);
 // A class with values of its own, or slot names, derives from it and answers those too.
-class ParamDescTable : public IParamDescription {
+class HOST_API ParamDescTable : public IParamDescription {
 public:
     template <std::size_t N>
     constexpr explicit ParamDescTable(const ParamDesc (&params)[N])

@@ -25,14 +25,14 @@ private:
 // An optional interface a class descriptor publishes (sdk/paramdesc.h has one): the host
 // finds it by its ID and casts it to the interface that ID names. Owned by the library and
 // alive while it is loaded; user-interface thread.
-class FPInterface {
+class HOST_API FPInterface {
 public:
     virtual ~FPInterface() = default;
     // Which interface this is.
     virtual Interface_ID GetID() = 0;
 };
 
-class ClassDesc {
+class HOST_API ClassDesc {
 public:
     constexpr ClassDesc() = default;
     ClassDesc(const ClassDesc&) = delete;

@@ -24,7 +24,7 @@ class ILoad;
 using RefTargetHandle = ReferenceTarget*;
 using RefMakerHandle = ReferenceMaker*;
 
-class Animatable : public HostHeapOperators {
+class HOST_API Animatable : public HostHeapOperators {
 public:
     Animatable() = default;
     Animatable(const Animatable&) = delete;
@@ -76,7 +76,7 @@ struct RefSlotKind {
     bool required = false;  // none is refused
 };
 
-class ReferenceMaker : public Animatable {
+class HOST_API ReferenceMaker : public Animatable {
 public:
     ReferenceMaker() = default;
     // Drops this maker from the dependents of everything it still references.
@@ -143,7 +143,7 @@ private:
     std::vector<ReferenceTarget*> held_;
 };
 
-class ReferenceTarget : public ReferenceMaker {
+class HOST_API ReferenceTarget : public ReferenceMaker {
 public:
     ReferenceTarget() = default;
     // Clears every reference that still points here, after telling its maker.
@@ -189,7 +189,7 @@ private:
 };
 
 // Clones each target once: asking again for the same target hands back the same clone.
-class RemapDir {
+class HOST_API RemapDir {
 public:
     virtual ~RemapDir() = default;
     // The clone of oldTarget, made on first request; null stays null.

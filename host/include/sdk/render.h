@@ -12,7 +12,7 @@
 
 class ShadeContext;
 
-class RenderGlobalContext {
+class HOST_API RenderGlobalContext {
 public:
     Matrix3 camToWorld;  // the internal (camera) frame to world space
     Matrix3 worldToCam;
@@ -23,9 +23,11 @@ public:
 
     virtual ~RenderGlobalContext() = default;
 
-    // Traces a ray from the sample of sc (its P()) in direction dir (internal frame, need not
-    // be unit) at ray level sc.rayLevel + 1, and answers what it sees in col; surfaces the
-    // ray passes through are composited, the background ends it. Answers FALSE and black
-    // when the level would exceed maxRayLevel.
+    // Traces a ray from the sample being shaded (its P()) in direction dir (internal frame,
+    // need not be unit) one ray level above that sample, and answers what it sees in col;
+    // surfaces the ray passes through are composited, the background ends it. The renderer
+    // keeps the levels itself: what a material writes into rayLevel or maxRayLevel changes
+    // nothing. Answers FALSE and black when the level would exceed the render's depth limit,
+    // for a direction that is zero or not finite, and when called outside shading.
     virtual BOOL TraceRay(ShadeContext& sc, const Point3& dir, Color& col) = 0;
 };

@@ -37,7 +37,7 @@ constexpr ULONG SCMODE_SHADOW = 1;
 
 constexpr int HOST_SHADEOUTPUT_ELEMENTS = 32;
 
-class ShadeOutput {
+class HOST_API ShadeOutput {
 public:
     ULONG flags = 0;
     Color c;           // colour
@@ -112,7 +112,7 @@ private:
     }
 };
 
-class ShadeContext {
+class HOST_API ShadeContext {
 public:
     ULONG mode = SCMODE_NORMAL;  // SCMODE_SHADOW for a shadow ray
     BOOL doMaps = TRUE;

@@ -19,7 +19,7 @@ constexpr Class_ID DMTL_CLASS_ID(0x00000002, 0x00000000);
 // Map slots of the standard material.
 constexpr int ID_DI = 0;  // diffuse
 
-class StdMat : public Mtl {
+class HOST_API StdMat : public Mtl {
 public:
     // (2, 0), as the descriptor says.
     Class_ID ClassID() override { return DMTL_CLASS_ID; }

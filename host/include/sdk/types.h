@@ -3,6 +3,7 @@
 // Text is UTF-16 on both platforms: MCHAR is 16 bits wide, literals go through _M().
 #pragma once
 #include <windows.h>
+#include "export.h"
 #include <cstdint>
 
 #ifdef _WIN32
@@ -11,14 +12,6 @@ using MCHAR = wchar_t;
 #else
 using MCHAR = char16_t;
 #define _M(text) u##text
-#endif
-
-// Symbols the host library exports. On Windows the host DLL exports all its symbols
-// (the linker's auto-export) and the plug-ins auto-import them.
-#if defined(_WIN32)
-#define HOST_API
-#else
-#define HOST_API __attribute__((visibility("default")))
 #endif
 
 // Host time in ticks (4800 a second), 32-bit signed.

@@ -12,7 +12,7 @@
 #include "types.h"
 #include "wstr.h"
 
-class Interface {
+class HOST_API Interface {
 public:
     virtual ~Interface() = default;
     // A page of the Utilities panel from the dialog resource dlgTemplate of hInst; the
@@ -37,7 +37,7 @@ public:
 };
 
 // The Utilities panel's side, handed to the open utility.
-class IUtil {
+class HOST_API IUtil {
 public:
     virtual ~IUtil() = default;
     // Closes the open utility: its EndEditParams runs before this returns.

@@ -235,7 +235,18 @@ NativeModule OpenNativeModule(const std::filesystem::path& file, std::string& re
     NativeModule module{handle, HostModuleHandleOf(handle)};
     if (already == nullptr) {
         if (auto dllMain = reinterpret_cast<DllMainFn>(dlsym(handle, "DllMain"))) {
-            dllMain(module.instance, DLL_PROCESS_ATTACH, nullptr);
+            // Done with before the library closes (see the loader's entry-point calls).
+            bool threw = false;
+            try {
+                dllMain(module.instance, DLL_PROCESS_ATTACH, nullptr);
+            } catch (...) {
+                threw = true;
+            }
+            if (threw) {
+                dlclose(handle);
+                reason = "DllMain threw an exception";
+                return {};
+            }
         }
     }
     return module;

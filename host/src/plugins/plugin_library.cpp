@@ -40,6 +40,30 @@ struct Refusal {
     explicit operator bool() const { return error != PluginLoadError::None; }
 };
 
+// The answer of call(), or the refusal naming `name` when it lets an exception out; the
+// host asks a library nothing more after that. The exception is done with here, while the
+// library is loaded: its type information, its destructor and (on Windows, where each
+// library carries its own C++ runtime) the runtime that threw it live in the library, and
+// closing the library with the exception still on its way faults.
+template <class Answer, class Call>
+Refusal Ask(const char* name, Call&& call, Answer& answer) noexcept {
+    try {
+        answer = call();
+        return {};
+    } catch (const std::exception& e) {
+        try {
+            return {PluginLoadError::Threw, std::string(name) + " threw an exception: " + e.what()};
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            return {PluginLoadError::Threw, std::string(name) + " threw an exception"};
+        } catch (...) {
+        }
+    }
+    return {PluginLoadError::Threw, {}};
+}
+
 struct EntryPoints {
     LibDescriptionFn description = nullptr;
     LibNumberClassesFn numberClasses = nullptr;
@@ -119,22 +143,29 @@ PluginLoadResult PluginLibraryLoader::Load(const std::filesystem::path& file) {
 
 // What the library says of itself and of its classes, each text copied at once.
 Refusal PluginLibraryLoader::ReadAnswers(PluginLibrary& library, const EntryPoints& entry) {
+    ULONG word = 0;
+    if (Refusal r = Ask("LibVersion", entry.version, word)) return r;
     // A library of another generation may differ in every other entry point: ask it nothing more.
-    const ULONG word = entry.version();
     if (!IsCompatibleVersionWord(word))
         return {PluginLoadError::WrongVersion, WrongVersionReason(word)};
     library.versionWord_ = word;
-    library.description_ = Copy(entry.description());
-    library.canAutoDefer_ = entry.canAutoDefer();
+    if (Refusal r = Ask(
+            "LibDescription", [&] { return Copy(entry.description()); }, library.description_))
+        return r;
+    if (Refusal r = Ask("CanAutoDefer", entry.canAutoDefer, library.canAutoDefer_)) return r;
     return ReadClasses(library, entry);
 }
 
 Refusal PluginLibraryLoader::ReadClasses(PluginLibrary& library, const EntryPoints& entry) {
-    const int count = entry.numberClasses();
+    int count = 0;
+    if (Refusal r = Ask("LibNumberClasses", entry.numberClasses, count)) return r;
     if (count < 0 || count > kMaxClassesPerLibrary)
         return {PluginLoadError::BadClassTable, "reports " + std::to_string(count) + " classes"};
     for (int i = 0; i < count; ++i) {
-        ClassDesc* cd = entry.classDesc(i);
+        ClassDesc* cd = nullptr;
+        if (Refusal r = Ask(
+                "LibClassDesc", [&] { return entry.classDesc(i); }, cd))
+            return r;
         if (cd == nullptr) {
             return {PluginLoadError::BadClassTable, "class descriptor " + std::to_string(i) +
                                                         " of " + std::to_string(count) +
@@ -142,12 +173,30 @@ Refusal PluginLibraryLoader::ReadClasses(PluginLibrary& library, const EntryPoin
         }
         PluginClassInfo info;
         info.desc = cd;
-        info.className = Copy(cd->ClassName());
-        info.nonLocalizedClassName = Copy(cd->NonLocalizedClassName());
-        if (const MCHAR* category = cd->Category()) info.category = Copy(category);
-        info.superClassID = cd->SuperClassID();
-        info.classID = cd->ClassID();
-        info.isPublic = cd->IsPublic();
+        Refusal r = Ask(
+            "ClassName", [&] { return Copy(cd->ClassName()); }, info.className);
+        if (!r)
+            r = Ask(
+                "NonLocalizedClassName", [&] { return Copy(cd->NonLocalizedClassName()); },
+                info.nonLocalizedClassName);
+        if (!r)
+            r = Ask(
+                "Category",
+                [&] {
+                    const MCHAR* category = cd->Category();
+                    return category ? std::optional<WStr>(Copy(category)) : std::nullopt;
+                },
+                info.category);
+        if (!r)
+            r = Ask(
+                "SuperClassID", [&] { return cd->SuperClassID(); }, info.superClassID);
+        if (!r)
+            r = Ask(
+                "ClassID", [&] { return cd->ClassID(); }, info.classID);
+        if (!r)
+            r = Ask(
+                "IsPublic", [&] { return cd->IsPublic(); }, info.isPublic);
+        if (r) return r;
         library.classes_.push_back(std::move(info));
     }
     return {};

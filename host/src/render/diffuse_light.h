@@ -10,11 +10,13 @@ inline Color DiffuseLight(ShadeContext& sc) {
     Color sum = sc.ambientLight;
     for (int i = 0; i < sc.nLights; ++i) {
         LightDesc* l = sc.Light(i);
+        // Lights are numbered from 0 without gaps; a count a material wrote may run past them.
+        if (!l) break;
         // Fresh per light: Illuminate may bend the normal it is handed.
         Point3 n = sc.Normal(), dir;
         Color col;
         float dotNL = 0.0f, diff = 0.0f;
-        if (l && l->Illuminate(sc, n, col, dir, dotNL, diff)) sum += col * diff;
+        if (l->Illuminate(sc, n, col, dir, dotNL, diff)) sum += col * diff;
     }
     return sum;
 }

@@ -15,8 +15,6 @@ Point3 Lerp3(const Point3& a, const Point3& b, const Point3& c, float b1, float 
 void RenderShadeContext::Attach(const PreparedScene* scene, TileTracer* tracer) {
     scene_ = scene;
     tracer_ = tracer;
-    globContext = tracer;
-    ambientLight = scene->ambient;
 }
 
 void RenderShadeContext::SetHit(const PreparedNode* node, int face, float b1, float b2,
@@ -29,12 +27,22 @@ void RenderShadeContext::SetHit(const PreparedNode* node, int face, float b1, fl
     p_ = p;
     v_ = origV_ = dir;
     pixel_ = pixel;
-    rayLevel = level;
-    mode = shadeMode;
-    mtlNum = 0;
+    level_ = level;
+    mode_ = shadeMode;
+    lights_ = shadeMode == SCMODE_SHADOW ? 0 : static_cast<int>(scene_->lights.size());
     iorSet_ = false;
     ior_ = 1.0f;
-    nLights = shadeMode == SCMODE_SHADOW ? 0 : static_cast<int>(scene_->lights.size());
+    // Whatever the last material wrote, the next one reads the renderer's values.
+    rayLevel = level;
+    mode = shadeMode;
+    nLights = lights_;
+    mtlNum = 0;
+    doMaps = TRUE;
+    filterMaps = TRUE;
+    shadow = FALSE;
+    xshadeID = 0;
+    ambientLight = scene_->ambient;
+    globContext = tracer_;
 
     const Mesh& m = *node->mesh;
     const auto& fc = m.faces[face];
@@ -50,8 +58,8 @@ void RenderShadeContext::SetHit(const PreparedNode* node, int face, float b1, fl
 }
 
 LightDesc* RenderShadeContext::Light(int n) {
-    if (mode == SCMODE_SHADOW || n < 0 || n >= nLights) return nullptr;
-    return tracer_->Sampler(rayLevel, n);
+    if (mode_ == SCMODE_SHADOW || n < 0 || n >= lights_) return nullptr;
+    return tracer_->Sampler(level_, n);
 }
 
 TimeValue RenderShadeContext::CurTime() { return scene_->settings->time; }

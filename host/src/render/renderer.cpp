@@ -46,7 +46,9 @@ std::vector<MtlBase*> CollectMtlBases(Scene& scene) {
         SClass_ID sc = t->SuperClassID();
         if (sc == MATERIAL_CLASS_ID || sc == TEXMAP_CLASS_ID)
             out.push_back(static_cast<MtlBase*>(t));
-        for (int i = t->NumRefs() - 1; i >= 0; --i) todo.push_back(t->GetReference(i));
+        // Asked again, so bounded again: a plug-in may answer otherwise than the first time.
+        const int refs = std::clamp(t->NumRefs(), 0, RENDER_MAX_REFERENCES_PER_OBJECT);
+        for (int i = refs - 1; i >= 0; --i) todo.push_back(t->GetReference(i));
     }
     return out;
 }

@@ -28,6 +28,23 @@ float StartOffset(const Point3& o) {
     return 1e-4f * std::fmax(1.0f, m);
 }
 
+bool Finite(const Point3& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A direction a material handed over (or bent) made unit; false when none can be made.
+bool UnitDirection(Point3& d) {
+    if (!Finite(d)) return false;
+    d = Normalize(d);
+    return Finite(d) && d.LengthSquared() > 0.0f;
+}
+
+// A material's colour with what is not a number of light (NaN, infinities) as black.
+Color FiniteColor(const Color& c) {
+    auto f = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+    return Color(f(c.r), f(c.g), f(c.b));
+}
+
 }  // namespace
 
 Color PreparedScene::BackgroundAt(IPoint2 pixel) const {
@@ -38,13 +55,11 @@ Color PreparedScene::BackgroundAt(IPoint2 pixel) const {
 
 TileTracer::TileTracer(const PreparedScene& scene) : scene_(scene) {
     const RenderSettings& s = *scene.settings;
-    camToWorld = scene.camToWorld;
-    worldToCam = scene.worldToCam;
-    devWidth = s.width;
-    devHeight = s.height;
-    time = s.time;
-    maxRayLevel = s.maxRayLevel;
-    const int levels = s.maxRayLevel + 1;
+    width_ = s.width;
+    height_ = s.height;
+    maxLevel_ = s.maxRayLevel;
+    RefillPublicFields();
+    const int levels = maxLevel_ + 1;
     contexts_.resize(levels);
     shadowContexts_.resize(levels);
     for (auto& c : contexts_) c.Attach(&scene, this);
@@ -61,14 +76,23 @@ TileTracer::TileTracer(const PreparedScene& scene) : scene_(scene) {
     }
 }
 
+void TileTracer::RefillPublicFields() {
+    camToWorld = scene_.camToWorld;
+    worldToCam = scene_.worldToCam;
+    devWidth = width_;
+    devHeight = height_;
+    time = scene_.settings->time;
+    maxRayLevel = maxLevel_;
+}
+
 LightSampler* TileTracer::Sampler(int level, int n) {
     const int nl = static_cast<int>(scene_.lights.size());
-    if (level < 0 || level > maxRayLevel || n < 0 || n >= nl) return nullptr;
+    if (level < 0 || level > maxLevel_ || n < 0 || n >= nl) return nullptr;
     return &samplers_[static_cast<size_t>(level) * nl + n];
 }
 
 Color TileTracer::CameraSample(IPoint2 pixel, float sx, float sy, int& gbuf, int& nodeId) {
-    float w = static_cast<float>(devWidth), h = static_cast<float>(devHeight);
+    float w = static_cast<float>(width_), h = static_cast<float>(height_);
     float px = (2.0f * sx / w - 1.0f) * scene_.tanHalfFov;
     float py = (1.0f - 2.0f * sy / h) * scene_.tanHalfFov * (h / w);
     Point3 d = Normalize(Point3(px, py, -1.0f));
@@ -83,16 +107,23 @@ void TileTracer::ShadeHit(RenderShadeContext& c, const Hit& h, const Point3& o, 
     c.SetHitTriangle(h.triangle);
     c.out.Reset(0);
     c.out.t = Color(1.0f, 1.0f, 1.0f);
+    RefillPublicFields();
+    RenderShadeContext* outer = shading_;
+    shading_ = &c;
+    c.SetBusy(true);
     if (pn.mtl)
         pn.mtl->Shade(c);
     else
         DefaultShade(c);
+    c.SetBusy(false);
+    shading_ = outer;
+    c.out.c = FiniteColor(c.out.c);
 }
 
 // Matte grey for nodes without a material.
 void TileTracer::DefaultShade(RenderShadeContext& c) {
     c.out.t = Color(0.0f, 0.0f, 0.0f);
-    if (c.mode == SCMODE_SHADOW) return;
+    if (c.Mode() == SCMODE_SHADOW) return;
     constexpr float kAlbedo = 0.7f;
     c.out.c = DiffuseLight(c) * kAlbedo;
 }
@@ -110,7 +141,7 @@ Color TileTracer::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, 
             acc += through * scene_.BackgroundAt(pixel);
             return acc;
         }
-        DROX_DCHECK(level >= 0 && level <= maxRayLevel);
+        DROX_DCHECK(level >= 0 && level <= maxLevel_ && !contexts_[level].Busy());
         RenderShadeContext& c = contexts_[level];
         ShadeHit(c, h, o, d, level, pixel, SCMODE_NORMAL);
         Color t = Clamp01(c.out.t);
@@ -123,9 +154,15 @@ Color TileTracer::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, 
         through = through * t;
         if (Negligible(through)) return acc;
         float ior = c.RefractionIndex();
-        if (ior != 1.0f && level < maxRayLevel) {
+        bool refract = ior != 1.0f && level < maxLevel_;
+        Point3 bent;
+        if (refract) {
+            bent = c.RefractVector(ior);
+            refract = UnitDirection(bent);
+        }
+        if (refract) {
             o = c.P();
-            d = c.RefractVector(ior);
+            d = bent;
             tMin = StartOffset(o);
             ++level;
         } else {
@@ -136,18 +173,19 @@ Color TileTracer::Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, 
     return acc;
 }
 
+// The ray leaves the sample being shaded, one level above it: sc is only the material's
+// name for it (its own fields, or a wrapper of the material's, say nothing the tracer uses).
 BOOL TileTracer::TraceRay(ShadeContext& sc, const Point3& dir, Color& col) {
+    (void)sc;
     col = Color();
-    int level = sc.rayLevel + 1;
-    if (level > maxRayLevel || level < 1) return FALSE;
-    Point3 d = Normalize(dir);
-    if (d.LengthSquared() == 0.0f) return FALSE;
-    int skip = -1;
-    for (const auto& c : contexts_)
-        if (&c == &sc) skip = c.HitTriangle();
-    Point3 o = sc.P();
-    if (skip < 0) o += d * StartOffset(o);
-    col = Trace(o, d, level, skip, sc.ScreenCoord(), nullptr, nullptr);
+    RenderShadeContext* from = shading_;
+    if (from == nullptr) return FALSE;
+    const int level = from->Level() + 1;
+    if (level > maxLevel_ || contexts_[level].Busy()) return FALSE;
+    Point3 d = dir;
+    if (!UnitDirection(d)) return FALSE;
+    const int skip = from->HitTriangle();
+    col = Trace(from->P(), d, level, skip, from->ScreenCoord(), nullptr, nullptr);
     return TRUE;
 }
 
@@ -159,9 +197,9 @@ Color TileTracer::Transmission(RenderShadeContext& from, const Point3& lightPos)
     if (!(dist > 0.0f)) return att;
     Point3 d = toLight * (1.0f / dist);
     int skip = from.HitTriangle();
-    // A material may have written the level into its context since it was shaded.
-    const int level = from.rayLevel;
-    DROX_DCHECK(level >= 0 && level <= maxRayLevel);
+    const int level = from.Level();
+    // A light asked for again while its occluders are being shaded would walk for ever.
+    if (shadowContexts_[level].Busy()) return att;
     float tMin = StartOffset(o);
     const float tMax = dist - StartOffset(lightPos);
     // Nothing that casts shadows in the way: the walk below would pass every surface.

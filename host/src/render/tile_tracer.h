@@ -1,6 +1,8 @@
 // The tracing state of one render task: a shade context per ray level for surfaces and
 // another per level for shadow occluders, and a light per context and scene light.
 // Owned by one thread at a time; made per tile, so nothing here is shared.
+// What a material can write (the public fields of its shade context and of this render
+// context) never steers the tracer: it keeps its own ray levels, depth limit and image size.
 #pragma once
 #include "prepared_scene.h"
 
@@ -41,11 +43,17 @@ public:
 private:
     // Follows one ray through transparent surfaces; gbuf and nodeId may be null.
     Color Trace(Point3 o, Point3 d, int level, int skip, IPoint2 pixel, int* gbuf, int* nodeId);
+    // Shades the hit into c, which must not be busy.
     void ShadeHit(RenderShadeContext& c, const Hit& h, const Point3& o, const Point3& d, int level,
                   IPoint2 pixel, ULONG mode);
     void DefaultShade(RenderShadeContext& c);
+    // The public fields of this render context as the render set them, for the next material.
+    void RefillPublicFields();
 
     const PreparedScene& scene_;
+    int maxLevel_ = 0;
+    int width_ = 1, height_ = 1;
+    RenderShadeContext* shading_ = nullptr;  // the innermost context a material is shading
     std::vector<RenderShadeContext> contexts_;
     std::vector<RenderShadeContext> shadowContexts_;
     std::vector<LightSampler> samplers_;

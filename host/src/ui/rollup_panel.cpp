@@ -65,5 +65,10 @@ void RollupPanel<Base>::DeleteRollupPage(HWND hRollup) {
     rollups_->Delete(hRollup);
 }
 
+template <class Base>
+void RollupPanel<Base>::RollupMouseMessage(HWND, UINT, WPARAM, LPARAM) {
+    ++mouseMessages_;
+}
+
 template class RollupPanel<IMtlParams>;
 template class RollupPanel<Interface>;

@@ -5,6 +5,7 @@
 // The host's bitmap manager holds the process's one cache, of BITMAP_DECODED_BUDGET bytes.
 // Threads: any; one lock guards the table, never held while a file is decoded.
 #pragma once
+#include <sdk/export.h>
 #include <hostapp/io/png_file.h>
 
 #include <cstdint>
@@ -19,7 +20,7 @@ namespace bitmap {
 
 inline constexpr std::uint64_t BITMAP_DECODED_BUDGET = std::uint64_t{512} << 20;  // 512 MiB
 
-class PictureCache {
+class HOST_APP_API PictureCache {
 public:
     using Pixels = std::shared_ptr<const std::vector<std::uint8_t>>;
     struct Picture {
@@ -46,8 +47,8 @@ private:
 };
 
 // The bitmap manager's cache: the bytes of its pictures alive now.
-std::uint64_t DecodedBitmapBytes();
+HOST_APP_API std::uint64_t DecodedBitmapBytes();
 // The one-line reason the host's bitmap map last failed to load its file; empty otherwise.
-std::string BitmapLoadReason(BitmapTex* map);
+HOST_APP_API std::string BitmapLoadReason(BitmapTex* map);
 
 }  // namespace bitmap

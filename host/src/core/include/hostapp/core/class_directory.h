@@ -10,22 +10,23 @@
 //
 // Threads: user-interface thread only (static initialisation included).
 #pragma once
+#include <sdk/export.h>
 #include <sdk/plugapi.h>
 
 #include <vector>
 
 // Adds a descriptor; a second descriptor with the same identity replaces the first.
-HOST_API void RegisterClassDesc(ClassDesc* cd);
-HOST_API void UnregisterClassDesc(ClassDesc* cd);
+HOST_APP_API void RegisterClassDesc(ClassDesc* cd);
+HOST_APP_API void UnregisterClassDesc(ClassDesc* cd);
 // The descriptor of (superclass, class ID), or null.
-HOST_API ClassDesc* FindClassDesc(SClass_ID superClass, Class_ID id);
+HOST_APP_API ClassDesc* FindClassDesc(SClass_ID superClass, Class_ID id);
 // Matches the localised or the non-localised class name.
-HOST_API ClassDesc* FindClassDescByName(const MCHAR* className);
+HOST_APP_API ClassDesc* FindClassDescByName(const MCHAR* className);
 // In registration order.
-HOST_API std::vector<ClassDesc*> AllClassDescs();
+HOST_APP_API std::vector<ClassDesc*> AllClassDescs();
 
 // Registers a static descriptor for as long as the registrar lives.
-class HostClassRegistrar {
+class HOST_APP_API HostClassRegistrar {
 public:
     explicit HostClassRegistrar(ClassDesc* cd) : cd_(cd) { RegisterClassDesc(cd_); }
     ~HostClassRegistrar() { UnregisterClassDesc(cd_); }

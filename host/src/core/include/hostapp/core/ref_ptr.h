@@ -7,12 +7,13 @@
 //
 // Threads: user-interface thread only, like every change to references.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/ref.h>
 
 #include <memory>
 #include <utility>
 
-struct RefDeleter {
+struct HOST_APP_API RefDeleter {
     void operator()(ReferenceMaker* m) const {
         if (m) m->DeleteMe();
     }

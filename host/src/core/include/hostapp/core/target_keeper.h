@@ -11,7 +11,7 @@
 
 #include <vector>
 
-class HOST_API KeptTargets {
+class HOST_APP_API KeptTargets {
 public:
     explicit KeptTargets(int count);
     ~KeptTargets();

@@ -12,10 +12,10 @@
 using Noise4Override = float (*)(void* user, Point3 p, float t);
 
 // fn == nullptr restores the real noise.
-HOST_API void SetNoise4OverrideForTesting(Noise4Override fn, void* user);
+HOST_APP_API void SetNoise4OverrideForTesting(Noise4Override fn, void* user);
 
 // Sets an override for the lifetime of a scope.
-class ScopedNoise4Override {
+class HOST_APP_API ScopedNoise4Override {
 public:
     ScopedNoise4Override(Noise4Override fn, void* user) { SetNoise4OverrideForTesting(fn, user); }
     ~ScopedNoise4Override() { SetNoise4OverrideForTesting(nullptr, nullptr); }
@@ -27,8 +27,8 @@ public:
 enum class Noise4Kernel { Scalar, Sse2, Avx2, Sse41 };
 
 // False when the kernel is not compiled in or the CPU lacks it.
-HOST_API bool Noise4KernelAvailableForTesting(Noise4Kernel kernel);
+HOST_APP_API bool Noise4KernelAvailableForTesting(Noise4Kernel kernel);
 // noise4 through one kernel, ignoring any override; the scalar kernel for an unavailable one.
-HOST_API float Noise4WithKernelForTesting(Noise4Kernel kernel, Point3 p, float t);
+HOST_APP_API float Noise4WithKernelForTesting(Noise4Kernel kernel, Point3 p, float t);
 // noise4 before the final clamp to [-1, 1] (scaled, override ignored).
-HOST_API float Noise4UnclampedForTesting(Point3 p, float t);
+HOST_APP_API float Noise4UnclampedForTesting(Point3 p, float t);

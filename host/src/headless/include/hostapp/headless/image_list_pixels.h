@@ -8,7 +8,7 @@
 
 #include <vector>
 
-struct ImageListPixels {
+struct HOST_APP_API ImageListPixels {
     int width = 0;
     int height = 0;
     // Row by row from the top, each an RGB word (red in bits 0-7); pixels the mask leaves
@@ -20,4 +20,4 @@ constexpr COLORREF IMAGE_PIXEL_OPAQUE = 0x01000000u;
 
 // False when the list or the image does not exist or its bitmap is not one this platform
 // reads (4, 8 or 24 bits per pixel, uncompressed).
-HOST_API bool ReadImageListPixels(HIMAGELIST list, int index, ImageListPixels& out);
+HOST_APP_API bool ReadImageListPixels(HIMAGELIST list, int index, ImageListPixels& out);

@@ -10,6 +10,7 @@
 // link.
 // Threads: any; nothing is shared.
 #pragma once
+#include <sdk/export.h>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -29,17 +30,17 @@ enum class PngReadStatus { Ok, Missing, Invalid, Refused };  // Refused: by the 
 using PngAdmit = std::function<bool(std::uint64_t decodedBytes, std::string& why)>;
 
 // rgba receives width * height * 4 bytes, row 0 at the top; error a one-line reason.
-PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
+HOST_APP_API PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
                           std::vector<std::uint8_t>& rgba, std::string* error,
                           const PngAdmit& admit = {});
 // A text chunk (tEXt): keyword of 1 to 79 printable Latin-1 characters, text without NUL.
-struct PngText {
+struct HOST_APP_API PngText {
     std::string keyword, text;
     bool operator==(const PngText&) const = default;
 };
 
 // rgb holds width * height * 3 bytes, row 0 at the top; texts go before the image data.
-bool WritePngFile(const std::filesystem::path& file, int width, int height,
+HOST_APP_API bool WritePngFile(const std::filesystem::path& file, int width, int height,
                   const std::vector<std::uint8_t>& rgb, std::string* error,
                   const std::vector<PngText>& texts = {});
 
@@ -51,6 +52,6 @@ struct PngHeaderInfo {
 };
 // false with a one-line reason naming the file: missing, no PNG, a header or text chunk
 // damaged (its CRC) or cut short.
-bool ReadPngHeader(const std::filesystem::path& file, PngHeaderInfo& info, std::string* error);
+HOST_APP_API bool ReadPngHeader(const std::filesystem::path& file, PngHeaderInfo& info, std::string* error);
 
 }  // namespace io

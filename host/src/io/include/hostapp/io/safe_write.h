@@ -11,6 +11,7 @@
 // the folder, natively or under Wine.
 // Threads: any; any number of writers of one target, in one process or many.
 #pragma once
+#include <sdk/export.h>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -21,15 +22,15 @@ namespace io {
 inline constexpr int STALE_TEMPORARY_SECONDS = 30;
 
 // false with a one-line reason in *error (when given), the target untouched.
-bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes, std::size_t size,
-                        std::string* error);
+HOST_APP_API bool WriteFileReplacing(const std::filesystem::path& file, const void* bytes,
+                                     std::size_t size, std::string* error);
 
 // Whether file may be replaced: missing, or a regular file no link stands for; false with
 // "cannot write FILE: ..." in *error.
-bool CheckReplaceable(const std::filesystem::path& file, std::string* error);
+HOST_APP_API bool CheckReplaceable(const std::filesystem::path& file, std::string* error);
 
 // Whether name (a file name alone) is one a writer of target (a file name alone) gives its
 // temporaries, as WriteFileReplacing makes them or as earlier versions did (NAME.part).
-bool IsTemporaryNameOf(const std::string& name, const std::string& target);
+HOST_APP_API bool IsTemporaryNameOf(const std::string& name, const std::string& target);
 
 }  // namespace io

@@ -3,6 +3,7 @@
 // write only what they add (a map's evaluation, a material's Shade). No state; shading
 // from any thread is as safe as the override.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/imtl.h>
 
 template <class Base>
@@ -23,7 +24,7 @@ using InertTexmap = InertMtlBase<Texmap>;
 
 // Black and opaque in every colour query, deaf to every colour setting. Left to write:
 // Shade.
-class InertMtl : public InertMtlBase<Mtl> {
+class HOST_APP_API InertMtl : public InertMtlBase<Mtl> {
 public:
     Color GetAmbient(int, BOOL) override { return {}; }
     Color GetDiffuse(int, BOOL) override { return {}; }

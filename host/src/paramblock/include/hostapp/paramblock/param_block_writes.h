@@ -4,4 +4,4 @@
 #pragma once
 #include <sdk/types.h>
 
-HOST_API long long HostParamBlockWriteCount();
+HOST_APP_API long long HostParamBlockWriteCount();

@@ -3,7 +3,8 @@
 //
 // Loading never throws and never takes the process down for a bad file: a missing file,
 // a file that is no loadable library, a library without the plug-in entry points or one
-// built for another host generation yields an error that names the file.
+// built for another host generation yields an error that names the file, and so does one
+// whose entry point or descriptor operation throws (the error names the call).
 // The host accepts a library whose version word carries this host's release number and
 // API number (bits 16-31 and 8-15); the SDK revision (bits 0-7) may differ, since
 // revisions of one API keep its binary interface.
@@ -15,6 +16,7 @@
 // files itself.
 // Threads: user-interface thread only.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/plugapi.h>
 #include <sdk/wstr.h>
 
@@ -39,7 +41,7 @@ constexpr bool IsCompatibleVersionWord(ULONG word) {
 }
 
 // What a descriptor said at load time.
-struct PluginClassInfo {
+struct HOST_APP_API PluginClassInfo {
     ClassDesc* desc = nullptr;
     WStr className;
     WStr nonLocalizedClassName;
@@ -52,7 +54,7 @@ struct PluginClassInfo {
     ClassDesc* takenBy = nullptr;
 };
 
-class HOST_API PluginLibrary {
+class HOST_APP_API PluginLibrary {
 public:
     // Withdraws the classes from the class directory, then unloads the library.
     ~PluginLibrary();
@@ -91,9 +93,10 @@ enum class PluginLoadError {
     MissingExport,  // some of the five, not all
     WrongVersion,   // built for another host generation
     BadClassTable,  // a class count below zero or absurdly high, or a null descriptor
+    Threw,          // an entry point or descriptor operation let an exception out
 };
 
-struct PluginLoadResult {
+struct HOST_APP_API PluginLoadResult {
     std::unique_ptr<PluginLibrary> library;  // null on failure
     PluginLoadError error = PluginLoadError::None;
     std::string message;  // one line, naming the file; empty on success
@@ -101,14 +104,14 @@ struct PluginLoadResult {
     explicit operator bool() const { return library != nullptr; }
 };
 
-HOST_API PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept;
+HOST_APP_API PluginLoadResult LoadPluginLibrary(const std::filesystem::path& file) noexcept;
 
 // The libraries a host runs with. A library that fails to load is reported and skipped;
 // the others load. Unloading tears down first what BeforeUnload registered (the host's
 // user interface, which holds plug-in panels and objects), last registered first, and
 // then unloads the libraries in reverse load order, so none goes while code or objects
 // of it may still run.
-class HOST_API PluginSet {
+class HOST_APP_API PluginSet {
 public:
     PluginSet() = default;
     ~PluginSet() { UnloadAll(); }
@@ -134,10 +137,10 @@ private:
 };
 
 // The build's plug-in folder: "plugins" beside the running program.
-HOST_API std::filesystem::path DefaultPluginFolder();
+HOST_APP_API std::filesystem::path DefaultPluginFolder();
 // The plug-in libraries (files with the platform's library suffix) in a folder, sorted;
 // empty when the folder is missing.
-HOST_API std::vector<std::filesystem::path> FindPluginLibraries(
+HOST_APP_API std::vector<std::filesystem::path> FindPluginLibraries(
     const std::filesystem::path& folder);
 // A path as UTF-8, for messages.
-HOST_API std::string PathToUtf8(const std::filesystem::path& file);
+HOST_APP_API std::string PathToUtf8(const std::filesystem::path& file);

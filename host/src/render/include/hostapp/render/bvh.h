@@ -20,13 +20,13 @@ namespace render {
 // The corners come after the ids, so code written for a corner-and-edges form fails to
 // compile rather than passing edges as corners. Neighbours that share a corner should pass
 // the same bits for it: the hit test is watertight over corners shared exactly.
-struct Triangle {
+struct HOST_APP_API Triangle {
     int node = 0;
     int face = 0;
     Point3 p0, p1, p2;
 };
 
-struct Hit {
+struct HOST_APP_API Hit {
     float t = 0.0f;
     float b1 = 0.0f, b2 = 0.0f;  // weights of the corners p1 and p2
     int triangle = -1;
@@ -34,7 +34,7 @@ struct Hit {
 
 enum class BvhKernel { Scalar, Sse2, Avx2, Avx512 };
 
-class Bvh {
+class HOST_APP_API Bvh {
 public:
     static constexpr int kWidth = 8;
     // Deepest tree the traversal stack holds; the build never goes past it (it splits at
@@ -45,7 +45,7 @@ public:
     static constexpr size_t kMaxTriangles = (size_t{1} << 27) - 1;
 
     // threads: 0 for every core; the tree is the same for any count.
-    HOST_API void Build(const std::vector<Triangle>& tris, int threads = 0);
+    void Build(const std::vector<Triangle>& tris, int threads = 0);
     // Answers where triangles [begin, end) of the build's input are: in the caller's own
     // memory, or written to `scratch` (room for end - begin) and scratch. Called from
     // several threads at once, and more than once for a triangle: it must give the same
@@ -53,25 +53,25 @@ public:
     using TriangleSource =
         std::function<const Triangle*(size_t begin, size_t end, Triangle* scratch)>;
     // The same, the triangles asked of `source` instead of held: no copy of them is kept.
-    HOST_API void Build(size_t count, const TriangleSource& source, int threads = 0);
+    void Build(size_t count, const TriangleSource& source, int threads = 0);
 
     // Nearest hit with tMin < t < tMax, never on triangle `skip`; of equally near hits the
     // one with the lowest triangle index.
-    HOST_API bool Intersect(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
-                            Hit& hit) const;
+    bool Intersect(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
+                   Hit& hit) const;
     // Whether any triangle of a node n with blocks[n] != 0 lies at tMin < t < tMax, other
     // than `skip`: stops at the first found.
-    HOST_API bool Occluded(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
-                           const std::uint8_t* blocks) const;
+    bool Occluded(const Point3& o, const Point3& d, float tMin, float tMax, int skip,
+                  const std::uint8_t* blocks) const;
 
     // The same through one kernel (for tests and benchmarks); false when this processor or
     // build lacks it.
-    HOST_API static bool KernelAvailable(BvhKernel kernel);
+    static bool KernelAvailable(BvhKernel kernel);
     // The kernel Intersect and Occluded run, chosen at load: the widest available.
-    HOST_API static BvhKernel ChosenKernel();
-    HOST_API bool IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
+    static BvhKernel ChosenKernel();
+    bool IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
                                 float tMax, int skip, Hit& hit) const;
-    HOST_API bool OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
+    bool OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
                                float tMax, int skip, const std::uint8_t* blocks) const;
 
     // Levels of nodes from the root to the deepest leaf (0 when empty), and the stack
@@ -83,7 +83,7 @@ public:
     struct Shape {
         size_t nodes = 0, children = 0, leaves = 0;
     };
-    HOST_API Shape GetShape() const;
+    Shape GetShape() const;
 
     // Eight children's boxes as lanes, then the children: an inner node's index (never 0,
     // the root), a leaf as ~(first << 4 | (count - 1)), or 0 for an empty slot.

@@ -2,6 +2,7 @@
 // of the first surface each pixel's camera ray saw, or, for a render that asked for a
 // picture file alone, only the 8-bit RGB bytes the file takes.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/color.h>
 
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace render {
 
-struct Image {
+struct HOST_APP_API Image {
     int width = 0;
     int height = 0;
     std::vector<Color> pixels;
@@ -30,6 +31,6 @@ struct Image {
 };
 
 // One pixel's three bytes as ToRGB8 writes them.
-void StoreRGB8(const Color& c, std::uint8_t* out);
+HOST_APP_API void StoreRGB8(const Color& c, std::uint8_t* out);
 
 }  // namespace render

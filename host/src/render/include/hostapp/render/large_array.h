@@ -12,8 +12,8 @@ namespace render {
 
 // Memory of at least `bytes` aligned to `alignment` (a power of two); never null (a failure
 // is std::bad_alloc, as for operator new). Freed by FreeLarge with the same three.
-HOST_API void* AllocateLarge(std::size_t bytes, std::size_t alignment);
-HOST_API void FreeLarge(void* p, std::size_t bytes, std::size_t alignment) noexcept;
+HOST_APP_API void* AllocateLarge(std::size_t bytes, std::size_t alignment);
+HOST_APP_API void FreeLarge(void* p, std::size_t bytes, std::size_t alignment) noexcept;
 
 // For std::vector and std::unique_ptr-like holders of large arrays.
 template <class T>

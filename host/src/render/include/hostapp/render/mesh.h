@@ -4,6 +4,7 @@
 //
 // Plain values; safe to share between render threads once built.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/point3.h>
 #include <sdk/shadecontext.h>
 
@@ -12,7 +13,7 @@
 
 namespace render {
 
-struct Mesh {
+struct HOST_APP_API Mesh {
     std::vector<Point3> verts;
     std::vector<std::array<int, 3>> faces;  // counter-clockwise seen from the front
     std::vector<Point3> normals;            // one per vertex, unit length
@@ -31,8 +32,8 @@ struct Mesh {
 
 // Sphere about the origin; latitude rings from +Z to -Z. UVW channel 1 is longitude and
 // latitude in [0, 1] (the seam column is doubled so the coordinates do not wrap).
-Mesh MakeSphere(float radius, int segments);
+HOST_APP_API Mesh MakeSphere(float radius, int segments);
 // Plane in the XY plane facing +Z, centred on the origin; UVW channel 1 spans [0, 1].
-Mesh MakePlane(float width, float length, int segments);
+HOST_APP_API Mesh MakePlane(float width, float length, int segments);
 
 }  // namespace render

@@ -5,6 +5,7 @@
 //
 // Threads: Shade runs on many render threads at once and only reads the material.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/imtl.h>
 #include <sdk/plugapi.h>
 
@@ -12,7 +13,7 @@ namespace render {
 
 constexpr Class_ID MIRROR_MTL_CLASS_ID(0x3b1e6d52, 0x70a94c1f);
 
-class MirrorMtl : public Mtl {
+class HOST_APP_API MirrorMtl : public Mtl {
 public:
     Color tint{0.9f, 0.9f, 0.9f};  // multiplies the reflection
     Color diffuse{0.05f, 0.05f, 0.05f};
@@ -43,6 +44,6 @@ public:
     IOResult Load(ILoad* iload) override;
 };
 
-HOST_API ClassDesc* GetMirrorMtlDesc();
+HOST_APP_API ClassDesc* GetMirrorMtlDesc();
 
 }  // namespace render

@@ -4,6 +4,7 @@
 //
 // Threads: built and edited on the user-interface thread; render threads only read it.
 #pragma once
+#include <sdk/export.h>
 #include "mesh.h"
 
 #include <sdk/inode.h>
@@ -16,7 +17,7 @@
 namespace render {
 
 // Position, rotation (radians about X, then Y, then Z) and scale; scale applies first.
-struct NodeTransform {
+struct HOST_APP_API NodeTransform {
     Point3 position;
     Point3 rotation;
     Point3 scale{1.0f, 1.0f, 1.0f};
@@ -24,7 +25,7 @@ struct NodeTransform {
 };
 
 // How a node's mesh is made, so a scene file can store the recipe instead of the triangles.
-struct MeshRecipe {
+struct HOST_APP_API MeshRecipe {
     enum Kind : int { Custom = 0, Sphere = 1, Plane = 2 };
     Kind kind = Custom;
     float size1 = 0.0f;  // sphere radius or plane width
@@ -36,7 +37,7 @@ struct MeshRecipe {
     long long TriangleCount() const;
 };
 
-class RenderNode : public INode {
+class HOST_APP_API RenderNode : public INode {
 public:
     RenderNode(const MCHAR* name, std::shared_ptr<const Mesh> mesh, MeshRecipe recipe = {});
 

@@ -6,8 +6,12 @@
 // the ray: on a back face (backFace set) both the shading and the geometric normal are
 // turned towards the viewer.
 //
+// The public fields (ray level, mode, light count, ...) are the plug-in's copy: a material
+// may write them, so the renderer keeps its own and refills the public ones for each hit.
+//
 // Threads: each render thread owns its contexts; nothing here is shared between threads.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/shadecontext.h>
 
 namespace render {
@@ -16,7 +20,7 @@ struct PreparedScene;
 struct PreparedNode;
 class TileTracer;
 
-class RenderShadeContext : public ShadeContext {
+class HOST_APP_API RenderShadeContext : public ShadeContext {
 public:
     RenderShadeContext() = default;
 
@@ -29,6 +33,12 @@ public:
 
     const PreparedNode* HitNode() const { return node_; }
     int HitTriangle() const { return triangle_; }
+    // The ray level and mode of the hit, whatever a material wrote into rayLevel and mode.
+    int Level() const { return level_; }
+    ULONG Mode() const { return mode_; }
+    // While a material shades this context's hit; a context is never entered twice at once.
+    bool Busy() const { return busy_; }
+    void SetBusy(bool busy) { busy_ = busy; }
     void SetHitTriangle(int t) { triangle_ = t; }
     // The index of refraction the material asked for, or the output's when it asked none.
     float RefractionIndex() const { return iorSet_ ? ior_ : out.ior; }
@@ -81,6 +91,10 @@ private:
     const PreparedScene* scene_ = nullptr;
     TileTracer* tracer_ = nullptr;
     const PreparedNode* node_ = nullptr;
+    int level_ = 0;
+    ULONG mode_ = SCMODE_NORMAL;
+    int lights_ = 0;
+    bool busy_ = false;
     int face_ = 0;
     int triangle_ = -1;
     float b1_ = 0.0f, b2_ = 0.0f;

@@ -11,6 +11,7 @@
 // refraction other than 1. Shadow rays shade each occluder in shadow mode and are attenuated
 // by its transparency; nodes with castShadows off never block them.
 #pragma once
+#include <sdk/export.h>
 #include "image.h"
 #include "scene.h"
 
@@ -26,7 +27,7 @@ constexpr int RENDER_MAX_RAY_LEVEL = 64;
 constexpr int RENDER_MAX_SAMPLES_PER_SIDE = 16;
 constexpr int RENDER_MAX_TILE_SIZE = 4096;  // pixels each way
 
-struct RenderSettings {
+struct HOST_APP_API RenderSettings {
     int width = 160;
     int height = 120;
     int threads = 0;  // 0: every core
@@ -45,7 +46,7 @@ struct RenderSettings {
     std::function<void(int tilesDone, int tilesTotal)> progress;
 };
 
-struct RenderStats {
+struct HOST_APP_API RenderStats {
     double seconds = 0.0;  // shading time, after the preparation
     // Before the shading: the materials' Update, the triangles in the internal frame, their
     // tree, the image's buffers.
@@ -59,10 +60,10 @@ struct RenderStats {
 
 // Renders; false with a one-line reason in *error for settings out of range or a node whose
 // mesh is invalid. Nothing is rendered then.
-bool Render(Scene& scene, const RenderSettings& settings, Image& image, RenderStats* stats,
-            std::string* error);
+HOST_APP_API bool Render(Scene& scene, const RenderSettings& settings, Image& image,
+                         RenderStats* stats, std::string* error);
 
 // The number of threads an automatic setting (0) gives.
-int DefaultRenderThreads();
+HOST_APP_API int DefaultRenderThreads();
 
 }  // namespace render

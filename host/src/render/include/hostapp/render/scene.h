@@ -6,6 +6,7 @@
 //
 // Threads: user-interface thread; the renderer reads it while it renders.
 #pragma once
+#include <sdk/export.h>
 #include "camera.h"
 #include "light.h"
 #include "node.h"
@@ -21,7 +22,7 @@ class Mtl;
 
 namespace render {
 
-struct Background {
+struct HOST_APP_API Background {
     Color color1{0.0f, 0.0f, 0.0f};
     Color color2{0.0f, 0.0f, 0.0f};
     int checkerPixels =
@@ -40,7 +41,7 @@ constexpr int RENDER_MAX_SEGMENTS = 256;  // a sphere of 256 segments has 65,024
 // Triangles of all nodes together: 10,000,000 take about 1.3 GB to render.
 constexpr long long RENDER_MAX_TRIANGLES = 10'000'000;
 
-class Scene : public ReferenceTarget {
+class HOST_APP_API Scene : public ReferenceTarget {
 public:
     Scene() = default;
     ~Scene() override;
@@ -85,6 +86,6 @@ private:
 };
 
 // The descriptor the scene loader creates scenes through.
-HOST_API ClassDesc* GetRenderSceneDesc();
+HOST_APP_API ClassDesc* GetRenderSceneDesc();
 
 }  // namespace render

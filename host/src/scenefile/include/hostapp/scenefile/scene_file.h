@@ -29,6 +29,7 @@
 //
 // Threads: user-interface thread only.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/ioapi.h>
 
 #include <cstddef>
@@ -66,7 +67,7 @@ constexpr std::uint32_t SCENE_MAX_REFERENCE_DEPTH = 100;
 constexpr std::uintmax_t SCENE_MAX_FILE_BYTES = std::uintmax_t{256} << 20;
 
 // Writes chunks into memory.
-class HOST_API MemorySave : public ISave {
+class HOST_APP_API MemorySave : public ISave {
 public:
     void BeginChunk(USHORT_ID id) override;
     void EndChunk() override;
@@ -87,7 +88,7 @@ private:
 
 // Reads chunks from memory it does not own (the bytes must outlive it) and keeps the
 // post-load callbacks registered while reading.
-class HOST_API MemoryLoad : public ILoad {
+class HOST_APP_API MemoryLoad : public ILoad {
 public:
     MemoryLoad(const std::uint8_t* data, std::size_t size);
     // Deletes the callbacks that never ran.
@@ -164,7 +165,7 @@ private:
     bool corrupt_ = false;
 };
 
-struct SceneSaveResult {
+struct HOST_APP_API SceneSaveResult {
     bool ok = false;
     std::vector<std::uint8_t> bytes;
     std::string error;  // UTF-8, empty on success
@@ -177,7 +178,7 @@ class ObjectHolder;
 // the roots share objects. It counts as a dependent of every root it holds, so a root
 // handed on to a maker through ReplaceReference stays until that maker lets go too, and a
 // root deleted meanwhile reads as null. Move-only.
-class HOST_API SceneRoots {
+class HOST_APP_API SceneRoots {
 public:
     SceneRoots();
     // Takes roots over (null entries allowed): they belong to it, and to whatever else
@@ -202,7 +203,7 @@ private:
 };
 
 // A class the file's objects need and the class directory lacks.
-struct MissingClass {
+struct HOST_APP_API MissingClass {
     SClass_ID superClassID = 0;
     Class_ID classID;
     std::string className;  // as the file recorded it, UTF-8; empty when it did not
@@ -210,9 +211,9 @@ struct MissingClass {
     int objects = 0;        // how many of the file's objects are of it
 };
 // One phrase for a list of them: class "Grainfield" (texture map) from Grainfield.so, ...
-HOST_API std::string DescribeMissingClasses(const std::vector<MissingClass>& missing);
+HOST_APP_API std::string DescribeMissingClasses(const std::vector<MissingClass>& missing);
 
-struct SceneLoadResult {
+struct HOST_APP_API SceneLoadResult {
     bool ok = false;
     // Empty on failure. A root of a skipped class, or saved as none, is null.
     SceneRoots roots;
@@ -229,11 +230,11 @@ using ClassLibraryName = std::function<std::string(const ClassDesc*)>;
 
 // Stores roots (null entries allowed) and everything they reference, each object once,
 // with each class's name and, when libraryOf is given, its library.
-HOST_API SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots,
-                                   const ClassLibraryName& libraryOf = {});
-HOST_API SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
-                                       const std::vector<ReferenceTarget*>& roots,
+HOST_APP_API SceneSaveResult SaveScene(const std::vector<ReferenceTarget*>& roots,
                                        const ClassLibraryName& libraryOf = {});
-HOST_API SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size);
-HOST_API SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes);
-HOST_API SceneLoadResult LoadSceneFile(const std::filesystem::path& path);
+HOST_APP_API SceneSaveResult SaveSceneFile(const std::filesystem::path& path,
+                                           const std::vector<ReferenceTarget*>& roots,
+                                           const ClassLibraryName& libraryOf = {});
+HOST_APP_API SceneLoadResult LoadScene(const std::uint8_t* data, std::size_t size);
+HOST_APP_API SceneLoadResult LoadScene(const std::vector<std::uint8_t>& bytes);
+HOST_APP_API SceneLoadResult LoadSceneFile(const std::filesystem::path& path);

@@ -4,14 +4,15 @@
 // the text afresh.
 // Threads: the user-interface thread.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/wstr.h>
 
-HOST_API void HostBeginDebugCapture();
+HOST_APP_API void HostBeginDebugCapture();
 // The text written since the capture began; the output goes back to its channel.
-HOST_API MSTR HostEndDebugCapture();
+HOST_APP_API MSTR HostEndDebugCapture();
 
 // A capture for the lifetime of a scope.
-class ScopedDebugCapture {
+class HOST_APP_API ScopedDebugCapture {
 public:
     ScopedDebugCapture() { HostBeginDebugCapture(); }
     ~ScopedDebugCapture() {

@@ -12,4 +12,4 @@
 
 #include <sdk/types.h>
 
-HOST_API bool HostDialogMessage(MSG* msg);
+HOST_APP_API bool HostDialogMessage(MSG* msg);

@@ -5,6 +5,7 @@
 // announces a type but hands over null (an empty slot) drops nothing anywhere.
 // Threads: user-interface thread only.
 #pragma once
+#include <sdk/export.h>
 #include <windows.h>
 
 #include <sdk/dadmgr.h>
@@ -21,13 +22,13 @@ enum class DragResult {
 };
 
 // The manager a window names (a CustButton's SetDADMgr), or null.
-HOST_API DADMgr* HostDADMgrOf(HWND hwnd);
+HOST_APP_API DADMgr* HostDADMgrOf(HWND hwnd);
 // The answer the next drops get when they ask to copy or instance (Instance at start).
-HOST_API void HostSetDropChoice(DropChoice choice);
-HOST_API DropChoice HostDropChoice();
+HOST_APP_API void HostSetDropChoice(DropChoice choice);
+HOST_APP_API DropChoice HostDropChoice();
 // from, to: the windows; pointInTo: the release point in to's client pixels.
 // A copy is made with CloneRefHierarchy and deleted again if the drop kept no reference to it.
-HOST_API DragResult HostDragAndDrop(HWND from, HWND to, POINT pointInTo);
+HOST_APP_API DragResult HostDragAndDrop(HWND from, HWND to, POINT pointInTo);
 // What the last drag ended in, however it was started (NotStarted after a reset).
-HOST_API DragResult HostLastDragResult();
-HOST_API void HostResetLastDragResult();
+HOST_APP_API DragResult HostLastDragResult();
+HOST_APP_API void HostResetLastDragResult();

@@ -10,6 +10,7 @@
 // their calls: rollup_panel.h.
 // Threads: user-interface thread only.
 #pragma once
+#include <sdk/export.h>
 #include <vector>
 
 #include <sdk/imtl.h>
@@ -18,7 +19,7 @@
 
 #include "rollup_panel.h"
 
-class HOST_API MaterialEditor : public RollupPanel<IMtlParams> {
+class HOST_APP_API MaterialEditor : public RollupPanel<IMtlParams> {
 public:
     struct ButtonMessage {
         UINT message;

@@ -5,6 +5,7 @@
 // this one names the container once it exists and drops the stack before it goes.
 // Threads: user-interface thread only.
 #pragma once
+#include <sdk/export.h>
 #include <memory>
 
 #include <sdk/imtledit.h>
@@ -13,7 +14,7 @@
 class RollupHost;
 
 template <class Base>
-class HOST_API RollupPanel : public Base {
+class HOST_APP_API RollupPanel : public Base {
 public:
     ~RollupPanel() override;
     RollupPanel(const RollupPanel&) = delete;
@@ -36,7 +37,9 @@ public:
                        const MCHAR* title, LPARAM param = 0, DWORD flags = 0,
                        int category = ROLLUP_CAT_STANDARD) override;
     void DeleteRollupPage(HWND hRollup) override;
-    void RollupMouseMessage(HWND, UINT, WPARAM, LPARAM) override { ++mouseMessages_; }
+    // Out of line: only the library's instances exist (see below), and what a program's
+    // panel does not override comes from them.
+    void RollupMouseMessage(HWND, UINT, WPARAM, LPARAM) override;
 
 protected:
     RollupPanel();

@@ -8,13 +8,14 @@
 // panel), and a click on one opens it again.
 // Threads: user-interface thread only.
 #pragma once
+#include <sdk/export.h>
 #include <sdk/utilapi.h>
 
 #include <vector>
 
 #include "rollup_panel.h"
 
-class HOST_API UtilitiesPanel : public RollupPanel<Interface>, public IUtil {
+class HOST_APP_API UtilitiesPanel : public RollupPanel<Interface>, public IUtil {
 public:
     UtilitiesPanel();
     ~UtilitiesPanel() override;
