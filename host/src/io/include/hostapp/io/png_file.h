@@ -31,8 +31,8 @@ using PngAdmit = std::function<bool(std::uint64_t decodedBytes, std::string& why
 
 // rgba receives width * height * 4 bytes, row 0 at the top; error a one-line reason.
 HOST_APP_API PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& height,
-                          std::vector<std::uint8_t>& rgba, std::string* error,
-                          const PngAdmit& admit = {});
+                                       std::vector<std::uint8_t>& rgba, std::string* error,
+                                       const PngAdmit& admit = {});
 // A text chunk (tEXt): keyword of 1 to 79 printable Latin-1 characters, text without NUL.
 struct HOST_APP_API PngText {
     std::string keyword, text;
@@ -41,8 +41,8 @@ struct HOST_APP_API PngText {
 
 // rgb holds width * height * 3 bytes, row 0 at the top; texts go before the image data.
 HOST_APP_API bool WritePngFile(const std::filesystem::path& file, int width, int height,
-                  const std::vector<std::uint8_t>& rgb, std::string* error,
-                  const std::vector<PngText>& texts = {});
+                               const std::vector<std::uint8_t>& rgb, std::string* error,
+                               const std::vector<PngText>& texts = {});
 
 // What a file declares before its image data, read without decoding or allocating for the
 // picture: the header's size and the text chunks up to the first IDAT (or the file's end).
@@ -52,6 +52,7 @@ struct PngHeaderInfo {
 };
 // false with a one-line reason naming the file: missing, no PNG, a header or text chunk
 // damaged (its CRC) or cut short.
-HOST_APP_API bool ReadPngHeader(const std::filesystem::path& file, PngHeaderInfo& info, std::string* error);
+HOST_APP_API bool ReadPngHeader(const std::filesystem::path& file, PngHeaderInfo& info,
+                                std::string* error);
 
 }  // namespace io

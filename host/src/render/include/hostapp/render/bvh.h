@@ -69,10 +69,10 @@ public:
     static bool KernelAvailable(BvhKernel kernel);
     // The kernel Intersect and Occluded run, chosen at load: the widest available.
     static BvhKernel ChosenKernel();
-    bool IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
-                                float tMax, int skip, Hit& hit) const;
-    bool OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin,
-                               float tMax, int skip, const std::uint8_t* blocks) const;
+    bool IntersectWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin, float tMax,
+                       int skip, Hit& hit) const;
+    bool OccludedWith(BvhKernel kernel, const Point3& o, const Point3& d, float tMin, float tMax,
+                      int skip, const std::uint8_t* blocks) const;
 
     // Levels of nodes from the root to the deepest leaf (0 when empty), and the stack
     // entries a traversal of this tree can need at most.
