@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 (bookworm) packages the build needs, if any are missing; quiet
 # otherwise. Each package is named, so nothing rests on recommended packages or on what a
-# machine happens to have: make for the presets' generator, the compilers, the libraries
-# the host and tests link, the cross compiler and Wine for the Windows build, and Slurm's
-# controller, node daemon and client programs for the farm stage (no daemon starts on install).
+# machine happens to have: make for the presets' generator, the compilers, python3 for the
+# host's export lists, the libraries the host and tests link, the cross compiler and Wine
+# for the Windows build, and Slurm's controller, node daemon and client programs for the
+# farm stage (no daemon starts on install).
 set -euo pipefail
 
 packages=(
-  cmake make g++ clang clang-format clang-tidy libclang-rt-14-dev ccache
+  cmake make python3 g++ clang clang-format clang-tidy libclang-rt-14-dev ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev libtbb-dev libcli11-dev libglm-dev libstb-dev libnoise-dev libembree-dev
   fonts-wine xvfb xdotool imagemagick x11-utils
