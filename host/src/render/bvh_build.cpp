@@ -874,8 +874,12 @@ void Bvh::Build(size_t count, const TriangleSource& source, int threads) {
         }
         // Deeper than the traversal stack holds would overrun it.
         DROX_CHECK_LE(depth_, kMaxDepth);
-        builder.FreeNodes();
-        OrderLeafTriangles(builder, count, source, threads, blocks_);
+        // Returning the binary nodes' pages takes milliseconds: beside the leaves' writing
+        // where there are threads.
+        std::atomic<int> spare{threads - 1};
+        Fork(
+            threads > 1, spare, [&] { builder.FreeNodes(); },
+            [&] { OrderLeafTriangles(builder, count, source, threads, blocks_); });
     };
 #if DROX_BVH_WITH_TBB
     // An arena of its own only for fewer threads than the pool's: making one costs more
