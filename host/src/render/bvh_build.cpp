@@ -152,6 +152,9 @@ struct alignas(16) Binning {
     void Of(const PrimRef& ref, int* bins) const {
         alignas(16) float c[4];
         ref.Centre(c);
+        OfCentre(c, bins);
+    }
+    void OfCentre(const float* c, int* bins) const {
 #if defined(__SSE2__)
         __m128 f = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(c), _mm_load_ps(lo)), _mm_load_ps(scale));
         f = _mm_min_ps(f, _mm_set1_ps(static_cast<float>(count - 1)));
@@ -408,14 +411,18 @@ public:
             const float splitCost = kNodeCost + cost / box.HalfArea();
             if (count <= kMaxLeaf && !(splitCost < static_cast<float>(count))) return;
             if (cut.axis >= 0) {
+                // The sides' boxes are their bins' along the cut's axis: min and max are
+                // exact, so the same as grown from the triangles.
+                lb = cut.left;
+                rb = cut.right;
                 mid = Partition(
                     first, count,
-                    [&](const PrimRef& r) {
+                    [&](const float* c) {
                         int bins[4];
-                        binning.Of(r, bins);
+                        binning.OfCentre(c, bins);
                         return bins[cut.axis] < cut.bin;
                     },
-                    lb, lc, rb, rc);
+                    lc, rc);
             }
         }
         if (mid < 0) {
@@ -455,7 +462,8 @@ public:
 private:
     struct Cut {
         int axis = -1;
-        int bin = 0;  // the first bin on the right
+        int bin = 0;      // the first bin on the right
+        Box left, right;  // the boxes on either side, once a cut is found
     };
 
     // Per axis, each bin's box and triangle count.
@@ -567,9 +575,16 @@ private:
                                    rightArea[b + 1] * static_cast<float>(rightCount[b + 1]);
                 if (cost < bestCost) {
                     bestCost = cost;
-                    best = {k, b + 1};
+                    best.axis = k;
+                    best.bin = b + 1;
                 }
             }
+        }
+        if (best.axis >= 0) {
+            best.left = Box::Empty();
+            best.right = Box::Empty();
+            for (int b = 0; b < nb; ++b)
+                (b < best.bin ? best.left : best.right).Grow(bins[best.axis][b]);
         }
         return best;
     }
@@ -581,18 +596,33 @@ private:
         centres.Grow(c, c);
     }
 
-    // Those that go left first; each side's boxes and centres bounded on the way.
+    // Those whose centre goes left first; each side's centres bounded on the way, each
+    // centre found once.
     template <class GoesLeft>
-    int Partition(int first, int count, const GoesLeft& goesLeft, Box& lb, Box& lc, Box& rb,
-                  Box& rc) {
+    int Partition(int first, int count, const GoesLeft& goesLeft, Box& lc, Box& rc) {
         int i = first, j = first + count - 1;
+        alignas(16) float ci[4] = {}, cj[4] = {};
         for (;;) {
-            while (i <= j && goesLeft(refs_[i])) GrowBoth(lb, lc, refs_[i++]);
-            while (i <= j && !goesLeft(refs_[j])) GrowBoth(rb, rc, refs_[j--]);
-            if (i >= j) return i;
+            for (; i <= j; ++i) {
+                refs_[i].Centre(ci);
+                if (!goesLeft(ci)) break;
+                lc.Grow(ci, ci);
+            }
+            for (; i < j; --j) {
+                refs_[j].Centre(cj);
+                if (goesLeft(cj)) break;
+                rc.Grow(cj, cj);
+            }
+            // Here either i > j, or i == j with ref i already found to go right.
+            if (i >= j) {
+                if (i == j) rc.Grow(ci, ci);
+                return i;
+            }
             std::swap(refs_[i], refs_[j]);
-            GrowBoth(lb, lc, refs_[i++]);
-            GrowBoth(rb, rc, refs_[j--]);
+            rc.Grow(ci, ci);
+            lc.Grow(cj, cj);
+            ++i;
+            --j;
         }
     }
 
@@ -844,8 +874,12 @@ void Bvh::Build(size_t count, const TriangleSource& source, int threads) {
         }
         // Deeper than the traversal stack holds would overrun it.
         DROX_CHECK_LE(depth_, kMaxDepth);
-        builder.FreeNodes();
-        OrderLeafTriangles(builder, count, source, threads, blocks_);
+        // Returning the binary nodes' pages takes milliseconds: beside the leaves' writing
+        // where there are threads.
+        std::atomic<int> spare{threads - 1};
+        Fork(
+            threads > 1, spare, [&] { builder.FreeNodes(); },
+            [&] { OrderLeafTriangles(builder, count, source, threads, blocks_); });
     };
 #if DROX_BVH_WITH_TBB
     // An arena of its own only for fewer threads than the pool's: making one costs more
