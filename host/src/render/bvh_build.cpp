@@ -263,11 +263,12 @@ struct BinaryNode {
 };
 
 // Costs of the surface-area heuristic for the wide tree: entering an eight-wide node (its
-// eight boxes at once) and testing a triangle. Measured on the benchmark scenes, a
-// triangle at half a node's cost fills the nodes best (83 % of their slots) and traces
-// fastest; at a whole one, nodes are three quarters full.
+// eight boxes at once) and testing a triangle. The kernels test a leaf's triangles eight
+// at a time, so a triangle costs little: measured on the benchmark scenes, a tenth of a
+// node traces fastest (nodes 98 % full, about four triangles a leaf); at a half, rays are
+// 5-15 % slower, at a twentieth no faster.
 constexpr float kWideNodeCost = 1.0f;
-constexpr float kTriangleCost = 0.5f;
+constexpr float kTriangleCost = 0.1f;
 constexpr int kKidCosts = Bvh::kWidth - 1;
 
 // Per inner binary node, the least cost of its subtree as at most 1, 2, ... 7 children
