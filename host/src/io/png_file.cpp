@@ -103,7 +103,7 @@ bool KeywordAllowed(const std::string& keyword) {
 
 // The encoders: false with why.
 #if defined(DROX_PNG_STB)
-bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
+bool Encode(int width, int height, std::span<const std::uint8_t> rgb,
             const std::vector<PngText>& texts, int, std::vector<std::uint8_t>& encoded,
             std::string& why) {
     int size = 0;
@@ -137,7 +137,7 @@ bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
     return true;
 }
 #else
-bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
+bool Encode(int width, int height, std::span<const std::uint8_t> rgb,
             const std::vector<PngText>& texts, int threads, std::vector<std::uint8_t>& encoded,
             std::string& why) {
     return png::EncodeRgb(width, height, rgb.data(), texts, threads, encoded, why);
@@ -212,7 +212,7 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
 }
 
 bool WritePngFile(const std::filesystem::path& file, int width, int height,
-                  const std::vector<std::uint8_t>& rgb, std::string* error,
+                  std::span<const std::uint8_t> rgb, std::string* error,
                   const std::vector<PngText>& texts, int threads) {
     for (const PngText& t : texts)
         if (!KeywordAllowed(t.keyword) || t.text.find('\0') != std::string::npos) {

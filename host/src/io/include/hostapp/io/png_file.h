@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ struct HOST_APP_API PngText {
 // rgb holds width * height * 3 bytes, row 0 at the top; texts go before the image data.
 // threads: how many may encode (below 1: one); the bytes do not depend on it.
 HOST_APP_API bool WritePngFile(const std::filesystem::path& file, int width, int height,
-                               const std::vector<std::uint8_t>& rgb, std::string* error,
+                               std::span<const std::uint8_t> rgb, std::string* error,
                                const std::vector<PngText>& texts = {}, int threads = 1);
 
 // What a file declares before its image data, read without decoding or allocating for the
