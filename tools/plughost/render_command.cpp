@@ -341,7 +341,8 @@ bool RenderToPng(render::Scene& scene, render::RenderSettings settings,
     drawer.Finish();
     if (!rendered) return false;
     const auto writing = std::chrono::steady_clock::now();
-    if (!io::WritePngFile(file, image.width, image.height, image.rgb8, error, texts)) return false;
+    if (!io::WritePngFile(file, image.width, image.height, image.rgb8, error, texts, stats.threads))
+        return false;
     const std::chrono::duration<double> written = std::chrono::steady_clock::now() - writing;
     // The render's own time first, as it always was; the work around it after.
     char line[256];

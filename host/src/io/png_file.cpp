@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -37,8 +36,7 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 #else
-#include <png.h>
-#include <zlib.h>
+#include "png_encode.h"
 #endif
 
 namespace io {
@@ -105,8 +103,8 @@ bool KeywordAllowed(const std::string& keyword) {
 
 // The encoders: false with why.
 #if defined(DROX_PNG_STB)
-bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
-            const std::vector<PngText>& texts, std::vector<std::uint8_t>& encoded,
+bool Encode(int width, int height, std::span<const std::uint8_t> rgb,
+            const std::vector<PngText>& texts, int, std::vector<std::uint8_t>& encoded,
             std::string& why) {
     int size = 0;
     unsigned char* png = stbi_write_png_to_mem(rgb.data(), width * 3, width, height, 3, &size);
@@ -139,92 +137,10 @@ bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
     return true;
 }
 #else
-// What libpng hands over as it encodes, grown by C calls alone: an error leaves the
-// callback through libpng's longjmp, which must not pass a destructor. It is freed by
-// the caller, outside that jump.
-struct EncodedBytes {
-    unsigned char* data = nullptr;
-    size_t size = 0, capacity = 0;
-    char why[128] = "";
-
-    EncodedBytes() = default;
-    ~EncodedBytes() { std::free(data); }
-    EncodedBytes(const EncodedBytes&) = delete;
-    EncodedBytes& operator=(const EncodedBytes&) = delete;
-};
-
-void AppendEncoded(png_structp png, png_bytep bytes, size_t count) {
-    auto* out = static_cast<EncodedBytes*>(png_get_io_ptr(png));
-    if (count > out->capacity - out->size) {
-        const size_t capacity = std::max(out->capacity * 2, out->size + count);
-        void* grown = std::realloc(out->data, capacity);
-        if (!grown) png_error(png, "out of memory");
-        out->data = static_cast<unsigned char*>(grown);
-        out->capacity = capacity;
-    }
-    std::memcpy(out->data + out->size, bytes, count);
-    out->size += count;
-}
-
-void FlushEncoded(png_structp) {}
-
-[[noreturn]] void EncodeFailed(png_structp png, png_const_charp message) {
-    auto* out = static_cast<EncodedBytes*>(png_get_error_ptr(png));
-    std::snprintf(out->why, sizeof out->why, "%s", message);
-    png_longjmp(png, 1);
-}
-
-// Each row filtered by its left neighbour and deflated by runs: a tenth of the time of
-// libpng's default (every filter tried per row, the full match search), files about a
-// fifth larger. Only plain data lives past setjmp.
-bool EncodeRows(int width, int height, const std::uint8_t* rgb, png_text* texts, int textCount,
-                EncodedBytes& out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &out, EncodeFailed, nullptr);
-    if (!png) {
-        std::snprintf(out.why, sizeof out.why, "out of memory");
-        return false;
-    }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        if (!info) std::snprintf(out.why, sizeof out.why, "out of memory");
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &out, AppendEncoded, FlushEncoded);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-    if (textCount > 0) png_set_text(png, info, texts, textCount);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_strategy(png, Z_RLE);
-    png_write_info(png, info);
-    const size_t stride = static_cast<size_t>(width) * 3;
-    for (int y = 0; y < height; ++y) png_write_row(png, rgb + static_cast<size_t>(y) * stride);
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
-}
-
-bool Encode(int width, int height, const std::vector<std::uint8_t>& rgb,
-            const std::vector<PngText>& texts, std::vector<std::uint8_t>& encoded,
+bool Encode(int width, int height, std::span<const std::uint8_t> rgb,
+            const std::vector<PngText>& texts, int threads, std::vector<std::uint8_t>& encoded,
             std::string& why) {
-    // libpng copies the texts as they are set; its structure names them without const.
-    std::vector<png_text> chunks(texts.size());
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
-        chunks[i].key = const_cast<char*>(texts[i].keyword.c_str());
-        chunks[i].text = const_cast<char*>(texts[i].text.c_str());
-        chunks[i].text_length = texts[i].text.size();
-    }
-    EncodedBytes out;
-    if (!EncodeRows(width, height, rgb.data(), chunks.data(), static_cast<int>(chunks.size()),
-                    out)) {
-        why = out.why;
-        return false;
-    }
-    encoded.assign(out.data, out.data + out.size);
-    return true;
+    return png::EncodeRgb(width, height, rgb.data(), texts, threads, encoded, why);
 }
 #endif
 
@@ -296,8 +212,8 @@ PngReadStatus ReadPngFile(const std::filesystem::path& file, int& width, int& he
 }
 
 bool WritePngFile(const std::filesystem::path& file, int width, int height,
-                  const std::vector<std::uint8_t>& rgb, std::string* error,
-                  const std::vector<PngText>& texts) {
+                  std::span<const std::uint8_t> rgb, std::string* error,
+                  const std::vector<PngText>& texts, int threads) {
     for (const PngText& t : texts)
         if (!KeywordAllowed(t.keyword) || t.text.find('\0') != std::string::npos) {
             SetError(error, "cannot write " + Utf8(file) + ": a text chunk's keyword or text " +
@@ -313,7 +229,7 @@ bool WritePngFile(const std::filesystem::path& file, int width, int height,
     try {
         std::vector<std::uint8_t> encoded;
         std::string why;
-        if (!Encode(width, height, rgb, texts, encoded, why)) {
+        if (!Encode(width, height, rgb, texts, threads, encoded, why)) {
             SetError(error, "cannot encode " + Utf8(file) + ": " + why);
             return false;
         }

@@ -9,7 +9,7 @@ void Image::Resize(int w, int h) {
     pixels.assign(n, Color());
     gbufIds.assign(n, 0);
     nodeIds.assign(n, -1);
-    rgb8 = std::vector<std::uint8_t>();
+    rgb8 = decltype(rgb8)();
 }
 
 void Image::ResizeRGB8(int w, int h) {
@@ -18,7 +18,8 @@ void Image::ResizeRGB8(int w, int h) {
     pixels = std::vector<Color>();
     gbufIds = std::vector<int>();
     nodeIds = std::vector<int>();
-    rgb8.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 3, 0);
+    rgb8 = decltype(rgb8)();
+    rgb8.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
 }
 
 void StoreRGB8(const Color& c, std::uint8_t* out) {
@@ -34,7 +35,7 @@ void StoreRGB8(const Color& c, std::uint8_t* out) {
 }
 
 std::vector<std::uint8_t> Image::ToRGB8() const {
-    if (pixels.empty()) return rgb8;
+    if (pixels.empty()) return {rgb8.begin(), rgb8.end()};
     std::vector<std::uint8_t> out(pixels.size() * 3);
     for (size_t i = 0; i < pixels.size(); ++i) StoreRGB8(pixels[i], &out[3 * i]);
     return out;

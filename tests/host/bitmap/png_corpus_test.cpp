@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -233,5 +234,57 @@ TEST_F(PngCorpus, EveryFileGivesTheKeptOutcome) {
         if (!o.ok) {
             EXPECT_GT(o.text.size(), std::string("refused ").size() + name.size()) << name;
         }
+    }
+}
+
+// The writer deflates bands of rows on several threads: pictures of one band, of a band and
+// a row, of whole bands, and of one-row bands (the widest) read back as written, by this
+// decoder and, natively, by libpng, and their bytes are the same for every thread count.
+TEST_F(PngCorpus, WrittenFilesReadBackAndKeepTheirBytesOnAnyThreadCount) {
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{1, 1},    {40, 30},   {97, 224}, {97, 225},
+                          {97, 448}, {97, 1000}, {16384, 5}};
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        std::vector<std::uint8_t> rgb(static_cast<std::size_t>(c.width) * c.height * 3);
+        for (std::size_t i = 0; i < rgb.size(); ++i) {
+            // Runs, for the run-length deflate, broken by noise.
+            std::uint32_t h = static_cast<std::uint32_t>(i / 12) * 2654435761u;
+            h ^= h >> 15;
+            rgb[i] = (h & 3) == 0 ? static_cast<std::uint8_t>(h >> 24) : std::uint8_t{90};
+        }
+        png_corpus::Bytes first;
+        for (const int threads : {1, 2, 3, 8, 64}) {
+            const fs::path file = dir_ / (name + ".png");
+            std::string error;
+            ASSERT_TRUE(io::WritePngFile(file, c.width, c.height, rgb, &error, {}, threads))
+                << name << error;
+            std::ifstream in(file, std::ios::binary);
+            const png_corpus::Bytes bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+            if (threads == 1) first = bytes;
+            EXPECT_EQ(bytes, first) << name << " on " << threads << " threads";
+        }
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> rgba;
+        std::string error;
+        ASSERT_EQ(io::ReadPngFile(dir_ / (name + ".png"), w, h, rgba, &error),
+                  io::PngReadStatus::Ok)
+            << name << error;
+        ASSERT_EQ(rgba.size(), rgb.size() / 3 * 4) << name;
+        std::vector<std::uint8_t> opaque;
+        for (std::size_t p = 0; p < rgb.size() / 3; ++p) {
+            opaque.insert(opaque.end(), rgb.begin() + static_cast<std::ptrdiff_t>(3 * p),
+                          rgb.begin() + static_cast<std::ptrdiff_t>(3 * p + 3));
+            opaque.push_back(255);
+        }
+        EXPECT_TRUE(rgba == opaque) << name << ": other pixels read back";
+#if defined(DROX_PNG_ORACLE)
+        const LibpngReading libpng = ReadWithLibpng(first);
+        EXPECT_TRUE(libpng.ok) << name << ": " << libpng.why;
+        EXPECT_TRUE(libpng.rgba == opaque) << name << ": libpng reads other pixels";
+#endif
     }
 }

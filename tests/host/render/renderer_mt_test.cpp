@@ -49,7 +49,7 @@ TEST(RendererThreads, PictureIsBitIdenticalForAnyThreadCount) {
             const std::vector<std::uint8_t> whole = img.ToRGB8();
             const size_t row = 80 * 3, from = static_cast<size_t>(top) * row;
             const size_t to = rows > 0 ? from + static_cast<size_t>(rows) * row : whole.size();
-            EXPECT_EQ(bytes.rgb8,
+            EXPECT_EQ(bytes.ToRGB8(),
                       std::vector<std::uint8_t>(whole.begin() + from, whole.begin() + to))
                 << threads << " threads, rows from " << top;
         }

@@ -236,6 +236,18 @@ TEST_F(PlughostCommands, ThreadsPastTheCoresAreCappedWithOneLine) {
     EXPECT_EQ(r.err, "");
 }
 
+// The picture file is encoded on the render's threads: several bands of rows here, and the
+// same bytes whatever the thread count.
+TEST_F(PlughostCommands, RendersOnAnyThreadCountWriteTheSameBytes) {
+    for (const char* threads : {"1", "3", "0"}) {
+        const std::string name = std::string("t") + threads + ".png";
+        const PlughostOutcome r =
+            Plughost({"render", "-s", "300x240", "-t", threads, "-o", P(name.c_str())});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(FileBytes(dir_ / name), FileBytes(dir_ / "t1.png")) << threads << " threads";
+    }
+}
+
 // The sample ball fills the middle of the picture; the wrapper's effects show there.
 TEST_F(PlughostCommands, UtilityMaterialWrapsTheStandardMaterialAndTakesMapsInItsSlots) {
     auto centre = [&](const char* name) {

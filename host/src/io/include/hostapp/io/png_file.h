@@ -1,19 +1,22 @@
 // PNG files for the host: reading into 8-bit RGBA through one decoder of our own on every
 // platform (chunks, lengths and CRCs checked first; see src/io/png_decode.h for what each
 // kind of file gives), so a file gives the same pixels or the same one-line refusal
-// everywhere; writing 8-bit RGB through libpng on Linux (each row filtered by its left
-// neighbour, deflated by runs: fast, the files a fifth larger than the smallest) and
-// stb_image_write on Windows (the encoded bytes differ). Reads refuse files and declared
-// sizes past the limits below before allocating for them; a file's header and text chunks
+// everywhere; writing 8-bit RGB through zlib on Linux (each row filtered by its left
+// neighbour, deflated by runs: fast, the files a fifth larger than the smallest; bands of
+// rows deflated on several threads, the same bytes for any thread count) and
+// stb_image_write on Windows (one thread; the encoded bytes differ). Reads refuse files and
+// declared sizes past the limits below before allocating for them; a file's header and text chunks
 // also read alone. A write replaces its target as
 // WriteFileReplacing does (hostapp/io/safe_write.h): never half-written, never through a
 // link.
-// Threads: any; nothing is shared.
+// Threads: any; nothing is shared. A write runs up to `threads` threads of its own while it
+// lasts.
 #pragma once
 #include <sdk/export.h>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,9 +43,10 @@ struct HOST_APP_API PngText {
 };
 
 // rgb holds width * height * 3 bytes, row 0 at the top; texts go before the image data.
+// threads: how many may encode (below 1: one); the bytes do not depend on it.
 HOST_APP_API bool WritePngFile(const std::filesystem::path& file, int width, int height,
-                               const std::vector<std::uint8_t>& rgb, std::string* error,
-                               const std::vector<PngText>& texts = {});
+                               std::span<const std::uint8_t> rgb, std::string* error,
+                               const std::vector<PngText>& texts = {}, int threads = 1);
 
 // What a file declares before its image data, read without decoding or allocating for the
 // picture: the header's size and the text chunks up to the first IDAT (or the file's end).
