@@ -158,7 +158,7 @@ if [ -x "$bin/bench_bvh" ]; then
 fi
 
 echo
-echo "The renderer's goals ($isa; ours runs its AVX2 kernel):"
+echo "The renderer's goals ($isa; ours runs its AVX2 kernel against Embree at isa=avx2 and its widest against Embree's defaults):"
 echo
 echo "| Figure | Measured | Goal |"
 echo "|---|---|---|"
