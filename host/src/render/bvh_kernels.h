@@ -225,6 +225,7 @@ template <class Tris, bool AnyHit>
                 best.hit.t = out.t[l];
                 best.hit.b1 = out.b1[l];
                 best.hit.b2 = out.b2[l];
+                best.hit.node = b.node[l % kL];
                 best.t = out.t[l];
                 best.index = index;
             }

@@ -101,9 +101,11 @@ Color TileTracer::CameraSample(IPoint2 pixel, float sx, float sy, int& gbuf, int
 
 void TileTracer::ShadeHit(RenderShadeContext& c, const Hit& h, const Point3& o, const Point3& d,
                           int level, IPoint2 pixel, ULONG mode) {
-    const TriangleOwner owner = scene_.OwnerOf(h.triangle);
-    const PreparedNode& pn = scene_.nodes[static_cast<size_t>(owner.node)];
-    c.SetHit(&pn, owner.face, h.b1, h.b2, o + d * h.t, d, pixel, level, mode);
+    // The tree names the hit's node, so only the face is left to find.
+    const auto node = static_cast<size_t>(h.node);
+    const int face = h.triangle - static_cast<int>(scene_.firstTriangle[node]);
+    const PreparedNode& pn = scene_.nodes[node];
+    c.SetHit(&pn, face, h.b1, h.b2, o + d * h.t, d, pixel, level, mode);
     c.SetHitTriangle(h.triangle);
     c.out.Reset(0);
     c.out.t = Color(1.0f, 1.0f, 1.0f);
@@ -207,7 +209,7 @@ Color TileTracer::Transmission(RenderShadeContext& from, const Point3& lightPos)
     for (int hop = 0; hop < kMaxHops; ++hop) {
         Hit h;
         if (!scene_.bvh.Intersect(o, d, tMin, tMax, skip, h)) return att;
-        if (scene_.nodes[static_cast<size_t>(scene_.OwnerOf(h.triangle).node)].node->castShadows) {
+        if (scene_.nodes[static_cast<size_t>(h.node)].node->castShadows) {
             RenderShadeContext& c = shadowContexts_[level];
             ShadeHit(c, h, o, d, level, from.ScreenCoord(), SCMODE_SHADOW);
             att = att * Clamp01(c.out.t);

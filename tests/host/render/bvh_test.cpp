@@ -144,6 +144,7 @@ struct BruteForce {
             if (!found || h.t < hit.t) {
                 hit = h;
                 hit.triangle = static_cast<int>(i);
+                hit.node = tris_[i].node;
                 found = true;
             }
         }
@@ -164,6 +165,7 @@ void ExpectSameHit(bool foundA, const Hit& a, bool foundB, const Hit& b, size_t 
     ASSERT_EQ(foundA, foundB) << "ray " << ray;
     if (!foundA) return;
     EXPECT_EQ(a.triangle, b.triangle) << "ray " << ray;
+    EXPECT_EQ(a.node, b.node) << "ray " << ray;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(a.t), std::bit_cast<std::uint32_t>(b.t))
         << "ray " << ray;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(a.b1), std::bit_cast<std::uint32_t>(b.b1))

@@ -30,6 +30,7 @@ struct HOST_APP_API Hit {
     float t = 0.0f;
     float b1 = 0.0f, b2 = 0.0f;  // weights of the corners p1 and p2
     int triangle = -1;
+    int node = -1;  // the triangle's node, as Build was given it
 };
 
 enum class BvhKernel { Scalar, Sse2, Avx2, Avx512 };
