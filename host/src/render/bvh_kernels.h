@@ -322,6 +322,33 @@ struct SimdTris {
 };
 
 #if defined(__AVX2__)
+// The AVX2 and AVX-512 kernels' slab test of a node's eight children, in the SSE2
+// kernel's operand order (the plain kernel's compare and select): each child's entry
+// distance stored to entry, and met where it lies at or before the widened exit.
+struct Slabs256 {
+    explicit Slabs256(const Query& q)
+        : o{_mm256_set1_ps(q.o.x), _mm256_set1_ps(q.o.y), _mm256_set1_ps(q.o.z)},
+          inv{_mm256_set1_ps(q.inv.x), _mm256_set1_ps(q.inv.y), _mm256_set1_ps(q.inv.z)} {}
+
+    [[gnu::always_inline]] __m256 Entries(const Bvh::Node& n, float tMin, float tMax, float* entry,
+                                          __m256& exit) const {
+        __m256 e = _mm256_set1_ps(tMin), x = _mm256_set1_ps(tMax);
+// Unrolled: the three axes then keep the ray in registers.
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            const __m256 t0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.lo[k]), o[k]), inv[k]);
+            const __m256 t1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.hi[k]), o[k]), inv[k]);
+            e = _mm256_max_ps(_mm256_min_ps(t1, t0), e);
+            x = _mm256_min_ps(_mm256_max_ps(t0, t1), x);
+        }
+        _mm256_store_ps(entry, e);
+        exit = _mm256_mul_ps(x, _mm256_set1_ps(kFarWiden));
+        return e;
+    }
+
+    __m256 o[3], inv[3];
+};
+
 // The AVX2 and AVX-512 kernels' lanes: two blocks (eight lanes) in 256-bit vectors. A
 // leaf's run rarely needs more, and sixteen lanes cost more in gathering four blocks than
 // they save. Compares go into vectors, not mask registers: measured 5 % faster, as mask

@@ -14,29 +14,17 @@ namespace render::bvh_detail {
 namespace {
 
 struct Avx512Boxes {
-    explicit Avx512Boxes(const Query& q)
-        : o{_mm256_set1_ps(q.o.x), _mm256_set1_ps(q.o.y), _mm256_set1_ps(q.o.z)},
-          inv{_mm256_set1_ps(q.inv.x), _mm256_set1_ps(q.inv.y), _mm256_set1_ps(q.inv.z)} {}
+    explicit Avx512Boxes(const Query& q) : slabs(q) {}
 
-    // Operand order as in the SSE2 kernel: the plain kernel's compare and select.
     unsigned operator()(const Bvh::Node& n, float tMin, float tMax, float* entry) const {
-        __m256 e = _mm256_set1_ps(tMin), x = _mm256_set1_ps(tMax);
-// Unrolled: the three axes then keep the ray in registers.
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            const __m256 t0 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.lo[k]), o[k]), inv[k]);
-            const __m256 t1 = _mm256_mul_ps(_mm256_sub_ps(_mm256_load_ps(n.hi[k]), o[k]), inv[k]);
-            e = _mm256_max_ps(_mm256_min_ps(t1, t0), e);
-            x = _mm256_min_ps(_mm256_max_ps(t0, t1), x);
-        }
-        _mm256_store_ps(entry, e);
+        __m256 exit;
+        const __m256 e = slabs.Entries(n, tMin, tMax, entry, exit);
         const __mmask8 full = _mm256_test_epi32_mask(
             _mm256_load_si256(reinterpret_cast<const __m256i*>(n.child)), _mm256_set1_epi32(-1));
-        return _mm256_mask_cmp_ps_mask(full, e, _mm256_mul_ps(x, _mm256_set1_ps(kFarWiden)),
-                                       _CMP_LE_OQ);
+        return _mm256_mask_cmp_ps_mask(full, e, exit, _CMP_LE_OQ);
     }
 
-    __m256 o[3], inv[3];
+    Slabs256 slabs;
 };
 
 }  // namespace
