@@ -302,6 +302,9 @@ void KidCosts(const BinaryNode* binary, const Costs* costs, int slot, float (&ou
 float Cheapest(const float (&l)[kKidCosts], const float (&r)[kKidCosts], int slots,
                int& leftSlots) {
     float best = kInf;
+    // Where no split costs less than infinity (boxes of overflowing size), the first still
+    // gives both sides a slot, so the children never outnumber the slots.
+    leftSlots = 1;
     for (int k = 1; k < slots; ++k) {
         const float c = l[k - 1] + r[slots - k - 1];
         if (c < best) {

@@ -1,5 +1,6 @@
 // Command lines the command-line fuzz target found faults with, kept as it printed them
-// (fuzz_finds/*.args: one argument a line, @SCRATCH@ for its scratch folder): each must end
+// (fuzz_finds/*.args: one argument a line, @SCRATCH@ for its scratch folder, @FINDS@ for
+// the folder itself, where the scene files other targets found are kept): each must end
 // in a documented exit status.
 #include "plughost_runner.h"
 #include "png_scratch_dir.h"
@@ -30,6 +31,8 @@ std::vector<std::string> ReadArgs(const fs::path& file, const std::string& scrat
         for (size_t at = line.find("@SCRATCH@"); at != std::string::npos;
              at = line.find("@SCRATCH@"))
             line.replace(at, 9, scratch);
+        for (size_t at = line.find("@FINDS@"); at != std::string::npos; at = line.find("@FINDS@"))
+            line.replace(at, 7, DROX_FUZZ_FINDS_DIR);
         args.push_back(line);
     }
     return args;
